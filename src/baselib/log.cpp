@@ -1,0 +1,137 @@
+// The process-wide log state and the two standard targets.
+#include "baselib/log.h"
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <mutex>
+
+namespace {
+
+struct LogState {
+  std::mutex mutex;
+  std::unique_ptr<TLogTarget> target = std::make_unique<TLogStderrTarget>();
+  std::function<void(const std::string&)> fatalHandler;
+};
+
+LogState& State() {
+  static LogState state;  // built on first use, so static set-up may log
+  return state;
+}
+
+// Everything is written until the shell sets a filter ("ll" / "LogLevel").
+std::atomic<int> g_maxLevel{10000};
+
+}  // namespace
+
+std::string FormatLogLine(const TLogRecord& record) {
+  std::time_t seconds = static_cast<std::time_t>(record.timeMs / 1000);
+  std::tm local{};
+  localtime_r(&seconds, &local);
+  char stamp[32];
+  std::snprintf(stamp, sizeof stamp, "%02d:%02d:%02d.%03d: ", local.tm_hour, local.tm_min, local.tm_sec,
+                static_cast<int>(record.timeMs % 1000));
+  std::string line = stamp;
+  if (record.level <= LOG_ERROR)
+    line += "Error: ";
+  else if (record.level == LOG_WARNING)
+    line += "Warning: ";
+  line += record.text;
+  return line;
+}
+
+std::unique_ptr<TLogFileTarget> TLogFileTarget::Open(const std::string& path) {
+  std::FILE* file = std::fopen(path.c_str(), "w");
+  if (!file) return nullptr;
+  return std::unique_ptr<TLogFileTarget>(new TLogFileTarget(file, path));
+}
+
+TLogFileTarget::~TLogFileTarget() { std::fclose(file_); }
+
+void TLogFileTarget::Write(const TLogRecord& record) {
+  std::string line = FormatLogLine(record);
+  line += '\n';
+  std::fwrite(line.data(), 1, line.size(), file_);
+  // Errors are flushed at once: they are what is read after a crash.
+  if (record.level <= LOG_WARNING) std::fflush(file_);
+}
+
+void TLogFileTarget::Flush() { std::fflush(file_); }
+
+void TLogStderrTarget::Write(const TLogRecord& record) {
+  std::string line = FormatLogLine(record);
+  line += '\n';
+  std::fwrite(line.data(), 1, line.size(), stderr);
+}
+
+namespace Log {
+
+std::unique_ptr<TLogTarget> SetTarget(std::unique_ptr<TLogTarget> target) {
+  if (!target) target = std::make_unique<TLogStderrTarget>();
+  std::lock_guard lock(State().mutex);
+  State().target->Flush();
+  std::swap(State().target, target);
+  return target;
+}
+
+void SetMaxLevel(int level) { g_maxLevel.store(level, std::memory_order_relaxed); }
+int GetMaxLevel() { return g_maxLevel.load(std::memory_order_relaxed); }
+
+void Flush() {
+  std::lock_guard lock(State().mutex);
+  State().target->Flush();
+}
+
+void SetFatalHandler(std::function<void(const std::string&)> handler) {
+  std::lock_guard lock(State().mutex);
+  State().fatalHandler = std::move(handler);
+}
+
+void WriteV(int level, const char* file, int line, const char* function, const char* format, va_list args) {
+  if (level > GetMaxLevel() && level != LOG_FATAL) return;
+  TLogRecord record;
+  record.level = level;
+  record.file = file;
+  record.line = line;
+  record.function = function;
+  record.thread = std::this_thread::get_id();
+  record.timeMs = std::chrono::duration_cast<std::chrono::milliseconds>(
+                      std::chrono::system_clock::now().time_since_epoch())
+                      .count();
+  va_list copy;
+  va_copy(copy, args);
+  int size = std::vsnprintf(nullptr, 0, format, copy);
+  va_end(copy);
+  if (size > 0) {
+    record.text.resize(static_cast<size_t>(size));
+    std::vsnprintf(record.text.data(), record.text.size() + 1, format, args);
+  }
+
+  std::function<void(const std::string&)> fatal;
+  {
+    std::lock_guard lock(State().mutex);
+    State().target->Write(record);
+    if (level == LOG_FATAL) {
+      State().target->Flush();
+      fatal = State().fatalHandler;
+    }
+  }
+  if (level == LOG_FATAL) {
+    if (fatal)
+      fatal(record.text);
+    else
+      std::fprintf(stderr, "Fatal Error: %s\n", record.text.c_str());
+    std::abort();
+  }
+}
+
+void Write(int level, const char* file, int line, const char* function, const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  WriteV(level, file, line, function, format, args);
+  va_end(args);
+}
+
+}  // namespace Log

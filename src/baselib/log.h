@@ -1,0 +1,87 @@
+// The program's log: one call per message, carrying level, source place and
+// a printf-style text. Records go to one process-wide target (stderr until the
+// shell opens "messages.log"); the sound and movie threads log too, so every
+// entry point is thread-safe.
+#pragma once
+
+#include <cstdarg>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+
+// Log levels; a record is written when its level is at most the filter level.
+enum TLogLevel : int {
+  LOG_FATAL = 0,    // message box "Fatal Error", then the program ends
+  LOG_ERROR = 1,
+  LOG_WARNING = 2,
+  LOG_MESSAGE = 3,  // timings and other notes of the loader
+  LOG_INFO = 5,
+};
+
+struct TLogRecord {
+  int level = LOG_INFO;
+  const char* file = "";
+  int line = 0;
+  const char* function = "";
+  std::thread::id thread;
+  long long timeMs = 0;  // wall-clock milliseconds since the epoch
+  std::string text;
+};
+
+// Where records end up. Write is called under the log's lock.
+class TLogTarget {
+ public:
+  virtual ~TLogTarget() = default;
+  virtual void Write(const TLogRecord& record) = 0;
+  virtual void Flush() {}
+};
+
+// The line written for a record: time stamp, "Error: "/"Warning: " prefix, text.
+std::string FormatLogLine(const TLogRecord& record);
+
+// A target writing formatted lines to a file opened (truncated) at creation.
+class TLogFileTarget : public TLogTarget {
+ public:
+  // Answers null when the file cannot be opened.
+  static std::unique_ptr<TLogFileTarget> Open(const std::string& path);
+  ~TLogFileTarget() override;
+  void Write(const TLogRecord& record) override;
+  void Flush() override;
+  const std::string& Path() const { return path_; }
+
+ private:
+  TLogFileTarget(std::FILE* file, std::string path) : file_(file), path_(std::move(path)) {}
+  std::FILE* file_;
+  std::string path_;
+};
+
+// A target writing formatted lines to standard error.
+class TLogStderrTarget : public TLogTarget {
+ public:
+  void Write(const TLogRecord& record) override;
+};
+
+namespace Log {
+// Replaces the active target; answers the previous one. Null restores stderr.
+std::unique_ptr<TLogTarget> SetTarget(std::unique_ptr<TLogTarget> target);
+// Highest level written; records above it are dropped before formatting.
+void SetMaxLevel(int level);
+int GetMaxLevel();
+void Flush();
+// Called for fatal records after they are written (the shell shows a message
+// box there); the default writes to stderr. The program then ends.
+void SetFatalHandler(std::function<void(const std::string& text)> handler);
+
+// The one log call: formats and routes a record.
+void Write(int level, const char* file, int line, const char* function, const char* format, ...)
+    __attribute__((format(printf, 5, 6)));
+void WriteV(int level, const char* file, int line, const char* function, const char* format, va_list args);
+}  // namespace Log
+
+#define KS_LOG(level, ...) ::Log::Write((level), __FILE__, __LINE__, __func__, __VA_ARGS__)
+#define LOG_FATAL_MSG(...) KS_LOG(LOG_FATAL, __VA_ARGS__)
+#define LOG_ERR(...) KS_LOG(LOG_ERROR, __VA_ARGS__)
+#define LOG_WARN(...) KS_LOG(LOG_WARNING, __VA_ARGS__)
+#define LOG_MSG(...) KS_LOG(LOG_MESSAGE, __VA_ARGS__)
+#define LOG_INFO_MSG(...) KS_LOG(LOG_INFO, __VA_ARGS__)

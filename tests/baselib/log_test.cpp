@@ -1,0 +1,116 @@
+#include "baselib/log.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <regex>
+#include <thread>
+#include <vector>
+
+#include "testsupport/log_capture.h"
+
+namespace {
+
+TEST(Log, LineFormatCarriesTimeStampAndLevelPrefix) {
+  struct Case {
+    int level;
+    const char* prefix;
+  };
+  const std::vector<Case> cases = {
+      {LOG_FATAL, "Error: "}, {LOG_ERROR, "Error: "}, {LOG_WARNING, "Warning: "},
+      {LOG_MESSAGE, ""},      {LOG_INFO, ""},
+  };
+  for (const auto& c : cases) {
+    TLogRecord record;
+    record.level = c.level;
+    record.timeMs = 1234567;  // 00:20:34.567 UTC; the hour depends on the zone
+    record.text = "text";
+    std::string line = FormatLogLine(record);
+    EXPECT_TRUE(std::regex_match(line, std::regex(R"(\d\d:\d\d:\d\d\.567: )" + std::string(c.prefix) + "text")))
+        << line;
+  }
+}
+
+TEST(Log, RecordCarriesPlaceAndFormattedText) {
+  TLogCapture capture;
+  LOG_WARN("value %d of %s", 42, "x");
+  auto records = capture.Records();
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(records[0].level, LOG_WARNING);
+  EXPECT_EQ(records[0].text, "value 42 of x");
+  EXPECT_NE(std::string(records[0].file).find("log_test.cpp"), std::string::npos);
+  EXPECT_GT(records[0].line, 0);
+  EXPECT_STREQ(records[0].function, "TestBody");
+  EXPECT_EQ(records[0].thread, std::this_thread::get_id());
+}
+
+TEST(Log, LevelFilterDropsHigherLevels) {
+  struct Case {
+    int maxLevel;
+    std::vector<int> written;
+  };
+  const std::vector<Case> cases = {
+      {LOG_ERROR, {LOG_ERROR}},
+      {LOG_WARNING, {LOG_ERROR, LOG_WARNING}},
+      {LOG_INFO, {LOG_ERROR, LOG_WARNING, LOG_MESSAGE, LOG_INFO}},
+  };
+  for (const auto& c : cases) {
+    TLogCapture capture;
+    Log::SetMaxLevel(c.maxLevel);
+    for (int level : {LOG_ERROR, LOG_WARNING, LOG_MESSAGE, LOG_INFO}) KS_LOG(level, "x");
+    std::vector<int> levels;
+    for (const auto& r : capture.Records()) levels.push_back(r.level);
+    EXPECT_EQ(levels, c.written) << "max level " << c.maxLevel;
+  }
+}
+
+TEST(Log, FileTargetTruncatesAndWritesLines) {
+  std::string path = ::testing::TempDir() + "log_test_messages.log";
+  {
+    std::ofstream old(path);
+    old << "stale content from an earlier run\n";
+  }
+  auto target = TLogFileTarget::Open(path);
+  ASSERT_TRUE(target);
+  auto previous = Log::SetTarget(std::move(target));
+  LOG_ERR("broken %s", "file");
+  LOG_INFO_MSG("fine");
+  Log::SetTarget(std::move(previous));  // closes the file
+
+  std::ifstream in(path);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_NE(lines[0].find("Error: broken file"), std::string::npos);
+  EXPECT_EQ(lines[1].substr(lines[1].size() - 6), ": fine");
+  std::remove(path.c_str());
+}
+
+TEST(Log, FileTargetOpenFailsForUnwritablePath) {
+  EXPECT_EQ(TLogFileTarget::Open("/nonexistent-dir/messages.log"), nullptr);
+}
+
+TEST(Log, ConcurrentWritersKeepRecordsWhole) {
+  TLogCapture capture;
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t)
+    threads.emplace_back([t] {
+      for (int i = 0; i < 500; ++i) LOG_INFO_MSG("thread %d record %d", t, i);
+    });
+  for (auto& thread : threads) thread.join();
+  auto records = capture.Records();
+  ASSERT_EQ(records.size(), 2000u);
+  for (const auto& r : records) EXPECT_TRUE(std::regex_match(r.text, std::regex(R"(thread \d record \d+)")));
+}
+
+TEST(LogDeathTest, FatalCallsHandlerAndEnds) {
+  EXPECT_DEATH(
+      {
+        Log::SetFatalHandler([](const std::string& text) { std::fprintf(stderr, "handled: %s\n", text.c_str()); });
+        LOG_FATAL_MSG("registry order broken");
+      },
+      "handled: registry order broken");
+}
+
+}  // namespace

@@ -70,15 +70,9 @@ TSprite& TSprite::operator=(TSprite&& other) noexcept {
   if (this == &other) return *this;
   name_.Move(other.name_);
   path_.Move(other.path_);
+  CopyPlainFields(other);
   width_ = other.width_;
   height_ = other.height_;
-  x_ = other.x_;
-  y_ = other.y_;
-  colorKey_ = other.colorKey_;
-  flags_ = other.flags_;
-  transparency_ = other.transparency_;
-  scale_ = other.scale_;
-  pause_ = other.pause_;
   return *this;
 }
 
@@ -91,15 +85,19 @@ void TSprite::Assign(const TSprite& other) {
 
 void TSprite::CopyFrom(const TSprite& other) {
   if (this == &other) return;
+  CopyPlainFields(other);
+  path_ = other.path_;
+  name_ = other.name_;
+}
+
+void TSprite::CopyPlainFields(const TSprite& other) {
   x_ = other.x_;
   y_ = other.y_;
   scale_ = other.scale_;
-  path_ = other.path_;
   colorKey_ = other.colorKey_;
   transparency_ = other.transparency_;
   flags_ = other.flags_;
   pause_ = other.pause_;
-  name_ = other.name_;
 }
 
 void TSprite::Reset() {

@@ -105,6 +105,9 @@ class TSprite {
   bool FromText(std::string_view text);
 
  private:
+  // Every scalar field but the picture size.
+  void CopyPlainFields(const TSprite& other);
+
   TUtf8String name_;
   int32_t width_ = 0;
   int32_t height_ = 0;

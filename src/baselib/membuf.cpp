@@ -103,6 +103,13 @@ uint32_t TMemoryBuffer::Append(const void* src, uint32_t n) {
   return n;
 }
 
+uint8_t* TMemoryBuffer::GrowBy(uint32_t n) {
+  if (!data_ || uint64_t(size_) + n > capacity_) Grow(n);
+  uint8_t* start = data_.get() + size_;
+  size_ += n;
+  return start;
+}
+
 void TMemoryBuffer::AppendCString(const char* text) {
   if (text) Append(text, static_cast<uint32_t>(std::strlen(text)));
 }

@@ -33,6 +33,9 @@ class TMemoryBuffer {
   void Clear(uint32_t n);
   // Room for n bytes; when the storage is too small the contents are dropped.
   void Reserve(uint32_t n);
+  // Appends n uninitialised bytes and answers where they start, for
+  // readers that fill the buffer directly.
+  uint8_t* GrowBy(uint32_t n);
   // Drops bytes from the end (n must not exceed the size).
   void Truncate(uint32_t n) {
     if (n < size_) size_ = n;

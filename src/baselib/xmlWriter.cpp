@@ -126,24 +126,25 @@ void TXMLWriter::WriteTextList(int elementId, const std::vector<TTextEntry>& tex
   EndElement(elementId);
 }
 
-void TXMLWriter::WriteFloatList(int elementId, const std::vector<float>& values) {
+// A list of plain numbers: one childless item per value, named like the
+// attribute that carries it.
+template <class Value, class WriteAttr>
+void TXMLWriter::WriteNumberList(int elementId, int itemId, const std::vector<Value>& values, WriteAttr writeAttr) {
   StartElementWithChildren(elementId);
-  for (float value : values) {
-    StartElement(XMLNAME_FLOAT);
-    WriteAttrFloat(XMLNAME_FLOAT, value);
+  for (Value value : values) {
+    StartElement(itemId);
+    (this->*writeAttr)(itemId, value);
     CloseStartTag(false);
   }
   EndElement(elementId);
 }
 
+void TXMLWriter::WriteFloatList(int elementId, const std::vector<float>& values) {
+  WriteNumberList(elementId, XMLNAME_FLOAT, values, &TXMLWriter::WriteAttrFloat);
+}
+
 void TXMLWriter::WriteIntList(int elementId, const std::vector<int32_t>& values) {
-  StartElementWithChildren(elementId);
-  for (int32_t value : values) {
-    StartElement(XMLNAME_INT);
-    WriteAttrInt(XMLNAME_INT, value);
-    CloseStartTag(false);
-  }
-  EndElement(elementId);
+  WriteNumberList(elementId, XMLNAME_INT, values, &TXMLWriter::WriteAttrInt);
 }
 
 void TXMLWriter::WritePointList(int elementId, const std::vector<TPoint>& points) {

@@ -60,6 +60,8 @@ class TXMLWriter : public TProjectFileWriter {
   void PutAttribute(int attributeId, std::string_view value);
   void PutEscapedAttribute(int attributeId, std::string_view rawValue);
   void PutIndent();
+  template <class Value, class WriteAttr>
+  void WriteNumberList(int elementId, int itemId, const std::vector<Value>& values, WriteAttr writeAttr);
 
   TMemoryBuffer buffer_;
   int depth_ = 0;

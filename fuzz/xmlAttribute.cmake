@@ -1,0 +1,1 @@
+ks_fuzzer(xmlAttribute_fuzz ${CMAKE_CURRENT_LIST_DIR}/xmlAttribute_fuzz.cpp DEPS baselib)

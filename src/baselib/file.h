@@ -1,0 +1,102 @@
+// The file class of the system: a binary file on a C stream, opened whole,
+// as a read window over a byte range of a larger file (an entry inside a
+// container), or for writing. A window carries the entry's flags, name,
+// source length and the container password, so that a reader can undo the
+// entry's encoding without knowing where the bytes came from.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+class TMemoryBuffer;
+
+class TFile {
+ public:
+  enum TOpenMode { kClosed = 0, kReading = 1, kWriting = 2 };
+  // Pieces in which windows are copied and read into buffers.
+  static constexpr int64_t kCopyPiece = 512 * 1024;
+
+  TFile() = default;
+  TFile(const TFile&) = delete;
+  TFile& operator=(const TFile&) = delete;
+  virtual ~TFile();
+
+  bool OpenRead(const std::filesystem::path& path);
+  bool OpenReadSection(const std::filesystem::path& path, const std::string& password, int64_t base,
+                       int64_t length);
+  bool OpenWrite(const std::filesystem::path& path);
+  // Takes over a stream opened for writing elsewhere (an exclusively
+  // created file); the file then owns and closes it.
+  bool AdoptWriteStream(std::FILE* stream, const std::filesystem::path& path);
+  void Close();
+  bool IsOpen() const { return stream_ != nullptr; }
+  TOpenMode GetOpenMode() const { return mode_; }
+
+  // Reads up to n bytes at the current position, never past the window's end.
+  int64_t Read(void* target, int64_t n);
+  bool ReadU8(uint8_t& out);
+  bool ReadU16BE(uint16_t& out);
+  bool ReadU32BE(uint32_t& out);
+  bool ReadU8b(uint8_t& out) { return ReadU8(out); }
+  bool ReadU16BE2(uint16_t& out) { return ReadU16BE(out); }
+  bool ReadU32BE2(uint32_t& out) { return ReadU32BE(out); }
+  // Empties buffer and fills it with up to n bytes (0: up to the window's end).
+  int64_t ReadToBuffer(TMemoryBuffer& buffer, int64_t n);
+
+  // Mode 0 from the start, 1 relative, 2 back from the window's end.
+  void Seek(int64_t offset, int mode);
+  int64_t Tell() const;
+  int64_t GetLength() const { return length_; }
+  std::FILE* GetFILE() { return stream_.get(); }
+  bool IsAtEnd() const;
+
+  // Writes at the current place; answers the bytes written.
+  int64_t Write(const void* data, int64_t n, bool keepPosition = false);
+  int64_t WriteBuffer(const TMemoryBuffer& buffer, bool keepPosition = false);
+  bool Flush();
+
+  // Copies the whole window to a new file (replacing it); false when the
+  // destination cannot be written.
+  bool CopyToFile(const std::filesystem::path& destination);
+
+  void SetFlags(uint32_t flags) { flags_ = flags; }
+  uint32_t GetFlags() const { return flags_; }
+  bool IsCompressed() const { return flags_ & 0x01; }
+  bool IsScrambled() const { return flags_ & 0x02; }
+  bool IsPngHeaderScrambled() const { return flags_ & 0x08; }
+  bool IsChunked() const { return flags_ & 0x10; }
+  // Stored with "\" turned into "/".
+  void SetEntryName(const std::string& name);
+  const std::string& GetEntryName() const { return entryName_; }
+  void SetEntryExtra(uint32_t sourceLength) { sourceLength_ = sourceLength; }
+  uint32_t GetEntryExtra() const { return sourceLength_; }
+  const std::string& GetPassword() const { return password_; }
+  void SetPassword(const std::string& password) { password_ = password; }
+  const std::filesystem::path& GetPath() const { return path_; }
+
+ private:
+  struct Closer {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+  };
+  bool OpenStream(const std::filesystem::path& path, const char* how);
+  void MoveStream();
+
+  std::unique_ptr<std::FILE, Closer> stream_;
+  std::filesystem::path path_;
+  std::string entryName_;
+  TOpenMode mode_ = kClosed;
+  uint32_t flags_ = 0;
+  int64_t base_ = 0;
+  int64_t position_ = 0;
+  int64_t length_ = -1;
+  uint32_t sourceLength_ = 0;
+  std::string password_;
+};
+
+// Last modification time of a file, or nothing when it cannot be read.
+std::optional<std::chrono::system_clock::time_point> GetFileModificationTime(const std::filesystem::path& path);

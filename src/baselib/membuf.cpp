@@ -1,0 +1,169 @@
+// Growable byte buffer: growth, big-endian writers, zlib and scrambling.
+#include "baselib/membuf.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+#include "baselib/log.h"
+#include "baselib/scramblekey.h"
+
+namespace {
+
+std::unique_ptr<uint8_t[]> AllocateBytes(uint32_t n) {
+  return std::unique_ptr<uint8_t[]>(new uint8_t[n > 0 ? n : 1]);
+}
+
+std::unique_ptr<uint8_t[]> TryAllocateBytes(uint32_t n) {
+  return std::unique_ptr<uint8_t[]>(new (std::nothrow) uint8_t[n > 0 ? n : 1]);
+}
+
+}  // namespace
+
+TMemoryBuffer::TMemoryBuffer(TMemoryBuffer&& other) noexcept
+    : data_(std::move(other.data_)), size_(other.size_), capacity_(other.capacity_) {
+  other.size_ = other.capacity_ = 0;
+}
+
+TMemoryBuffer& TMemoryBuffer::operator=(TMemoryBuffer&& other) noexcept {
+  if (this != &other) {
+    data_ = std::move(other.data_);
+    size_ = other.size_;
+    capacity_ = other.capacity_;
+    other.size_ = other.capacity_ = 0;
+  }
+  return *this;
+}
+
+void TMemoryBuffer::Free() {
+  data_.reset();
+  size_ = capacity_ = 0;
+}
+
+void TMemoryBuffer::Clear(uint32_t n) {
+  size_ = 0;
+  if (data_ && n <= capacity_) return;
+  data_.reset();
+  data_ = AllocateBytes(n);
+  capacity_ = n;
+}
+
+void TMemoryBuffer::Reserve(uint32_t n) {
+  if (data_ && n <= capacity_) return;
+  Clear(n);
+}
+
+void TMemoryBuffer::ReplaceStorage(std::unique_ptr<uint8_t[]> data, uint32_t size, uint32_t capacity) {
+  data_ = std::move(data);
+  size_ = size;
+  capacity_ = capacity;
+}
+
+void TMemoryBuffer::Grow(uint32_t extra) {
+  // A fixed step alone makes a long stream quadratic in copies; growing by
+  // half the size once that exceeds the step keeps appends amortised.
+  const uint64_t step = std::max<uint64_t>(kGrowthStep, size_ / 2);
+  const uint64_t wanted = std::min<uint64_t>(uint64_t(size_) + extra + step, UINT32_MAX);
+  auto block = AllocateBytes(static_cast<uint32_t>(wanted));
+  if (size_ > 0) std::memcpy(block.get(), data_.get(), size_);
+  ReplaceStorage(std::move(block), size_, static_cast<uint32_t>(wanted));
+}
+
+TMemoryBuffer& TMemoryBuffer::WriteU8(uint8_t v) {
+  if (!data_ || size_ >= capacity_) Grow(0);
+  data_[size_++] = v;
+  return *this;
+}
+
+// The multi-byte writers grow already when their bytes would exactly fill
+// the storage; harmless, and it keeps capacity arithmetic identical to the
+// streams our editor writes.
+TMemoryBuffer& TMemoryBuffer::WriteU16BE(uint16_t v) {
+  if (!data_ || uint64_t(size_) + 2 >= capacity_) Grow(0);
+  data_[size_++] = static_cast<uint8_t>(v >> 8);
+  data_[size_++] = static_cast<uint8_t>(v);
+  return *this;
+}
+
+TMemoryBuffer& TMemoryBuffer::WriteU32BE(uint32_t v) {
+  if (!data_ || uint64_t(size_) + 4 >= capacity_) Grow(0);
+  data_[size_++] = static_cast<uint8_t>(v >> 24);
+  data_[size_++] = static_cast<uint8_t>(v >> 16);
+  data_[size_++] = static_cast<uint8_t>(v >> 8);
+  data_[size_++] = static_cast<uint8_t>(v);
+  return *this;
+}
+
+uint32_t TMemoryBuffer::Append(const void* src, uint32_t n) {
+  if (!data_ || uint64_t(size_) + n > capacity_) Grow(n);
+  if (n > 0) std::memcpy(data_.get() + size_, src, n);
+  size_ += n;
+  return n;
+}
+
+uint8_t* TMemoryBuffer::GrowBy(uint32_t n) {
+  if (!data_ || uint64_t(size_) + n > capacity_) Grow(n);
+  uint8_t* start = data_.get() + size_;
+  size_ += n;
+  return start;
+}
+
+void TMemoryBuffer::AppendCString(const char* text) {
+  if (text) Append(text, static_cast<uint32_t>(std::strlen(text)));
+}
+
+void TMemoryBuffer::AppendString(std::string_view utf8) { Append(utf8.data(), static_cast<uint32_t>(utf8.size())); }
+
+void TMemoryBuffer::AppendPath(const std::filesystem::path& name) {
+  AppendString(std::filesystem::absolute(name).lexically_normal().string());
+}
+
+void TMemoryBuffer::WriteStringU16(std::string_view utf8) {
+  const uint16_t length = static_cast<uint16_t>(std::min<size_t>(utf8.size(), 0xFFFF));
+  WriteU16BE(length);
+  Append(utf8.data(), length);
+}
+
+bool TMemoryBuffer::Compress() {
+  static const uint8_t kNothing = 0;
+  const uint32_t bound = static_cast<uint32_t>(compressBound(size_));
+  uLongf destLength = bound;
+  auto destination = TryAllocateBytes(bound);
+  int result =
+      destination ? compress(destination.get(), &destLength, data_ ? data_.get() : &kNothing, size_) : Z_MEM_ERROR;
+  if (result != Z_OK) {
+    LOG_ERR("TMemoryBuffer::Compress failed (srclen: %d, destlen: %d)", static_cast<int>(size_),
+            static_cast<int>(destLength));
+    return false;
+  }
+  ReplaceStorage(std::move(destination), static_cast<uint32_t>(destLength), bound);
+  return true;
+}
+
+bool TMemoryBuffer::Uncompress(uint32_t expected) {
+  static const uint8_t kNothing = 0;
+  uLongf destLength = expected;
+  auto destination = TryAllocateBytes(expected);
+  int result = Z_MEM_ERROR;
+  if (destination) {
+    result = uncompress(destination.get(), &destLength, data_ ? data_.get() : &kNothing, size_);
+  }
+  if (result != Z_OK) {
+    // The message's spelling is the one log readers search for.
+    LOG_ERR("TMemoryBuffer::Deompress failed (srclen: %d, destlen: %d)", static_cast<int>(size_),
+            static_cast<int>(destLength));
+    return false;
+  }
+  ReplaceStorage(std::move(destination), static_cast<uint32_t>(destLength), expected);
+  return true;
+}
+
+bool TMemoryBuffer::Scramble(std::string_view password, int* counter) {
+  TScrambleKey key(password);
+  int position = counter ? *counter : 0;
+  position = key.Apply(data_.get(), size_, position);
+  if (counter) *counter = position;
+  return true;
+}

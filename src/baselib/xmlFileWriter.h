@@ -1,0 +1,38 @@
+// The XML writer that saves a document to a file. The document goes to a new
+// temporary file beside the target and replaces the target only once it was
+// written, flushed to the disk and closed completely, so a failed save never
+// leaves a user with a truncated project. Every failure is logged and makes
+// Finish answer false; the temporary file is then removed.
+#pragma once
+
+#include <filesystem>
+
+#include "baselib/xmlWriter.h"
+
+class TXMLFileWriter : public TXMLWriter {
+ public:
+  // Creates the temporary file; a failure is logged here and reported again
+  // by Finish.
+  explicit TXMLFileWriter(const std::filesystem::path& target);
+  // Removes the temporary file of a document that was never finished.
+  ~TXMLFileWriter() override;
+
+  // Scrambles the document (flag 0x02) from the writer's key position, writes
+  // it, and puts the file in the target's place; the buffer is freed. Never
+  // compresses. False when any step failed.
+  bool Finish() override;
+
+  const std::filesystem::path& GetTarget() const { return target_; }
+  // The file being written until Finish renames it; empty when none.
+  const std::filesystem::path& GetTemporaryPath() const { return temporary_; }
+
+ private:
+  bool CreateTemporaryFile();
+  bool Fail(const char* step, int error);
+  void DiscardTemporaryFile();
+
+  std::filesystem::path target_;
+  std::filesystem::path temporary_;
+  int keyPosition_ = 0;
+  bool finished_ = false;
+};

@@ -1,0 +1,158 @@
+#include "baselib/file.h"
+
+#include <gtest/gtest.h>
+
+#include "baselib/kpffile.h"
+#include "baselib/membuf.h"
+#include "testsupport/scratch_dir.h"
+
+namespace {
+
+class FileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    bytes = TestBytes(1000);
+    path = dir / "data.bin";
+    WriteBytes(path, bytes);
+  }
+  TScratchDir dir;
+  std::filesystem::path path;
+  std::vector<uint8_t> bytes;
+};
+
+TEST_F(FileTest, WindowNeverYieldsBytesBeyondItsEnd) {
+  TFile file;
+  ASSERT_TRUE(file.OpenReadSection(path, "pw", 100, 10));
+  EXPECT_EQ(file.GetPassword(), "pw");
+  uint8_t target[64];
+  EXPECT_EQ(file.Read(target, 64), 10);
+  EXPECT_EQ(std::vector<uint8_t>(target, target + 10), std::vector<uint8_t>(bytes.begin() + 100, bytes.begin() + 110));
+  EXPECT_EQ(file.Read(target, 64), 0);
+  EXPECT_EQ(file.Tell(), 110);
+  EXPECT_TRUE(file.IsAtEnd());
+}
+
+TEST_F(FileTest, SeekModesWorkRelativeToTheWindow) {
+  TFile file;
+  ASSERT_TRUE(file.OpenReadSection(path, "", 100, 10));
+  struct Case {
+    int64_t offset;
+    int mode;
+    int64_t tell;
+  };
+  const std::vector<Case> cases = {{0, 2, 110}, {4, 2, 106}, {3, 0, 103}, {2, 1, 105}, {7, 9, 105}};
+  for (const auto& c : cases) {
+    file.Seek(c.offset, c.mode);
+    EXPECT_EQ(file.Tell(), c.tell) << c.offset << "/" << c.mode;
+  }
+  uint8_t byte = 0;
+  ASSERT_TRUE(file.ReadU8(byte));
+  EXPECT_EQ(byte, bytes[105]);
+}
+
+TEST_F(FileTest, MultiByteReadersNeedAllTheirBytes) {
+  TFile file;
+  ASSERT_TRUE(file.OpenReadSection(path, "", 0, 7));
+  uint32_t value = 0;
+  ASSERT_TRUE(file.ReadU32BE(value));
+  EXPECT_EQ(value, uint32_t(bytes[0]) << 24 | uint32_t(bytes[1]) << 16 | uint32_t(bytes[2]) << 8 | bytes[3]);
+  EXPECT_FALSE(file.ReadU32BE(value));  // three bytes left
+  file.Seek(5, 0);
+  uint16_t half = 0;
+  ASSERT_TRUE(file.ReadU16BE2(half));
+  EXPECT_EQ(half, uint16_t(bytes[5] << 8 | bytes[6]));
+  EXPECT_FALSE(file.ReadU8b(*reinterpret_cast<uint8_t*>(&half)));
+}
+
+TEST_F(FileTest, ReadToBufferTakesTheAskedCountOrTheRestOfTheWindow) {
+  TFile whole;
+  ASSERT_TRUE(whole.OpenRead(path));
+  EXPECT_EQ(whole.GetLength(), 1000);
+  TMemoryBuffer buffer;
+  EXPECT_EQ(whole.ReadToBuffer(buffer, 8), 8);
+  EXPECT_EQ(std::vector<uint8_t>(buffer.GetData(), buffer.GetData() + 8), std::vector<uint8_t>(bytes.begin(), bytes.begin() + 8));
+
+  TFile window;
+  ASSERT_TRUE(window.OpenReadSection(path, "", 500, 300));
+  window.Seek(100, 0);
+  EXPECT_EQ(window.ReadToBuffer(buffer, 0), 200);
+  EXPECT_EQ(std::vector<uint8_t>(buffer.GetData(), buffer.GetData() + 200),
+            std::vector<uint8_t>(bytes.begin() + 600, bytes.begin() + 800));
+}
+
+TEST_F(FileTest, CopyToFileCopiesTheWindowAndWriteAdvances) {
+  TFile window;
+  ASSERT_TRUE(window.OpenReadSection(path, "", 10, 20));
+  window.Seek(5, 0);
+  ASSERT_TRUE(window.CopyToFile(dir / "copy.bin"));
+  EXPECT_EQ(ReadBytes(dir / "copy.bin"), std::vector<uint8_t>(bytes.begin() + 10, bytes.begin() + 30));
+  EXPECT_FALSE(window.CopyToFile(dir / "missing-dir" / "copy.bin"));
+
+  TFile out;
+  ASSERT_TRUE(out.OpenWrite(dir / "written.bin"));
+  EXPECT_EQ(out.GetLength(), -1);
+  EXPECT_EQ(out.Write("abcdef", 6), 6);
+  EXPECT_EQ(out.Tell(), 6);
+  out.Seek(1, 0);
+  EXPECT_EQ(out.Write("XY", 2, true), 2);
+  EXPECT_EQ(out.Tell(), 1);
+  out.Close();
+  EXPECT_EQ(ReadBytes(dir / "written.bin"), (std::vector<uint8_t>{'a', 'X', 'Y', 'd', 'e', 'f'}));
+  EXPECT_FALSE(out.OpenRead(dir / "absent.bin"));
+  EXPECT_FALSE(out.IsOpen());
+}
+
+TEST_F(FileTest, EntryNameUsesSlashesAndFlagsAnswerTheirBits) {
+  TFile file;
+  file.SetEntryName("data\\pics\\bg.png#k#-01#00012#");
+  EXPECT_EQ(file.GetEntryName(), "data/pics/bg.png#k#-01#00012#");
+  file.SetFlags(0x1B);
+  EXPECT_TRUE(file.IsCompressed());
+  EXPECT_TRUE(file.IsScrambled());
+  EXPECT_TRUE(file.IsPngHeaderScrambled());
+  EXPECT_TRUE(file.IsChunked());
+  EXPECT_TRUE(GetFileModificationTime(path).has_value());
+  EXPECT_FALSE(GetFileModificationTime(dir / "absent").has_value());
+}
+
+TEST_F(FileTest, KpfFileDetectsBinaryWithoutConsuming) {
+  struct Case {
+    std::vector<uint8_t> content;
+    bool binary;
+  };
+  const std::vector<Case> cases = {
+      {{'K', 'B', 'I', 'N', 1, 2}, true}, {{'K', 'B'}, false}, {{'<', '?', 'x', 'm', 'l'}, false}, {{}, false}};
+  for (const auto& c : cases) {
+    WriteBytes(dir / "stream", c.content);
+    TKpfFile file;
+    ASSERT_TRUE(file.OpenRead(dir / "stream"));
+    file.DetectBinary();
+    EXPECT_EQ(file.IsBinary(), c.binary);
+    EXPECT_EQ(file.Tell(), 0);
+    uint8_t first = 0;
+    EXPECT_EQ(file.ReadU8(first), !c.content.empty());
+    if (!c.content.empty()) {
+      EXPECT_EQ(first, c.content[0]);
+    }
+  }
+}
+
+TEST(KpfFile, VersionRangeUsesReadOrWriteVersion) {
+  TKpfFile file;
+  struct Case {
+    int32_t version, from, to;
+    bool inRange;
+  };
+  const std::vector<Case> cases = {{100, 100, -1, true}, {400, 100, -1, true}, {99, 100, -1, false},
+                                   {171, 100, 171, false}, {170, 100, 171, true}};
+  for (const auto& c : cases) {
+    file.SetVersions(c.version, -5);
+    EXPECT_EQ(file.IsVersionInRange(c.from, c.to), c.inRange) << c.version << " " << c.from << " " << c.to;
+  }
+  TScratchDir dir;
+  ASSERT_TRUE(file.OpenWrite(dir / "out.kpf"));
+  file.SetVersions(50, 171);
+  EXPECT_TRUE(file.IsVersionInRange(171, -1));
+}
+
+}  // namespace

@@ -1,0 +1,46 @@
+// Sorted upkeep and referrer queries of the back-link index.
+#include "datastruct/backlinks.h"
+
+#include <algorithm>
+#include <tuple>
+
+namespace {
+auto Key(const TBackLink& r) {
+  return std::make_tuple(r.target.GetTableId(), r.target.GetObjectId(), r.source.GetTableId(), r.source.GetObjectId(),
+                         r.field);
+}
+auto TargetKey(const TObjectId& id) { return std::make_tuple(id.GetTableId(), id.GetObjectId()); }
+}  // namespace
+
+bool BackLinkLess(const TBackLink& a, const TBackLink& b) { return Key(a) < Key(b); }
+
+void TBackLinkIndex::Add(const TBackLink& record, bool sorted) {
+  if (!sorted || records_.empty()) {
+    records_.push_back(record);
+    return;
+  }
+  auto it = std::lower_bound(records_.begin(), records_.end(), record, BackLinkLess);
+  if (it != records_.end() && Key(*it) == Key(record)) return;
+  records_.insert(it, record);
+}
+
+bool TBackLinkIndex::Remove(const TBackLink& record) {
+  auto end = sortedCount_ < 0 ? records_.end() : records_.begin() + std::min<size_t>(sortedCount_, records_.size());
+  auto it = std::lower_bound(records_.begin(), end, record, BackLinkLess);
+  if (it == end || Key(*it) != Key(record)) return false;
+  records_.erase(it);
+  if (sortedCount_ > 0) --sortedCount_;
+  return true;
+}
+
+void TBackLinkIndex::GetReferrers(const TObjectId& target, std::vector<TBackLink>* out) const {
+  auto wanted = TargetKey(target);
+  auto it = std::lower_bound(records_.begin(), records_.end(), wanted,
+                             [](const TBackLink& r, const auto& key) { return TargetKey(r.target) < key; });
+  for (; it != records_.end() && TargetKey(it->target) == wanted; ++it) out->push_back(*it);
+}
+
+void TBackLinkIndex::SortAll() {
+  std::stable_sort(records_.begin(), records_.end(), BackLinkLess);
+  sortedCount_ = -1;
+}

@@ -1,0 +1,43 @@
+// The back-link index of a project: one record per ordinary link to a real
+// target, sorted by target, then source, then field, so the referrers of an
+// object are found by binary search. While a stream is read, records are
+// appended unsorted behind a sorted prefix and sorted once at the end.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "datastruct/valuetypes.h"
+
+struct TBackLink {
+  TObjectId source;
+  TObjectId target;
+  int32_t field = -1;
+};
+
+class TBackLinkIndex {
+ public:
+  // Sorted: binary insert, nothing when an equal record exists. Unsorted
+  // (stream readers): appended.
+  void Add(const TBackLink& record, bool sorted);
+  // Searches the sorted prefix only.
+  bool Remove(const TBackLink& record);
+  void GetReferrers(const TObjectId& target, std::vector<TBackLink>* out) const;
+  void MarkSortedPrefix() { sortedCount_ = static_cast<int>(records_.size()); }
+  // Stable sort of the whole index; the whole index counts as sorted after.
+  void SortAll();
+  void Clear() {
+    records_.clear();
+    sortedCount_ = -1;
+  }
+  const std::vector<TBackLink>& Records() const { return records_; }
+  int SortedCount() const { return sortedCount_; }
+
+ private:
+  std::vector<TBackLink> records_;
+  int sortedCount_ = -1;  // -1: everything is sorted
+};
+
+// The five-key order of the index: target table, target id, source table,
+// source id, field.
+bool BackLinkLess(const TBackLink& a, const TBackLink& b);

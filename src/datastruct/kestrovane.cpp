@@ -1,0 +1,398 @@
+// Table registration and names, object access, copying, detaching,
+// duplicating and importing, parent facts and whole-project operations.
+#include "datastruct/kestrovane.h"
+
+#include <algorithm>
+
+#include "baselib/log.h"
+#include "datastruct/table.h"
+#include "datastruct/typegrp.h"
+
+namespace {
+
+int g_instanceCounter = 0;
+bool g_noNames = false;
+
+// The wxWidgets string map's first size: the next prime above 100.
+constexpr size_t kNameMapBuckets = 101;
+
+const std::string& EmptyName() {
+  static const std::string name;
+  return name;
+}
+
+}  // namespace
+
+void TKestrovane::SetNoNamesFlag(bool flag) { g_noNames = flag; }
+bool TKestrovane::GetNoNamesFlag() { return g_noNames; }
+void TKestrovane::FreeFieldTable() { FieldTable::Clear(); }
+
+TKestrovane::TKestrovane(TTypeGroup* gameTypeGroup, int formatVersion)
+    : instanceNumber_(g_instanceCounter++),
+      formatVersion_(formatVersion),
+      gameTypeGroup_(gameTypeGroup),
+      emptyObject_(new TKestrovaneObject(this)),
+      anyObject_(new TKestrovaneObject(true, this)),
+      kesNames_(kNameMapBuckets),
+      singularNames_(kNameMapBuckets),
+      pluralNames_(kNameMapBuckets) {}
+
+TKestrovane::~TKestrovane() {
+  Clear();
+  for (TTable* table : tablesInOrder_) delete table;
+  tablesById_.clear();
+  tablesInOrder_.clear();
+  tableNames_.clear();
+  clearing_ = true;  // the special objects need no link clean-up
+  if (gameObject_) gameObject_->Delete(true, false);
+  emptyObject_->Delete(true, false);
+  anyObject_->Delete(true, false);
+}
+
+void TKestrovane::ReserveTables(int count) {
+  if (count <= 0) return;
+  tablesById_.resize(tablesById_.size() + static_cast<size_t>(count), nullptr);
+  tableNames_.resize(tableNames_.size() + static_cast<size_t>(count));
+  tablesInOrder_.reserve(tablesInOrder_.size() + static_cast<size_t>(count));
+}
+
+bool TKestrovane::AddTable(int xmlNameId, int tableId, const std::string& kesName, const std::string& singularName,
+                           const std::string& pluralName, TTypeGroup* typeGroup, int activeField) {
+  if (tableId < 0 || static_cast<size_t>(tableId) >= tablesById_.size()) {
+    LOG_ERR("TKestrovane::AddTable: table '%s' (id: %d) lies outside the reserved tables", kesName.c_str(), tableId);
+    return false;
+  }
+  if (tablesById_[static_cast<size_t>(tableId)]) {
+    LOG_ERR("TKestrovane::AddTable: table '%s' (id: %d) already exists", kesName.c_str(), tableId);
+    return false;
+  }
+  auto* table = new TTable(this, xmlNameId, tableId, kesName, typeGroup, activeField);
+  tablesById_[static_cast<size_t>(tableId)] = table;
+  tablesInOrder_.push_back(table);
+  kesNames_.emplace(kesName, tableId);
+  singularNames_.emplace(singularName, tableId);
+  pluralNames_.emplace(pluralName, tableId);
+  tableNames_[static_cast<size_t>(tableId)] = std::make_unique<TTableNames>(TTableNames{kesName, singularName, pluralName});
+  return true;
+}
+
+TTable* TKestrovane::TableOrNull(int tableId) const {
+  if (tableId < 0 || static_cast<size_t>(tableId) >= tablesById_.size()) return nullptr;
+  return tablesById_[static_cast<size_t>(tableId)];
+}
+
+bool TKestrovane::GetTable(int tableId, TTable** out) const {
+  TTable* table = TableOrNull(tableId);
+  if (!table) return false;
+  if (out) *out = table;
+  return true;
+}
+
+int TKestrovane::GetTableIdentifierByDescription(int xmlNameId, bool log) const {
+  for (TTable* table : tablesById_)
+    if (table && table->GetXmlId() == xmlNameId) return table->GetTableId();
+  if (log) LOG_WARN("Invalid table description: %d", xmlNameId);
+  return -2;
+}
+
+int TKestrovane::LookupName(const std::unordered_map<std::string, int>& map, const std::string& name,
+                            const char* gameName, const char* message, bool log) const {
+  if (name == gameName) return -1;
+  auto it = map.find(name);
+  if (it != map.end()) return it->second;
+  if (log) LOG_WARN(message, name.c_str());
+  return -2;
+}
+
+int TKestrovane::GetTableIdentifierByPluralName(const std::string& name, bool log) const {
+  return LookupName(pluralNames_, name, "Game", "Invalid table name (plural): %s", log);
+}
+
+int TKestrovane::GetTableIdentifierBySingularName(const std::string& name, bool log) const {
+  return LookupName(singularNames_, name, "Game", "Invalid table name (singular): %s", log);
+}
+
+int TKestrovane::GetTableIdentifierByKesName(const std::string& name, bool log) const {
+  return LookupName(kesNames_, name, "eGame", "Invalid table name (kes): %s", log);
+}
+
+const std::string& TKestrovane::NameOf(int tableId, bool log, const std::string TTableNames::*member,
+                                       const char* gameName) const {
+  static const std::string game = "Game";
+  static const std::string eGame = "eGame";
+  if (tableId == -1) return std::string(gameName) == "eGame" ? eGame : game;
+  if (tableId >= 0 && static_cast<size_t>(tableId) < tableNames_.size() && tableNames_[static_cast<size_t>(tableId)])
+    return (*tableNames_[static_cast<size_t>(tableId)]).*member;
+  if (log) LOG_WARN("Invalid identifier: %d", tableId);
+  return EmptyName();
+}
+
+const std::string& TKestrovane::GetTableNamePlural(int tableId, bool log) const {
+  return NameOf(tableId, log, &TTableNames::pluralName, "Game");
+}
+
+const std::string& TKestrovane::GetTableNameSingular(int tableId, bool log) const {
+  return NameOf(tableId, log, &TTableNames::singularName, "Game");
+}
+
+const std::string& TKestrovane::GetKesTableName(int tableId, bool log) const {
+  return NameOf(tableId, log, &TTableNames::kesName, "eGame");
+}
+
+TTypeGroup* TKestrovane::GetTypeGroup(int tableId, int* xmlNameId) const {
+  TTable* table = TableOrNull(tableId);
+  if (!table) {
+    LOG_FATAL_MSG("catastrophic error TKestrovane::GetTypeGroup");
+    return nullptr;
+  }
+  if (xmlNameId) *xmlNameId = table->GetXmlId();
+  return table->GetTypeGroup();
+}
+
+TKestrovaneObject* TKestrovane::GetObjectByRef(const TObjectId& id) const {
+  if (gameObject_ && ObjectIdEquals(id, gameObject_->GetObjectId())) return gameObject_;
+  TTable* table = TableOrNull(id.GetTableId());
+  return table ? table->FindObject(id.GetObjectId()) : nullptr;
+}
+
+bool TKestrovane::GetObject(const TObjectId& id, TObjectHandle* out, bool log) const {
+  if (gameObject_ && ObjectIdEquals(id, gameObject_->GetObjectId())) {
+    if (out) out->Reset(gameObject_);
+    return true;
+  }
+  TTable* table = TableOrNull(id.GetTableId());
+  return table ? table->GetObject(id.GetObjectId(), out, !log) : false;
+}
+
+bool TKestrovane::FindObjectByName(const std::string& name, int tableId, TObjectHandle* out) const {
+  TTable* table = TableOrNull(tableId);
+  return table ? table->FindObjectByName(name, out) : false;
+}
+
+bool TKestrovane::GetTableObjects(int tableId, TObjectList* out, bool byOrder) const {
+  TTable* table = TableOrNull(tableId);
+  return table ? table->GetObjects(out, byOrder) : false;
+}
+
+int TKestrovane::GetObjectCount(int tableId) const {
+  TTable* table = TableOrNull(tableId);
+  return table ? table->GetObjectCount() : -1;
+}
+
+TObjectHandle TKestrovane::GetActiveObject(int tableId, const TObjectId& target) const {
+  TTable* table = TableOrNull(tableId);
+  return table ? TObjectHandle(table->GetActiveObject(target)) : TObjectHandle();
+}
+
+TObjectHandle TKestrovane::CreateActiveObject(int tableId, const TObjectHandle& target) {
+  TTable* table = TableOrNull(tableId);
+  return table ? TObjectHandle(table->CreateActiveObject(target.GetObjectId())) : TObjectHandle();
+}
+
+TObjectHandle TKestrovane::CreateObject(int tableId, const TObjectHandle& parent, int parentField) {
+  TTable* table = TableOrNull(tableId);
+  if (!table) return TObjectHandle();
+  modified_ = true;
+  return TObjectHandle(table->NewObject(parent.Get(), parentField, true));
+}
+
+TKestrovaneObject* TKestrovane::CopyTree(TKestrovaneObject* source, TKestrovaneObject* parent, int parentField,
+                                         bool top) {
+  TTable* table = TableOrNull(source->GetObjectId().GetTableId());
+  if (!table) return nullptr;
+  TKestrovaneObject* copy = table->NewObject(parent, parentField, false);
+  if (!top) copy->SetOrder(source->GetOrder());
+  copy->CopyValuesFrom(source, true, nullptr);
+  TObjectList children;
+  source->GetLinkedObjects(children);
+  for (const TObjectHandle& child : children)
+    if (!child.IsNull()) CopyTree(child.Get(), copy, child.GetParentField(), false);
+  return copy;
+}
+
+TObjectHandle TKestrovane::CopyObject(const TObjectHandle& source, const TObjectHandle& parent, int parentField) {
+  if (source.IsEmpty() || parent.IsEmpty() || source.IsNull()) return TObjectHandle();
+  return TObjectHandle(CopyTree(source.Get(), parent.Get(), parentField, true));
+}
+
+bool TKestrovane::MoveObject(const TObjectHandle& object, int kind) {
+  if (object.IsEmpty()) return false;
+  TKestrovaneObject* target = object.Get();
+  if (target->GetParentId().IsNone()) return false;
+  TTable* table = TableOrNull(target->GetObjectId().GetTableId());
+  if (!table) return false;
+  bool moved = false;
+  switch (kind) {
+    case 0: moved = table->MoveToPrevious(target); break;
+    case 1: moved = table->MoveToNext(target); break;
+    case 2: moved = table->MoveToFirst(target); break;
+    case 3: moved = table->MoveToLast(target); break;
+    default: return false;
+  }
+  if (moved) modified_ = true;
+  return moved;
+}
+
+bool TKestrovane::DetachObject(TKestrovaneObject* object) {
+  if (!object || object->IsInvalid() || clearing_) return false;
+  modified_ = true;
+  TKestrovaneObject* parent = GetObjectByRef(object->GetParentId());
+  if (parent && !parent->IsInvalid())
+    return parent->GetDataGroup()->RemoveLinkTo(object->GetParentField(), object->GetObjectId(), false);
+  if (TableOrNull(object->GetObjectId().GetTableId())) return DetachOwnedChildren(object);
+  return false;
+}
+
+bool TKestrovane::DetachOwnedLink(const TLink& link) {
+  if (!link.IsParentLink() || link.GetObjectId().IsNone()) return false;
+  TKestrovaneObject* target = GetObjectByRef(link.GetObjectId());
+  return target ? DetachObject(target) : false;
+}
+
+bool TKestrovane::DetachOwnedChildren(TKestrovaneObject* object) {
+  if (!object) return false;
+  // Holds the object while its children go, whatever their tables release.
+  TObjectHandle keep(object);
+  if (TDataGroup* group = object->GetDataGroup()) {
+    for (const TFieldDescriptor& field : group->GetTypeGroup()->GetFields()) {
+      void* slot = group->GetValueAddress(field);
+      if (!slot) continue;
+      if (field.GetKind() == eKindLink) {
+        DetachOwnedLink(GetRefLink(slot));
+      } else if (field.GetKind() == eKindLinks) {
+        TLinks& links = GetRefLinks(slot);
+        for (size_t i = 0; i < links.size();) {
+          const TLink& link = links[i];
+          TKestrovaneObject* child = link.IsParentLink() && !link.GetObjectId().IsNone()
+                                         ? GetObjectByRef(link.GetObjectId())
+                                         : nullptr;
+          if (child && DetachObject(child))
+            i = 0;  // the list changed under us
+          else
+            ++i;
+        }
+      }
+    }
+  }
+  TTable* table = TableOrNull(object->GetObjectId().GetTableId());
+  return table ? table->RemoveObject(object) : false;
+}
+
+bool TKestrovane::DeleteObject(TObjectHandle& object) {
+  if (object.IsEmpty()) return false;
+  TKestrovaneObject* target = object.Get();
+  TTable* table = TableOrNull(target->GetObjectId().GetTableId());
+  if (!table) return false;
+  target->Retain();  // Delete uses up one reference; the table still holds its own
+  target->Delete(false, false);
+  bool removed = table->RemoveObject(target);
+  object.Reset();
+  return removed;
+}
+
+TKestrovaneObject* TKestrovane::DuplicateObject(TKestrovaneObject* source, const TObjectId& parentId,
+                                                int parentField) {
+  if (!source) return nullptr;
+  TTable* table = TableOrNull(source->GetObjectId().GetTableId());
+  if (!table) return nullptr;
+  TKestrovaneObject* duplicate = table->DuplicateObject(source, parentId, parentField);
+  if (duplicate) duplicatePairs_.push_back({source->GetObjectId(), duplicate->GetObjectId()});
+  return duplicate;
+}
+
+namespace {
+bool PairLess(const TDuplicatePair& a, const TDuplicatePair& b) {
+  if (a.oldId.GetTableId() != b.oldId.GetTableId()) return a.oldId.GetTableId() < b.oldId.GetTableId();
+  return a.oldId.GetObjectId() < b.oldId.GetObjectId();
+}
+}  // namespace
+
+void TKestrovane::RemapDuplicateLinks() {
+  std::stable_sort(duplicatePairs_.begin(), duplicatePairs_.end(), PairLess);
+  for (TTable* table : tablesInOrder_) table->RemapDuplicateLinks();
+  duplicatePairs_.clear();
+}
+
+TObjectId TKestrovane::LookupDuplicateId(const TObjectId& oldId) const {
+  TDuplicatePair wanted{oldId, TObjectId()};
+  auto it = std::lower_bound(duplicatePairs_.begin(), duplicatePairs_.end(), wanted, PairLess);
+  if (it == duplicatePairs_.end() || !ObjectIdEquals(it->oldId, oldId)) return TObjectId();
+  return it->newId;
+}
+
+void TKestrovane::RecordObjectCounts() {
+  for (TTable* table : tablesInOrder_) table->RecordObjectCount();
+}
+
+TObjectHandle TKestrovane::ImportObject(const TObjectHandle& source, bool linkToParent) {
+  if (source.IsNull()) return TObjectHandle();
+  TTable* table = TableOrNull(source.GetObjectId().GetTableId());
+  if (!table) return TObjectHandle();
+  TKestrovaneObject* from = source.Get();
+  TKestrovaneObject* object = table->CreateObjectWithId(from->GetObjectId().GetObjectId(), from->GetOrder());
+  if (!object) return TObjectHandle();
+  object->SetParentFacts(from->GetParentId(), from->GetParentField());
+  object->GetDataGroup()->CopyFrom(*from->GetDataGroup(), true, nullptr);
+  if (linkToParent)
+    if (TKestrovaneObject* parent = GetObjectByRef(from->GetParentId()); parent && !parent->IsInvalid())
+      parent->GetDataGroup()->SetOwnedLink(from->GetParentField(), object->GetObjectId(), false);
+  return TObjectHandle(object);
+}
+
+void TKestrovane::AddBackLink(const TObjectId& source, const TObjectId& target, int field, bool sorted) {
+  if (g_noNames) return;
+  backLinks_.Add({source, target, field}, sorted);
+}
+
+bool TKestrovane::RemoveBackLink(const TObjectId& source, const TObjectId& target, int field) {
+  if (g_noNames) return true;
+  return backLinks_.Remove({source, target, field});
+}
+
+void TKestrovane::AddParentRecord(const TObjectId& parent, const TObjectId& child, int field) {
+  parentRecords_.push_back({parent, child, field});
+}
+
+void TKestrovane::SetupParents() {
+  for (const TParentRecord& record : parentRecords_)
+    if (TKestrovaneObject* child = GetObjectByRef(record.child))
+      child->SetParentFacts(record.parent, static_cast<int16_t>(record.field & 0xFFFF));
+  parentRecords_.clear();
+}
+
+bool TKestrovane::CreateGameObject() {
+  if (!gameObject_) gameObject_ = new TKestrovaneObject(1, 1, -1, this, gameTypeGroup_);
+  Clear();
+  lastFile_.clear();
+  modified_ = false;
+  return true;
+}
+
+void TKestrovane::Clear() {
+  clearing_ = true;
+  if (gameObject_ && gameTypeGroup_ && gameObject_->GetDataGroup()) {
+    gameTypeGroup_->BuildSaveList(false, false, false);
+    gameObject_->GetDataGroup()->Reset();
+  }
+  for (TTable* table : tablesInOrder_) {
+    if (!table->GetTypeGroup()) continue;
+    table->GetTypeGroup()->BuildSaveList(false, false, false);
+    table->Clear();
+  }
+  backLinks_.Clear();
+  clearing_ = false;
+}
+
+void TKestrovane::ClearTable(int tableId) {
+  if (TTable* table = TableOrNull(tableId)) table->ClearIfSavegameOnly();
+}
+
+void TKestrovane::AllocateObsoleteBlocks() {
+  if (gameObject_ && gameObject_->GetDataGroup()) gameObject_->GetDataGroup()->AllocateObsoleteBlock();
+  for (TTable* table : tablesInOrder_) table->AllocateObsoleteBlocks();
+}
+
+void TKestrovane::FreeObsoleteValues() {
+  if (gameObject_ && gameObject_->GetDataGroup()) gameObject_->GetDataGroup()->FreeObsoleteValues();
+  for (TTable* table : tablesInOrder_) table->FreeObsoleteValues();
+}

@@ -1,0 +1,160 @@
+// TKestrovane: the in-memory project. It registers the tables of one project
+// and their names, owns the game object and the two special objects (empty
+// and any), keeps the back-link index and the bookkeeping that loading,
+// copying and importing need. The game and clipboard projects derive from it
+// and build the field schemas of a format version.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "datastruct/backlinks.h"
+#include "datastruct/objecthandle.h"
+
+class TTable;
+class TTypeGroup;
+
+struct TParentRecord {
+  TObjectId parent;
+  TObjectId child;
+  int32_t field = -1;  // low 16 bits: the child's parent field
+};
+
+struct TDuplicatePair {
+  TObjectId oldId;
+  TObjectId newId;
+};
+
+struct TTableNames {
+  std::string kesName;
+  std::string singularName;
+  std::string pluralName;
+};
+
+class TKestrovane {
+ public:
+  TKestrovane(TTypeGroup* gameTypeGroup, int formatVersion);
+  virtual ~TKestrovane();
+  TKestrovane(const TKestrovane&) = delete;
+  TKestrovane& operator=(const TKestrovane&) = delete;
+
+  // Builds the type groups of every table for that format version.
+  virtual bool BuildSchemas(int version) = 0;
+  // An XML save is given up when this answers false.
+  virtual bool ValidateBeforeSave(bool /*interactive*/) { return true; }
+
+  void ReserveTables(int count);
+  bool AddTable(int xmlNameId, int tableId, const std::string& kesName, const std::string& singularName,
+                const std::string& pluralName, TTypeGroup* typeGroup, int activeField);
+
+  // -1 is the game object's pseudo-table, -2 not found.
+  int GetTableIdentifierByDescription(int xmlNameId, bool log) const;
+  int GetTableIdentifierByPluralName(const std::string& name, bool log) const;
+  int GetTableIdentifierBySingularName(const std::string& name, bool log) const;
+  int GetTableIdentifierByKesName(const std::string& name, bool log) const;
+  const std::string& GetTableNamePlural(int tableId, bool log) const;
+  const std::string& GetTableNameSingular(int tableId, bool log) const;
+  const std::string& GetKesTableName(int tableId, bool log) const;
+  TTypeGroup* GetTypeGroup(int tableId, int* xmlNameId) const;
+  bool GetTable(int tableId, TTable** out) const;
+  const std::vector<TTable*>& GetTablesInOrder() const { return tablesInOrder_; }
+
+  TObjectHandle GetGameObject() const { return TObjectHandle(gameObject_); }
+  TObjectHandle GetEmptyObject() const { return TObjectHandle(emptyObject_); }
+  TObjectHandle GetAnyObject() const { return TObjectHandle(anyObject_); }
+  TKestrovaneObject* GetAnyObjectPtr() const { return anyObject_; }
+  TKestrovaneObject* GetGameObjectPtr() const { return gameObject_; }
+  TTypeGroup* GetGameTypeGroup() const { return gameTypeGroup_; }
+
+  TKestrovaneObject* GetObjectByRef(const TObjectId& id) const;
+  bool GetObject(const TObjectId& id, TObjectHandle* out, bool log) const;
+  bool FindObjectByName(const std::string& name, int tableId, TObjectHandle* out) const;
+  bool GetTableObjects(int tableId, TObjectList* out, bool byOrder) const;
+  int GetObjectCount(int tableId) const;
+  TObjectHandle GetActiveObject(int tableId, const TObjectId& target) const;
+  TObjectHandle CreateActiveObject(int tableId, const TObjectHandle& target);
+  TObjectHandle CreateObject(int tableId, const TObjectHandle& parent, int parentField);
+  TObjectHandle CopyObject(const TObjectHandle& source, const TObjectHandle& parent, int parentField);
+  bool MoveObject(const TObjectHandle& object, int kind);
+
+  bool DetachObject(TKestrovaneObject* object);
+  bool DetachOwnedChildren(TKestrovaneObject* object);
+  bool DetachOwnedLink(const TLink& link);
+  bool DeleteObject(TObjectHandle& object);
+  TKestrovaneObject* DuplicateObject(TKestrovaneObject* source, const TObjectId& parentId, int parentField);
+  TObjectHandle ImportObject(const TObjectHandle& source, bool linkToParent);
+  void RemapDuplicateLinks();
+  TObjectId LookupDuplicateId(const TObjectId& oldId) const;
+  void RecordObjectCounts();
+
+  void GetReferrers(const TObjectId& target, std::vector<TBackLink>* out) const { backLinks_.GetReferrers(target, out); }
+  void AddBackLink(const TObjectId& source, const TObjectId& target, int field, bool sorted);
+  bool RemoveBackLink(const TObjectId& source, const TObjectId& target, int field);
+  void AddParentRecord(const TObjectId& parent, const TObjectId& child, int field);
+  void SetupParents();
+  // Before a stream read: what is in the index now is its sorted prefix.
+  void BeginUnsortedBackLinks() { backLinks_.MarkSortedPrefix(); }
+  void SortLinks() { backLinks_.SortAll(); }
+  const TBackLinkIndex& GetBackLinks() const { return backLinks_; }
+
+  bool CreateGameObject();
+  void Clear();
+  void ClearTable(int tableId);
+  void AllocateObsoleteBlocks();
+  void FreeObsoleteValues();
+
+  void SetModified(bool modified) { modified_ = modified; }
+  bool IsModified() const { return modified_; }
+  bool IsClearing() const { return clearing_; }
+  void SetProjectType(int type) { projectType_ = type; }
+  int GetProjectType() const { return projectType_; }
+  void SetRevision(int revision) { revision_ = revision; }
+  int GetRevision() const { return revision_; }
+  int GetFormatVersion() const { return formatVersion_; }
+  int GetInstanceNumber() const { return instanceNumber_; }
+  const std::filesystem::path& GetProjectFile() const { return projectFile_; }
+  const std::filesystem::path& GetLastFile() const { return lastFile_; }
+
+  // Process-wide: new data groups start without names and no back-link
+  // index is kept. The player sets it once at start-up.
+  static void SetNoNamesFlag(bool flag);
+  static bool GetNoNamesFlag();
+  // At shutdown: empties the field table (the XML names go with the XML
+  // name registry).
+  static void FreeFieldTable();
+
+ protected:
+  std::filesystem::path projectFile_;
+  std::filesystem::path lastFile_;
+
+ private:
+  TTable* TableOrNull(int tableId) const;
+  TKestrovaneObject* CopyTree(TKestrovaneObject* source, TKestrovaneObject* parent, int parentField, bool top);
+  int LookupName(const std::unordered_map<std::string, int>& map, const std::string& name, const char* gameName,
+                 const char* message, bool log) const;
+  const std::string& NameOf(int tableId, bool log, const std::string TTableNames::*member, const char* gameName) const;
+
+  int instanceNumber_;
+  int formatVersion_;
+  int projectType_ = -1;
+  int revision_ = -1;
+  std::vector<TParentRecord> parentRecords_;
+  TBackLinkIndex backLinks_;
+  std::vector<TDuplicatePair> duplicatePairs_;
+  bool modified_ = false;
+  bool clearing_ = false;
+  std::vector<TTable*> tablesById_;
+  std::vector<TTable*> tablesInOrder_;
+  TKestrovaneObject* gameObject_ = nullptr;
+  TTypeGroup* gameTypeGroup_;
+  TKestrovaneObject* emptyObject_;
+  TKestrovaneObject* anyObject_;
+  std::unordered_map<std::string, int> kesNames_;
+  std::unordered_map<std::string, int> singularNames_;
+  std::unordered_map<std::string, int> pluralNames_;
+  std::vector<std::unique_ptr<TTableNames>> tableNames_;
+};

@@ -1,0 +1,326 @@
+// Object creation, lookups by id and name, sibling order and import batches
+// of one table.
+#include "datastruct/table.h"
+
+#include <algorithm>
+
+#include "baselib/log.h"
+#include "datastruct/fieldnames.h"
+#include "datastruct/kestrovane.h"
+#include "datastruct/kestrovaneobject.h"
+#include "datastruct/objecthandle.h"
+#include "datastruct/typegrp.h"
+
+namespace {
+
+bool NameLess(const TKestrovaneObject* a, const TKestrovaneObject* b) { return a->GetName().Compare(b->GetName()) < 0; }
+
+auto LowerBoundByName(const std::vector<TKestrovaneObject*>& index, const TUtf8String& name) {
+  return std::lower_bound(index.begin(), index.end(), name,
+                          [](const TKestrovaneObject* object, const TUtf8String& wanted) {
+                            return object->GetName().Compare(wanted) < 0;
+                          });
+}
+
+auto LowerBoundById(const std::vector<TKestrovaneObject*>& objects, int id) {
+  return std::lower_bound(objects.begin(), objects.end(), id, [](const TKestrovaneObject* object, int wanted) {
+    return object->GetObjectId().GetObjectId() < wanted;
+  });
+}
+
+}  // namespace
+
+TTable::TTable(TKestrovane* project, int xmlId, int tableId, const std::string& kesName, TTypeGroup* typeGroup,
+               int activeField)
+    : tableId_(tableId), xmlId_(xmlId), kesName_(kesName), typeGroup_(typeGroup), activeField_(activeField),
+      owner_(project) {}
+
+TTable::~TTable() { Clear(); }
+
+bool TTable::IsSavegameOnly() const { return typeGroup_ && typeGroup_->GetMode() == 1; }
+
+void TTable::AppendNew(TKestrovaneObject* object) {
+  objects_.push_back(object);
+  if (nameIndexBuilt_) pendingNames_.push_back(object);
+}
+
+TKestrovaneObject* TTable::NewObject(TKestrovaneObject* parent, int parentField, bool runInitCallback) {
+  if (nextId_ < 0) nextId_ = 0;
+  int order = nextId_;
+  if (parent && !parent->IsInvalid() && parent->GetFieldKind(parentField) == eKindLinks)
+    order = std::max(parent->GetMaxLinkedOrder(parentField), -1) + 1;
+  nextId_ = Wrap24(nextId_ + 1);
+  auto* object = new TKestrovaneObject(nextId_, order, tableId_, owner_, typeGroup_);
+  object->SetParent(parent, parentField);
+  AppendNew(object);
+  if (runInitCallback) typeGroup_->RunInitCallback(object);
+  return object;
+}
+
+TKestrovaneObject* TTable::CreateObjectWithId(int id, int order) {
+  if (FindObject(id)) return nullptr;
+  auto* object = new TKestrovaneObject(id, order, tableId_, owner_, typeGroup_);
+  if (id >= nextId_) {
+    nextId_ = Wrap24(id + 1);
+    objects_.push_back(object);
+  } else {
+    objects_.insert(LowerBoundById(objects_, id), object);
+  }
+  if (nameIndexBuilt_) pendingNames_.push_back(object);
+  return object;
+}
+
+TKestrovaneObject* TTable::CreateEmptyObject() {
+  auto* object = new TKestrovaneObject(-1, static_cast<int>(objects_.size()), tableId_, owner_, typeGroup_);
+  AppendNew(object);
+  return object;
+}
+
+TKestrovaneObject* TTable::CreateActiveObject(const TObjectId& projectObject) {
+  TKestrovaneObject* object = NewObject(nullptr, -1, true);
+  if (activeField_ == -1) {
+    LOG_WARN("TTable::CreateActiveObject: table %s (id: %d) does not store active objects", FieldNameForLog(xmlId_),
+             xmlId_);
+    return object;
+  }
+  if (projectObject.IsNone()) return object;
+  object->GetDataGroup()->AddLink(activeField_, projectObject, false);
+  return object;
+}
+
+TKestrovaneObject* TTable::DuplicateObject(TKestrovaneObject* source, const TObjectId& newParentId, int parentField) {
+  if (!source || source->IsInvalid()) return nullptr;
+  nextId_ = Wrap24(nextId_ + 1);
+  auto* object = new TKestrovaneObject(nextId_, source->GetOrder(), tableId_, owner_, typeGroup_);
+  object->GetDataGroup()->CopyFrom(*source->GetDataGroup(), true, nullptr);
+  if (newParentId.IsNone()) {
+    object->SetParentFacts(source->GetParentId(), source->GetParentField());
+  } else {
+    object->SetParentFacts(newParentId, parentField);
+    object->SetOrder(-1);  // placed when the batch's parent links are made
+  }
+  AppendNew(object);
+  return object;
+}
+
+TKestrovaneObject* TTable::FindObject(int id) const {
+  auto it = LowerBoundById(objects_, id);
+  if (it == objects_.end() || (*it)->GetObjectId().GetObjectId() != id) return nullptr;
+  return *it;
+}
+
+bool TTable::GetObject(int id, TObjectHandle* out, bool quiet) const {
+  TKestrovaneObject* object = FindObject(id);
+  if (!object) {
+    if (!quiet) LOG_WARN("Can't find object %ld in table %s", static_cast<long>(id), FieldNameForLog(xmlId_));
+    return false;
+  }
+  if (out) out->Reset(object);
+  return true;
+}
+
+void TTable::MergePendingNames() {
+  if (!nameIndexBuilt_) {
+    nameIndex_ = objects_;
+    std::stable_sort(nameIndex_.begin(), nameIndex_.end(), NameLess);
+    pendingNames_.clear();
+    nameIndexBuilt_ = true;
+    return;
+  }
+  if (pendingNames_.empty()) return;
+  std::stable_sort(pendingNames_.begin(), pendingNames_.end(), NameLess);
+  if (nameIndex_.empty()) {
+    nameIndex_ = pendingNames_;
+  } else {
+    for (TKestrovaneObject* object : pendingNames_)
+      nameIndex_.insert(LowerBoundByName(nameIndex_, object->GetName()), object);
+  }
+  pendingNames_.clear();
+}
+
+bool TTable::FindObjectByName(const std::string& name, TObjectHandle* out) {
+  MergePendingNames();
+  TUtf8String wanted(name);
+  auto it = LowerBoundByName(nameIndex_, wanted);
+  if (it == nameIndex_.end() || (*it)->GetName().Compare(wanted) != 0) return false;
+  if (out) out->Reset(*it);
+  return true;
+}
+
+TKestrovaneObject* TTable::GetActiveObject(const TObjectId& projectObject) const {
+  if (activeField_ == -1) {
+    LOG_WARN("TTable::GetActiveObject: table %s (id: %d) does not store active objects", FieldNameForLog(xmlId_),
+             xmlId_);
+    return nullptr;
+  }
+  for (TKestrovaneObject* object : objects_) {
+    if (object->IsInvalid()) continue;
+    const TFieldDescriptor& field = typeGroup_->GetTypeData(activeField_);
+    if (field.GetKind() != eKindLink) return nullptr;
+    const TLink& link = GetRefLink(object->GetDataGroup()->GetValueAddress(field));
+    if (!link.GetObjectId().IsNone() && ObjectIdEquals(link.GetObjectId(), projectObject)) return object;
+  }
+  return nullptr;
+}
+
+bool TTable::GetObjects(TObjectList* list, bool byOrder) const {
+  list->clear();
+  list->reserve(objects_.size());
+  for (TKestrovaneObject* object : objects_) list->emplace_back(object);
+  if (byOrder)
+    std::stable_sort(list->begin(), list->end(), [](const TObjectHandle& a, const TObjectHandle& b) {
+      return a.Get()->GetOrder() < b.Get()->GetOrder();
+    });
+  return true;
+}
+
+bool TTable::FindNamePosition(const TUtf8String& name, int id, int* position) const {
+  if (!nameIndexBuilt_) return false;
+  for (auto it = LowerBoundByName(nameIndex_, name); it != nameIndex_.end() && (*it)->GetName().Compare(name) == 0;
+       ++it)
+    if ((*it)->GetObjectId().GetObjectId() == id) {
+      *position = static_cast<int>(it - nameIndex_.begin());
+      return true;
+    }
+  return false;
+}
+
+void TTable::ReindexName(TKestrovaneObject* object, int position) {
+  if (!nameIndexBuilt_) return;
+  if (std::find(pendingNames_.begin(), pendingNames_.end(), object) != pendingNames_.end()) return;
+  if (position >= 0 && static_cast<size_t>(position) < nameIndex_.size() && nameIndex_[static_cast<size_t>(position)] == object)
+    nameIndex_.erase(nameIndex_.begin() + position);
+  else if (auto it = std::find(nameIndex_.begin(), nameIndex_.end(), object); it != nameIndex_.end())
+    nameIndex_.erase(it);
+  else
+    return;
+  nameIndex_.insert(LowerBoundByName(nameIndex_, object->GetName()), object);
+}
+
+bool TTable::RemoveObject(TKestrovaneObject* object) {
+  if (!object) return false;
+  int position = -1;
+  if (FindNamePosition(object->GetName(), object->GetObjectId().GetObjectId(), &position) &&
+      nameIndex_[static_cast<size_t>(position)] == object) {
+    nameIndex_.erase(nameIndex_.begin() + position);
+  } else if (auto pending = std::find(pendingNames_.begin(), pendingNames_.end(), object);
+             pending != pendingNames_.end()) {
+    pendingNames_.erase(pending);
+  } else if (auto indexed = std::find(nameIndex_.begin(), nameIndex_.end(), object); indexed != nameIndex_.end()) {
+    // Found by address when its name or id no longer leads to it: the index
+    // must never keep a pointer to an object the table let go.
+    nameIndex_.erase(indexed);
+  }
+  auto it = LowerBoundById(objects_, object->GetObjectId().GetObjectId());
+  if (it == objects_.end() || *it != object) it = std::find(objects_.begin(), objects_.end(), object);
+  if (it == objects_.end()) return false;
+  objects_.erase(it);
+  object->Release();
+  return true;
+}
+
+void TTable::Clear() {
+  nextId_ = 0;
+  versionedId_ = -1;
+  std::vector<TKestrovaneObject*> objects;
+  objects.swap(objects_);
+  nameIndex_.clear();
+  pendingNames_.clear();
+  nameIndexBuilt_ = false;
+  for (TKestrovaneObject* object : objects) object->Delete(false, true);
+}
+
+void TTable::ClearIfSavegameOnly() {
+  if (IsSavegameOnly()) Clear();
+}
+
+void TTable::RaiseNextId(int id) {
+  if (id >= nextId_) nextId_ = Wrap24(id + 1);
+}
+
+void TTable::AllocateObsoleteBlocks() {
+  if (!typeGroup_ || typeGroup_->GetMode() != 2) return;
+  for (TKestrovaneObject* object : objects_)
+    if (object->GetDataGroup()) object->GetDataGroup()->AllocateObsoleteBlock();
+}
+
+void TTable::FreeObsoleteValues() {
+  for (TKestrovaneObject* object : objects_)
+    if (object->GetDataGroup()) object->GetDataGroup()->FreeObsoleteValues();
+}
+
+bool TTable::Siblings(TKestrovaneObject* object, TObjectList& siblings, size_t& index) const {
+  if (!object || object->IsInvalid() || !owner_) return false;
+  TKestrovaneObject* parent = object->GetParent();
+  if (!parent || parent->IsInvalid()) return false;
+  parent->GetLinksSorted(object->GetParentField(), siblings);
+  auto it = std::find_if(siblings.begin(), siblings.end(),
+                         [&](const TObjectHandle& sibling) { return sibling.Get() == object; });
+  if (it == siblings.end()) return false;
+  index = static_cast<size_t>(it - siblings.begin());
+  return true;
+}
+
+namespace {
+void SwapOrders(TKestrovaneObject* a, TKestrovaneObject* b) {
+  int order = a->GetOrder();
+  a->SetOrder(b->GetOrder());
+  b->SetOrder(order);
+}
+}  // namespace
+
+bool TTable::MoveToPrevious(TKestrovaneObject* object) {
+  TObjectList siblings;
+  size_t index = 0;
+  if (!Siblings(object, siblings, index) || index == 0) return false;
+  SwapOrders(object, siblings[index - 1].Get());
+  return true;
+}
+
+bool TTable::MoveToNext(TKestrovaneObject* object) {
+  TObjectList siblings;
+  size_t index = 0;
+  if (!Siblings(object, siblings, index) || index + 1 >= siblings.size()) return false;
+  SwapOrders(object, siblings[index + 1].Get());
+  return true;
+}
+
+bool TTable::MoveToFirst(TKestrovaneObject* object) {
+  TObjectList siblings;
+  size_t index = 0;
+  if (!Siblings(object, siblings, index) || index == 0) return false;
+  for (size_t i = index; i > 0; --i) SwapOrders(siblings[i].Get(), siblings[i - 1].Get()), std::swap(siblings[i], siblings[i - 1]);
+  return true;
+}
+
+bool TTable::MoveToLast(TKestrovaneObject* object) {
+  TObjectList siblings;
+  size_t index = 0;
+  if (!Siblings(object, siblings, index) || index + 1 >= siblings.size()) return false;
+  for (size_t i = index; i + 1 < siblings.size(); ++i)
+    SwapOrders(siblings[i].Get(), siblings[i + 1].Get()), std::swap(siblings[i], siblings[i + 1]);
+  return true;
+}
+
+void TTable::RemapDuplicateLinks() {
+  if (firstImported_ < 0 || firstImported_ > static_cast<int>(objects_.size())) {
+    firstImported_ = -1;
+    return;
+  }
+  for (size_t i = static_cast<size_t>(firstImported_); i < objects_.size(); ++i) {
+    TKestrovaneObject* object = objects_[i];
+    if (object->IsInvalid()) continue;
+    TObjectId duplicateParent = owner_->LookupDuplicateId(object->GetParentId());
+    if (!duplicateParent.IsNone()) {
+      object->SetParentFacts(duplicateParent, object->GetParentField());
+    } else if (TKestrovaneObject* parent = owner_->GetObjectByRef(object->GetParentId());
+               parent && !parent->IsInvalid()) {
+      int field = object->GetParentField();
+      if (parent->GetFieldKind(field) == eKindLinks && object->GetOrder() == -1)
+        object->SetOrder(std::max(parent->GetMaxLinkedOrder(field), -1) + 1);
+      parent->GetDataGroup()->SetOwnedLink(field, object->GetObjectId(), false);
+    }
+    object->GetDataGroup()->RemapLinks();
+  }
+  firstImported_ = -1;
+}

@@ -1,0 +1,96 @@
+// TTable: all data objects of one table of a project, sorted by id. It hands
+// out ids, creates objects (children, given ids, active copies, duplicates),
+// finds them by id and by name, orders siblings and keeps the bookkeeping of
+// a batch of imported objects.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "baselib/utf8string.h"
+#include "datastruct/valuetypes.h"
+
+class TKestrovane;
+class TKestrovaneObject;
+class TObjectHandle;
+class TTypeGroup;
+class TXMLWriter;
+using TObjectList = std::vector<TObjectHandle>;
+
+class TTable {
+ public:
+  TTable(TKestrovane* project, int xmlId, int tableId, const std::string& kesName, TTypeGroup* typeGroup,
+         int activeField);
+  ~TTable();
+  TTable(const TTable&) = delete;
+  TTable& operator=(const TTable&) = delete;
+
+  TKestrovaneObject* NewObject(TKestrovaneObject* parent, int parentField, bool runInitCallback);
+  // Null when the id exists.
+  TKestrovaneObject* CreateObjectWithId(int id, int order);
+  // For stream readers: id -1 until the reader sets its identity; the
+  // readers deliver objects in ascending id order.
+  TKestrovaneObject* CreateEmptyObject();
+  TKestrovaneObject* CreateActiveObject(const TObjectId& projectObject);
+  TKestrovaneObject* DuplicateObject(TKestrovaneObject* source, const TObjectId& newParentId, int parentField);
+
+  TKestrovaneObject* FindObject(int id) const;
+  bool GetObject(int id, TObjectHandle* out, bool quiet) const;
+  bool FindObjectByName(const std::string& name, TObjectHandle* out);
+  TKestrovaneObject* GetActiveObject(const TObjectId& projectObject) const;
+  bool GetObjects(TObjectList* list, bool byOrder) const;
+  int GetObjectCount() const { return static_cast<int>(objects_.size()); }
+  int GetTableId() const { return tableId_; }
+  int GetXmlId() const { return xmlId_; }
+  const std::string& GetKesName() const { return kesName_; }
+  TTypeGroup* GetTypeGroup() const { return typeGroup_; }
+  bool IsSavegameOnly() const;
+  int GetActiveField() const { return activeField_; }
+  int GetNextId() const { return nextId_; }
+  int GetVersionedId() const { return versionedId_; }
+  const std::vector<TKestrovaneObject*>& GetObjectPointers() const { return objects_; }
+
+  bool RemoveObject(TKestrovaneObject* object);
+  void Clear();
+  void ClearIfSavegameOnly();
+  void RaiseNextId(int id);
+  void SetVersionedId(int value) { versionedId_ = value; }
+  void AllocateObsoleteBlocks();
+  void FreeObsoleteValues();
+
+  bool MoveToPrevious(TKestrovaneObject* object);
+  bool MoveToNext(TKestrovaneObject* object);
+  bool MoveToFirst(TKestrovaneObject* object);
+  bool MoveToLast(TKestrovaneObject* object);
+
+  bool FindNamePosition(const TUtf8String& name, int id, int* position) const;
+  void ReindexName(TKestrovaneObject* object, int position);
+
+  void RecordObjectCount() { firstImported_ = static_cast<int>(objects_.size()); }
+  void RemapDuplicateLinks();
+
+  // The table element; nothing when the schema does not match the writer.
+  bool Save(TXMLWriter* writer, bool savegame, int version);
+
+ private:
+  void AppendNew(TKestrovaneObject* object);
+  void MergePendingNames();
+  // Siblings of the object sorted by order, and its index among them; false
+  // when it has no parent.
+  bool Siblings(TKestrovaneObject* object, TObjectList& siblings, size_t& index) const;
+
+  int32_t tableId_;
+  int32_t xmlId_;
+  std::string kesName_;
+  TTypeGroup* typeGroup_;
+  std::vector<TKestrovaneObject*> objects_;
+  std::vector<TKestrovaneObject*> nameIndex_;
+  std::vector<TKestrovaneObject*> pendingNames_;
+  bool nameIndexBuilt_ = false;
+  int32_t activeField_;
+  int32_t versionedId_ = -1;
+  int32_t firstImported_ = -1;
+  int32_t nextId_ = 0;
+  TKestrovane* owner_;
+};

@@ -1,0 +1,160 @@
+// Schema builds: effective version ranges, block layout, save lists.
+#include "datastruct/typegrp.h"
+
+#include <algorithm>
+#include <array>
+
+#include "baselib/log.h"
+#include "datastruct/data.h"
+#include "datastruct/fieldnames.h"
+
+namespace {
+
+std::array<TFieldTableEntry, FieldTable::kSize> g_fieldTable{};
+
+// The answer for undeclared fields: kind -1, project range 0 to 0.
+const TFieldDescriptor& DefaultDescriptor() {
+  static const TFieldDescriptor descriptor;
+  return descriptor;
+}
+
+int AlignUp(int offset, int alignment) { return alignment > 1 ? (offset + alignment - 1) / alignment * alignment : offset; }
+
+}  // namespace
+
+namespace FieldTable {
+void Clear() { g_fieldTable.fill(TFieldTableEntry{}); }
+TFieldTableEntry* Entries() { return g_fieldTable.data(); }
+}  // namespace FieldTable
+
+bool VersionInRange(int version, int min, int max) { return version >= min && (max == -1 || version < max); }
+
+TFieldDescriptor::TFieldDescriptor(int fieldId, int kind, int minVersion, int maxVersion)
+    : fieldId_(fieldId), kind_(kind), minVersion_(minVersion), maxVersion_(maxVersion) {}
+
+TFieldDescriptor::TFieldDescriptor(int fieldId, int kind, int mode, int minVersion, int maxVersion,
+                                   int minSaveVersion, int maxSaveVersion)
+    : fieldId_(fieldId),
+      kind_(kind),
+      minVersion_(minVersion),
+      maxVersion_(maxVersion),
+      minSaveVersion_(minSaveVersion),
+      maxSaveVersion_(maxSaveVersion),
+      mode_(mode) {}
+
+TFieldDescriptor::TFieldDescriptor(int fieldId, int kind, int linkTable, int minVersion, int maxVersion)
+    : fieldId_(fieldId), linkTable_(linkTable), kind_(kind), minVersion_(minVersion), maxVersion_(maxVersion) {}
+
+bool TFieldDescriptor::IsSavedIn(bool savegame) const { return savegame ? (mode_ == 1 || mode_ == 2) : (mode_ == 0 || mode_ == 2); }
+
+TTypeGroup::TTypeGroup(int elementId, int tableId, int minVersion, int maxVersion)
+    : TTypeGroup(elementId, tableId, 2, minVersion, maxVersion, -1, -1) {}
+
+TTypeGroup::TTypeGroup(int elementId, int tableId, int mode, int minVersion, int maxVersion, int minSaveVersion,
+                       int maxSaveVersion)
+    : tableId_(tableId),
+      mode_(mode),
+      elementId_(elementId),
+      minVersion_(minVersion),
+      maxVersion_(maxVersion),
+      minSaveVersion_(minSaveVersion),
+      maxSaveVersion_(maxSaveVersion) {}
+
+void TTypeGroup::SetVersions(int storedVersion, int currentVersion) {
+  fields_.clear();
+  saveList_.clear();
+  storedVersion_ = storedVersion;
+  currentVersion_ = currentVersion;
+  blockSize_ = 0;
+  obsoleteBlockSize_ = 0;
+}
+
+void TTypeGroup::AddField(const TFieldDescriptor& descriptor) {
+  int min = descriptor.minVersion_;
+  int max = descriptor.maxVersion_;
+  if (descriptor.mode_ == 1) {
+    min = descriptor.minSaveVersion_;
+    max = descriptor.maxSaveVersion_;
+  } else if (descriptor.mode_ == 2) {
+    // The smallest range holding both, so an upgrade can read what an older
+    // file of either kind holds.
+    min = (min == -1 || descriptor.minSaveVersion_ == -1) ? -1 : std::min(min, descriptor.minSaveVersion_);
+    max = (max == -1 || descriptor.maxSaveVersion_ == -1) ? -1 : std::max(max, descriptor.maxSaveVersion_);
+  }
+  if (!VersionInRange(storedVersion_, min, max) && !VersionInRange(currentVersion_, min, max)) return;
+
+  int fieldId = descriptor.fieldId_;
+  if (fieldId >= 0 && fieldId < FieldTable::kSize)
+    g_fieldTable[static_cast<size_t>(fieldId)] = {tableId_, static_cast<int32_t>(fields_.size()), 1};
+
+  TFieldDescriptor field = descriptor;
+  // Slots are aligned to their kind so texts and lists never sit at a
+  // misaligned address; the order stays the declaration order.
+  int size = GetValueSize(field.kind_);
+  int alignment = GetValueAlignment(field.kind_);
+  if (max != -1 && currentVersion_ >= max) {
+    field.obsolete_ = 1;
+    field.inStoredVersion_ = 1;
+    field.offset_ = AlignUp(obsoleteBlockSize_, alignment);
+    obsoleteBlockSize_ = field.offset_ + size;
+  } else {
+    field.obsolete_ = 0;
+    field.inStoredVersion_ = VersionInRange(storedVersion_, min, max) ? 1 : 0;
+    field.offset_ = AlignUp(blockSize_, alignment);
+    blockSize_ = field.offset_ + size;
+  }
+  fields_.push_back(field);
+  saveList_.clear();  // pointers into fields_ may have moved
+}
+
+const TFieldDescriptor& TTypeGroup::ReportInvalidField(int fieldId) const {
+  LOG_WARN("Tried to access invalid field. Field %s (id: %d) does not exist in table %s (id: %d).",
+           FieldNameForLog(fieldId), fieldId, FieldNameForLog(elementId_), elementId_);
+  return DefaultDescriptor();
+}
+
+int TTypeGroup::GetType(int fieldId) const { return GetTypeData(fieldId).kind_; }
+
+bool TTypeGroup::Declares(int fieldId) const {
+  if (fieldId < 0 || fieldId >= FieldTable::kSize) return false;
+  const TFieldTableEntry& entry = g_fieldTable[static_cast<size_t>(fieldId)];
+  return entry.valid && entry.tableId == tableId_ && static_cast<size_t>(entry.index) < fields_.size() &&
+         fields_[static_cast<size_t>(entry.index)].fieldId_ == fieldId;
+}
+
+int TTypeGroup::GetLinkTable(int fieldId) const {
+  for (const TFieldDescriptor& field : fields_)
+    if (field.fieldId_ == fieldId) return field.linkTable_;
+  return -2;
+}
+
+bool TTypeGroup::IsSavedIn(bool savegame) const { return savegame ? (mode_ == 1 || mode_ == 2) : (mode_ == 0 || mode_ == 2); }
+
+bool TTypeGroup::IsSavedBy(bool savegame, int version) const {
+  if (!IsSavedIn(savegame)) return false;
+  return savegame ? VersionInRange(version, minSaveVersion_, maxSaveVersion_)
+                  : VersionInRange(version, minVersion_, maxVersion_);
+}
+
+void TTypeGroup::BuildSaveList(bool savegame, bool linksOnly, bool skipObsolete) {
+  saveList_.clear();
+  if (!IsSavedIn(savegame)) return;
+  for (const TFieldDescriptor& field : fields_) {
+    if (linksOnly && field.kind_ != eKindLink && field.kind_ != eKindLinks) continue;
+    if (!field.IsSavedIn(savegame) || !field.inStoredVersion_) continue;
+    if (skipObsolete && field.obsolete_) continue;
+    saveList_.push_back(&field);
+  }
+}
+
+void TTypeGroup::RunInitCallback(TKestrovaneObject* object) const {
+  if (initCallback_) initCallback_(object);
+}
+
+int TTypeGroup::RunCheckCallback(TKestrovaneObject* object) const { return checkCallback_ ? checkCallback_(object) : 0; }
+
+bool TTypeGroup::GetDisplayName(TKestrovaneObject* object, std::string& text) const {
+  if (!nameCallback_) return false;
+  text = nameCallback_(object);
+  return true;
+}

@@ -1,0 +1,19 @@
+// Everything a value slot can hold, in one include: ids, links, kinds,
+// geometry, sprites, texts and the list forms.
+#pragma once
+
+#include <cstdint>
+
+#include "baselib/geometry.h"
+#include "baselib/sprite.h"
+#include "baselib/utf8string.h"
+#include "datastruct/link.h"
+#include "datastruct/objectid.h"
+#include "datastruct/textentry.h"
+#include "datastruct/valuekind.h"
+#include "datastruct/valuelists.h"
+
+// Orders, ids and revision stamps are 24-bit: the low 24 bits, sign-extended.
+inline int32_t Wrap24(int32_t value) {
+  return static_cast<int32_t>(static_cast<uint32_t>(value) << 8) >> 8;
+}

@@ -1,0 +1,224 @@
+// Notification modes, link upkeep and watcher registration of data groups.
+#include "datastruct/datagrp.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "datastruct/objecthandle.h"
+#include "recordinghandler.h"
+#include "testproject.h"
+#include "testsupport/log_capture.h"
+
+using namespace testproject;
+
+namespace {
+
+class DataGroupTest : public ::testing::Test {
+ protected:
+  TTestProject project;
+  TObjectHandle scene = project.NewScene("S");
+  TRecordingHandler handler;
+  void SetUp() override {
+    scene.AddEventHandler(&handler, kEventFieldChanged);
+    project.SetModified(false);
+  }
+  TDataGroup* Group() { return scene.Get()->GetDataGroup(); }
+};
+
+struct ModeCase {
+  int mode;
+  bool sameValue;
+  int notifications;
+  bool groupMarksModified;  // through the data group alone
+  int storedAfter;
+};
+
+TEST_F(DataGroupTest, NotificationModesDecideWriteNotifyAndModified) {
+  const ModeCase cases[] = {
+      {kWriteNotify, true, 1, true, 5},         {kWriteNotify, false, 1, true, 6},
+      {kWriteNotifyOnChange, true, 0, false, 5}, {kWriteNotifyOnChange, false, 1, true, 6},
+      {kWriteOnChange, true, 0, false, 5},       {kWriteOnChange, false, 0, true, 6},
+  };
+  for (const ModeCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << "mode " << c.mode << " same " << c.sameValue);
+    int32_t start = 5;
+    Group()->SetValue(kSceneCount, &start, eKindInt, kWriteOnChange);
+    handler.events.clear();
+    project.SetModified(false);
+    int32_t value = c.sameValue ? 5 : 6;
+    EXPECT_TRUE(Group()->SetValue(kSceneCount, &value, eKindInt, c.mode));
+    EXPECT_EQ(static_cast<int>(handler.events.size()), c.notifications);
+    EXPECT_EQ(project.IsModified(), c.groupMarksModified);
+    EXPECT_EQ(scene.GetInt(kSceneCount), c.storedAfter);
+    if (!handler.events.empty()) {
+      EXPECT_EQ(handler.events[0].key, kEventFieldChanged);
+      EXPECT_EQ(handler.events[0].fieldId, kSceneCount);
+      EXPECT_EQ(handler.events[0].linked, nullptr);
+    }
+  }
+}
+
+TEST_F(DataGroupTest, ObjectSetterMarksModifiedEvenWhenUnchanged) {
+  scene.SetBool(kSceneFlag, true, kWriteOnChange);
+  handler.events.clear();
+  project.SetModified(false);
+  EXPECT_TRUE(scene.SetBool(kSceneFlag, true, kWriteNotifyOnChange));
+  EXPECT_TRUE(handler.events.empty());
+  EXPECT_TRUE(project.IsModified());
+}
+
+TEST_F(DataGroupTest, FloatComparisonFollowsFloatingPointRules) {
+  scene.SetFloat(kSceneSpeed, 1.5f, kWriteNotify);
+  handler.events.clear();
+  scene.SetFloat(kSceneSpeed, 1.5f, kWriteNotifyOnChange);
+  EXPECT_EQ(handler.events.size(), 0u);
+  scene.SetFloat(kSceneSpeed, NAN, kWriteNotifyOnChange);
+  scene.SetFloat(kSceneSpeed, NAN, kWriteNotifyOnChange);  // NaN never equals NaN
+  EXPECT_EQ(handler.events.size(), 2u);
+}
+
+TEST_F(DataGroupTest, TextListWriteAlwaysCountsAsChange) {
+  TVText texts(1);
+  texts[0].text = TUtf8String("hi");
+  scene.SetVText(kSceneTexts, texts, kWriteNotifyOnChange);
+  scene.SetVText(kSceneTexts, texts, kWriteNotifyOnChange);
+  EXPECT_EQ(handler.events.size(), 2u);
+}
+
+TEST_F(DataGroupTest, StringAndPathAcceptEachOtherOnWriteButNotOnRead) {
+  TUtf8String text("a\\b");
+  EXPECT_TRUE(Group()->SetValue(kSceneTitle, &text, eKindPath, kWriteNotify));
+  EXPECT_TRUE(Group()->SetValue(kSceneFile, &text, eKindString, kWriteNotify));
+  EXPECT_STREQ(scene.GetStringRef(kSceneTitle).CStr(), "a\\b");
+  TLogCapture log;
+  EXPECT_EQ(Group()->GetValue(kSceneTitle, eKindPath), nullptr);
+  EXPECT_TRUE(log.HasWarning("TDataGroup::GetValue: Cannot find field in object: "));
+  int32_t number = 1;
+  EXPECT_FALSE(Group()->SetValue(kSceneTitle, &number, eKindInt, kWriteNotify));
+}
+
+TEST_F(DataGroupTest, ReplacingALinkNotifiesWithTheOldTarget) {
+  TObjectHandle first = project.NewChild(scene, kSceneObjects, "first");
+  TObjectHandle second = project.NewChild(scene, kSceneObjects, "second");
+  handler.events.clear();
+
+  EXPECT_TRUE(scene.AddLink(kSceneHero, first, true));
+  ASSERT_EQ(handler.events.size(), 1u);
+  EXPECT_EQ(handler.events[0].linked, nullptr);  // nothing was linked before
+
+  EXPECT_TRUE(scene.AddLink(kSceneHero, second, true));
+  ASSERT_EQ(handler.events.size(), 2u);
+  EXPECT_EQ(handler.events[1].linked, first.Get());
+
+  project.SetModified(false);
+  EXPECT_TRUE(scene.AddLink(kSceneHero, second, true));  // already stored
+  EXPECT_EQ(handler.events.size(), 2u);
+  EXPECT_FALSE(project.IsModified());  // links mark only real changes
+
+  EXPECT_TRUE(scene.ClearLink(kSceneHero, true));
+  ASSERT_EQ(handler.events.size(), 3u);
+  EXPECT_EQ(handler.events[2].linked, second.Get());
+  EXPECT_TRUE(scene.GetLink(kSceneHero).IsEmpty());
+}
+
+TEST_F(DataGroupTest, ReplacingAnOwnedChildDetachesItAndNotifiesTwice) {
+  TObjectHandle child = project.NewChild(scene, kSceneOwnedOne, "child");
+  TObjectHandle grandChild = project.NewChild(child, kObjectChildren, "grand");
+  TObjectHandle other = project.NewChild(scene, kSceneObjects, "other");
+  ASSERT_EQ(scene.GetLink(kSceneOwnedOne), child);
+  handler.events.clear();
+  int objectsBefore = project.GetObjectCount(kObjects);
+
+  EXPECT_TRUE(Group()->SetOwnedLink(kSceneOwnedOne, other.GetObjectId(), true));
+  ASSERT_EQ(handler.events.size(), 2u);
+  EXPECT_EQ(handler.events[0].linked, child.Get());
+  EXPECT_EQ(handler.events[1].linked, nullptr);  // the old child left its table
+  EXPECT_EQ(project.GetObjectCount(kObjects), objectsBefore - 2);
+  EXPECT_FALSE(child.Get()->IsDeleted());
+  EXPECT_EQ(project.GetObjectByRef(grandChild.GetObjectId()), nullptr);
+}
+
+TEST_F(DataGroupTest, AppendingToLinksNeverNotifiesAndAllowsDuplicates) {
+  TObjectHandle target = project.NewChild(scene, kSceneObjects, "t");
+  handler.events.clear();
+  EXPECT_TRUE(scene.AddLink(kSceneRefs, target, true));
+  EXPECT_TRUE(scene.AddLink(kSceneRefs, target, true));
+  EXPECT_TRUE(handler.events.empty());
+  EXPECT_EQ(scene.GetListSize(kSceneRefs), 2);
+  EXPECT_FALSE(scene.AddLink(kSceneRefs, TObjectHandle(), true));  // no target
+  EXPECT_TRUE(scene.RemoveLinkTo(kSceneRefs, target.GetObjectId(), true));
+  EXPECT_EQ(scene.GetListSize(kSceneRefs), 1);
+  EXPECT_TRUE(handler.events.empty());
+}
+
+TEST_F(DataGroupTest, SettingTheAnyLinkAlwaysNotifies) {
+  EXPECT_TRUE(scene.SetLinkAny(kSceneHero, true));
+  EXPECT_TRUE(scene.SetLinkAny(kSceneHero, true));
+  EXPECT_EQ(handler.events.size(), 2u);
+  EXPECT_TRUE(scene.GetLink(kSceneHero).IsAny());
+  EXPECT_FALSE(scene.SetLinkAny(kSceneRefs, true));  // links field
+}
+
+TEST_F(DataGroupTest, RegisteringAgainMovesTheHandlerToTheEndWithTheNewKey) {
+  TRecordingHandler second;
+  scene.AddEventHandler(&second, kEventFieldChanged);
+  scene.AddEventHandler(&handler, 7);
+  ASSERT_EQ(Group()->GetEventHandlerCount(), 2u);
+  scene.SetInt(kSceneCount, 3, kWriteNotify);
+  EXPECT_TRUE(handler.events.empty());  // key 7 hears nothing of key 1
+  EXPECT_EQ(second.events.size(), 1u);
+  scene.RemoveEventHandler(&second);
+  scene.RemoveEventHandler(&second);  // nothing left to remove
+  EXPECT_EQ(Group()->GetEventHandlerCount(), 1u);
+}
+
+TEST_F(DataGroupTest, HandlerRemovedDuringAPassIsNotCalledAfterwards) {
+  auto victim = std::make_unique<TRecordingHandler>();
+  TRecordingHandler late;
+  handler.action = [&] {
+    scene.RemoveEventHandler(victim.get());
+    victim.reset();  // destroyed: calling it now would be a use after free
+    scene.AddEventHandler(&late, kEventFieldChanged);
+  };
+  scene.AddEventHandler(victim.get(), kEventFieldChanged);
+  scene.SetInt(kSceneCount, 9, kWriteNotify);
+  EXPECT_EQ(handler.events.size(), 1u);
+  EXPECT_TRUE(late.events.empty());  // added during the pass
+  handler.action = nullptr;
+  scene.SetInt(kSceneCount, 10, kWriteNotify);
+  EXPECT_EQ(late.events.size(), 1u);
+}
+
+TEST_F(DataGroupTest, HandlerDeletingTheObjectEndsThePassSafely) {
+  TRecordingHandler second;
+  scene.AddEventHandler(&second, kEventFieldChanged);
+  TObjectHandle keep = scene;
+  handler.action = [&] { keep.Delete(); };
+  EXPECT_TRUE(scene.SetInt(kSceneCount, 4, kWriteNotify));
+  EXPECT_EQ(handler.events.size(), 1u);
+  EXPECT_TRUE(second.events.empty());
+  EXPECT_TRUE(scene.IsNull());
+}
+
+TEST_F(DataGroupTest, ResetRestoresResetValuesAndDropsHandlers) {
+  scene.SetPoint(kScenePoint, {3, 4}, kWriteNotify);
+  EXPECT_EQ(scene.GetPoint(kScenePoint), (TPoint{3, 4}));
+  SceneGroup().BuildSaveList(false, false, false);
+  Group()->Reset();
+  EXPECT_EQ(scene.GetPoint(kScenePoint), (TPoint{-1, -1}));
+  EXPECT_EQ(scene.GetRect(kSceneRect), (TRect{-1, -1, -1, -1}));
+  EXPECT_EQ(Group()->GetEventHandlerCount(), 0u);
+}
+
+TEST_F(DataGroupTest, NewGroupStartsWithInitialValuesAndNoObsoleteBlock) {
+  TObjectHandle fresh = project.NewScene();
+  EXPECT_EQ(fresh.GetPoint(kScenePoint), (TPoint{0, 0}));
+  EXPECT_EQ(fresh.GetRect(kSceneRect), (TRect{0, 0, 0, 0}));
+  EXPECT_EQ(fresh.GetInt(kSceneCount), -1);
+  EXPECT_EQ(fresh.GetFloat(kSceneSpeed), -1.0f);
+  EXPECT_FALSE(fresh.GetName().HasText());
+  EXPECT_EQ(SceneGroup().GetObsoleteBlockSize(), 0);
+}
+
+}  // namespace

@@ -159,12 +159,18 @@ void TGraphicsOGL::ResizeScene(const TSize& windowSize, const TSize& renderSize,
   DeleteFramebuffer();
   if (renderWidth_ > 0 && renderHeight_ > 0) MakeFramebuffer();
 
-  captureBlock_.Free();
-  rowBuffer_.clear();
   const int64_t captureWidth = framebufferInUse_ ? static_cast<int64_t>(drawingWidth_) : letterbox_.width;
   const int64_t captureHeight = framebufferInUse_ ? static_cast<int64_t>(drawingHeight_) : letterbox_.height;
-  if (captureWidth > 0 && captureHeight > 0 && captureBlock_.Allocate(captureWidth * 3 * captureHeight, "Screen Capture"))
-    rowBuffer_.resize(static_cast<size_t>(captureWidth) * 3);
+  const int64_t captureBytes = captureWidth > 0 && captureHeight > 0 ? captureWidth * 3 * captureHeight : 0;
+  // Captured pictures point into the block: keep it while its size holds,
+  // and drop the screen picture before the block goes.
+  if (captureBytes != (captureBlock_.IsEmpty() ? 0 : captureBlock_.Size())) {
+    ReleaseScreenPicture(true);
+    captureBlock_.Free();
+    rowBuffer_.clear();
+    if (captureBytes > 0 && captureBlock_.Allocate(captureBytes, "Screen Capture"))
+      rowBuffer_.resize(static_cast<size_t>(captureWidth) * 3);
+  }
 
   if (!framebufferInUse_)
     glViewport(letterbox_.x, windowHeight_ - letterbox_.y - letterbox_.height, letterbox_.width, letterbox_.height);

@@ -349,3 +349,33 @@ TEST_F(GraphicsOGLTest, ExtensionLookupMatchesWholeNames) {
   EXPECT_FALSE(gfx_->IsExtensionSupported("GL_EXT_framebuffer"));
   EXPECT_FALSE(gfx_->IsExtensionSupported(""));
 }
+
+TEST_F(GraphicsOGLTest, MissingMemoryBlocksStopStartUp) {
+  window_ = std::make_unique<TGLTestWindow>(64, 64);
+  ASSERT_TRUE(window_->Ok()) << window_->Error();
+  TLogCapture log;
+  gfx_ = std::make_unique<TGraphicsOGL>(nullptr, false, true, 3000000, 0, 0, false);
+  EXPECT_FALSE(gfx_->Init({64, 64}, {64, 64}, letterbox_));
+  EXPECT_GT(log.Count(LOG_ERROR), 0u);
+}
+
+TEST_F(GraphicsOGLTest, ResizingKeepsTheCaptureWhileTheGameSizeHolds) {
+  Open({640, 480}, {320, 240});
+  gfx_->BeginFrame();
+  gfx_->FillRect({0, 0, 320, 240}, kGreen, 1);
+  gfx_->CaptureScreen(true);
+  gfx_->EndFrame(false);
+  TRect letterbox;
+  gfx_->ResizeScene({800, 480}, {320, 240}, letterbox);
+  EXPECT_EQ(letterbox, (TRect{80, 0, 640, 480}));
+  EXPECT_EQ(gfx_->GetScreenPicture()->GetPixel(5, 5), kGreen);
+  gfx_->ResizeScene({640, 480}, {400, 240}, letterbox);  // another game size: the old capture is gone
+  EXPECT_EQ(letterbox, (TRect{0, 48, 640, 384}));
+  EXPECT_EQ(gfx_->GetScreenPicture()->GetPixels(), nullptr);
+  gfx_->BeginFrame();
+  gfx_->FillRect({0, 0, 400, 240}, kRed, 1);
+  gfx_->EndFrame(false);
+  const auto pixels = window_->ReadWindow();
+  EXPECT_THAT(At(pixels, 320, 20), IsColour(0));
+  EXPECT_THAT(At(pixels, 320, 240), IsColour(kRed));
+}

@@ -304,3 +304,28 @@ TEST(TexturePagesTest, PageViewDrawsPartsAndAnswersItsText) {
   a.texture->Release();
   gfx.ReleaseSpriteTexture(a.texture);
 }
+
+TEST(GraphicsInterfaceTest, MemoryBlocksFollowTheSettings) {
+  struct TRow {
+    int kilobytes;
+    int32_t bytes;
+  };
+  for (const TRow& row : {TRow{0, 40960000}, TRow{-3, 40960000}, TRow{5000, 5120000}}) {
+    TFakeGraphics gfx(256, row.kilobytes);
+    EXPECT_EQ(gfx.GetTextureMemoryBlock()->Size(), row.bytes) << row.kilobytes;
+    EXPECT_EQ(gfx.GetLightMapBlock()->Size(), 12288000);
+    EXPECT_TRUE(gfx.HasMemoryBlocks());
+  }
+  bool redFirst = false, bottomUp = true;
+  TFakeGraphics gfx(256);
+  gfx.GetPixelLayout(redFirst, bottomUp);
+  EXPECT_TRUE(redFirst);
+  EXPECT_FALSE(bottomUp);
+}
+
+TEST(GraphicsInterfaceTest, TextureMemoryBeyondTheIntRangeIsRefused) {
+  TLogCapture log;
+  TFakeGraphics gfx(256, 3000000);  // about 3 GB
+  EXPECT_FALSE(gfx.HasMemoryBlocks());
+  EXPECT_GT(log.Count(LOG_ERROR), 0u);
+}

@@ -28,6 +28,7 @@ TGraphicsOGL::TGraphicsOGL(void* hostWindow, bool useTextureForWidescreen, bool 
 }
 
 TGraphicsOGL::~TGraphicsOGL() {
+  ClearPendingDrawFlush(this);
   if (!screenPictureHeld_) ReleaseScreenPicture(true);
   // Without a current context the driver already dropped its objects.
   if (glewReady_ && SDL_GL_GetCurrentContext()) {
@@ -82,6 +83,7 @@ bool TGraphicsOGL::Init(const TSize& windowSize, const TSize& renderSize, TRect&
     LOG_MSG("Initializing graphics interface. Surface size: %dx%d, render size: %dx%d", windowSize.width,
             windowSize.height, renderSize.width, renderSize.height);
     InvalidateClientState();
+    SetPendingDrawFlush([](void* self) { static_cast<TGraphicsOGL*>(self)->FlushSprites(); }, this);
     SetClearColor(0);
     ResizeScene(windowSize, renderSize, letterbox);
   }
@@ -145,6 +147,7 @@ void TGraphicsOGL::MakeFramebuffer() {
 }
 
 void TGraphicsOGL::ResizeScene(const TSize& windowSize, const TSize& renderSize, TRect& letterbox) {
+  FlushSprites();
   letterbox_ = ComputeLetterbox(windowSize, renderSize);
   letterbox = letterbox_;
   renderWidth_ = renderSize.width;
@@ -192,6 +195,7 @@ void TGraphicsOGL::ResizeScene(const TSize& windowSize, const TSize& renderSize,
 }
 
 void TGraphicsOGL::BeginFrame() {
+  FlushSprites();
   inFrame_ = true;
   boundTexture_ = -1;
   EndFrameTiming(kPaintTimingPhase);
@@ -206,6 +210,7 @@ void TGraphicsOGL::BeginFrame() {
 }
 
 void TGraphicsOGL::EndFrame(bool present) {
+  FlushSprites();
   glFlush();
   boundTexture_ = -1;
   if (framebufferInUse_) {
@@ -230,6 +235,7 @@ void TGraphicsOGL::Present() {
 }
 
 bool TGraphicsOGL::CheckLastError() {
+  FlushSprites();
   bool any = false;
   // A lost context may report errors forever; a frame never has this many.
   for (int i = 0; i < 64; ++i) {

@@ -379,3 +379,21 @@ TEST_F(GraphicsOGLTest, ResizingKeepsTheCaptureWhileTheGameSizeHolds) {
   EXPECT_THAT(At(pixels, 320, 20), IsColour(0));
   EXPECT_THAT(At(pixels, 320, 240), IsColour(kRed));
 }
+
+TEST_F(GraphicsOGLTest, QueuedSpritesKeepTheirOrderWithFillsAndOtherPages) {
+  Open({64, 64}, {64, 64}, [](TGraphicsOGL& gfx) { gfx.SetTexturePageSize(64); });
+  TSpriteTexture* red = Solid(40, 40, kRed, true);
+  TSpriteTexture* green = Solid(40, 40, kGreen, true);  // does not fit beside red: a second page
+  ASSERT_NE(red->Parts()[0].pageIndex, green->Parts()[0].pageIndex);
+  gfx_->BeginFrame();
+  Draw(red, {0, 0, 20, 20});
+  gfx_->FillRect({10, 0, 20, 20}, kBlue, 1);
+  Draw(green, {20, 0, 20, 20});
+  Draw(red, {30, 0, 20, 20});
+  gfx_->EndFrame(false);
+  const auto pixels = window_->ReadWindow();
+  EXPECT_THAT(At(pixels, 5, 5), IsColour(kRed));
+  EXPECT_THAT(At(pixels, 15, 5), IsColour(kBlue));
+  EXPECT_THAT(At(pixels, 25, 5), IsColour(kGreen));
+  EXPECT_THAT(At(pixels, 35, 5), IsColour(kRed));
+}

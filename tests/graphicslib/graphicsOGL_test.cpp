@@ -56,6 +56,8 @@ class GraphicsOGLTest : public ::testing::Test {
     if (!TGLTestWindow::HasDisplay()) GTEST_SKIP() << "no X display; drawing tests run under xvfb-run";
   }
   void TearDown() override {
+    if (!gfx_) return;
+    EXPECT_FALSE(gfx_->CheckLastError()) << "the renderer left an OpenGL error";
     for (TSpriteTexture* texture : textures_) gfx_->ReleaseSpriteTexture(texture);
     gfx_.reset();
     window_.reset();
@@ -396,4 +398,29 @@ TEST_F(GraphicsOGLTest, QueuedSpritesKeepTheirOrderWithFillsAndOtherPages) {
   EXPECT_THAT(At(pixels, 15, 5), IsColour(kBlue));
   EXPECT_THAT(At(pixels, 25, 5), IsColour(kGreen));
   EXPECT_THAT(At(pixels, 35, 5), IsColour(kRed));
+}
+
+TEST_F(GraphicsOGLTest, RenderTextureWithoutPixelsIsDrawnWhole) {
+  Open({64, 64}, {64, 64});
+  gfx_->SetTextureFilters(1, 1);
+  TSpriteTexture* target = nullptr;
+  ASSERT_TRUE(gfx_->CreateSpriteTexture(target, nullptr, 40, 20, 4, 160, true));
+  textures_.push_back(target);
+  const int id = gfx_->GetTextureId(target);
+  ASSERT_GE(id, 0);
+  gfx_->SetupTexture(40, 20, static_cast<unsigned int>(id));
+  GLint minFilter = 0;
+  glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &minFilter);
+  EXPECT_EQ(minFilter, GL_NEAREST);
+  // What a model renderer would leave in it.
+  std::vector<uint8_t> red(40 * 20 * 4);
+  for (size_t i = 0; i < red.size(); i += 4) red[i] = red[i + 3] = 255;
+  glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 40, 20, GL_RGBA, GL_UNSIGNED_BYTE, red.data());
+  gfx_->BeginFrame();
+  Draw(target, {10, 10, 40, 20});
+  gfx_->EndFrame(false);
+  const auto pixels = window_->ReadWindow();
+  EXPECT_THAT(At(pixels, 10, 10), IsColour(kRed));
+  EXPECT_THAT(At(pixels, 49, 29), IsColour(kRed));
+  EXPECT_THAT(At(pixels, 50, 29), IsColour(0));
 }

@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "graphicslib/sprite_texture.h"
+#include "recording_statistics.h"
 #include "testsupport/gl_test_window.h"
 #include "testsupport/log_capture.h"
 
@@ -423,4 +424,20 @@ TEST_F(GraphicsOGLTest, RenderTextureWithoutPixelsIsDrawnWhole) {
   EXPECT_THAT(At(pixels, 10, 10), IsColour(kRed));
   EXPECT_THAT(At(pixels, 49, 29), IsColour(kRed));
   EXPECT_THAT(At(pixels, 50, 29), IsColour(0));
+}
+
+TEST_F(GraphicsOGLTest, StartUpAndFramesAreReportedToTheStatistics) {
+  window_ = std::make_unique<TGLTestWindow>(64, 64);
+  ASSERT_TRUE(window_->Ok()) << window_->Error();
+  TRecordingStatistics statistics;
+  gfx_ = std::make_unique<TGraphicsOGL>(nullptr, false, true, 1024, 0, 0, false, &statistics);
+  gfx_->SetTexturePageSize(256);
+  statistics.calls.clear();
+  ASSERT_TRUE(gfx_->Init({64, 64}, {64, 64}, letterbox_));
+  gfx_->BeginFrame();
+  gfx_->EndFrame(false);
+  const std::vector<std::string> expected = {"entry Texture Memory 262144", "begin Graphics Init", "end",
+                                             "frame end 3", "frame begin 3"};
+  EXPECT_EQ(statistics.calls, expected);
+  gfx_->SetStatistics(nullptr);
 }

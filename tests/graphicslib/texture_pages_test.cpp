@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "fake_graphics.h"
+#include "recording_statistics.h"
 #include "graphicslib/sprite_texture.h"
 #include "testsupport/log_capture.h"
 
@@ -328,4 +329,11 @@ TEST(GraphicsInterfaceTest, TextureMemoryBeyondTheIntRangeIsRefused) {
   TFakeGraphics gfx(256, 3000000);  // about 3 GB
   EXPECT_FALSE(gfx.HasMemoryBlocks());
   EXPECT_GT(log.Count(LOG_ERROR), 0u);
+}
+
+TEST(GraphicsInterfaceTest, BlocksAreMeasuredForTheMemoryChart) {
+  TRecordingStatistics statistics;
+  TFakeGraphics gfx(256, 1024, &statistics);
+  const std::vector<std::string> expected = {"begin Texture Memory", "end", "begin Light Map Block", "end"};
+  EXPECT_EQ(statistics.calls, expected);
 }

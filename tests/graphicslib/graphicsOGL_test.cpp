@@ -441,3 +441,15 @@ TEST_F(GraphicsOGLTest, StartUpAndFramesAreReportedToTheStatistics) {
   EXPECT_EQ(statistics.calls, expected);
   gfx_->SetStatistics(nullptr);
 }
+
+TEST_F(GraphicsOGLTest, ScaledSplitSpriteShowsNoSeamWithLinearFiltering) {
+  Open({320, 160}, {320, 160}, [](TGraphicsOGL& gfx) { gfx.SetTexturePageSize(64); });
+  TSpriteTexture* large = Solid(200, 100, kWhite, true);  // split both ways
+  ASSERT_GT(large->Parts().size(), 6u);
+  gfx_->BeginFrame();
+  Draw(large, {0.5f, 0.5f, 260, 130});
+  gfx_->EndFrame(false);
+  const auto pixels = window_->ReadWindow();
+  for (int x = 2; x < 258; ++x) EXPECT_THAT(At(pixels, x, 80), IsColour(kWhite)) << x;
+  for (int y = 2; y < 128; ++y) EXPECT_THAT(At(pixels, 100, y), IsColour(kWhite)) << y;
+}

@@ -4,6 +4,7 @@
 #include <GL/glew.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "graphicslib/gl_client_state.h"
 #include "graphicslib/graphicsOGL.h"

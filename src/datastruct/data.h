@@ -17,7 +17,7 @@
 
 class TDataGroup;
 class TKestrovane;
-class TXMLWriter;
+class TProjectFileWriter;
 
 // Slot size in bytes; 0 for kind 5 and unknown kinds.
 int GetValueSize(int kind);
@@ -37,6 +37,12 @@ int CompareStoredValues(int kind, const void* slot, const void* other);
 size_t GetValueMemorySize(int kind, const void* slot);
 // Text form for reports that set two objects side by side.
 std::string ValueToText(int kind, const void* slot, TKestrovane* project);
+// Kinds 0 to 4 as an attribute named by the field id; nothing for others.
+void WriteValueAttribute(TProjectFileWriter* writer, int kind, int fieldId, const void* slot);
+// Kinds 6 to 18 as an element named by the field id; answers true.
+bool WriteValueElement(TProjectFileWriter* writer, int kind, int fieldId, const void* slot);
+// Kinds 0 to 4 from attribute text [begin, end); a path turns "\\" into "/".
+void ParseValueAttribute(const char* begin, const char* end, int kind, void* slot);
 
 // Typed references to a slot; a missing slot is logged and answered with a
 // fresh shared fallback of the kind's empty value.

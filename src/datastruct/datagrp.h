@@ -18,7 +18,7 @@
 class TKestrovane;
 class TKestrovaneObject;
 class TObjectHandle;
-class TXMLWriter;
+class TProjectFileWriter;
 
 struct TEventRegistration {
   TEventHandlerInterface* handler = nullptr;
@@ -91,8 +91,8 @@ class TDataGroup {
   void Notify(int fieldId, int key, const TObjectId& linked);
 
   // Writer passes over the save list: 1 elements, 2 attributes, 3 reset.
-  void ForEachCall(int pass, TXMLWriter* writer);
-  bool Save(TXMLWriter* writer);
+  void ForEachCall(int pass, TProjectFileWriter* writer);
+  bool Save(TProjectFileWriter* writer);
 
   // Takes a stored link's record out of the back-link index when it has one.
   void ForgetBackLink(const TLink& link);

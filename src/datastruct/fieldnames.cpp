@@ -1,4 +1,6 @@
 // Field and element names for log lines.
 #include "datastruct/fieldnames.h"
 
-const char* FieldNameForLog(int /*id*/) { return ""; }
+#include "baselib/xmlNames.h"
+
+const char* FieldNameForLog(int id) { return TXMLNames::GetXMLNameUtf8(id); }

@@ -15,7 +15,7 @@ class TKestrovane;
 class TKestrovaneObject;
 class TObjectHandle;
 class TTypeGroup;
-class TXMLWriter;
+class TProjectFileWriter;
 using TObjectList = std::vector<TObjectHandle>;
 
 class TTable {
@@ -71,7 +71,7 @@ class TTable {
   void RemapDuplicateLinks();
 
   // The table element; nothing when the schema does not match the writer.
-  bool Save(TXMLWriter* writer, bool savegame, int version);
+  bool Save(TProjectFileWriter* writer);
 
  private:
   void AppendNew(TKestrovaneObject* object);

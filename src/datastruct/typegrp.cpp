@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 
+#include "baselib/kpffile.h"
 #include "baselib/log.h"
 #include "datastruct/data.h"
 #include "datastruct/fieldnames.h"
@@ -130,10 +131,11 @@ int TTypeGroup::GetLinkTable(int fieldId) const {
 
 bool TTypeGroup::IsSavedIn(bool savegame) const { return savegame ? (mode_ == 1 || mode_ == 2) : (mode_ == 0 || mode_ == 2); }
 
-bool TTypeGroup::IsSavedBy(bool savegame, int version) const {
+bool TTypeGroup::IsSavedBy(const TKpfFile& file) const {
+  bool savegame = file.IsSavegame();
   if (!IsSavedIn(savegame)) return false;
-  return savegame ? VersionInRange(version, minSaveVersion_, maxSaveVersion_)
-                  : VersionInRange(version, minVersion_, maxVersion_);
+  return savegame ? file.IsVersionInRange(minSaveVersion_, maxSaveVersion_)
+                  : file.IsVersionInRange(minVersion_, maxVersion_);
 }
 
 void TTypeGroup::BuildSaveList(bool savegame, bool linksOnly, bool skipObsolete) {

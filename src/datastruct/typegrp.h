@@ -10,6 +10,7 @@
 #include <vector>
 
 class TKestrovaneObject;
+class TKpfFile;
 
 // One declared field. The three constructors are the forms schema builders use.
 class TFieldDescriptor {
@@ -120,8 +121,9 @@ class TTypeGroup {
   int GetCurrentVersion() const { return currentVersion_; }
 
   bool IsSavedIn(bool savegame) const;
-  // Whether a writer of that file kind and version writes this table at all.
-  bool IsSavedBy(bool savegame, int version) const;
+  // Whether a writer of that file's kind and version writes this table at
+  // all.
+  bool IsSavedBy(const TKpfFile& file) const;
   void BuildSaveList(bool savegame, bool linksOnly, bool skipObsolete);
 
   void RunInitCallback(TKestrovaneObject* object) const;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "baselib/kpffile.h"
 #include "datastruct/data.h"
 #include "testsupport/log_capture.h"
 
@@ -146,13 +147,19 @@ TEST(TypeGroupTest, SaveListFollowsFileKindLinksOnlyAndObsolete) {
 }
 
 TEST(TypeGroupTest, SavedByTestsTheTableRangeOfTheFileKind) {
+  TKpfFile kpf;
+  auto file = [&](bool savegame, int version) -> const TKpfFile& {
+    kpf.SetSavegame(savegame);
+    kpf.SetVersions(version, version);
+    return kpf;
+  };
   TTypeGroup group(10, 3, 2, 100, 160, 120, -1);
-  EXPECT_TRUE(group.IsSavedBy(false, 150));
-  EXPECT_FALSE(group.IsSavedBy(false, 171));
-  EXPECT_TRUE(group.IsSavedBy(true, 171));
-  EXPECT_FALSE(group.IsSavedBy(true, 110));
+  EXPECT_TRUE(group.IsSavedBy(file(false, 150)));
+  EXPECT_FALSE(group.IsSavedBy(file(false, 171)));
+  EXPECT_TRUE(group.IsSavedBy(file(true, 171)));
+  EXPECT_FALSE(group.IsSavedBy(file(true, 110)));
   TTypeGroup stateOnly(10, 3, 1, -1, -1, -1, -1);
-  EXPECT_FALSE(stateOnly.IsSavedBy(false, 171));
+  EXPECT_FALSE(stateOnly.IsSavedBy(file(false, 171)));
 }
 
 TEST(TypeGroupTest, CallbacksRunOnlyWhenSet) {

@@ -1,0 +1,67 @@
+// UTF-8 decoding by the rules the text renderer relies on, and the strict
+// validity test built on the same step.
+#include "baselib/utf8decode.h"
+
+namespace {
+
+constexpr int kMaxUnicode = 0x10FFFF;
+constexpr int kSurrogateFirst = 0xD800;
+constexpr int kSurrogateLast = 0xDFFF;
+
+int ContinuationCount(unsigned char lead) {
+  if (lead >= 0xC2 && lead <= 0xDF) return 1;
+  if (lead >= 0xE0 && lead <= 0xEF) return 2;
+  if (lead >= 0xF0 && lead <= 0xF4) return 3;
+  return 0;
+}
+
+}  // namespace
+
+int DecodeUtf8Sequence(unsigned char lead, const char** cursor, const char* end) {
+  static constexpr unsigned char kLeadMask[4] = {0, 0x1F, 0x0F, 0x07};
+  static constexpr int kSmallest[4] = {0, 0x80, 0x800, 0x10000};
+  const int n = ContinuationCount(lead);
+  if (n == 0 || end - *cursor < n) return -1;
+  int value = lead & kLeadMask[n];
+  for (int i = 0; i < n; ++i) {
+    const unsigned char byte = static_cast<unsigned char>(**cursor);
+    if (byte < 0x80 || byte > 0xBF) return -1;
+    value = value * 64 + (byte & 0x3F);
+    ++*cursor;
+  }
+  return value >= kSmallest[n] ? value : -1;
+}
+
+bool IsValidUtf8(std::string_view text) {
+  const char* cursor = text.data();
+  const char* end = cursor + text.size();
+  while (cursor < end) {
+    const unsigned char lead = static_cast<unsigned char>(*cursor++);
+    if (lead < 0x80) continue;
+    const int value = DecodeUtf8Sequence(lead, &cursor, end);
+    if (value < 0 || value > kMaxUnicode || (value >= kSurrogateFirst && value <= kSurrogateLast)) return false;
+  }
+  return true;
+}
+
+bool AppendUtf8(std::string& out, long codePoint) {
+  if (codePoint < 0 || codePoint > kMaxUnicode || (codePoint >= kSurrogateFirst && codePoint <= kSurrogateLast))
+    return false;
+  const auto c = static_cast<unsigned long>(codePoint);
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+  return true;
+}

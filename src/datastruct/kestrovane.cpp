@@ -361,7 +361,7 @@ void TKestrovane::SetupParents() {
 }
 
 bool TKestrovane::CreateGameObject() {
-  if (!gameObject_) gameObject_ = new TKestrovaneObject(1, 1, -1, this, gameTypeGroup_);
+  if (!gameObject_) gameObject_ = TKestrovaneObject::Create(1, 1, -1, this, gameTypeGroup_);
   Clear();
   lastFile_.clear();
   modified_ = false;

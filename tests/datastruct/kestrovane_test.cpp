@@ -202,6 +202,17 @@ TEST_F(RegistryTest, ImportKeepsIdsAndLinksToTheParent) {
   EXPECT_TRUE(project.ImportObject(item, true).IsEmpty());  // the id exists now
 }
 
+TEST_F(RegistryTest, DetachingInconsistentOwnershipEnds) {
+  TObjectHandle first = project.NewScene(), second = project.NewScene();
+  TObjectHandle child = project.NewChild(first, kSceneObjects, "child");
+  // second also claims the child, which names first as its parent.
+  second.Get()->GetDataGroup()->SetOwnedLink(kSceneObjects, child.GetObjectId(), false);
+  TObjectHandle doomed = second;
+  doomed.Delete();
+  EXPECT_TRUE(second.IsNull());
+  EXPECT_EQ(first.GetListSize(kSceneObjects), 0);
+}
+
 TEST_F(RegistryTest, DeleteObjectMarksDeletedAndRemovesFromTable) {
   TObjectHandle scene = project.NewScene();
   TObjectHandle keep = scene;

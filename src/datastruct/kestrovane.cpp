@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "baselib/log.h"
+#include "baselib/xmlNames.h"
 #include "datastruct/table.h"
 #include "datastruct/typegrp.h"
 
@@ -25,7 +26,10 @@ const std::string& EmptyName() {
 
 void TKestrovane::SetNoNamesFlag(bool flag) { g_noNames = flag; }
 bool TKestrovane::GetNoNamesFlag() { return g_noNames; }
-void TKestrovane::FreeFieldTable() { FieldTable::Clear(); }
+void TKestrovane::FreeFieldTable() {
+  TXMLNames::Clear();
+  FieldTable::Clear();
+}
 
 TKestrovane::TKestrovane(TTypeGroup* gameTypeGroup, int formatVersion)
     : instanceNumber_(g_instanceCounter++),
@@ -266,8 +270,12 @@ bool TKestrovane::DetachOwnedChildren(TKestrovaneObject* object) {
           TKestrovaneObject* child = link.IsParentLink() && !link.GetObjectId().IsNone()
                                          ? GetObjectByRef(link.GetObjectId())
                                          : nullptr;
-          if (child && DetachObject(child))
-            i = 0;  // the list changed under us
+          size_t before = links.size();
+          // A detach that shrank the list changed it under us: start again.
+          // One that did not (the child names another parent) moves on, so
+          // inconsistent data cannot loop for ever.
+          if (child && DetachObject(child) && links.size() < before)
+            i = 0;
           else
             ++i;
         }
@@ -361,7 +369,7 @@ void TKestrovane::SetupParents() {
 }
 
 bool TKestrovane::CreateGameObject() {
-  if (!gameObject_) gameObject_ = new TKestrovaneObject(1, 1, -1, this, gameTypeGroup_);
+  if (!gameObject_) gameObject_ = TKestrovaneObject::Create(1, 1, -1, this, gameTypeGroup_);
   Clear();
   lastFile_.clear();
   modified_ = false;

@@ -123,8 +123,7 @@ class TKestrovane {
   // index is kept. The player sets it once at start-up.
   static void SetNoNamesFlag(bool flag);
   static bool GetNoNamesFlag();
-  // At shutdown: empties the field table (the XML names go with the XML
-  // name registry).
+  // At shutdown: empties the XML name registry and the field table.
   static void FreeFieldTable();
 
  protected:

@@ -19,10 +19,19 @@
 
 namespace {
 
-const std::filesystem::path& ScratchFile() {
-  static const std::filesystem::path path =
+// One file per fuzzing process, removed when the process ends.
+struct TScratchFile {
+  std::filesystem::path path =
       std::filesystem::temp_directory_path() / ("ks-fuzz-container-" + std::to_string(::getpid()));
-  return path;
+  ~TScratchFile() {
+    std::error_code ignored;
+    std::filesystem::remove(path, ignored);
+  }
+};
+
+const std::filesystem::path& ScratchFile() {
+  static const TScratchFile file;
+  return file.path;
 }
 
 void ReadContainer(const uint8_t* data, size_t size) {

@@ -79,9 +79,8 @@ TMemoryBuffer& TMemoryBuffer::WriteU8(uint8_t v) {
   return *this;
 }
 
-// The multi-byte writers grow already when their bytes would exactly fill
-// the storage; harmless, and it keeps capacity arithmetic identical to the
-// streams our editor writes.
+// The multi-byte writers grow one step early, when their bytes would exactly
+// fill the storage; a spare byte or two costs nothing.
 TMemoryBuffer& TMemoryBuffer::WriteU16BE(uint16_t v) {
   if (!data_ || uint64_t(size_) + 2 >= capacity_) Grow(0);
   data_[size_++] = static_cast<uint8_t>(v >> 8);

@@ -133,9 +133,10 @@ class TKestrovane {
  private:
   TTable* TableOrNull(int tableId) const;
   TKestrovaneObject* CopyTree(TKestrovaneObject* source, TKestrovaneObject* parent, int parentField, bool top);
-  int LookupName(const std::unordered_map<std::string, int>& map, const std::string& name, const char* gameName,
-                 const char* message, bool log) const;
-  const std::string& NameOf(int tableId, bool log, const std::string TTableNames::*member, const char* gameName) const;
+  int LookupName(const std::unordered_map<std::string, int>& map, const std::string& name,
+                 const std::string& gameName, const char* message, bool log) const;
+  const std::string& NameOf(int tableId, bool log, const std::string TTableNames::*member,
+                            const std::string& gameName) const;
 
   int instanceNumber_;
   int formatVersion_;

@@ -59,7 +59,7 @@ class TKestrovaneObject {
   bool IsDeleted() const { return (flags_ & kFlagDeleted) != 0; }
   bool IsInvalid() const { return (flags_ & kFlagDeleted) || id_.GetObjectId() == -1 || !hasGroup_; }
   bool Equals(const TKestrovaneObject* other) const;
-  TDataGroup* GetDataGroup() const { return group_ ? const_cast<TDataGroup*>(&*group_) : nullptr; }
+  TDataGroup* GetDataGroup() const { return hasGroup_ ? &*group_ : nullptr; }
 
   int GetFieldKind(int fieldId) const;
   int GetFieldLinkTable(int fieldId) const;

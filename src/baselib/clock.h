@@ -1,0 +1,19 @@
+// The one clock behind every TStopwatch: a monotonic counter with its
+// frequency. Tests install a clock of their own to fix time.
+#pragma once
+
+#include <cstdint>
+
+class TClock {
+ public:
+  virtual ~TClock() = default;
+  virtual int64_t ReadCounter() const = 0;
+  // Counter ticks per second.
+  virtual int64_t CounterFrequency() const = 0;
+};
+
+// The clock in use; the monotonic system clock unless one was installed.
+const TClock& GetClock();
+// Installs a clock that outlives its use (null restores the system clock);
+// answers the one installed before, null for the system clock.
+const TClock* SetClock(const TClock* clock);

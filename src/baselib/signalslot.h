@@ -1,0 +1,30 @@
+// Signals: numbered records sent synchronously to a receiver (the game
+// control, the sound engine, the font manager), which may answer in a reply
+// record of the same form.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+// Load progress: value1 steps done of value2 steps in all.
+inline constexpr int kSignalLoadProgress = 256;
+
+struct TSignalMessage {
+  explicit TSignalMessage(int code = -1, int value1 = -1, int value2 = -1, int value3 = -1, int value4 = -1)
+      : code(code), value1(value1), value2(value2), value3(value3), value4(value4) {}
+
+  int code;
+  std::string text;
+  std::filesystem::path file;
+  // -1 when unset.
+  int value1;
+  int value2;
+  int value3;
+  int value4;
+};
+
+class TSignalSlot {
+ public:
+  virtual ~TSignalSlot() = default;
+  virtual void OnSignal(const TSignalMessage& message, TSignalMessage& reply) = 0;
+};

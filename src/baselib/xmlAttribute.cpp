@@ -38,7 +38,7 @@ int ParseXMLDecimal(const char* begin, const char* end) {
   const bool negative = size > 0 && begin[0] == '-';
   if (negative) i = 1;
   uint32_t value = 0;
-  for (; i < size; ++i) {
+  for (; i < size && begin[i] != '\0'; ++i) {  // as far as the C text goes
     const int digit = static_cast<signed char>(begin[i]) - '0';
     value = value * 10u + static_cast<uint32_t>(digit);
   }

@@ -12,7 +12,8 @@ bool ParseXMLBool(const char* begin, const char* end);
 
 // The reader's integer form: an optional leading minus, then every character
 // taken as a digit (value * 10 + (c - '0'), characters unchecked) in wrapping
-// 32-bit arithmetic, so "12a" is 169 and "2147483648" is -2147483648.
+// 32-bit arithmetic up to the end of the range or a NUL, so "12a" is 169
+// and "2147483648" is -2147483648.
 int ParseXMLDecimal(const char* begin, const char* end);
 int ParseXMLDecimal(const char* text);  // NUL-terminated; null reads as empty
 

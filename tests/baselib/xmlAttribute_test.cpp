@@ -61,6 +61,8 @@ TEST(XMLAttributeParse, DecimalOfTheReader) {
   }
   const char buffer[] = "123456";
   EXPECT_EQ(ParseXMLDecimal(buffer, buffer + 3), 123);
+  const char withNul[] = "12\0" "34";
+  EXPECT_EQ(ParseXMLDecimal(withNul, withNul + 5), 12) << "the text ends at its NUL";
   EXPECT_EQ(ParseXMLDecimal(nullptr), 0);
 }
 

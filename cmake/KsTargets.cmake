@@ -30,10 +30,11 @@ function(ks_test_suite name)
   add_executable(${name} ${sources})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+  # Where tests find the repository's sources and the build's own outputs.
+  target_compile_definitions(${name} PRIVATE KS_SOURCE_DIR="${PROJECT_SOURCE_DIR}" KS_BUILD_DIR="${PROJECT_BINARY_DIR}")
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "KS_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data;KS_BUILD_DIR=${PROJECT_BINARY_DIR}")
+    DISCOVERY_MODE PRE_TEST)
 endfunction()
 
 # ks_benchmark(NAME SOURCE [DEPS target...]): one Google Benchmark program.

@@ -44,8 +44,7 @@ class TScopedCommaLocale {
   }
 
   static bool CompileGerman() {
-    const char* build = std::getenv("KS_BUILD_DIR");
-    std::filesystem::path root = std::filesystem::path(build != nullptr ? build : "/tmp") / "test-locales";
+    std::filesystem::path root = std::filesystem::path(KS_BUILD_DIR) / "test-locales";
     std::filesystem::path target = root / kCompiledName;
     std::error_code error;
     if (!std::filesystem::exists(target / "LC_NUMERIC", error)) {

@@ -1,0 +1,19 @@
+// The decode road shared by every picture reader: the codec for a file's
+// extension, then header, buffer and pixels into a picture.
+#pragma once
+
+#include <memory>
+#include <string_view>
+
+#include "graphicslib/picture_format.h"
+#include "graphicslib/picture_mem.h"
+
+// The codec for an extension by its first three letters, any case ("png",
+// "web", "jpg", "gif", "pcx"); null for anything else.
+std::unique_ptr<TPictureFormat> CreatePictureFormat(std::string_view extension);
+
+// Reads the header (the picture's size, alpha bit and, for an undefined
+// kind, kind 2), makes a 4-byte buffer in the layout and decodes into it.
+// Failures answer false; decoding errors are logged with the file name.
+bool DecodePicture(TPictureFormat& format, const TPictureInput& input, TPictureMEM& picture,
+                   TPixelLayout layout = {});

@@ -1,0 +1,71 @@
+// WebP reading through libwebp from a bounded byte window, decoded straight
+// into the picture's buffer in its byte and row order.
+#include "graphicslib/picture_webp.h"
+
+#include <webp/decode.h>
+
+#include <algorithm>
+
+#include "baselib/log.h"
+#include "graphicslib/picture_mem.h"
+
+namespace {
+
+std::span<const uint8_t> BytesOf(const TPictureInput& input, const std::vector<uint8_t>& unscrambled) {
+  return input.unscrambleHeader ? std::span<const uint8_t>(unscrambled) : input.bytes;
+}
+
+}  // namespace
+
+bool TPictureWebP::Close() {
+  unscrambled_.clear();
+  unscrambled_.shrink_to_fit();
+  input_ = nullptr;
+  return true;
+}
+
+bool TPictureWebP::ReadHeader(const TPictureInput& input, int& width, int& height) {
+  Close();
+  if (input.bytes.empty()) return false;
+  if (input.unscrambleHeader) {
+    unscrambled_.assign(input.bytes.begin(), input.bytes.end());
+    if (unscrambled_.size() >= kScrambledHeaderOffset + kScrambledHeaderSize)
+      input.unscrambleHeader(unscrambled_.data() + kScrambledHeaderOffset);
+  }
+  const auto bytes = BytesOf(input, unscrambled_);
+  WebPBitstreamFeatures features;
+  const VP8StatusCode status = WebPGetFeatures(bytes.data(), bytes.size(), &features);
+  if (status != VP8_STATUS_OK) {
+    LOG_ERR("File %s %s has wrong format, error %d", input.entryBaseName.c_str(), input.fileName.c_str(),
+            static_cast<int>(status));
+    Close();
+    return false;
+  }
+  input_ = &input;
+  width_ = width = features.width;
+  height_ = height = features.height;
+  return true;
+}
+
+bool TPictureWebP::ReadData(const TPictureInput& input, TPictureMEM& picture) {
+  if (input_ != &input || !HasDecodeBuffer(picture, width_, height_)) {
+    Close();
+    return false;
+  }
+  const auto bytes = BytesOf(input, unscrambled_);
+  WebPDecoderConfig config;
+  if (!WebPInitDecoderConfig(&config)) {
+    Close();
+    return false;
+  }
+  config.output.colorspace = picture.IsRedFirst() ? MODE_RGBA : MODE_BGRA;
+  config.output.is_external_memory = 1;
+  config.output.u.RGBA.rgba = picture.GetPixels();
+  config.output.u.RGBA.stride = picture.GetStride();
+  config.output.u.RGBA.size = static_cast<size_t>(picture.GetDataSize());
+  config.options.flip = picture.IsBottomUp() ? 1 : 0;
+  const bool decoded = WebPDecode(bytes.data(), bytes.size(), &config) == VP8_STATUS_OK;
+  WebPFreeDecBuffer(&config.output);
+  Close();
+  return decoded;
+}

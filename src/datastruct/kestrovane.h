@@ -144,8 +144,7 @@ class TKestrovane {
   // index is kept. The player sets it once at start-up.
   static void SetNoNamesFlag(bool flag);
   static bool GetNoNamesFlag();
-  // At shutdown: empties the field table (the XML names go with the XML
-  // name registry).
+  // At shutdown: empties the XML name registry and the field table.
   static void FreeFieldTable();
 
  protected:
@@ -155,9 +154,10 @@ class TKestrovane {
  private:
   TTable* TableOrNull(int tableId) const;
   TKestrovaneObject* CopyTree(TKestrovaneObject* source, TKestrovaneObject* parent, int parentField, bool top);
-  int LookupName(const std::unordered_map<std::string, int>& map, const std::string& name, const char* gameName,
-                 const char* message, bool log) const;
-  const std::string& NameOf(int tableId, bool log, const std::string TTableNames::*member, const char* gameName) const;
+  int LookupName(const std::unordered_map<std::string, int>& map, const std::string& name,
+                 const std::string& gameName, const char* message, bool log) const;
+  const std::string& NameOf(int tableId, bool log, const std::string TTableNames::*member,
+                            const std::string& gameName) const;
 
   int instanceNumber_;
   int formatVersion_;

@@ -15,15 +15,15 @@ class TSteadyClock : public TClock {
   }
 };
 
-const TSteadyClock kSteadyClock;
 // Read by the sound and movie threads too.
 std::atomic<const TClock*> g_installed{nullptr};
 
 }  // namespace
 
 const TClock& GetClock() {
+  static const TSteadyClock steadyClock;  // built on first use, so static set-up may time things
   const TClock* clock = g_installed.load(std::memory_order_acquire);
-  return clock ? *clock : kSteadyClock;
+  return clock ? *clock : steadyClock;
 }
 
 const TClock* SetClock(const TClock* clock) { return g_installed.exchange(clock, std::memory_order_acq_rel); }

@@ -41,10 +41,15 @@ TUtf8String& TUtf8String::operator=(const TUtf8String& other) {
 }
 
 void TUtf8String::CopyBytes(const char* bytes, uint32_t size) {
+  if (!bytes || size == 0) {
+    Clear();
+    return;
+  }
+  // Copy before freeing: the source may be this string's own text.
+  char* copy = new char[size];
+  std::memcpy(copy, bytes, size);
   Clear();
-  if (!bytes || size == 0) return;
-  data_ = new char[size];
-  std::memcpy(data_, bytes, size);
+  data_ = copy;
   size_ = size;
 }
 

@@ -64,6 +64,11 @@ TEST(TUtf8String, CopiesAreDeepAndEmptyCopiesAreEmpty) {
   const TUtf8String& alias = self;
   self = alias;
   EXPECT_STREQ(self.CStr(), "self");
+  self.Assign(self.CStr());  // from its own text
+  EXPECT_STREQ(self.CStr(), "self");
+  self.AssignRange(self.CStr() + 1, self.CStr() + 5);  // a range ending in its own NUL
+  EXPECT_STREQ(self.CStr(), "elf");
+  EXPECT_EQ(self.Size(), 4u);
 }
 
 TEST(TUtf8String, MoveTakesTheBuffer) {

@@ -1,0 +1,1 @@
+ks_fuzzer(utf8_fuzz ${CMAKE_CURRENT_LIST_DIR}/utf8_fuzz.cpp DEPS baselib)

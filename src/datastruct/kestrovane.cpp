@@ -21,6 +21,15 @@ const std::string& EmptyName() {
   static const std::string name;
   return name;
 }
+// The game object's pseudo-table names, answered before any map is asked.
+const std::string& GameName() {
+  static const std::string name = "Game";
+  return name;
+}
+const std::string& GameKesName() {
+  static const std::string name = "eGame";
+  return name;
+}
 
 }  // namespace
 
@@ -100,7 +109,7 @@ int TKestrovane::GetTableIdentifierByDescription(int xmlNameId, bool log) const 
 }
 
 int TKestrovane::LookupName(const std::unordered_map<std::string, int>& map, const std::string& name,
-                            const char* gameName, const char* message, bool log) const {
+                            const std::string& gameName, const char* message, bool log) const {
   if (name == gameName) return -1;
   auto it = map.find(name);
   if (it != map.end()) return it->second;
@@ -109,22 +118,20 @@ int TKestrovane::LookupName(const std::unordered_map<std::string, int>& map, con
 }
 
 int TKestrovane::GetTableIdentifierByPluralName(const std::string& name, bool log) const {
-  return LookupName(pluralNames_, name, "Game", "Invalid table name (plural): %s", log);
+  return LookupName(pluralNames_, name, GameName(), "Invalid table name (plural): %s", log);
 }
 
 int TKestrovane::GetTableIdentifierBySingularName(const std::string& name, bool log) const {
-  return LookupName(singularNames_, name, "Game", "Invalid table name (singular): %s", log);
+  return LookupName(singularNames_, name, GameName(), "Invalid table name (singular): %s", log);
 }
 
 int TKestrovane::GetTableIdentifierByKesName(const std::string& name, bool log) const {
-  return LookupName(kesNames_, name, "eGame", "Invalid table name (kes): %s", log);
+  return LookupName(kesNames_, name, GameKesName(), "Invalid table name (kes): %s", log);
 }
 
 const std::string& TKestrovane::NameOf(int tableId, bool log, const std::string TTableNames::*member,
-                                       const char* gameName) const {
-  static const std::string game = "Game";
-  static const std::string eGame = "eGame";
-  if (tableId == -1) return std::string(gameName) == "eGame" ? eGame : game;
+                                       const std::string& gameName) const {
+  if (tableId == -1) return gameName;
   if (tableId >= 0 && static_cast<size_t>(tableId) < tableNames_.size() && tableNames_[static_cast<size_t>(tableId)])
     return (*tableNames_[static_cast<size_t>(tableId)]).*member;
   if (log) LOG_WARN("Invalid identifier: %d", tableId);
@@ -132,15 +139,15 @@ const std::string& TKestrovane::NameOf(int tableId, bool log, const std::string 
 }
 
 const std::string& TKestrovane::GetTableNamePlural(int tableId, bool log) const {
-  return NameOf(tableId, log, &TTableNames::pluralName, "Game");
+  return NameOf(tableId, log, &TTableNames::pluralName, GameName());
 }
 
 const std::string& TKestrovane::GetTableNameSingular(int tableId, bool log) const {
-  return NameOf(tableId, log, &TTableNames::singularName, "Game");
+  return NameOf(tableId, log, &TTableNames::singularName, GameName());
 }
 
 const std::string& TKestrovane::GetKesTableName(int tableId, bool log) const {
-  return NameOf(tableId, log, &TTableNames::kesName, "eGame");
+  return NameOf(tableId, log, &TTableNames::kesName, GameKesName());
 }
 
 TTypeGroup* TKestrovane::GetTypeGroup(int tableId, int* xmlNameId) const {

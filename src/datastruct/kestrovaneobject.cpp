@@ -32,12 +32,10 @@ void* TKestrovaneObject::operator new(size_t size, size_t blockSize) {
 TKestrovaneObject* TKestrovaneObject::Create(int objectId, int order, int tableId, TKestrovane* owner,
                                              TTypeGroup* typeGroup) {
   size_t blockSize = static_cast<size_t>(std::max(0, typeGroup->GetBlockSize()));
-  auto* object = new (blockSize) TKestrovaneObject(objectId, order, tableId, owner, typeGroup, nullptr);
-  return object;
+  return new (blockSize) TKestrovaneObject(objectId, order, tableId, owner, typeGroup);
 }
 
-TKestrovaneObject::TKestrovaneObject(int objectId, int order, int tableId, TKestrovane* owner, TTypeGroup* typeGroup,
-                                     std::byte* /*block0*/)
+TKestrovaneObject::TKestrovaneObject(int objectId, int order, int tableId, TKestrovane* owner, TTypeGroup* typeGroup)
     : id_(objectId, tableId), order_(Wrap24(order)), owner_(owner) {
   std::byte* block0 = reinterpret_cast<std::byte*>(this) + BlockOffset();
   group_.emplace(typeGroup, this, block0);
@@ -52,7 +50,7 @@ void TKestrovaneObject::DropDataGroup() {
 TKestrovaneObject::TKestrovaneObject(TKestrovane* owner) : order_(-1), owner_(owner) {}
 
 TKestrovaneObject::TKestrovaneObject(bool any, TKestrovane* owner)
-    : order_(-1), flags_(any ? kFlagAny : 0), owner_(owner) {}
+    : flags_(any ? kFlagAny : 0), order_(-1), owner_(owner) {}
 
 TKestrovaneObject::~TKestrovaneObject() {
   // An object that dies while it still has its id takes every link to it

@@ -59,7 +59,7 @@ class TKestrovaneObject {
   bool IsDeleted() const { return (flags_ & kFlagDeleted) != 0; }
   bool IsInvalid() const { return (flags_ & kFlagDeleted) || id_.GetObjectId() == -1 || !hasGroup_; }
   bool Equals(const TKestrovaneObject* other) const;
-  TDataGroup* GetDataGroup() const { return group_ ? const_cast<TDataGroup*>(&*group_) : nullptr; }
+  TDataGroup* GetDataGroup() const { return hasGroup_ ? &*group_ : nullptr; }
 
   int GetFieldKind(int fieldId) const;
   int GetFieldLinkTable(int fieldId) const;
@@ -175,8 +175,8 @@ class TKestrovaneObject {
   static constexpr uint8_t kFlagAny = 0x01;
   static constexpr uint8_t kFlagDeleted = 0x04;
 
-  TKestrovaneObject(int objectId, int order, int tableId, TKestrovane* owner, TTypeGroup* typeGroup,
-                    std::byte* block0);
+  // Only through Create, which provides the room for the value block.
+  TKestrovaneObject(int objectId, int order, int tableId, TKestrovane* owner, TTypeGroup* typeGroup);
   // Room for the object and a value block of blockSize behind it.
   static void* operator new(size_t size, size_t blockSize);
   static void operator delete(void* memory, size_t /*blockSize*/) { ::operator delete(memory); }

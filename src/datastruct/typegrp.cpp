@@ -2,7 +2,7 @@
 #include "datastruct/typegrp.h"
 
 #include <algorithm>
-#include <array>
+#include <iterator>
 
 #include "baselib/kpffile.h"
 #include "baselib/log.h"

@@ -21,6 +21,9 @@
 
 #include <iterator>
 
+#include "baselib/xmlNames.h"
+#include "datastruct/kestrovane.h"
+
 #include "kstables/gameXmlNames.h"
 #include "kstables/schemas.h"
 #include "kstables/tableIds.h"
@@ -70,3 +73,13 @@ static_assert(std::size(kGameTables) == kGameTableCount);
 }  // namespace
 
 std::span<const TGameTable> GameTables() { return kGameTables; }
+
+void AddGameTables(TKestrovane& project) {
+  project.ReserveTables(kGameTableCount);
+  for (const TGameTable& table : GameTables()) {
+    TTypeGroup& group = table.typeGroup();
+    const std::string& plural = TXMLNames::GetXMLName(table.pluralXmlId);
+    project.AddTable(table.pluralXmlId, table.tableId, "e" + plural, TXMLNames::GetXMLName(group.GetElementId()),
+                     plural, &group, table.activeField);
+  }
+}

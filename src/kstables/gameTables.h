@@ -19,5 +19,10 @@ struct TGameTable {
   void (*build)(int requestedVersion, int currentVersion);
 };
 
+class TKestrovane;
+
 // Loadings first, then ids 0..20, then 22..35.
 std::span<const TGameTable> GameTables();
+// Registers the 36 tables with a project (the game and the clipboard
+// project share them).
+void AddGameTables(TKestrovane& project);

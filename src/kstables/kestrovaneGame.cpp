@@ -8,6 +8,7 @@
 #include "baselib/log.h"
 #include "baselib/xmlNames.h"
 #include "datastruct/table.h"
+#include "kstables/clipboardRoot.h"
 #include "kstables/game.h"
 #include "kstables/gameTables.h"
 #include "kstables/schemas.h"
@@ -22,13 +23,7 @@ bool schemasBuilt = false;
 
 TKestrovaneGame::TKestrovaneGame() : TKestrovane(&::GetGameTypeGroup(), kGameFormatVersion) {
   InitXMLNames();
-  ReserveTables(kGameTableCount);
-  for (const TGameTable& table : GameTables()) {
-    TTypeGroup& group = table.typeGroup();
-    const std::string& plural = TXMLNames::GetXMLName(table.pluralXmlId);
-    AddTable(table.pluralXmlId, table.tableId, "e" + plural, TXMLNames::GetXMLName(group.GetElementId()), plural,
-             &group, table.activeField);
-  }
+  AddGameTables(*this);
   if (!schemasBuilt) {
     BuildSchemasFor(kGameFormatVersion);
     schemasBuilt = true;
@@ -52,12 +47,13 @@ bool TKestrovaneGame::BuildSchemas(int requestedVersion) {
   return true;
 }
 
-// The clipboard project's root group is built between AreaActions and
-// ScriptVariables by the clipboard project itself.
+// The clipboard project's root group is built with the tables; its fields
+// share no id with them, so its place in the order changes nothing.
 void TKestrovaneGame::BuildSchemasFor(int requestedVersion) {
   FieldTable::Clear();
   BuildGameTypeGroup(requestedVersion, kGameFormatVersion);
   for (const TGameTable& table : GameTables()) table.build(requestedVersion, kGameFormatVersion);
+  BuildClipboardTypeGroup(requestedVersion, kGameFormatVersion);
 }
 
 bool TKestrovaneGame::CreateNewGame() {

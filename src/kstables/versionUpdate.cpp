@@ -1,5 +1,108 @@
-// The project upgrade to the current format version. The steps for older
-// projects join here; a project in the current format needs none.
+// The project upgrade to the current format version: the version gate, the
+// chain of version steps, the pass every load goes through and the final
+// checks of animations and game settings.
+#include "baselib/log.h"
+#include "baselib/random.h"
+#include "datastruct/kestrovane.h"
 #include "kstables/kestrovaneGame.h"
+#include "kstables/versionSteps.h"
 
-bool TKestrovaneGame::UpdateVersion(int /*storedVersion*/, bool /*skipChecks*/) { return true; }
+namespace {
+
+using namespace xmlname;
+using versionsteps::ForEachObject;
+using versionsteps::kNotify;
+
+// Oldest format the steps can bring up to date.
+constexpr int kOldestUpdatableVersion = 99;
+// Depth of the parent names in the self-mirror warning.
+constexpr int kQualifiedNameDepth = 3;
+constexpr int kDefaultHorizontalScroll = 100;
+constexpr int kDefaultVerticalScroll = 30;
+
+// Objects placed nowhere stand on the first point of their scene's current
+// way system.
+void PlaceUnplacedObjects(TKestrovaneGame& game) {
+  const TPoint unplaced{-1, -1};
+  ForEachObject(game, eObjects, [&unplaced](TObjectHandle& object) {
+    if (object.GetBool(ObjectIsItem) || object.GetPoint(ObjectPosition) != unplaced) return;
+    TObjectList points;
+    if (!object.GetParent().GetLink(SceneCurrentWaySystem).GetLinks(WaySystemPoints, 0, points)) return;
+    object.SetPoint(ObjectPosition, points.front().GetPoint(PointPosition), kNotify);
+  });
+}
+
+// min + r mod (max - min + 1); a range whose size is not positive yields min.
+void DrawRandomValue(TObjectHandle& value) {
+  const int min = value.GetInt(ValueRandomMin);
+  const long long size = static_cast<long long>(value.GetInt(ValueRandomMax)) - min + 1;
+  const long long draw = size > 0 ? GameRandom().Next() % size : 0;
+  value.SetInt(ValueInt, static_cast<int>(min + draw), kNotify);
+}
+
+void SetScrollDistances(TKestrovaneGame& game) {
+  TObjectHandle settings = game.GetGameObject();
+  const TPoint resolution = settings.GetPoint(GameWindowResolution);
+  const bool sized = resolution.x > 0 && resolution.y > 0;
+  settings.SetInt(GameHorizontalScrollDistance, sized ? resolution.x / 6 : kDefaultHorizontalScroll,
+                  versionsteps::kQuiet);
+  settings.SetInt(GameVerticalScrollDistance, sized ? resolution.y / 16 : kDefaultVerticalScroll,
+                  versionsteps::kQuiet);
+}
+
+void RunEveryLoadPass(TKestrovaneGame& game) {
+  PlaceUnplacedObjects(game);
+  ForEachObject(game, eValues, [](TObjectHandle& value) {
+    if (value.GetBool(ValueRandom)) DrawRandomValue(value);
+  });
+  SetScrollDistances(game);
+}
+
+void FlagSpritesMirrored(TObjectHandle& animation) {
+  TVSprite sprites;
+  animation.GetVSprite(AnimationSprites, sprites);
+  for (TSprite& sprite : sprites) sprite.SetMirrored(true);
+  animation.SetVSprite(AnimationSprites, sprites, kNotify);
+}
+
+// A mirroring animation takes the values and frames of the animation it
+// mirrors, keeping its own name and direction, with every sprite flipped.
+void ResolveMirrors(TKestrovaneGame& game) {
+  ForEachObject(game, eAnimations, [](TObjectHandle& animation) {
+    TObjectHandle mirrored = animation.GetLink(AnimationMirror);
+    if (mirrored.IsNull()) return;
+    if (mirrored == animation)
+      LOG_WARN("The animation '%s' (id: %d) mirrors itself.", animation.GetQualifiedName(kQualifiedNameDepth).c_str(),
+               animation.GetObjectId().GetObjectId());
+    const int direction = animation.GetInt(AnimationDirection);
+    animation.CopyValuesFrom(mirrored, false, nullptr);
+    animation.SetInt(AnimationDirection, direction, kNotify);
+    FlagSpritesMirrored(animation);
+    TObjectList frames;
+    mirrored.GetLinks(AnimationPropertyFrames, 1, frames);
+    animation.SetLinks(AnimationPropertyFrames, frames, true);
+  });
+}
+
+bool HasFirstCharacterIfNeeded(const TKestrovaneGame& game) {
+  if (game.GetObjectCount(eScenes) == 0 || !game.GetGameObject().GetLink(GameFirstCharacter).IsNull()) return true;
+  LOG_ERR("The game must have one character activated as first character in the game settings");
+  return false;
+}
+
+}  // namespace
+
+bool TKestrovaneGame::UpdateVersion(int storedVersion, bool skipChecks) {
+  if (storedVersion < kOldestUpdatableVersion) {
+    LOG_ERR("only games in Version >= 99 are supported... (please convert your game from 2.x to 3.0 with the "
+            "converter tool)");
+    return false;
+  }
+  versionsteps::RunStepsBelow110(*this, storedVersion);
+  versionsteps::RunStepsBelow114(*this, storedVersion);
+  versionsteps::RunStepsBelow171(*this, storedVersion);
+  RunEveryLoadPass(*this);
+  if (skipChecks) return true;
+  ResolveMirrors(*this);
+  return HasFirstCharacterIfNeeded(*this);
+}

@@ -1,0 +1,48 @@
+// Test projects for the version update: a game whose schemas are built for
+// an older stored version, as a reader leaves them before the update. The
+// fields the update reads and writes are declared even where a table's own
+// field list does not name them yet; a field a table declares is left as
+// the table has it.
+#pragma once
+
+#include <memory>
+
+#include "datastruct/objecthandle.h"
+#include "kstables/tableIds.h"
+#include "kstables/kestrovaneGame.h"
+
+// Rebuilds every schema for (version, 171) with the update's fields added.
+void BuildSchemasWithUpdateFields(int version);
+
+// A game that keeps the update's fields across schema builds (a reader
+// rebuilds them for the stored version).
+class TUpdateTestGame : public TKestrovaneGame {
+ public:
+  bool BuildSchemas(int version) override {
+    BuildSchemasWithUpdateFields(version);
+    return true;
+  }
+};
+
+// Owns one such game for a test; schemas go back to the plain current
+// build when it ends.
+class TUpdateTestProject {
+ public:
+  explicit TUpdateTestProject(int storedVersion);
+  ~TUpdateTestProject();
+  TUpdateTestProject(const TUpdateTestProject&) = delete;
+  TUpdateTestProject& operator=(const TUpdateTestProject&) = delete;
+
+  TKestrovaneGame& Game() { return *game_; }
+  TObjectHandle Settings() { return game_->GetGameObject(); }
+  // A new object of the table in the parent's field.
+  TObjectHandle Create(int tableId, const TObjectHandle& parent, int field);
+  // A new object of the table under the game object's field.
+  TObjectHandle CreateInGame(int tableId, int field) { return Create(tableId, Settings(), field); }
+  // An action part with that command and arguments, in a new action of the
+  // game's actions.
+  TObjectHandle CreateActionPart(int command, int i = 0, int a = 0, int a2 = 0);
+
+ private:
+  std::unique_ptr<TUpdateTestGame> game_;
+};

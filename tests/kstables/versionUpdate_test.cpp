@@ -1,0 +1,334 @@
+// The project version update: the version gate, action-part commands
+// through the whole chain of steps, and the pass every load goes through
+// with its final checks.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "baselib/random.h"
+#include "datastruct/kestrovane.h"
+#include "kstables/gameXmlNames.h"
+#include "kstables/tableIds.h"
+#include "testsupport/log_capture.h"
+#include "updateTestProject.h"
+
+namespace {
+
+using namespace xmlname;
+
+TEST(VersionUpdate, RefusesProjectsOlderThan99AndLeavesThemAlone) {
+  TUpdateTestProject project(98);
+  TObjectHandle part = project.CreateActionPart(1, 0);
+  project.Game().SetModified(false);
+  TLogCapture log;
+  EXPECT_FALSE(project.Game().UpdateVersion(98, false));
+  EXPECT_TRUE(log.HasError(
+      "only games in Version >= 99 are supported... (please convert your game from 2.x to 3.0 with the converter "
+      "tool)",
+      false));
+  EXPECT_EQ(part.GetInt(ActionPartCommand), 1);
+  EXPECT_FALSE(project.Game().IsModified());
+}
+
+struct TCommandCase {
+  int version;
+  int command, i, a, a2;
+  int expectedCommand, expectedI, expectedA, expectedA2;
+};
+
+TEST(VersionUpdate, RewritesActionPartCommandsThroughEveryLaterStep) {
+  const TCommandCase cases[] = {
+      // Movement commands become one command with a direction, flipped later.
+      {99, 1, 0, 0, 0, 139, 0, 0, 0},
+      {99, 2, 0, 0, 0, 139, 1, 0, 0},
+      {99, 11, 4, 6, 0, 59, 6, 4, 0},
+      {99, 119, 0, 0, 0, 31, 1, 0, 0},
+      {99, 41, 0, 0, 0, 141, 0, 0, 0},
+      {101, 97, 5, 3, 4, 31, 0, 3, 4},
+      {101, 47, 5, 3, 4, 47, 5, 3, 0},
+      {101, 96, 5, 3, 4, 47, 5, 3, 0},
+      {105, 108, 4, 6, 8, 143, 0, 4, 6},
+      {105, 20, 4, 6, 8, 19, 1, 0, 0},
+      {105, 19, 4, 6, 8, 19, 0, 4, 6},
+      {105, 141, 0, 0, 0, 141, 1, 0, 0},
+      {105, 141, 5, 0, 0, 141, 0, 0, 0},
+      {105, 102, 4, 6, 8, 71, 4, 6, 1},
+      {106, 56, 0, 7, 9, 56, 1, 0, 0},
+      {108, 24, 2, 3, 4, 24, 3, 2, 4},
+      // Waits in milliseconds become minutes, seconds or milliseconds.
+      {109, 30, 120000, 9, 0, 30, 2, 2, 0},
+      {109, 30, 1500, 9, 0, 30, 1500, 0, 0},
+      {109, 30, 3000, 9, 0, 30, 3, 1, 0},
+      {109, 30, 0, 9, 0, 30, 0, 2, 0},
+      {113, 112, 1, 5, 9, 112, 5, 9, 0},
+      {121, 123, 1, 0, 0, 123, 3, 0, 0},
+      {121, 123, -1, 0, 0, 123, 3, 0, 0},
+      {121, 123, 0, 0, 0, 123, 0, 0, 0},
+      {122, 123, 1, 0, 0, 123, 2, 0, 0},
+      {122, 123, -1, 0, 0, 123, -1, 0, 0},
+      {123, 103, 0, 5, 0, 103, -1, 0, 0},
+      {123, 103, 0, 1, 0, 103, 2, 0, 0},
+      {123, 103, 1, 3, 0, 103, 4, 0, 0},
+      {123, 103, 1, 7, 0, 103, 0, 0, 0},
+      {123, 103, 2, 0, 0, 103, 1, 0, 0},
+      {123, 103, 2, 3, 0, 103, -1, 0, 0},
+      {123, 103, 5, 2, 0, 103, 5, 0, 0},
+      {158, 66, 0, 2, 0, 66, 0, 3, 0},
+      {158, 66, 0, 1, 0, 66, 0, 1, 0},
+      {170, 45, 3, 1, 1, 45, 0, 1, 1},
+      {171, 45, 3, 1, 1, 45, 3, 1, 1},
+  };
+  for (const TCommandCase& c : cases) {
+    SCOPED_TRACE("version " + std::to_string(c.version) + ", command " + std::to_string(c.command) + ", Int " +
+                 std::to_string(c.i) + ", AltInt " + std::to_string(c.a));
+    TUpdateTestProject project(c.version);
+    TObjectHandle part = project.CreateActionPart(c.command, c.i, c.a, c.a2);
+    ASSERT_TRUE(project.Game().UpdateVersion(c.version, false));
+    EXPECT_EQ(part.GetInt(ActionPartCommand), c.expectedCommand);
+    EXPECT_EQ(part.GetInt(ActionPartInt), c.expectedI);
+    EXPECT_EQ(part.GetInt(ActionPartAltInt), c.expectedA);
+    EXPECT_EQ(part.GetInt(ActionPartAltInt2), c.expectedA2);
+  }
+}
+
+TEST(VersionUpdate, WarnsAboutCurrentObjectTestsThatMakeNoSense) {
+  TUpdateTestProject project(123);
+  TObjectHandle part = project.CreateActionPart(103, 0, 5);
+  TObjectHandle action = part.GetParent();
+  action.SetName(TUtf8String("Look"));
+  TLogCapture log;
+  ASSERT_TRUE(project.Game().UpdateVersion(123, false));
+  const std::string expected = "IF_CURRENT_OBJECT action part (id: " + std::to_string(part.GetObjectId().GetObjectId()) +
+                               ") of action 'Look' (id: " + std::to_string(action.GetObjectId().GetObjectId()) +
+                               ") contains invalid settings. Action is stored in '' (id 1, table: Game). Please "
+                               "correct this settings.";
+  EXPECT_TRUE(log.HasWarning(expected, false));
+}
+
+TEST(VersionUpdate, SwapsAndMovesActionPartLinksOfVersion99) {
+  TUpdateTestProject project(99);
+  TObjectHandle first = project.CreateInGame(eScenes, GameSceneLinks);
+  TObjectHandle second = project.CreateInGame(eScenes, GameSceneLinks);
+  project.Settings().AddLink(GameFirstCharacter, project.CreateInGame(eCharacters, GameCharacterLinks), false);
+  TObjectHandle swapped = project.CreateActionPart(50);
+  swapped.AddLink(ActionPartLink, first, false);
+  swapped.AddLink(ActionPartAltLink, second, false);
+  TObjectHandle moved = project.CreateActionPart(80);
+  moved.AddLink(ActionPartAltLink, second, false);
+  ASSERT_TRUE(project.Game().UpdateVersion(99, false));
+  EXPECT_TRUE(swapped.GetLink(ActionPartLink) == second);
+  EXPECT_TRUE(swapped.GetLink(ActionPartAltLink) == first);
+  EXPECT_TRUE(moved.GetLink(ActionPartLink) == second);
+  EXPECT_TRUE(moved.GetLink(ActionPartAltLink).IsNull());
+}
+
+TEST(VersionUpdate, CurrentProjectsRunNoStepButTheEveryLoadPass) {
+  TUpdateTestProject project(171);
+  TObjectHandle part = project.CreateActionPart(1, 5, 6, 7);
+  project.Settings().SetPoint(GameWindowResolution, TPoint{1024, 768}, kWriteOnChange);
+  ASSERT_TRUE(project.Game().UpdateVersion(171, false));
+  EXPECT_EQ(part.GetInt(ActionPartCommand), 1);
+  EXPECT_EQ(part.GetInt(ActionPartInt), 5);
+  EXPECT_EQ(project.Settings().GetInt(GameHorizontalScrollDistance), 170);
+  EXPECT_EQ(project.Settings().GetInt(GameVerticalScrollDistance), 48);
+}
+
+TEST(VersionUpdate, ScrollDistancesFollowTheResolution) {
+  struct TCase {
+    TPoint resolution;
+    int horizontal, vertical;
+  };
+  const TCase cases[] = {{{1024, 768}, 170, 48}, {{640, 480}, 106, 30}, {{0, 0}, 100, 30},
+                         {{800, 0}, 100, 30},    {{-5, 600}, 100, 30},  {{5, 15}, 0, 0}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(std::to_string(c.resolution.x) + "x" + std::to_string(c.resolution.y));
+    TUpdateTestProject project(171);
+    project.Settings().SetPoint(GameWindowResolution, c.resolution, kWriteOnChange);
+    ASSERT_TRUE(project.Game().UpdateVersion(171, true));
+    EXPECT_EQ(project.Settings().GetInt(GameHorizontalScrollDistance), c.horizontal);
+    EXPECT_EQ(project.Settings().GetInt(GameVerticalScrollDistance), c.vertical);
+  }
+}
+
+TEST(VersionUpdate, RandomValuesAreRolledAgainOnEveryLoad) {
+  TUpdateTestProject project(171);
+  TObjectHandle scene = project.CreateInGame(eScenes, GameSceneLinks);
+  project.Settings().AddLink(GameFirstCharacter, project.CreateInGame(eCharacters, GameCharacterLinks), false);
+  TObjectHandle random = project.Create(eValues, scene, SceneValues);
+  random.SetBool(ValueRandom, true, kWriteOnChange);
+  random.SetInt(ValueRandomMin, 10, kWriteOnChange);
+  random.SetInt(ValueRandomMax, 20, kWriteOnChange);
+  TObjectHandle fixed = project.Create(eValues, scene, SceneValues);
+  fixed.SetInt(ValueInt, 77, kWriteOnChange);
+  fixed.SetInt(ValueRandomMin, 10, kWriteOnChange);
+  fixed.SetInt(ValueRandomMax, 20, kWriteOnChange);
+  TObjectHandle single = project.Create(eValues, scene, SceneValues);
+  single.SetBool(ValueRandom, true, kWriteOnChange);
+  single.SetInt(ValueRandomMin, 5, kWriteOnChange);
+  single.SetInt(ValueRandomMax, 5, kWriteOnChange);
+  TObjectHandle reversed = project.Create(eValues, scene, SceneValues);
+  reversed.SetBool(ValueRandom, true, kWriteOnChange);
+  reversed.SetInt(ValueRandomMin, 9, kWriteOnChange);
+  reversed.SetInt(ValueRandomMax, 3, kWriteOnChange);
+
+  GameRandom().Seed(1234);
+  std::vector<int> draws;
+  for (int load = 0; load < 20; ++load) {
+    random.SetInt(ValueInt, -1, kWriteOnChange);
+    ASSERT_TRUE(project.Game().UpdateVersion(171, false));
+    draws.push_back(random.GetInt(ValueInt));
+    EXPECT_GE(draws.back(), 10);
+    EXPECT_LE(draws.back(), 20);
+  }
+  EXPECT_NE(std::count(draws.begin(), draws.end(), draws.front()), static_cast<long>(draws.size()));
+  EXPECT_EQ(fixed.GetInt(ValueInt), 77);
+  EXPECT_EQ(single.GetInt(ValueInt), 5);
+  EXPECT_EQ(reversed.GetInt(ValueInt), 9);
+}
+
+TEST(VersionUpdate, UnplacedObjectsStandOnTheFirstPointOfTheCurrentWaySystem) {
+  TUpdateTestProject project(171);
+  const TPoint unplaced{-1, -1};
+  TObjectHandle scene = project.CreateInGame(eScenes, GameSceneLinks);
+  project.Settings().AddLink(GameFirstCharacter, project.CreateInGame(eCharacters, GameCharacterLinks), false);
+  TObjectHandle ways = project.Create(eWaySystems, scene, SceneWaySystems);
+  TObjectHandle first = project.Create(ePoints, ways, WaySystemPoints);
+  first.SetPoint(PointPosition, TPoint{40, 50}, kWriteOnChange);
+  project.Create(ePoints, ways, WaySystemPoints).SetPoint(PointPosition, TPoint{1, 2}, kWriteOnChange);
+  scene.AddLink(SceneCurrentWaySystem, ways, false);
+  TObjectHandle object = project.Create(eObjects, scene, SceneObjects);
+  object.SetPoint(ObjectPosition, unplaced, kWriteOnChange);
+  TObjectHandle item = project.Create(eObjects, scene, SceneObjects);
+  item.SetBool(ObjectIsItem, true, kWriteOnChange);
+  item.SetPoint(ObjectPosition, unplaced, kWriteOnChange);
+  TObjectHandle placed = project.Create(eObjects, scene, SceneObjects);
+  placed.SetPoint(ObjectPosition, TPoint{3, 4}, kWriteOnChange);
+
+  TObjectHandle bareScene = project.CreateInGame(eScenes, GameSceneLinks);
+  TObjectHandle emptyWays = project.Create(eWaySystems, bareScene, SceneWaySystems);
+  TObjectHandle inEmpty = project.Create(eObjects, bareScene, SceneObjects);
+  inEmpty.SetPoint(ObjectPosition, unplaced, kWriteOnChange);
+  TObjectHandle otherScene = project.CreateInGame(eScenes, GameSceneLinks);
+  otherScene.AddLink(SceneCurrentWaySystem, emptyWays, false);
+  TObjectHandle inEmptyCurrent = project.Create(eObjects, otherScene, SceneObjects);
+  inEmptyCurrent.SetPoint(ObjectPosition, unplaced, kWriteOnChange);
+
+  ASSERT_TRUE(project.Game().UpdateVersion(171, false));
+  EXPECT_EQ(object.GetPoint(ObjectPosition), (TPoint{40, 50}));
+  EXPECT_EQ(item.GetPoint(ObjectPosition), unplaced);
+  EXPECT_EQ(placed.GetPoint(ObjectPosition), (TPoint{3, 4}));
+  EXPECT_EQ(inEmpty.GetPoint(ObjectPosition), unplaced);
+  EXPECT_EQ(inEmptyCurrent.GetPoint(ObjectPosition), unplaced);
+}
+
+TEST(VersionUpdate, GamesWithScenesNeedAFirstCharacter) {
+  struct TCase {
+    bool withScene, withFirstCharacter, skipChecks, expected;
+  };
+  const TCase cases[] = {{false, false, false, true},
+                         {true, false, false, false},
+                         {true, true, false, true},
+                         {true, false, true, true}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(std::to_string(c.withScene) + std::to_string(c.withFirstCharacter) + std::to_string(c.skipChecks));
+    TUpdateTestProject project(171);
+    if (c.withScene) project.CreateInGame(eScenes, GameSceneLinks);
+    if (c.withFirstCharacter)
+      project.Settings().AddLink(GameFirstCharacter, project.CreateInGame(eCharacters, GameCharacterLinks), false);
+    TLogCapture log;
+    EXPECT_EQ(project.Game().UpdateVersion(171, c.skipChecks), c.expected);
+    EXPECT_EQ(log.HasError("The game must have one character activated as first character in the game settings",
+                           false),
+              !c.expected);
+  }
+}
+
+TSprite SpriteAt(const char* file, int x, int y) {
+  TSprite sprite{std::filesystem::path(file)};
+  sprite.SetPosition(TPoint{x, y}, -1.0f);
+  return sprite;
+}
+
+TEST(VersionUpdate, MirroringAnimationsTakeTheMirroredValuesAndFrames) {
+  TUpdateTestProject project(171);
+  TObjectHandle character = project.CreateInGame(eCharacters, GameCharacterLinks);
+  TObjectHandle outfit = project.Create(eOutfits, character, CharacterOutfits);
+  TObjectHandle source = project.Create(eAnimations, outfit, OutfitWalkAnimations);
+  source.SetName(TUtf8String("walk right"));
+  source.SetInt(AnimationDirection, 90, kWriteOnChange);
+  source.SetInt(AnimationNumberOfLoops, 4, kWriteOnChange);
+  source.SetVSprite(AnimationSprites, {SpriteAt("a.png", 1, 2), SpriteAt("b.png", 3, 4)}, kWriteOnChange);
+  TObjectHandle frameB = project.Create(eAnimationFrames, source, AnimationPropertyFrames);
+  TObjectHandle frameA = project.Create(eAnimationFrames, source, AnimationPropertyFrames);
+  frameA.Get()->SetOrder(0);
+  frameB.Get()->SetOrder(1);
+  TObjectHandle mirror = project.Create(eAnimations, outfit, OutfitWalkAnimations);
+  mirror.SetName(TUtf8String("walk left"));
+  mirror.SetInt(AnimationDirection, 270, kWriteOnChange);
+  mirror.AddLink(AnimationMirror, source, false);
+  TObjectHandle plain = project.Create(eAnimations, outfit, OutfitWalkAnimations);
+  plain.SetInt(AnimationNumberOfLoops, 2, kWriteOnChange);
+  plain.SetVSprite(AnimationSprites, {SpriteAt("c.png", 0, 0)}, kWriteOnChange);
+
+  ASSERT_TRUE(project.Game().UpdateVersion(171, false));
+  EXPECT_EQ(mirror.GetName().ToWx(), "walk left");
+  EXPECT_EQ(mirror.GetInt(AnimationDirection), 270);
+  EXPECT_EQ(mirror.GetInt(AnimationNumberOfLoops), 4);
+  EXPECT_TRUE(mirror.GetLink(AnimationMirror).IsNull());
+  TVSprite sprites;
+  ASSERT_EQ(mirror.GetVSprite(AnimationSprites, sprites), 2);
+  EXPECT_TRUE(sprites[0].IsMirrored());
+  EXPECT_TRUE(sprites[1].IsMirrored());
+  EXPECT_EQ(sprites[1].GetPosition(), (TPoint{3, 4}));
+  TObjectList frames;
+  mirror.GetLinks(AnimationPropertyFrames, 0, frames);
+  ASSERT_EQ(frames.size(), 2u);
+  EXPECT_TRUE(frames[0] == frameA);
+  EXPECT_TRUE(frames[1] == frameB);
+
+  TVSprite sourceSprites;
+  source.GetVSprite(AnimationSprites, sourceSprites);
+  EXPECT_FALSE(sourceSprites[0].IsMirrored());
+  EXPECT_EQ(source.GetInt(AnimationDirection), 90);
+  TVSprite plainSprites;
+  plain.GetVSprite(AnimationSprites, plainSprites);
+  EXPECT_FALSE(plainSprites[0].IsMirrored());
+}
+
+TEST(VersionUpdate, AnAnimationThatMirrorsItselfIsReportedAndFlipped) {
+  TUpdateTestProject project(171);
+  TObjectHandle character = project.CreateInGame(eCharacters, GameCharacterLinks);
+  character.SetName(TUtf8String("Hero"));
+  TObjectHandle outfit = project.Create(eOutfits, character, CharacterOutfits);
+  outfit.SetName(TUtf8String("Coat"));
+  TObjectHandle self = project.Create(eAnimations, outfit, OutfitWalkAnimations);
+  self.SetName(TUtf8String("spin"));
+  self.SetInt(AnimationNumberOfLoops, 3, kWriteOnChange);
+  self.SetVSprite(AnimationSprites, {SpriteAt("a.png", 0, 0)}, kWriteOnChange);
+  self.AddLink(AnimationMirror, self, false);
+  TLogCapture log;
+  ASSERT_TRUE(project.Game().UpdateVersion(171, false));
+  EXPECT_TRUE(log.HasWarning("The animation 'Hero: Coat: spin' (id: " +
+                                 std::to_string(self.GetObjectId().GetObjectId()) + ") mirrors itself.",
+                             false));
+  EXPECT_EQ(self.GetInt(AnimationNumberOfLoops), 3);
+  TVSprite sprites;
+  ASSERT_EQ(self.GetVSprite(AnimationSprites, sprites), 1);
+  EXPECT_TRUE(sprites[0].IsMirrored());
+}
+
+TEST(VersionUpdate, SkippedChecksLeaveMirrorsUnresolved) {
+  TUpdateTestProject project(171);
+  TObjectHandle character = project.CreateInGame(eCharacters, GameCharacterLinks);
+  TObjectHandle outfit = project.Create(eOutfits, character, CharacterOutfits);
+  TObjectHandle source = project.Create(eAnimations, outfit, OutfitWalkAnimations);
+  source.SetVSprite(AnimationSprites, {SpriteAt("a.png", 0, 0)}, kWriteOnChange);
+  TObjectHandle mirror = project.Create(eAnimations, outfit, OutfitWalkAnimations);
+  mirror.AddLink(AnimationMirror, source, false);
+  ASSERT_TRUE(project.Game().UpdateVersion(171, true));
+  EXPECT_EQ(mirror.GetListSize(AnimationSprites), 0);
+  EXPECT_TRUE(mirror.GetLink(AnimationMirror) == source);
+}
+
+}  // namespace

@@ -139,8 +139,10 @@ void StepBelow104(TKestrovaneGame& game, int) {
     if (action.IsNull()) return;
     action.SetName(part.GetName());
     action.SetInt(ActionExecutionType, 5, kQuiet);
-    part.AddLink(DialogPartLinkedAction, action, false);
-    part.ClearLink(DialogPartAction, false);
+    // The dialog part keeps owning its action under the new field. Emptying
+    // the old owning link would delete the action from its table; the old
+    // field is dropped with the values kept only for the update instead.
+    if (TKestrovaneObject* object = action.Get()) object->SetParent(part.Get(), DialogPartLinkedAction);
   });
 }
 

@@ -222,8 +222,13 @@ TUpdateTestProject::TUpdateTestProject(int storedVersion) {
   // The first game of the process builds the plain schemas; ours must be
   // made after the build it keeps.
   { TKestrovaneGame first; }
-  BuildSchemasWithUpdateFields(storedVersion);
+  BuildSchemasWithUpdateFields(kGameFormatVersion);
   game_ = std::make_unique<TUpdateTestGame>();
+  // A load empties the project, without a new game's defaults, before the
+  // reader builds the schemas of the stored version.
+  game_->Clear();
+  BuildSchemasWithUpdateFields(storedVersion);
+  game_->AllocateObsoleteBlocks();
 }
 
 TUpdateTestProject::~TUpdateTestProject() {

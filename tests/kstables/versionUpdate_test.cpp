@@ -332,3 +332,144 @@ TEST(VersionUpdate, SkippedChecksLeaveMirrorsUnresolved) {
 }
 
 }  // namespace
+
+namespace {
+
+TObjectHandle Find(TKestrovaneGame& game, const TObjectHandle& object) {
+  TObjectHandle found;
+  game.GetObject(object.GetObjectId(), &found, false);
+  return found;
+}
+
+std::string ClassName(const TObjectHandle& object) { return object.GetString(InterfaceClassName); }
+
+TEST(VersionUpdate, CharacterInterfacesMoveToTheGameWithEveryReference) {
+  TUpdateTestProject project(113);
+  TKestrovaneGame& game = project.Game();
+  TObjectHandle hero = project.CreateInGame(eCharacters, GameCharacterLinks);
+  TObjectList own;
+  for (int i = 0; i < 3; ++i) own.push_back(project.Create(eInterfaces, hero, CharacterInterfaces));
+  TObjectHandle b1 = project.Create(eButtons, own[0], InterfaceButtons);
+  TObjectHandle b2 = project.Create(eButtons, own[0], InterfaceButtons);
+  TObjectHandle c1 = project.Create(eConditions, own[0], InterfaceConditions);
+  TObjectHandle v1 = project.Create(eValues, own[0], InterfaceValues);
+
+  TObjectHandle guest = project.CreateInGame(eCharacters, GameCharacterLinks);
+  TObjectHandle sharedFirst = project.CreateInGame(eInterfaces, GameInterfaces);
+  TObjectHandle shared = project.CreateInGame(eInterfaces, GameInterfaces);
+  guest.SetLinks(CharacterInterfaces, {sharedFirst, shared}, false);
+  TObjectHandle other = project.Create(eButtons, shared, InterfaceButtons);
+  other.AddLink(ButtonCondition, c1, false);
+  other.SetLinks(ButtonGroup, {b1, other, b2}, false);
+  shared.AddLink(InterfaceStandardCommand, b2, false);
+
+  TObjectHandle show = project.CreateActionPart(56, 0, 4, 6);
+  show.AddLink(ActionPartLink, own[0], false);
+  TObjectHandle press = project.CreateActionPart(95);
+  press.AddLink(ActionPartLink, b2, false);
+  TObjectHandle hide = project.CreateActionPart(90, 5);
+  hide.AddLink(ActionPartLink, own[0], false);
+  hide.AddLink(ActionPartAltLink, b1, false);
+  TObjectHandle test = project.CreateActionPart(10);
+  test.AddLink(ActionPartLink, c1, false);
+  test.AddLink(ActionPartAltLink, v1, false);
+  TObjectHandle command = project.CreateInGame(eActions, GameActions);
+  command.AddLink(ActionCommand, b1, false);
+  TObjectHandle door = project.Create(eObjects, project.CreateInGame(eScenes, GameSceneLinks), SceneObjects);
+  door.AddLink(ObjectCondition, c1, false);
+  project.Settings().AddLink(GameFirstCharacter, hero, false);
+
+  ASSERT_TRUE(game.UpdateVersion(113, false));
+
+  TObjectList classes;
+  project.Settings().GetLinks(GameInterfaceClasses, 1, classes);
+  ASSERT_EQ(classes.size(), 5u);
+  const char* names[] = {"MainInterface", "Inventory", "SecondaryInterface", "OptionsInterface", "Miscellaneous"};
+  for (size_t i = 0; i < 5; ++i) EXPECT_EQ(ClassName(classes[i]), names[i]);
+
+  TObjectList copies;
+  hero.GetLinks(CharacterInterfaces, 1, copies);
+  ASSERT_EQ(copies.size(), 3u);
+  for (size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(copies[i].GetParent().GetObjectId().GetTableId(), eGame);
+    EXPECT_TRUE(Find(game, own[i]).IsNull());
+  }
+  EXPECT_EQ(ClassName(copies[0].GetLink(InterfaceInterfaceClass)), "MainInterface");
+  EXPECT_EQ(ClassName(copies[1].GetLink(InterfaceInterfaceClass)), "Inventory");
+  EXPECT_EQ(ClassName(copies[2].GetLink(InterfaceInterfaceClass)), "Miscellaneous");
+  EXPECT_EQ(ClassName(shared.GetLink(InterfaceInterfaceClass)), "Inventory");
+
+  TObjectList buttons, conditions, values;
+  copies[0].GetLinks(InterfaceButtons, 1, buttons);
+  copies[0].GetLinks(InterfaceConditions, 1, conditions);
+  copies[0].GetLinks(InterfaceValues, 1, values);
+  ASSERT_EQ(buttons.size(), 2u);
+  ASSERT_EQ(conditions.size(), 1u);
+  ASSERT_EQ(values.size(), 1u);
+
+  EXPECT_EQ(ClassName(show.GetLink(ActionPartLink)), "MainInterface");
+  EXPECT_EQ(show.GetInt(ActionPartInt), 4);
+  EXPECT_EQ(show.GetInt(ActionPartAltInt), 0);
+  EXPECT_EQ(show.GetInt(ActionPartAltInt2), 0);
+  EXPECT_TRUE(press.GetLink(ActionPartLink) == buttons[1]);
+  EXPECT_TRUE(hide.GetLink(ActionPartLink) == copies[0]);
+  EXPECT_TRUE(hide.GetLink(ActionPartAltLink).IsNull());
+  EXPECT_EQ(hide.GetInt(ActionPartInt), 0);
+  EXPECT_TRUE(test.GetLink(ActionPartLink) == conditions[0]);
+  EXPECT_TRUE(test.GetLink(ActionPartAltLink) == values[0]);
+  EXPECT_TRUE(command.GetLink(ActionCommand) == buttons[0]);
+  EXPECT_TRUE(shared.GetLink(InterfaceStandardCommand) == buttons[1]);
+  EXPECT_TRUE(door.GetLink(ObjectCondition) == conditions[0]);
+  EXPECT_TRUE(other.GetLink(ButtonCondition) == conditions[0]);
+  TObjectList group;
+  other.GetLinks(ButtonGroup, 0, group);
+  ASSERT_EQ(group.size(), 3u);
+  EXPECT_TRUE(group[0] == buttons[0]);
+  EXPECT_TRUE(group[1] == other);
+  EXPECT_TRUE(group[2] == buttons[1]);
+}
+
+TEST(VersionUpdate, OutfitsGetStandingAnimationsFromTheirWalkAnimations) {
+  TUpdateTestProject project(110);
+  TObjectHandle hero = project.CreateInGame(eCharacters, GameCharacterLinks);
+  TObjectHandle outfit = project.Create(eOutfits, hero, CharacterOutfits);
+  auto walk = [&](int direction, bool standing, bool sprites) {
+    TObjectHandle animation = project.Create(eAnimations, outfit, OutfitWalkAnimations);
+    animation.SetName(TUtf8String("walk " + std::to_string(direction)));
+    animation.SetInt(AnimationDirection, direction, kWriteOnChange);
+    animation.SetPoint(AnimationCenter, TPoint{direction, 1}, kWriteOnChange);
+    if (standing) animation.SetSprite(AnimationStandingSprite, SpriteAt("stand.png", 0, 0), kWriteOnChange);
+    if (sprites) animation.SetVSprite(AnimationSprites, {SpriteAt("w.png", 0, 0)}, kWriteOnChange);
+    return animation;
+  };
+  TObjectHandle right = walk(90, true, true);
+  TObjectHandle left = walk(270, false, false);
+  left.AddLink(AnimationMirror, right, false);
+  walk(0, true, true);
+  TObjectHandle existing = project.Create(eAnimations, outfit, OutfitStandingAnimations);
+  existing.SetInt(AnimationDirection, 0, kWriteOnChange);
+  TObjectHandle bare = walk(180, false, false);
+
+  ASSERT_TRUE(project.Game().UpdateVersion(110, true));
+  TObjectList standing;
+  outfit.GetLinks(OutfitStandingAnimations, 0, standing);
+  ASSERT_EQ(standing.size(), 3u);
+  EXPECT_TRUE(standing[0] == existing);
+  const TObjectHandle& stand90 = standing[1];
+  EXPECT_EQ(stand90.GetName().ToWx(), "walk 90");
+  EXPECT_EQ(stand90.GetInt(AnimationDirection), 90);
+  // Created with their direction as order; the repair before saving that
+  // older projects get then numbers them 0, 1, 2 by direction.
+  EXPECT_EQ(stand90.GetOrder(), 1);
+  EXPECT_EQ(stand90.GetListSize(AnimationSprites), 1);
+  EXPECT_EQ(stand90.GetPoint(AnimationCenter), (TPoint{90, 1}));
+  EXPECT_EQ(stand90.GetInt(AnimationNumberOfLoops), 0);
+  const TObjectHandle& stand270 = standing[2];
+  EXPECT_EQ(stand270.GetName().ToWx(), "walk 270");
+  EXPECT_EQ(stand270.GetOrder(), 2);
+  EXPECT_TRUE(stand270.GetLink(AnimationMirror) == stand90);
+  EXPECT_TRUE(Find(project.Game(), bare).IsNull());
+  EXPECT_FALSE(Find(project.Game(), left).IsNull());
+}
+
+}  // namespace

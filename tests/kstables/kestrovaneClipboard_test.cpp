@@ -1,0 +1,196 @@
+// The clipboard project: copies of object trees pasted with fresh ids and
+// remapped links, refused pastes, and saved trees restored under their old
+// ids with the references outside objects held to them.
+#include "kstables/kestrovaneClipboard.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "baselib/xmlNames.h"
+#include "kstables/gameXmlNames.h"
+#include "kstables/tableIds.h"
+#include "testsupport/log_capture.h"
+#include "updateTestProject.h"
+
+namespace {
+
+using namespace xmlname;
+
+// A scene object with an animation and an action whose part links the
+// animation and, outside the object, another scene.
+struct TTree {
+  TObjectHandle scene, target, outside, object, animation, action, part;
+
+  explicit TTree(TUpdateTestProject& project) {
+    scene = project.CreateInGame(eScenes, GameSceneLinks);
+    target = project.CreateInGame(eScenes, GameSceneLinks);
+    outside = project.CreateInGame(eScenes, GameSceneLinks);
+    object = project.Create(eObjects, scene, SceneObjects);
+    object.SetName(TUtf8String("Door"));
+    animation = project.Create(eAnimations, object, ObjectAnimations);
+    animation.SetInt(AnimationDirection, 90, kWriteOnChange);
+    action = project.Create(eActions, object, ObjectActions);
+    part = project.Create(eActionParts, action, ActionActionParts);
+    part.SetInt(ActionPartCommand, 24, kWriteOnChange);
+    part.AddLink(ActionPartLink, animation, false);
+    part.AddLink(ActionPartAltLink, outside, false);
+  }
+};
+
+size_t CountTree(const TObjectHandle& root) {
+  TObjectList children;
+  root.GetLinkedObjects(children);
+  size_t count = 1;
+  for (const TObjectHandle& child : children) count += CountTree(child);
+  return count;
+}
+
+bool IsFresh(const TObjectHandle& copy, const TObjectHandle& original) {
+  return !copy.IsNull() && !(copy.GetObjectId() == original.GetObjectId());
+}
+
+void ExpectPastedCopy(const TTree& tree, const TObjectList& result) {
+  ASSERT_EQ(result.size(), 1u);
+  const TObjectHandle& copy = result.front();
+  EXPECT_TRUE(IsFresh(copy, tree.object));
+  EXPECT_EQ(copy.GetName().ToWx(), "Door");
+  EXPECT_TRUE(copy.GetParent() == tree.target);
+  EXPECT_TRUE(tree.target.IsLinkedTo(SceneObjects, copy));
+  EXPECT_EQ(tree.scene.GetListSize(SceneObjects), 1);
+
+  TObjectList animations, actions, parts;
+  copy.GetLinks(ObjectAnimations, 0, animations);
+  copy.GetLinks(ObjectActions, 0, actions);
+  ASSERT_EQ(animations.size(), 1u);
+  ASSERT_EQ(actions.size(), 1u);
+  EXPECT_TRUE(IsFresh(animations[0], tree.animation));
+  EXPECT_EQ(animations[0].GetInt(AnimationDirection), 90);
+  EXPECT_TRUE(animations[0].GetParent() == copy);
+  EXPECT_TRUE(IsFresh(actions[0], tree.action));
+  actions[0].GetLinks(ActionActionParts, 0, parts);
+  ASSERT_EQ(parts.size(), 1u);
+  EXPECT_TRUE(IsFresh(parts[0], tree.part));
+  EXPECT_EQ(parts[0].GetInt(ActionPartCommand), 24);
+  EXPECT_TRUE(parts[0].GetLink(ActionPartLink) == animations[0]);
+  EXPECT_TRUE(parts[0].GetLink(ActionPartAltLink) == tree.outside);
+  EXPECT_TRUE(tree.part.GetLink(ActionPartLink) == tree.animation);
+}
+
+TEST(KestrovaneClipboard, PastesACopiedTreeWithFreshIdsAndRemappedLinks) {
+  TUpdateTestProject project(171);
+  TTree tree(project);
+  TKestrovaneClipboard clipboard;
+  clipboard.AddObjects({tree.object});
+  EXPECT_EQ(clipboard.GetGameObject().GetListSize(XMLNAME_CLIPBOARD_OBJECTS), 1);
+  EXPECT_EQ(clipboard.GetObjectCount(eActionParts), 1);
+
+  TObjectList result{tree.scene};
+  ASSERT_TRUE(clipboard.PasteInto(project.Game(), tree.target, SceneObjects, result));
+  ExpectPastedCopy(tree, result);
+}
+
+TEST(KestrovaneClipboard, CarriesTreesAsProjectText) {
+  TUpdateTestProject project(171);
+  TTree tree(project);
+  std::string text;
+  {
+    TKestrovaneClipboard copy;
+    copy.AddObjects({tree.object});
+    text = copy.SaveToXmlString();
+  }
+  ASSERT_FALSE(text.empty());
+  TKestrovaneClipboard paste;
+  ASSERT_TRUE(paste.ReadFromText(text));
+  TObjectList result;
+  ASSERT_TRUE(paste.PasteInto(project.Game(), tree.target, SceneObjects, result));
+  ExpectPastedCopy(tree, result);
+
+  TLogCapture log;
+  TKestrovaneClipboard broken;
+  EXPECT_FALSE(broken.ReadFromText("<KestrovaneAdventure><Scenes>"));
+  EXPECT_TRUE(log.HasError("clipboard"));
+}
+
+TEST(KestrovaneClipboard, RefusesAPasteIntoAFieldOfAnotherTable) {
+  TUpdateTestProject project(171);
+  TTree tree(project);
+  TKestrovaneClipboard clipboard;
+  clipboard.AddObjects({tree.animation});
+  TObjectList result{tree.scene};
+  const int scenes = project.Game().GetObjectCount(eScenes);
+  const int animations = project.Game().GetObjectCount(eAnimations);
+  project.Game().SetModified(false);
+
+  EXPECT_FALSE(clipboard.PasteInto(project.Game(), project.Settings(), GameSceneLinks, result));
+  EXPECT_FALSE(clipboard.PasteInto(project.Game(), tree.target, -5, result));
+  EXPECT_FALSE(clipboard.PasteInto(project.Game(), TObjectHandle(), ObjectAnimations, result));
+  EXPECT_EQ(project.Game().GetObjectCount(eScenes), scenes);
+  EXPECT_EQ(project.Game().GetObjectCount(eAnimations), animations);
+  EXPECT_EQ(project.Settings().GetListSize(GameSceneLinks), 3);
+  EXPECT_FALSE(project.Game().IsModified());
+  ASSERT_EQ(result.size(), 1u);
+  EXPECT_TRUE(result.front() == tree.scene);
+}
+
+TEST(KestrovaneClipboard, RestoresASavedTreeWithItsOldIdsAndOutsideReferences) {
+  TUpdateTestProject project(171);
+  TTree tree(project);
+  TObjectHandle elsewhere = project.CreateActionPart(24);
+  elsewhere.AddLink(ActionPartLink, tree.animation, false);
+  const TObjectId objectId = tree.object.GetObjectId();
+  const TObjectId animationId = tree.animation.GetObjectId();
+
+  TKestrovaneClipboard clipboard;
+  clipboard.PushObjectTree(tree.object);
+  TObjectList saved;
+  clipboard.GetTopObjects(saved);
+  ASSERT_EQ(saved.size(), CountTree(tree.object));
+  ASSERT_GE(saved.size(), 4u);
+  EXPECT_TRUE(saved[0].GetObjectId() == objectId);
+
+  tree.object.Delete();
+  TObjectHandle gone;
+  EXPECT_FALSE(project.Game().GetObject(animationId, &gone, false));
+  EXPECT_TRUE(elsewhere.GetLink(ActionPartLink).IsNull());
+
+  TObjectHandle restored = clipboard.RestoreTop(project.Game(), objectId);
+  ASSERT_FALSE(restored.IsNull());
+  EXPECT_TRUE(restored.GetObjectId() == objectId);
+  EXPECT_TRUE(tree.scene.IsLinkedTo(SceneObjects, restored));
+  TObjectHandle animation;
+  ASSERT_TRUE(project.Game().GetObject(animationId, &animation, false));
+  EXPECT_TRUE(restored.IsLinkedTo(ObjectAnimations, animation));
+  EXPECT_TRUE(elsewhere.GetLink(ActionPartLink) == animation);
+  TObjectList parts;
+  TObjectList actions;
+  restored.GetLinks(ObjectActions, 0, actions);
+  ASSERT_EQ(actions.size(), 1u);
+  actions[0].GetLinks(ActionActionParts, 0, parts);
+  ASSERT_EQ(parts.size(), 1u);
+  EXPECT_TRUE(parts[0].GetLink(ActionPartLink) == animation);
+
+  saved.clear();
+  clipboard.GetTopObjects(saved);
+  EXPECT_TRUE(saved.empty());
+  EXPECT_TRUE(clipboard.RestoreTop(project.Game(), objectId).IsNull());
+}
+
+TEST(KestrovaneClipboard, DiscardingTheTopKeepsTheEntriesBelow) {
+  TUpdateTestProject project(171);
+  TTree tree(project);
+  TKestrovaneClipboard clipboard;
+  clipboard.DiscardTop();
+  clipboard.PushObjectTree(tree.scene);
+  clipboard.PushObjectTree(tree.target);
+  TObjectList top;
+  clipboard.GetTopObjects(top);
+  ASSERT_EQ(top.size(), CountTree(tree.target));
+  EXPECT_TRUE(top[0].GetObjectId() == tree.target.GetObjectId());
+  clipboard.DiscardTop();
+  clipboard.GetTopObjects(top);
+  ASSERT_EQ(top.size(), CountTree(tree.scene));
+  EXPECT_TRUE(top[0].GetObjectId() == tree.scene.GetObjectId());
+}
+
+}  // namespace

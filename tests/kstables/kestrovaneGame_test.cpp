@@ -67,6 +67,28 @@ TEST(KestrovaneGame, EveryTableRowMatchesItsTypeGroup) {
   }
 }
 
+// Each field belongs to exactly one group, is named, and is found through
+// the field table in the group that declares it.
+TEST(KestrovaneGame, EveryDeclaredFieldIsNamedAndOwnedByOneGroup) {
+  TKestrovaneGame game;
+  std::vector<const TTypeGroup*> groups{&GetGameTypeGroup()};
+  for (const TGameTable& row : GameTables()) groups.push_back(&row.typeGroup());
+  std::vector<int> owners(FieldTable::kSize, 0);
+  for (const TTypeGroup* group : groups) {
+    for (const TFieldDescriptor& field : group->GetFields()) {
+      const int id = field.GetFieldId();
+      ASSERT_GE(id, kFirstGameName);
+      ASSERT_LT(id, kLastGameName);
+      ++owners[static_cast<size_t>(id)];
+      EXPECT_TRUE(group->Declares(id)) << TXMLNames::GetXMLName(id);
+      EXPECT_TRUE(IsValueKind(field.GetKind())) << TXMLNames::GetXMLName(id);
+      EXPECT_FALSE(field.IsObsolete()) << TXMLNames::GetXMLName(id);
+    }
+  }
+  for (int id = 0; id < FieldTable::kSize; ++id) EXPECT_LE(owners[static_cast<size_t>(id)], 1) << id;
+  EXPECT_EQ(GetGameTypeGroup().GetFields().size(), 118u);  // 130 listed, 12 end by 171
+}
+
 TEST(KestrovaneGame, ASecondProjectRegistersNothingAgain) {
   TKestrovaneGame first;
   const int names = TXMLNames::Count();

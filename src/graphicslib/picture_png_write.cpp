@@ -16,7 +16,8 @@ namespace {
 // Texts of the chunks every written picture carries.
 constexpr const char* kTitleText = "Kestrovane";
 constexpr const char* kAuthorText = "Kestrovane Team";
-constexpr const char* kDescriptionText = "https://www.kestrovane.com";
+// No web address: we name none that we do not own.
+constexpr const char* kDescriptionText = "Kestrovane adventure player";
 
 constexpr const char* kWriteFailure = "Error writing png-file %s";
 

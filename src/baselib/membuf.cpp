@@ -64,6 +64,8 @@ void TMemoryBuffer::ReplaceStorage(std::unique_ptr<uint8_t[]> data, uint32_t siz
 void TMemoryBuffer::Grow(uint32_t extra) {
   // A fixed step alone makes a long stream quadratic in copies; growing by
   // half the size once that exceeds the step keeps appends amortised.
+  // Sizes are 32-bit: a buffer that cannot grow fails like any allocation.
+  if (uint64_t(size_) + extra + 4 > UINT32_MAX) throw std::bad_alloc();
   const uint64_t step = std::max<uint64_t>(kGrowthStep, size_ / 2);
   const uint64_t wanted = std::min<uint64_t>(uint64_t(size_) + extra + step, UINT32_MAX);
   auto block = AllocateBytes(static_cast<uint32_t>(wanted));
@@ -77,9 +79,8 @@ TMemoryBuffer& TMemoryBuffer::WriteU8(uint8_t v) {
   return *this;
 }
 
-// The multi-byte writers grow already when their bytes would exactly fill
-// the storage; harmless, and it keeps capacity arithmetic identical to the
-// streams our editor writes.
+// The multi-byte writers grow one step early, when their bytes would exactly
+// fill the storage; a spare byte or two costs nothing.
 TMemoryBuffer& TMemoryBuffer::WriteU16BE(uint16_t v) {
   if (!data_ || uint64_t(size_) + 2 >= capacity_) Grow(0);
   data_[size_++] = static_cast<uint8_t>(v >> 8);
@@ -126,37 +127,47 @@ void TMemoryBuffer::WriteStringU16(std::string_view utf8) {
   Append(utf8.data(), length);
 }
 
-bool TMemoryBuffer::Compress() {
+bool CompressBytes(const uint8_t* source, uint32_t sourceLength, uint8_t* dest, uint32_t& destLength) {
   static const uint8_t kNothing = 0;
-  const uint32_t bound = static_cast<uint32_t>(compressBound(size_));
-  uLongf destLength = bound;
-  auto destination = TryAllocateBytes(bound);
-  int result =
-      destination ? compress(destination.get(), &destLength, data_ ? data_.get() : &kNothing, size_) : Z_MEM_ERROR;
+  uLongf length = destLength;
+  const int result = dest ? compress(dest, &length, source ? source : &kNothing, sourceLength) : Z_MEM_ERROR;
   if (result != Z_OK) {
-    LOG_ERR("TMemoryBuffer::Compress failed (srclen: %d, destlen: %d)", static_cast<int>(size_),
-            static_cast<int>(destLength));
+    LOG_ERR("TMemoryBuffer::Compress failed (srclen: %d, destlen: %d)", static_cast<int>(sourceLength),
+            static_cast<int>(length));
     return false;
   }
-  ReplaceStorage(std::move(destination), static_cast<uint32_t>(destLength), bound);
+  destLength = static_cast<uint32_t>(length);
+  return true;
+}
+
+bool UncompressBytes(const uint8_t* source, uint32_t sourceLength, uint8_t* dest, uint32_t& destLength) {
+  static const uint8_t kNothing = 0;
+  uLongf length = destLength;
+  const int result = dest ? uncompress(dest, &length, source ? source : &kNothing, sourceLength) : Z_MEM_ERROR;
+  if (result != Z_OK) {
+    // The message's spelling is the one log readers search for.
+    LOG_ERR("TMemoryBuffer::Deompress failed (srclen: %d, destlen: %d)", static_cast<int>(sourceLength),
+            static_cast<int>(length));
+    return false;
+  }
+  destLength = static_cast<uint32_t>(length);
+  return true;
+}
+
+bool TMemoryBuffer::Compress() {
+  const uint32_t bound = static_cast<uint32_t>(compressBound(size_));
+  auto destination = TryAllocateBytes(bound);
+  uint32_t length = bound;
+  if (!CompressBytes(data_.get(), size_, destination.get(), length)) return false;
+  ReplaceStorage(std::move(destination), length, bound);
   return true;
 }
 
 bool TMemoryBuffer::Uncompress(uint32_t expected) {
-  static const uint8_t kNothing = 0;
-  uLongf destLength = expected;
   auto destination = TryAllocateBytes(expected);
-  int result = Z_MEM_ERROR;
-  if (destination) {
-    result = uncompress(destination.get(), &destLength, data_ ? data_.get() : &kNothing, size_);
-  }
-  if (result != Z_OK) {
-    // The message's spelling is the one log readers search for.
-    LOG_ERR("TMemoryBuffer::Deompress failed (srclen: %d, destlen: %d)", static_cast<int>(size_),
-            static_cast<int>(destLength));
-    return false;
-  }
-  ReplaceStorage(std::move(destination), static_cast<uint32_t>(destLength), expected);
+  uint32_t length = expected;
+  if (!UncompressBytes(data_.get(), size_, destination.get(), length)) return false;
+  ReplaceStorage(std::move(destination), length, expected);
   return true;
 }
 

@@ -22,17 +22,24 @@ bool IsTextKind(int kind) { return kind == eKindString || kind == eKindPath; }
 
 }  // namespace
 
-TDataGroup::TDataGroup(TTypeGroup* typeGroup, TKestrovaneObject* owner) : owner_(owner), typeGroup_(typeGroup) {
+TDataGroup::TDataGroup(TTypeGroup* typeGroup, TKestrovaneObject* owner, std::byte* block0Storage)
+    : typeGroup_(typeGroup), owner_(owner) {
   if (!TKestrovane::GetNoNamesFlag()) name_ = GetDefaultObjectName();
-  block0_ = NewBlock(typeGroup_->GetBlockSize());
+  if (typeGroup_->GetBlockSize() > 0) {
+    if (!block0Storage) {
+      ownBlock0_ = NewBlock(typeGroup_->GetBlockSize());
+      block0Storage = ownBlock0_.get();
+    }
+    block0_ = block0Storage;
+  }
   block1_ = NewBlock(typeGroup_->GetObsoleteBlockSize());
-  ConstructBlock(block0_.get(), false);
+  ConstructBlock(block0_, false);
   ConstructBlock(block1_.get(), true);
 }
 
 TDataGroup::~TDataGroup() {
   for (TGuard* guard = guards_; guard; guard = guard->next) guard->alive = false;
-  DestroyBlock(block0_.get(), false);
+  DestroyBlock(block0_, false);
   DestroyBlock(block1_.get(), true);
 }
 
@@ -61,7 +68,7 @@ void TDataGroup::FreeObsoleteValues() {
 }
 
 void* TDataGroup::GetValueAddress(const TFieldDescriptor& field) const {
-  std::byte* block = field.IsObsolete() ? block1_.get() : block0_.get();
+  std::byte* block = field.IsObsolete() ? block1_.get() : block0_;
   if (!block || field.GetOffset() < 0) return nullptr;
   return block + field.GetOffset();
 }

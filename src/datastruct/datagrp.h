@@ -38,7 +38,9 @@ enum TNotifyMode : int {
 
 class TDataGroup {
  public:
-  TDataGroup(TTypeGroup* typeGroup, TKestrovaneObject* owner);
+  // block0Storage: room for block 0 that the owner provides (at least the
+  // type group's block size); null to allocate it here.
+  TDataGroup(TTypeGroup* typeGroup, TKestrovaneObject* owner, std::byte* block0Storage = nullptr);
   ~TDataGroup();
   TDataGroup(const TDataGroup&) = delete;
   TDataGroup& operator=(const TDataGroup&) = delete;
@@ -51,7 +53,7 @@ class TDataGroup {
   void* GetValue(int fieldId, int kind) {
     const TFieldDescriptor& field = typeGroup_->GetTypeData(fieldId);
     if (field.GetKind() != kind || field.GetOffset() < 0) return ReportMissingField(fieldId);
-    std::byte* block = field.IsObsolete() ? block1_.get() : block0_.get();
+    std::byte* block = field.IsObsolete() ? block1_.get() : block0_;
     if (!block) return ReportEmptyField();
     return block + field.GetOffset();
   }
@@ -127,12 +129,14 @@ class TDataGroup {
   void ConstructBlock(std::byte* block, bool obsolete);
   void DestroyBlock(std::byte* block, bool obsolete);
 
-  TUtf8String name_;
-  std::unique_ptr<std::byte[]> block0_;
+  // What a field read needs comes first.
+  TTypeGroup* typeGroup_;
+  std::byte* block0_ = nullptr;
+  std::unique_ptr<std::byte[]> ownBlock0_;  // when the owner gave no storage
   std::unique_ptr<std::byte[]> block1_;
+  TUtf8String name_;
   TKestrovaneObject* owner_;
   std::vector<TEventRegistration> registrations_;
-  TTypeGroup* typeGroup_;
   int32_t revision_ = -1;
   uint32_t nextSerial_ = 1;
   bool notSaved_ = false;

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "baselib/log.h"
+#include "baselib/xmlNames.h"
 #include "datastruct/table.h"
 #include "datastruct/typegrp.h"
 
@@ -20,12 +21,24 @@ const std::string& EmptyName() {
   static const std::string name;
   return name;
 }
+// The game object's pseudo-table names, answered before any map is asked.
+const std::string& GameName() {
+  static const std::string name = "Game";
+  return name;
+}
+const std::string& GameKesName() {
+  static const std::string name = "eGame";
+  return name;
+}
 
 }  // namespace
 
 void TKestrovane::SetNoNamesFlag(bool flag) { g_noNames = flag; }
 bool TKestrovane::GetNoNamesFlag() { return g_noNames; }
-void TKestrovane::FreeFieldTable() { FieldTable::Clear(); }
+void TKestrovane::FreeFieldTable() {
+  TXMLNames::Clear();
+  FieldTable::Clear();
+}
 
 TKestrovane::TKestrovane(TTypeGroup* gameTypeGroup, int formatVersion)
     : instanceNumber_(g_instanceCounter++),
@@ -96,7 +109,7 @@ int TKestrovane::GetTableIdentifierByDescription(int xmlNameId, bool log) const 
 }
 
 int TKestrovane::LookupName(const std::unordered_map<std::string, int>& map, const std::string& name,
-                            const char* gameName, const char* message, bool log) const {
+                            const std::string& gameName, const char* message, bool log) const {
   if (name == gameName) return -1;
   auto it = map.find(name);
   if (it != map.end()) return it->second;
@@ -105,22 +118,20 @@ int TKestrovane::LookupName(const std::unordered_map<std::string, int>& map, con
 }
 
 int TKestrovane::GetTableIdentifierByPluralName(const std::string& name, bool log) const {
-  return LookupName(pluralNames_, name, "Game", "Invalid table name (plural): %s", log);
+  return LookupName(pluralNames_, name, GameName(), "Invalid table name (plural): %s", log);
 }
 
 int TKestrovane::GetTableIdentifierBySingularName(const std::string& name, bool log) const {
-  return LookupName(singularNames_, name, "Game", "Invalid table name (singular): %s", log);
+  return LookupName(singularNames_, name, GameName(), "Invalid table name (singular): %s", log);
 }
 
 int TKestrovane::GetTableIdentifierByKesName(const std::string& name, bool log) const {
-  return LookupName(kesNames_, name, "eGame", "Invalid table name (kes): %s", log);
+  return LookupName(kesNames_, name, GameKesName(), "Invalid table name (kes): %s", log);
 }
 
 const std::string& TKestrovane::NameOf(int tableId, bool log, const std::string TTableNames::*member,
-                                       const char* gameName) const {
-  static const std::string game = "Game";
-  static const std::string eGame = "eGame";
-  if (tableId == -1) return std::string(gameName) == "eGame" ? eGame : game;
+                                       const std::string& gameName) const {
+  if (tableId == -1) return gameName;
   if (tableId >= 0 && static_cast<size_t>(tableId) < tableNames_.size() && tableNames_[static_cast<size_t>(tableId)])
     return (*tableNames_[static_cast<size_t>(tableId)]).*member;
   if (log) LOG_WARN("Invalid identifier: %d", tableId);
@@ -128,15 +139,15 @@ const std::string& TKestrovane::NameOf(int tableId, bool log, const std::string 
 }
 
 const std::string& TKestrovane::GetTableNamePlural(int tableId, bool log) const {
-  return NameOf(tableId, log, &TTableNames::pluralName, "Game");
+  return NameOf(tableId, log, &TTableNames::pluralName, GameName());
 }
 
 const std::string& TKestrovane::GetTableNameSingular(int tableId, bool log) const {
-  return NameOf(tableId, log, &TTableNames::singularName, "Game");
+  return NameOf(tableId, log, &TTableNames::singularName, GameName());
 }
 
 const std::string& TKestrovane::GetKesTableName(int tableId, bool log) const {
-  return NameOf(tableId, log, &TTableNames::kesName, "eGame");
+  return NameOf(tableId, log, &TTableNames::kesName, GameKesName());
 }
 
 TTypeGroup* TKestrovane::GetTypeGroup(int tableId, int* xmlNameId) const {
@@ -266,8 +277,12 @@ bool TKestrovane::DetachOwnedChildren(TKestrovaneObject* object) {
           TKestrovaneObject* child = link.IsParentLink() && !link.GetObjectId().IsNone()
                                          ? GetObjectByRef(link.GetObjectId())
                                          : nullptr;
-          if (child && DetachObject(child))
-            i = 0;  // the list changed under us
+          size_t before = links.size();
+          // A detach that shrank the list changed it under us: start again.
+          // One that did not (the child names another parent) moves on, so
+          // inconsistent data cannot loop for ever.
+          if (child && DetachObject(child) && links.size() < before)
+            i = 0;
           else
             ++i;
         }
@@ -361,7 +376,7 @@ void TKestrovane::SetupParents() {
 }
 
 bool TKestrovane::CreateGameObject() {
-  if (!gameObject_) gameObject_ = new TKestrovaneObject(1, 1, -1, this, gameTypeGroup_);
+  if (!gameObject_) gameObject_ = TKestrovaneObject::Create(1, 1, -1, this, gameTypeGroup_);
   Clear();
   lastFile_.clear();
   modified_ = false;

@@ -15,6 +15,11 @@
 #include "datastruct/backlinks.h"
 #include "datastruct/objecthandle.h"
 
+class TFile;
+class TKpfFile;
+class TProgressEventHandler;
+class TProjectFileWriter;
+class TSignalSlot;
 class TTable;
 class TTypeGroup;
 
@@ -107,6 +112,22 @@ class TKestrovane {
   void AllocateObsoleteBlocks();
   void FreeObsoleteValues();
 
+  // Load and save (kestrovane_load.cpp, kestrovane_save.cpp, kbinWriter.cpp,
+  // kbinReader.cpp). Modes: 0 pre-load, 1 full load after it, 2 one pass.
+  // `file` is a path or a container entry name.
+  bool Load(const std::filesystem::path& file, const std::string& password, bool savegame, int mode,
+            int* storedVersion, TSignalSlot* receiver, TProgressEventHandler* handler);
+  // XML, or KBIN for the extension "kpx".
+  bool Save(const std::filesystem::path& target, TProgressEventHandler* handler);
+  bool SaveToProjectWriter(TProjectFileWriter& writer, TProgressEventHandler* handler);
+  // Savegame state as an uncompressed KBIN stream in the writer's memory.
+  bool SaveToWriter(TProjectFileWriter& writer);
+  std::string SaveToXmlString();
+  bool WriteBinaryProject(const std::filesystem::path& target, TProgressEventHandler* handler, bool savegame,
+                          TFile* targetFile);
+  bool ReadBinaryProject(TKpfFile& reader, int mode, TSignalSlot* receiver, int* storedVersion,
+                         TProgressEventHandler* handler);
+
   void SetModified(bool modified) { modified_ = modified; }
   bool IsModified() const { return modified_; }
   bool IsClearing() const { return clearing_; }
@@ -123,8 +144,7 @@ class TKestrovane {
   // index is kept. The player sets it once at start-up.
   static void SetNoNamesFlag(bool flag);
   static bool GetNoNamesFlag();
-  // At shutdown: empties the field table (the XML names go with the XML
-  // name registry).
+  // At shutdown: empties the XML name registry and the field table.
   static void FreeFieldTable();
 
  protected:
@@ -134,9 +154,10 @@ class TKestrovane {
  private:
   TTable* TableOrNull(int tableId) const;
   TKestrovaneObject* CopyTree(TKestrovaneObject* source, TKestrovaneObject* parent, int parentField, bool top);
-  int LookupName(const std::unordered_map<std::string, int>& map, const std::string& name, const char* gameName,
-                 const char* message, bool log) const;
-  const std::string& NameOf(int tableId, bool log, const std::string TTableNames::*member, const char* gameName) const;
+  int LookupName(const std::unordered_map<std::string, int>& map, const std::string& name,
+                 const std::string& gameName, const char* message, bool log) const;
+  const std::string& NameOf(int tableId, bool log, const std::string TTableNames::*member,
+                            const std::string& gameName) const;
 
   int instanceNumber_;
   int formatVersion_;

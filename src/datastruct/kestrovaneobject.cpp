@@ -20,15 +20,37 @@ TUtf8String& DefaultObjectName() {
 const TUtf8String& GetDefaultObjectName() { return DefaultObjectName(); }
 void SetDefaultObjectName(const TUtf8String& name) { DefaultObjectName() = name; }
 
+size_t TKestrovaneObject::BlockOffset() {
+  constexpr size_t kAlign = alignof(std::max_align_t);
+  return (sizeof(TKestrovaneObject) + kAlign - 1) / kAlign * kAlign;
+}
+
+void* TKestrovaneObject::operator new(size_t size, size_t blockSize) {
+  return ::operator new(std::max(size, BlockOffset()) + blockSize);
+}
+
+TKestrovaneObject* TKestrovaneObject::Create(int objectId, int order, int tableId, TKestrovane* owner,
+                                             TTypeGroup* typeGroup) {
+  size_t blockSize = static_cast<size_t>(std::max(0, typeGroup->GetBlockSize()));
+  return new (blockSize) TKestrovaneObject(objectId, order, tableId, owner, typeGroup);
+}
+
 TKestrovaneObject::TKestrovaneObject(int objectId, int order, int tableId, TKestrovane* owner, TTypeGroup* typeGroup)
     : id_(objectId, tableId), order_(Wrap24(order)), owner_(owner) {
-  dataGroup_ = std::make_unique<TDataGroup>(typeGroup, this);
+  std::byte* block0 = reinterpret_cast<std::byte*>(this) + BlockOffset();
+  group_.emplace(typeGroup, this, block0);
+  hasGroup_ = true;
+}
+
+void TKestrovaneObject::DropDataGroup() {
+  hasGroup_ = false;
+  group_.reset();
 }
 
 TKestrovaneObject::TKestrovaneObject(TKestrovane* owner) : order_(-1), owner_(owner) {}
 
 TKestrovaneObject::TKestrovaneObject(bool any, TKestrovane* owner)
-    : order_(-1), flags_(any ? kFlagAny : 0), owner_(owner) {}
+    : flags_(any ? kFlagAny : 0), order_(-1), owner_(owner) {}
 
 TKestrovaneObject::~TKestrovaneObject() {
   // An object that dies while it still has its id takes every link to it
@@ -39,16 +61,16 @@ TKestrovaneObject::~TKestrovaneObject() {
     for (const TBackLink& record : referrers) {
       TKestrovaneObject* source = owner_->GetObjectByRef(record.source);
       if (source && source != this && !source->IsInvalid())
-        source->dataGroup_->RemoveLinkTo(record.field, id_, false);
+        source->group_->RemoveLinkTo(record.field, id_, false);
     }
   }
-  dataGroup_.reset();
+  DropDataGroup();
 }
 
 void TKestrovaneObject::Delete(bool detach, bool freeData) {
   if (detach && owner_) owner_->DetachObject(this);
   if (detach || freeData) {
-    dataGroup_.reset();
+    DropDataGroup();
     id_ = TObjectId();
     parentId_ = TObjectId();
     parentField_ = -1;
@@ -67,25 +89,25 @@ bool TKestrovaneObject::Equals(const TKestrovaneObject* other) const {
 }
 
 int TKestrovaneObject::GetFieldKind(int fieldId) const {
-  return IsInvalid() ? -1 : dataGroup_->GetTypeGroup()->GetType(fieldId);
+  return IsInvalid() ? -1 : group_->GetTypeGroup()->GetType(fieldId);
 }
 
 int TKestrovaneObject::GetFieldLinkTable(int fieldId) const {
-  return IsInvalid() ? -2 : dataGroup_->GetTypeGroup()->GetLinkTable(fieldId);
+  return IsInvalid() ? -2 : group_->GetTypeGroup()->GetLinkTable(fieldId);
 }
 
 void* TKestrovaneObject::GetValuePtr(int fieldId, int kind) const {
-  return IsInvalid() ? nullptr : dataGroup_->GetValue(fieldId, kind);
+  return IsInvalid() ? nullptr : group_->GetValue(fieldId, kind);
 }
 
 size_t TKestrovaneObject::GetMemorySize() const {
-  return IsInvalid() ? 0 : dataGroup_->GetMemorySize() + sizeof(TKestrovaneObject);
+  return IsInvalid() ? 0 : group_->GetMemorySize() + sizeof(TKestrovaneObject);
 }
 
 size_t TKestrovaneObject::GetLinkedMemorySize(int fieldId) const {
   if (IsInvalid()) return 0;
   size_t total = 0;
-  void* slot = dataGroup_->GetValue(fieldId, eKindLinks);
+  void* slot = group_->GetValue(fieldId, eKindLinks);
   if (!slot) return 0;
   for (const TLink& link : GetRefLinks(slot)) {
     TKestrovaneObject* object = owner_->GetObjectByRef(link.GetObjectId());
@@ -94,21 +116,21 @@ size_t TKestrovaneObject::GetLinkedMemorySize(int fieldId) const {
   return total;
 }
 
-int TKestrovaneObject::GetRevision() const { return IsInvalid() ? -1 : dataGroup_->GetRevision(); }
+int TKestrovaneObject::GetRevision() const { return IsInvalid() ? -1 : group_->GetRevision(); }
 
 void TKestrovaneObject::SetRevision(int revision) {
-  if (!IsInvalid()) dataGroup_->SetRevision(revision);
+  if (!IsInvalid()) group_->SetRevision(revision);
 }
 
 void TKestrovaneObject::StampRevision() {
-  if (!IsInvalid() && owner_) dataGroup_->SetRevision(owner_->GetRevision());
+  if (!IsInvalid() && owner_) group_->SetRevision(owner_->GetRevision());
 }
 
 void TKestrovaneObject::SetNotSaved(bool flag) {
-  if (!IsInvalid()) dataGroup_->SetNotSaved(flag);
+  if (!IsInvalid()) group_->SetNotSaved(flag);
 }
 
-bool TKestrovaneObject::IsNotSaved() const { return IsInvalid() ? false : dataGroup_->IsNotSaved(); }
+bool TKestrovaneObject::IsNotSaved() const { return IsInvalid() ? false : group_->IsNotSaved(); }
 
 TKestrovaneObject* TKestrovaneObject::GetParent() const {
   return IsInvalid() || !owner_ ? nullptr : owner_->GetObjectByRef(parentId_);
@@ -118,7 +140,7 @@ void TKestrovaneObject::SetParent(TKestrovaneObject* parent, int fieldId) {
   parentField_ = static_cast<int16_t>(fieldId);
   if (!parent) return;
   parentId_ = parent->GetObjectId();
-  if (!parent->IsInvalid()) parent->dataGroup_->SetLink(fieldId, id_, true, false);
+  if (!parent->IsInvalid()) parent->group_->SetLink(fieldId, id_, true, false);
 }
 
 bool TKestrovaneObject::Move(int kind) {
@@ -129,8 +151,8 @@ bool TKestrovaneObject::Move(int kind) {
 
 void TKestrovaneObject::GetLinkedObjects(TObjectList& list) const {
   if (IsInvalid()) return;
-  for (const TFieldDescriptor& field : dataGroup_->GetTypeGroup()->GetFields()) {
-    void* slot = dataGroup_->GetValueAddress(field);
+  for (const TFieldDescriptor& field : group_->GetTypeGroup()->GetFields()) {
+    void* slot = group_->GetValueAddress(field);
     if (!slot) continue;
     if (field.GetKind() == eKindLink) {
       const TLink& link = GetRefLink(slot);
@@ -160,7 +182,7 @@ std::string TKestrovaneObject::GetQualifiedName(int levels) const {
 
 TKestrovaneObject* TKestrovaneObject::GetLink(int fieldId) const {
   if (IsInvalid()) return nullptr;
-  const TLink& link = GetRefLink(dataGroup_->GetValue(fieldId, eKindLink));
+  const TLink& link = GetRefLink(group_->GetValue(fieldId, eKindLink));
   if (link.IsAny()) return owner_ ? owner_->GetAnyObjectPtr() : nullptr;
   if (link.GetObjectId().IsNone() || !owner_) return nullptr;
   return owner_->GetObjectByRef(link.GetObjectId());
@@ -169,7 +191,7 @@ TKestrovaneObject* TKestrovaneObject::GetLink(int fieldId) const {
 bool TKestrovaneObject::GetLinks(int fieldId, int sortMode, TObjectList& list) const {
   if (IsInvalid()) return false;
   list.clear();
-  void* slot = dataGroup_->GetValue(fieldId, eKindLinks);
+  void* slot = group_->GetValue(fieldId, eKindLinks);
   if (slot)
     for (const TLink& link : GetRefLinks(slot))
       if (TKestrovaneObject* object = owner_->GetObjectByRef(link.GetObjectId())) list.emplace_back(object);
@@ -183,13 +205,13 @@ bool TKestrovaneObject::GetLinks(int fieldId, int sortMode, TObjectList& list) c
 bool TKestrovaneObject::GetLinksSorted(int fieldId, TObjectList& list) const {
   if (IsInvalid()) return false;
   list.clear();
-  return dataGroup_->GetLinkedObjectsSorted(fieldId, list);
+  return group_->GetLinkedObjectsSorted(fieldId, list);
 }
 
 int TKestrovaneObject::GetMaxLinkedOrder(int fieldId) const {
   if (IsInvalid()) return 0;
   int best = -1;
-  void* slot = dataGroup_->GetValue(fieldId, eKindLinks);
+  void* slot = group_->GetValue(fieldId, eKindLinks);
   if (!slot) return -1;
   for (const TLink& link : GetRefLinks(slot))
     if (TKestrovaneObject* object = owner_->GetObjectByRef(link.GetObjectId()))
@@ -200,7 +222,7 @@ int TKestrovaneObject::GetMaxLinkedOrder(int fieldId) const {
 TKestrovaneObject* TKestrovaneObject::FindLinkedWhere(const std::string& name, int fieldId, bool ignoreCase) const {
   if (IsInvalid()) return nullptr;
   TUtf8String wanted(name);
-  void* slot = dataGroup_->GetValue(fieldId, eKindLinks);
+  void* slot = group_->GetValue(fieldId, eKindLinks);
   if (!slot) return nullptr;
   for (const TLink& link : GetRefLinks(slot)) {
     TKestrovaneObject* object = owner_->GetObjectByRef(link.GetObjectId());
@@ -223,8 +245,8 @@ bool TKestrovaneObject::GetLinkFieldsTo(const TKestrovaneObject* target, std::ve
                                         std::vector<bool>& isList, std::vector<bool>& parentLinks) const {
   if (IsInvalid() || !target) return false;
   bool found = false;
-  for (const TFieldDescriptor& field : dataGroup_->GetTypeGroup()->GetFields()) {
-    void* slot = dataGroup_->GetValueAddress(field);
+  for (const TFieldDescriptor& field : group_->GetTypeGroup()->GetFields()) {
+    void* slot = group_->GetValueAddress(field);
     if (!slot) continue;
     if (field.GetKind() == eKindLink) {
       const TLink& link = GetRefLink(slot);
@@ -252,9 +274,9 @@ bool TKestrovaneObject::GetLinkFieldsTo(const TKestrovaneObject* target, std::ve
 
 bool TKestrovaneObject::IsLinkedTo(int fieldId, const TKestrovaneObject* object) const {
   if (IsInvalid() || !object || object->IsInvalid()) return false;
-  if (dataGroup_->GetTypeGroup()->GetType(fieldId) == eKindLink)
-    return ObjectIdEquals(GetRefLink(dataGroup_->GetValue(fieldId, eKindLink)).GetObjectId(), object->GetObjectId());
-  void* slot = dataGroup_->GetValue(fieldId, eKindLinks);
+  if (group_->GetTypeGroup()->GetType(fieldId) == eKindLink)
+    return ObjectIdEquals(GetRefLink(group_->GetValue(fieldId, eKindLink)).GetObjectId(), object->GetObjectId());
+  void* slot = group_->GetValue(fieldId, eKindLinks);
   if (!slot) return false;
   const TLinks& links = GetRefLinks(slot);
   return std::any_of(links.begin(), links.end(),
@@ -275,38 +297,38 @@ void TKestrovaneObject::GetReferrers(TObjectList& list, std::vector<int>& fieldI
 }
 
 bool TKestrovaneObject::AddLink(int fieldId, const TObjectId& target, bool notify) {
-  return IsInvalid() ? false : dataGroup_->SetLink(fieldId, target, false, notify);
+  return IsInvalid() ? false : group_->SetLink(fieldId, target, false, notify);
 }
 
 bool TKestrovaneObject::ClearLink(int fieldId, bool notify) {
-  return IsInvalid() ? false : dataGroup_->ClearLink(fieldId, notify);
+  return IsInvalid() ? false : group_->ClearLink(fieldId, notify);
 }
 
 bool TKestrovaneObject::SetLinkAny(int fieldId, bool notify) {
-  return IsInvalid() ? false : dataGroup_->SetLinkAny(fieldId, notify);
+  return IsInvalid() ? false : group_->SetLinkAny(fieldId, notify);
 }
 
 bool TKestrovaneObject::RemoveLinkTo(int fieldId, const TObjectId& target, bool notify) {
-  return IsInvalid() ? false : dataGroup_->RemoveLinkTo(fieldId, target, notify);
+  return IsInvalid() ? false : group_->RemoveLinkTo(fieldId, target, notify);
 }
 
 bool TKestrovaneObject::SetLinks(int fieldId, const TObjectList& list, bool notify) {
   if (IsInvalid()) return false;
-  dataGroup_->ClearLinks(fieldId);
-  for (const TObjectHandle& object : list) dataGroup_->SetLink(fieldId, object.GetObjectId(), false, false);
-  if (notify) dataGroup_->Notify(fieldId, kEventFieldChanged, TObjectId());
+  group_->ClearLinks(fieldId);
+  for (const TObjectHandle& object : list) group_->SetLink(fieldId, object.GetObjectId(), false, false);
+  if (notify) group_->Notify(fieldId, kEventFieldChanged, TObjectId());
   return true;
 }
 
-const TUtf8String& TKestrovaneObject::GetName() const { return IsInvalid() ? Neutral::Text() : dataGroup_->GetName(); }
+const TUtf8String& TKestrovaneObject::GetName() const { return IsInvalid() ? Neutral::Text() : group_->GetName(); }
 
 bool TKestrovaneObject::SetName(const TUtf8String& name) {
   if (IsInvalid()) return false;
   TTable* table = nullptr;
   bool hasTable = owner_ && owner_->GetTable(id_.GetTableId(), &table);
   int position = -1;
-  if (hasTable && !table->FindNamePosition(dataGroup_->GetName(), id_.GetObjectId(), &position)) position = -1;
-  if (!dataGroup_->SetName(name)) return false;
+  if (hasTable && !table->FindNamePosition(group_->GetName(), id_.GetObjectId(), &position)) position = -1;
+  if (!group_->SetName(name)) return false;
   if (hasTable) table->ReindexName(this, position);
   owner_->SetModified(true);
   return true;
@@ -316,35 +338,35 @@ const std::string& TKestrovaneObject::GetDisplayName() const {
   static std::string text;
   text.clear();
   if (IsInvalid()) return text;
-  if (!dataGroup_->GetTypeGroup()->GetDisplayName(const_cast<TKestrovaneObject*>(this), text))
+  if (!group_->GetTypeGroup()->GetDisplayName(const_cast<TKestrovaneObject*>(this), text))
     text = GetName().ToWx();
   return text;
 }
 
 std::string TKestrovaneObject::GetString(int fieldId) const {
-  return IsInvalid() ? std::string() : GetRefString(dataGroup_->GetValue(fieldId, eKindString)).ToWx();
+  return IsInvalid() ? std::string() : GetRefString(group_->GetValue(fieldId, eKindString)).ToWx();
 }
 
 const TUtf8String& TKestrovaneObject::GetStringRef(int fieldId) const {
   if (IsInvalid()) return Neutral::Text();
-  int kind = dataGroup_->GetTypeGroup()->GetType(fieldId);
-  return GetRefString(dataGroup_->GetValue(fieldId, kind == eKindPath ? eKindPath : eKindString));
+  int kind = group_->GetTypeGroup()->GetType(fieldId);
+  return GetRefString(group_->GetValue(fieldId, kind == eKindPath ? eKindPath : eKindString));
 }
 
 std::filesystem::path TKestrovaneObject::GetPath(int fieldId) const {
-  return IsInvalid() ? std::filesystem::path() : Utf8ToFileName(GetRefPath(dataGroup_->GetValue(fieldId, eKindPath)));
+  return IsInvalid() ? std::filesystem::path() : Utf8ToFileName(GetRefPath(group_->GetValue(fieldId, eKindPath)));
 }
 
 const TPoint& TKestrovaneObject::GetPoint(int fieldId) const {
-  return IsInvalid() ? Neutral::Point() : GetRefPoint(dataGroup_->GetValue(fieldId, eKindPoint));
+  return IsInvalid() ? Neutral::Point() : GetRefPoint(group_->GetValue(fieldId, eKindPoint));
 }
 
 const TRect& TKestrovaneObject::GetRect(int fieldId) const {
-  return IsInvalid() ? Neutral::Rect() : GetRefRect(dataGroup_->GetValue(fieldId, eKindRect));
+  return IsInvalid() ? Neutral::Rect() : GetRefRect(group_->GetValue(fieldId, eKindRect));
 }
 
 const TSprite& TKestrovaneObject::GetSprite(int fieldId) const {
-  return IsInvalid() ? Neutral::Sprite() : GetRefSprite(dataGroup_->GetValue(fieldId, eKindSprite));
+  return IsInvalid() ? Neutral::Sprite() : GetRefSprite(group_->GetValue(fieldId, eKindSprite));
 }
 
 namespace {
@@ -357,28 +379,28 @@ int CopyStoredList(const List& stored, List& list) {
 }  // namespace
 
 int TKestrovaneObject::GetVRect(int fieldId, TVRect& list) const {
-  return IsInvalid() ? 0 : CopyStoredList(GetRefVRect(dataGroup_->GetValue(fieldId, eKindVRect)), list);
+  return IsInvalid() ? 0 : CopyStoredList(GetRefVRect(group_->GetValue(fieldId, eKindVRect)), list);
 }
 int TKestrovaneObject::GetVSprite(int fieldId, TVSprite& list) const {
-  return IsInvalid() ? 0 : CopyStoredList(GetRefVSprite(dataGroup_->GetValue(fieldId, eKindVSprite)), list);
+  return IsInvalid() ? 0 : CopyStoredList(GetRefVSprite(group_->GetValue(fieldId, eKindVSprite)), list);
 }
 int TKestrovaneObject::GetVPoint(int fieldId, TVPoint& list) const {
-  return IsInvalid() ? 0 : CopyStoredList(GetRefVPoint(dataGroup_->GetValue(fieldId, eKindVPoint)), list);
+  return IsInvalid() ? 0 : CopyStoredList(GetRefVPoint(group_->GetValue(fieldId, eKindVPoint)), list);
 }
 int TKestrovaneObject::GetVString(int fieldId, TVString& list) const {
-  return IsInvalid() ? 0 : CopyStoredList(GetRefVString(dataGroup_->GetValue(fieldId, eKindVString)), list);
+  return IsInvalid() ? 0 : CopyStoredList(GetRefVString(group_->GetValue(fieldId, eKindVString)), list);
 }
 int TKestrovaneObject::GetVInt(int fieldId, TVInt& list) const {
-  return IsInvalid() ? 0 : CopyStoredList(GetRefVInt(dataGroup_->GetValue(fieldId, eKindVInt)), list);
+  return IsInvalid() ? 0 : CopyStoredList(GetRefVInt(group_->GetValue(fieldId, eKindVInt)), list);
 }
 int TKestrovaneObject::GetVPath(int fieldId, TVString& list) const {
-  return IsInvalid() ? 0 : CopyStoredList(GetRefVPath(dataGroup_->GetValue(fieldId, eKindVPath)), list);
+  return IsInvalid() ? 0 : CopyStoredList(GetRefVPath(group_->GetValue(fieldId, eKindVPath)), list);
 }
 int TKestrovaneObject::GetVFloat(int fieldId, TVFloat& list) const {
-  return IsInvalid() ? 0 : CopyStoredList(GetRefVFloat(dataGroup_->GetValue(fieldId, eKindVFloat)), list);
+  return IsInvalid() ? 0 : CopyStoredList(GetRefVFloat(group_->GetValue(fieldId, eKindVFloat)), list);
 }
 int TKestrovaneObject::GetVText(int fieldId, TVText& list) const {
-  return IsInvalid() ? 0 : CopyStoredList(GetRefVText(dataGroup_->GetValue(fieldId, eKindVText)), list);
+  return IsInvalid() ? 0 : CopyStoredList(GetRefVText(group_->GetValue(fieldId, eKindVText)), list);
 }
 
 int TKestrovaneObject::GetVTextRef(int fieldId, const TVText** list) const {
@@ -386,15 +408,15 @@ int TKestrovaneObject::GetVTextRef(int fieldId, const TVText** list) const {
     *list = &Neutral::TextList();
     return 0;
   }
-  const TVText& stored = GetRefVText(dataGroup_->GetValue(fieldId, eKindVText));
+  const TVText& stored = GetRefVText(group_->GetValue(fieldId, eKindVText));
   *list = &stored;
   return static_cast<int>(stored.size());
 }
 
 int TKestrovaneObject::GetListSize(int fieldId) const {
   if (IsInvalid()) return 0;
-  int kind = dataGroup_->GetTypeGroup()->GetType(fieldId);
-  void* slot = kind < 0 ? nullptr : dataGroup_->GetValue(fieldId, kind);
+  int kind = group_->GetTypeGroup()->GetType(fieldId);
+  void* slot = kind < 0 ? nullptr : group_->GetValue(fieldId, kind);
   if (!slot) return 0;
   switch (kind) {
     case eKindVRect: return static_cast<int>(GetRefVRect(slot).size());
@@ -411,7 +433,7 @@ int TKestrovaneObject::GetListSize(int fieldId) const {
 bool TKestrovaneObject::SetValue(int fieldId, const void* value, int kind, int mode) {
   if (IsInvalid()) return false;
   TKestrovane* project = owner_;
-  if (!dataGroup_->SetValue(fieldId, value, kind, mode)) return false;
+  if (!group_->SetValue(fieldId, value, kind, mode)) return false;
   if (project) project->SetModified(true);
   return true;
 }
@@ -429,20 +451,20 @@ bool TKestrovaneObject::SetPath(int fieldId, const std::filesystem::path& value,
 void TKestrovaneObject::CopyValuesFrom(const TKestrovaneObject* source, bool withName,
                                        const std::vector<int>* fieldIds) {
   if (IsInvalid() || !source || source->IsInvalid()) return;
-  TUtf8String ownName = dataGroup_->GetName();
-  dataGroup_->CopyFrom(*source->dataGroup_, false, fieldIds);
+  TUtf8String ownName = group_->GetName();
+  group_->CopyFrom(*source->group_, false, fieldIds);
   // The copy wrote the source's name past the table's name index; put ours
   // back so the index stays true, then rename through the index if asked.
-  dataGroup_->SetIdentity(id_.GetObjectId(), order_, dataGroup_->GetRevision(), ownName);
+  group_->SetIdentity(id_.GetObjectId(), order_, group_->GetRevision(), ownName);
   if (withName) SetName(source->GetName());
 }
 
 void TKestrovaneObject::AddEventHandler(TEventHandlerInterface* handler, int key) {
-  if (!IsInvalid()) dataGroup_->AddEventHandler(handler, key);
+  if (!IsInvalid()) group_->AddEventHandler(handler, key);
 }
 
 void TKestrovaneObject::RemoveEventHandler(TEventHandlerInterface* handler) {
-  if (!IsInvalid()) dataGroup_->RemoveEventHandler(handler);
+  if (!IsInvalid()) group_->RemoveEventHandler(handler);
 }
 
 void TKestrovaneObject::SetIdentityFields(int objectId, int order) {

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,7 +28,9 @@ void SetDefaultObjectName(const TUtf8String& name);
 
 class TKestrovaneObject {
  public:
-  TKestrovaneObject(int objectId, int order, int tableId, TKestrovane* owner, TTypeGroup* typeGroup);
+  // An object with values. One allocation holds the object, its data group
+  // and its value block, so a field read walks adjacent memory.
+  static TKestrovaneObject* Create(int objectId, int order, int tableId, TKestrovane* owner, TTypeGroup* typeGroup);
   // The empty object of a project.
   explicit TKestrovaneObject(TKestrovane* owner);
   // The any-object (any set) of a project.
@@ -34,6 +38,9 @@ class TKestrovaneObject {
   virtual ~TKestrovaneObject();
   TKestrovaneObject(const TKestrovaneObject&) = delete;
   TKestrovaneObject& operator=(const TKestrovaneObject&) = delete;
+
+  static void* operator new(size_t size) { return ::operator new(size); }
+  static void operator delete(void* memory) { ::operator delete(memory); }
 
   TKestrovaneObject* Retain() {
     ++refCount_;
@@ -50,9 +57,9 @@ class TKestrovaneObject {
   TKestrovane* GetOwner() const { return owner_; }
   bool IsAny() const { return (flags_ & kFlagAny) != 0; }
   bool IsDeleted() const { return (flags_ & kFlagDeleted) != 0; }
-  bool IsInvalid() const { return (flags_ & kFlagDeleted) || id_.GetObjectId() == -1 || !dataGroup_; }
+  bool IsInvalid() const { return (flags_ & kFlagDeleted) || id_.GetObjectId() == -1 || !hasGroup_; }
   bool Equals(const TKestrovaneObject* other) const;
-  TDataGroup* GetDataGroup() const { return dataGroup_.get(); }
+  TDataGroup* GetDataGroup() const { return hasGroup_ ? &*group_ : nullptr; }
 
   int GetFieldKind(int fieldId) const;
   int GetFieldLinkTable(int fieldId) const;
@@ -103,10 +110,10 @@ class TKestrovaneObject {
 
   // Typed getters; an invalid object answers the neutral value, an
   // undeclared field or another kind the logged fallback.
-  bool GetBool(int fieldId) const { return IsInvalid() ? false : GetRefBool(dataGroup_->GetValue(fieldId, eKindBool)); }
-  int GetInt(int fieldId) const { return IsInvalid() ? -1 : GetRefInt(dataGroup_->GetValue(fieldId, eKindInt)); }
+  bool GetBool(int fieldId) const { return IsInvalid() ? false : GetRefBool(group_->GetValue(fieldId, eKindBool)); }
+  int GetInt(int fieldId) const { return IsInvalid() ? -1 : GetRefInt(group_->GetValue(fieldId, eKindInt)); }
   float GetFloat(int fieldId) const {
-    return IsInvalid() ? 0.0f : GetRefFloat(dataGroup_->GetValue(fieldId, eKindFloat));
+    return IsInvalid() ? 0.0f : GetRefFloat(group_->GetValue(fieldId, eKindFloat));
   }
   std::string GetString(int fieldId) const;
   const TUtf8String& GetStringRef(int fieldId) const;
@@ -168,17 +175,28 @@ class TKestrovaneObject {
   static constexpr uint8_t kFlagAny = 0x01;
   static constexpr uint8_t kFlagDeleted = 0x04;
 
+  // Only through Create, which provides the room for the value block.
+  TKestrovaneObject(int objectId, int order, int tableId, TKestrovane* owner, TTypeGroup* typeGroup);
+  // Room for the object and a value block of blockSize behind it.
+  static void* operator new(size_t size, size_t blockSize);
+  static void operator delete(void* memory, size_t /*blockSize*/) { ::operator delete(memory); }
+  static size_t BlockOffset();
+  void DropDataGroup();
+
   // The stream readers' identity step: id within the table, order.
   void SetIdentityFields(int objectId, int order);
   void SetObjectIdValue(const TObjectId& id) { id_ = id; }
   TKestrovaneObject* FindLinkedWhere(const std::string& name, int fieldId, bool ignoreCase) const;
 
+  // The fields every typed read touches come first.
   TObjectId id_;
+  uint8_t flags_ = 0;
+  bool hasGroup_ = false;  // group_ holds a value; kept beside the flags
+  // Held in place: a read reaches the values without another pointer.
+  mutable std::optional<TDataGroup> group_;
   TObjectId parentId_;
   int32_t order_;
-  uint8_t flags_ = 0;
   int16_t parentField_ = -1;
   int32_t refCount_ = 1;
-  std::unique_ptr<TDataGroup> dataGroup_;
   TKestrovane* owner_;
 };

@@ -50,7 +50,7 @@ TKestrovaneObject* TTable::NewObject(TKestrovaneObject* parent, int parentField,
   if (parent && !parent->IsInvalid() && parent->GetFieldKind(parentField) == eKindLinks)
     order = std::max(parent->GetMaxLinkedOrder(parentField), -1) + 1;
   nextId_ = Wrap24(nextId_ + 1);
-  auto* object = new TKestrovaneObject(nextId_, order, tableId_, owner_, typeGroup_);
+  auto* object = TKestrovaneObject::Create(nextId_, order, tableId_, owner_, typeGroup_);
   object->SetParent(parent, parentField);
   AppendNew(object);
   if (runInitCallback) typeGroup_->RunInitCallback(object);
@@ -59,7 +59,7 @@ TKestrovaneObject* TTable::NewObject(TKestrovaneObject* parent, int parentField,
 
 TKestrovaneObject* TTable::CreateObjectWithId(int id, int order) {
   if (FindObject(id)) return nullptr;
-  auto* object = new TKestrovaneObject(id, order, tableId_, owner_, typeGroup_);
+  auto* object = TKestrovaneObject::Create(id, order, tableId_, owner_, typeGroup_);
   if (id >= nextId_) {
     nextId_ = Wrap24(id + 1);
     objects_.push_back(object);
@@ -71,7 +71,7 @@ TKestrovaneObject* TTable::CreateObjectWithId(int id, int order) {
 }
 
 TKestrovaneObject* TTable::CreateEmptyObject() {
-  auto* object = new TKestrovaneObject(-1, static_cast<int>(objects_.size()), tableId_, owner_, typeGroup_);
+  auto* object = TKestrovaneObject::Create(-1, static_cast<int>(objects_.size()), tableId_, owner_, typeGroup_);
   AppendNew(object);
   return object;
 }
@@ -91,7 +91,7 @@ TKestrovaneObject* TTable::CreateActiveObject(const TObjectId& projectObject) {
 TKestrovaneObject* TTable::DuplicateObject(TKestrovaneObject* source, const TObjectId& newParentId, int parentField) {
   if (!source || source->IsInvalid()) return nullptr;
   nextId_ = Wrap24(nextId_ + 1);
-  auto* object = new TKestrovaneObject(nextId_, source->GetOrder(), tableId_, owner_, typeGroup_);
+  auto* object = TKestrovaneObject::Create(nextId_, source->GetOrder(), tableId_, owner_, typeGroup_);
   object->GetDataGroup()->CopyFrom(*source->GetDataGroup(), true, nullptr);
   if (newParentId.IsNone()) {
     object->SetParentFacts(source->GetParentId(), source->GetParentField());

@@ -2,7 +2,7 @@
 #include "datastruct/typegrp.h"
 
 #include <algorithm>
-#include <array>
+#include <iterator>
 
 #include "baselib/kpffile.h"
 #include "baselib/log.h"
@@ -10,8 +10,6 @@
 #include "datastruct/fieldnames.h"
 
 namespace {
-
-std::array<TFieldTableEntry, FieldTable::kSize> g_fieldTable{};
 
 // The answer for undeclared fields: kind -1, project range 0 to 0.
 const TFieldDescriptor& DefaultDescriptor() {
@@ -24,8 +22,7 @@ int AlignUp(int offset, int alignment) { return alignment > 1 ? (offset + alignm
 }  // namespace
 
 namespace FieldTable {
-void Clear() { g_fieldTable.fill(TFieldTableEntry{}); }
-TFieldTableEntry* Entries() { return g_fieldTable.data(); }
+void Clear() { std::fill(std::begin(g_entries), std::end(g_entries), TFieldTableEntry{}); }
 }  // namespace FieldTable
 
 bool VersionInRange(int version, int min, int max) { return version >= min && (max == -1 || version < max); }
@@ -86,7 +83,7 @@ void TTypeGroup::AddField(const TFieldDescriptor& descriptor) {
 
   int fieldId = descriptor.fieldId_;
   if (fieldId >= 0 && fieldId < FieldTable::kSize)
-    g_fieldTable[static_cast<size_t>(fieldId)] = {tableId_, static_cast<int32_t>(fields_.size()), 1};
+    FieldTable::g_entries[fieldId] = {tableId_, static_cast<int32_t>(fields_.size()), 1};
 
   TFieldDescriptor field = descriptor;
   // Slots are aligned to their kind so texts and lists never sit at a
@@ -118,7 +115,7 @@ int TTypeGroup::GetType(int fieldId) const { return GetTypeData(fieldId).kind_; 
 
 bool TTypeGroup::Declares(int fieldId) const {
   if (fieldId < 0 || fieldId >= FieldTable::kSize) return false;
-  const TFieldTableEntry& entry = g_fieldTable[static_cast<size_t>(fieldId)];
+  const TFieldTableEntry& entry = FieldTable::g_entries[fieldId];
   return entry.valid && entry.tableId == tableId_ && static_cast<size_t>(entry.index) < fields_.size() &&
          fields_[static_cast<size_t>(entry.index)].fieldId_ == fieldId;
 }

@@ -67,9 +67,12 @@ struct TFieldTableEntry {
 namespace FieldTable {
 // Field ids 0 .. kSize - 1 exist.
 constexpr int kSize = 779;
+// The process-wide table, shared by every type group; an inline variable so
+// each field access indexes it directly.
+inline TFieldTableEntry g_entries[kSize];
 // Clears every entry; the project class does it before each schema build.
 void Clear();
-TFieldTableEntry* Entries();
+inline TFieldTableEntry* Entries() { return g_entries; }
 }  // namespace FieldTable
 
 class TTypeGroup {

@@ -4,7 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <optional>
+#include <utility>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -20,6 +23,10 @@ namespace {
 class StandardPathsTest : public testing::Test {
  protected:
   void SetUp() override {
+    for (const char* name : kVariables) {
+      const char* value = std::getenv(name);
+      saved_.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
+    }
     root_ = fs::temp_directory_path() / ("standardpaths_" + std::to_string(::getpid()) + "_" +
                                          testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(root_);
@@ -30,7 +37,19 @@ class StandardPathsTest : public testing::Test {
     TStandardPaths::SetUseLocalDir(true);
     TStandardPaths::SetNames("", "", "");
   }
-  void TearDown() override { fs::remove_all(root_); }
+  // Other tests of this program use the real temporary directory and home.
+  void TearDown() override {
+    for (const auto& [name, value] : saved_) {
+      if (value)
+        ::setenv(name, value->c_str(), 1);
+      else
+        ::unsetenv(name);
+    }
+    fs::remove_all(root_);
+  }
+
+  static constexpr const char* kVariables[] = {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "TMPDIR"};
+  std::vector<std::pair<const char*, std::optional<std::string>>> saved_;
 
   static void Set(const char* name, const fs::path& value) { ::setenv(name, value.c_str(), 1); }
   std::string Under(const char* base, const std::string& rest) const { return (root_ / base).string() + "/" + rest; }
@@ -111,16 +130,21 @@ TEST_F(StandardPathsTest, FailureIsLoggedAndTheDirectoryStillAnswered) {
 }
 
 TEST_F(StandardPathsTest, PrivateTemporaryDirectory) {
+  // The directory is made once per process, so check it in a fresh one.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
   Set("TMPDIR", root_);
-  const std::string dir = TStandardPaths().GetTempDir();
-  ASSERT_FALSE(dir.empty());
-  EXPECT_EQ(dir.rfind((root_ / "ksplayer-").string(), 0), 0u) << dir;
-  EXPECT_EQ(TStandardPaths().GetTempDir(), dir);  // one per run
-  struct stat info {};
-  ASSERT_EQ(::lstat(dir.c_str(), &info), 0);
-  EXPECT_TRUE(S_ISDIR(info.st_mode));
-  EXPECT_EQ(info.st_mode & 0777, 0700u);
-  EXPECT_EQ(info.st_uid, ::getuid());
+  EXPECT_EXIT(
+      {
+        const std::string dir = TStandardPaths().GetTempDir();
+        struct stat info {};
+        const bool ok = !dir.empty() && dir.rfind((root_ / "ksplayer-").string(), 0) == 0 &&
+                        TStandardPaths().GetTempDir() == dir &&  // one per run
+                        ::lstat(dir.c_str(), &info) == 0 && S_ISDIR(info.st_mode) &&
+                        (info.st_mode & 0777) == 0700u && info.st_uid == ::getuid();
+        if (!ok) std::fprintf(stderr, "bad temporary directory '%s'\n", dir.c_str());
+        std::exit(ok ? 0 : 1);
+      },
+      testing::ExitedWithCode(0), "");
 }
 
 TEST(MakeSafePathComponent, LongNamesAreCutAtACharacterBoundary) {

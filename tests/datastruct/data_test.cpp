@@ -280,6 +280,10 @@ TEST(ValueTest, XmlFormsOfValues) {
       {"VString element", eKindVString, [](void* s) { static_cast<TVString*>(s)->emplace_back("x\"y"); },
        "<F120>\r\n\t<string text=\"x&quot;y\"/>\r\n</F120>\r\n"},
       {"empty VText writes nothing", eKindVText, [](void*) {}, ""},
+      {"empty VInt keeps its element", eKindVInt, [](void*) {}, "<F120>\r\n</F120>\r\n"},
+      {"rect corners", eKindRect, [](void* s) { *static_cast<TRect*>(s) = {10, 20, 5, 4}; },
+       "<F120 top=\"20\" left=\"10\" bottom=\"23\" right=\"14\"/>\r\n"},
+      {"point", eKindPoint, [](void* s) { *static_cast<TPoint*>(s) = {-1, 2}; }, "<F120 x=\"-1\" y=\"2\"/>\r\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -201,6 +201,39 @@ TEST_F(DataGroupTest, HandlerDeletingTheObjectEndsThePassSafely) {
   EXPECT_TRUE(scene.IsNull());
 }
 
+TEST_F(DataGroupTest, RemovingALinkDropsTheRecordOfWhatItHeld) {
+  TObjectHandle held = project.NewChild(scene, kSceneObjects, "held");
+  TObjectHandle other = project.NewChild(scene, kSceneObjects, "other");
+  scene.AddLink(kSceneHero, held, false);
+  // Asked to remove a link to another object, the field still empties; the
+  // index must lose the record of what it held, or a later clean-up for
+  // that object would clear this field again.
+  EXPECT_TRUE(Group()->RemoveLinkTo(kSceneHero, other.GetObjectId(), false));
+  EXPECT_TRUE(scene.GetLink(kSceneHero).IsEmpty());
+  std::vector<TBackLink> records;
+  project.GetReferrers(held.GetObjectId(), &records);
+  EXPECT_TRUE(records.empty());
+}
+
+TEST_F(DataGroupTest, ObsoleteValuesLiveUntilFreed) {
+  constexpr int kOld = 160;
+  auto build = [&](int version) {
+    project.BuildSchemas(version);
+    SceneGroup().AddField(TFieldDescriptor(kOld, eKindString, 99, 114));
+  };
+  build(110);
+  TObjectHandle old = project.NewScene();
+  EXPECT_TRUE(old.SetStringUtf8(kOld, TUtf8String("legacy"), kWriteNotify));
+  scene.Get()->GetDataGroup()->AllocateObsoleteBlock();  // made under the 171 build
+  EXPECT_TRUE(scene.SetStringUtf8(kOld, TUtf8String("x"), kWriteNotify));
+  project.FreeObsoleteValues();
+  TLogCapture log;
+  EXPECT_FALSE(old.SetStringUtf8(kOld, TUtf8String("again"), kWriteNotify));
+  EXPECT_TRUE(log.HasWarning("TDataGroup::GetValue: empty field"));
+  EXPECT_FALSE(old.GetStringRef(kOld).HasText());
+  project.BuildSchemas(kVersion);
+}
+
 TEST_F(DataGroupTest, ResetRestoresResetValuesAndDropsHandlers) {
   scene.SetPoint(kScenePoint, {3, 4}, kWriteNotify);
   EXPECT_EQ(scene.GetPoint(kScenePoint), (TPoint{3, 4}));

@@ -14,8 +14,8 @@ constexpr int kVersion = 171;
 enum TableId : int { kScenes = 0, kObjects = 1, kActive = 2 };
 
 // Element ids of the tables' objects and the tables themselves.
-enum ElementId : int { kGameElement = 90, kSceneElement = 91, kObjectElement = 92, kActiveElement = 93,
-                       kScenesTable = 94, kObjectsTable = 95, kActiveTable = 96 };
+enum ElementId : int { kGameElement = 150, kSceneElement = 151, kObjectElement = 152, kActiveElement = 153,
+                       kScenesTable = 154, kObjectsTable = 155, kActiveTable = 156 };
 
 enum FieldId : int {
   kGameCounter = 100,

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "baselib/xmlNames.h"
 #include "datastruct/table.h"
@@ -66,6 +67,28 @@ TEST(KestrovaneGame, EveryTableRowMatchesItsTypeGroup) {
   }
 }
 
+// Each field belongs to exactly one group, is named, and is found through
+// the field table in the group that declares it.
+TEST(KestrovaneGame, EveryDeclaredFieldIsNamedAndOwnedByOneGroup) {
+  TKestrovaneGame game;
+  std::vector<const TTypeGroup*> groups{&GetGameTypeGroup()};
+  for (const TGameTable& row : GameTables()) groups.push_back(&row.typeGroup());
+  std::vector<int> owners(FieldTable::kSize, 0);
+  for (const TTypeGroup* group : groups) {
+    for (const TFieldDescriptor& field : group->GetFields()) {
+      const int id = field.GetFieldId();
+      ASSERT_GE(id, kFirstGameName);
+      ASSERT_LT(id, kLastGameName);
+      ++owners[static_cast<size_t>(id)];
+      EXPECT_TRUE(group->Declares(id)) << TXMLNames::GetXMLName(id);
+      EXPECT_TRUE(IsValueKind(field.GetKind())) << TXMLNames::GetXMLName(id);
+      EXPECT_FALSE(field.IsObsolete()) << TXMLNames::GetXMLName(id);
+    }
+  }
+  for (int id = 0; id < FieldTable::kSize; ++id) EXPECT_LE(owners[static_cast<size_t>(id)], 1) << id;
+  EXPECT_EQ(GetGameTypeGroup().GetFields().size(), 118u);  // 130 listed, 12 end by 171
+}
+
 TEST(KestrovaneGame, ASecondProjectRegistersNothingAgain) {
   TKestrovaneGame first;
   const int names = TXMLNames::Count();
@@ -74,6 +97,152 @@ TEST(KestrovaneGame, ASecondProjectRegistersNothingAgain) {
   EXPECT_EQ(TXMLNames::Count(), names);
   EXPECT_EQ(log.Count(LOG_ERROR) + log.Count(LOG_WARNING), 0u);
   EXPECT_EQ(second.GetObjectCount(eLanguages), 1);
+}
+
+TEST(KestrovaneGame, NewGameHasTheListedDefaults) {
+  TKestrovaneGame project;
+  TObjectHandle game = project.GetGameObject();
+  struct TIntRow {
+    int field;
+    int value;
+  };
+  const TIntRow ints[] = {
+      {GameFadeDelay, 600},
+      {GameFadeEffect, 3},
+      {GameScrollSpeed, 300},
+      {GameHoldTime, 600},
+      {GameMinificationFilter, 0},
+      {GameMagnificationFilter, 0},
+      {GameCommandBehaviour, 2},
+      {GameDrawActionText, 1},
+      {GameSceneComposedFiles, 0},
+      {GameCharacterComposedFiles, 0},
+      {GameInterfaceComposedFiles, 0},
+      {GameGameComposedFiles, 0},
+      {GameMovieComposedFiles, 2},
+      {GameSpeakerTextAlignment, 0},
+      {GameTextAlignment, 2},
+      {GameDisableInteractionDuringAnim, 0},
+      {GamePictureCacheSize, 40},
+      {GameCursorHorizontalScrollDistance, 5},
+      {GameCursorVerticalScrollDistance, 5},
+      {GamePreloadPicThreads, 3},
+      {GamePreloadedPicBufferSize, 16384},
+      {GamePicBufferSize, 120000},
+      {SpeakerSoundPanFactor, 8},
+  };
+  for (const TIntRow& row : ints) EXPECT_EQ(game.GetInt(row.field), row.value) << TXMLNames::GetXMLName(row.field);
+  struct TBoolRow {
+    int field;
+    bool value;
+  };
+  const TBoolRow bools[] = {
+      {GameAlwaysAllowSkipText, false},
+      {GameKeepCharacterSpritesDuringMenus, true},
+      {GameAutoHideInterfacesInMenu, true},
+  };
+  for (const TBoolRow& row : bools) EXPECT_EQ(game.GetBool(row.field), row.value) << TXMLNames::GetXMLName(row.field);
+  EXPECT_EQ(game.GetPoint(GameWindowResolution), (TPoint{640, 480}));
+
+  const std::string id = game.GetString(GameId);
+  EXPECT_FALSE(id.empty());
+  EXPECT_EQ(id.find_first_not_of("0123456789"), std::string::npos);
+
+  EXPECT_EQ(project.GetObjectCount(eLoadings), 1);
+  EXPECT_EQ(game.GetLink(GameLoading).GetObjectId().GetTableId(), eLoadings);
+  TObjectList languages;
+  game.GetLinks(GameLanguages, 0, languages);
+  ASSERT_EQ(languages.size(), 1u);
+  EXPECT_TRUE(game.GetLink(GameStandardLanguage) == languages[0]);
+
+  TObjectList classes;
+  game.GetLinksSorted(GameInterfaceClasses, classes);
+  std::vector<std::string> names;
+  for (const TObjectHandle& interfaceClass : classes) names.push_back(interfaceClass.GetString(InterfaceClassName));
+  EXPECT_EQ(names, (std::vector<std::string>{"MainInterface", "Inventory", "SecondaryInterface", "OptionsInterface",
+                                             "Miscellaneous"}));
+}
+
+TEST(KestrovaneGame, ReadingAProjectResetsTheSavegameOnlySettings) {
+  TKestrovaneGame project;
+  TObjectHandle game = project.GetGameObject();
+  game.SetBool(GameQuake, true, 0);
+  game.SetInt(GameTextSpeed, 50, 0);
+  game.SetPoint(GameVideoSubtitlePosition, TPoint{3, 4}, 0);
+  game.SetInt(GameTextOutput, 2, 0);
+  game.SetBool(GameHideCursor, true, 0);
+  project.GetGameTypeGroup()->RunCheckCallback(game.Get());
+  EXPECT_FALSE(game.GetBool(GameQuake));
+  EXPECT_FALSE(game.GetBool(GameHideCursor));
+  EXPECT_EQ(game.GetInt(GameTextSpeed), 100);
+  EXPECT_EQ(game.GetInt(GameTextOutput), 0);
+  EXPECT_EQ(game.GetPoint(GameVideoSubtitlePosition), (TPoint{-1, -1}));
+}
+
+TEST(KestrovaneGame, SchemasOfAnOlderVersionKeepObsoleteFieldsApart) {
+  TKestrovaneGame project;
+  project.BuildSchemas(152);
+  TTypeGroup& group = GetGameTypeGroup();
+  ASSERT_TRUE(group.Declares(GamePreallocatedTextures3Bpt));
+  EXPECT_TRUE(group.GetTypeData(GamePreallocatedTextures3Bpt).IsObsolete());
+  EXPECT_GT(group.GetObsoleteBlockSize(), 0);
+  const int blockSize = group.GetBlockSize();
+  project.BuildSchemas(171);
+  EXPECT_FALSE(group.Declares(GamePreallocatedTextures3Bpt));
+  EXPECT_EQ(group.GetObsoleteBlockSize(), 0);
+  EXPECT_EQ(group.GetBlockSize(), blockSize);
+}
+
+TEST(KestrovaneGame, SavegameStepsApplyBelowTheirThresholds) {
+  TKestrovaneGame project;
+  TObjectHandle game = project.GetGameObject();
+  game.SetBool(GameScrollCenterCharacter, false, 0);
+  game.SetInt(GameTextOutput, 2, 0);
+  project.UpdateSavegameVersion(171);
+  EXPECT_FALSE(game.GetBool(GameScrollCenterCharacter));
+  EXPECT_EQ(game.GetInt(GameTextOutput), 2);
+  project.UpdateSavegameVersion(155);
+  EXPECT_EQ(game.GetInt(GameTextOutput), 2);
+  project.UpdateSavegameVersion(49);
+  EXPECT_TRUE(game.GetBool(GameScrollCenterCharacter));
+  EXPECT_EQ(game.GetInt(GameTextOutput), 0);
+}
+
+TEST(KestrovaneGame, ActiveTextsOfOldSavegamesGetTheirOwnerAndAlignment) {
+  TKestrovaneGame project;
+  project.BuildSchemas(120);
+  TObjectHandle speaker = project.CreateObject(eScenes, TObjectHandle(), -1);
+  TObjectHandle text = project.CreateObject(eActiveTexts, TObjectHandle(), -1);
+  text.AddLink(TextSpeaker, speaker, false);
+  text.SetInt(TextAlignment, 3, 0);
+  project.UpdateSavegameVersion(120);
+  EXPECT_TRUE(text.GetLink(TextOwner) == speaker);
+  EXPECT_EQ(text.GetInt(TextAlignment), 0);
+  project.BuildSchemas(171);
+}
+
+TEST(KestrovaneGame, SavingNamesItemAnimationsAfterTheirItems) {
+  TKestrovaneGame project;
+  TObjectHandle game = project.GetGameObject();
+  TObjectHandle item = project.CreateObject(eObjects, game, GameItems);
+  item.SetName(TUtf8String("Key"));
+  TObjectHandle animation = project.CreateObject(eAnimations, item, ObjectAnimations);
+  animation.SetName(TUtf8String("anim"));
+  item.AddLink(ObjectAnimation, animation, false);
+  EXPECT_TRUE(project.ValidateBeforeSave(false));
+  EXPECT_EQ(animation.GetName().ToWx(), "Key");
+}
+
+TEST(KestrovaneGame, CollectTextsOfOtherTablesIsTheTable) {
+  TKestrovaneGame project;
+  TObjectHandle second = project.CreateObject(eScenes, TObjectHandle(), -1);
+  TObjectHandle first = project.CreateObject(eScenes, TObjectHandle(), -1);
+  first.Get()->SetOrder(0);
+  second.Get()->SetOrder(5);
+  TObjectList scenes;
+  project.CollectTexts(eScenes, scenes, true);
+  ASSERT_EQ(scenes.size(), 2u);
+  EXPECT_TRUE(scenes[0] == first);
 }
 
 }  // namespace

@@ -83,6 +83,8 @@ bool TXMLProjectReader::LoadDocument(TFile& file, const std::string& password, c
   FreeDocument();
   TFileStreamSource source(file);
   TMemoryBuffer& text = Shared().text;
+  const int64_t length = file.GetLength() - file.Tell();
+  if (!file.IsChunked() && length > 0 && length < int64_t(UINT32_MAX) - 1) text.Clear(static_cast<uint32_t>(length) + 1);
   const bool read = file.IsChunked() ? xmlstream::ReadChunked(source, file.IsScrambled(), password, text, name)
                                      : xmlstream::ReadPlain(source, file.IsScrambled(), password, text, name);
   if (!read) {
@@ -98,6 +100,9 @@ bool TXMLProjectReader::LoadDocument(const uint8_t* data, uint64_t size, bool ch
   FreeDocument();
   TMemoryStreamSource source(data, size);
   TMemoryBuffer& text = Shared().text;
+  // A plain stream's text is the stream; room for it and the terminator up
+  // front spares the copies of a growing buffer.
+  if (!chunked && size < UINT32_MAX - 1) text.Clear(static_cast<uint32_t>(size) + 1);
   const bool read = chunked ? xmlstream::ReadChunked(source, scrambled, password, text, name)
                             : xmlstream::ReadPlain(source, scrambled, password, text, name);
   if (!read) {

@@ -7,25 +7,12 @@
 #include <cstdint>
 
 #include "../tests/datastruct/streamproject.h"
-#include "baselib/log.h"
+#include "quiet_log.h"
 #include "baselib/xmlNames.h"
 #include "datastruct/xmlProjectReader.h"
 
-namespace {
-
-class TQuietLog : public TLogTarget {
- public:
-  void Write(const TLogRecord&) override {}
-};
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static bool quiet = [] {
-    Log::SetTarget(std::make_unique<TQuietLog>());
-    return true;
-  }();
-  (void)quiet;
+  SilenceLogOnce();
   if (size < 1) return 0;
   const uint8_t choice = data[0];
   streamproject::TStreamProject project;

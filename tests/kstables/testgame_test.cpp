@@ -3,10 +3,14 @@
 // three hold the same project.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "baselib/composedfile.h"
 #include "baselib/composedfileManager.h"
 #include "baselib/containerPasswords.h"
 #include "baselib/progressevent.h"
+#include "baselib/xmlStringWriter.h"
+#include "kstables/schemas.h"
 #include "kstables/object.h"
 #include "kstables/scene.h"
 #include "kstables/sText.h"
@@ -121,6 +125,57 @@ TEST_F(TestGame, ItsLinesShowWithValuesAndPauses) {
   EXPECT_EQ(active.GetInt(TextTimeToWait), 2000);
   shown.CalculateRestText();
   EXPECT_EQ(active.GetString(TextCurrentText), "You have 12 coins.");
+}
+
+TEST_F(TestGame, SavegameStateReturnsIntoTheLoadedGame) {
+  TKestrovaneGame running;
+  ASSERT_TRUE(running.LoadGame(kSourceProject, "", 2, false, nullptr, nullptr));
+  TObjectHandle game = running.GetGameObject();
+  TObjectHandle hall = game.GetLink(GameFirstScene);
+  game.SetInt(GameTextSpeed, 150, kWriteOnChange);
+  game.AddLink(GameCurrentScene, hall, false);
+  hall.SetInt(SceneMusicVolume, 33, kWriteOnChange);
+  TObjectHandle active = running.CreateObject(eActiveTexts, TObjectHandle(), -1);
+  active.SetString(TextRemainingText, "rest of it", kWriteOnChange);
+  TXMLStringWriter writer;
+  writer.SetFileName("kst_savedata1.xml");
+  ASSERT_TRUE(running.SaveToWriter(writer));
+  TScratchDir scratch;
+  const TMemoryBuffer& state = writer.GetBuffer();
+  std::ofstream(scratch.Path() / "save.dat", std::ios::binary)
+      .write(reinterpret_cast<const char*>(state.GetData()), static_cast<std::streamsize>(state.GetSize()));
+
+  TKestrovaneGame restored;
+  ASSERT_TRUE(restored.LoadGame(kSourceProject, "", 2, false, nullptr, nullptr));
+  ASSERT_TRUE(restored.LoadSavegame(scratch.Path() / "save.dat", ""));
+  TObjectHandle restoredGame = restored.GetGameObject();
+  EXPECT_EQ(restoredGame.GetInt(GameTextSpeed), 150);
+  EXPECT_EQ(restoredGame.GetLink(GameCurrentScene).GetObjectId(), hall.GetObjectId());
+  EXPECT_EQ(restoredGame.GetLink(GameFirstScene).GetInt(SceneMusicVolume), 33);
+  TObjectList texts;
+  restored.GetTableObjects(eActiveTexts, &texts, false);
+  ASSERT_EQ(texts.size(), 1u);
+  EXPECT_EQ(texts[0].GetString(TextRemainingText), "rest of it");
+  EXPECT_FALSE(restored.LoadSavegame(scratch.Path() / "missing.dat", ""));
+}
+
+// A project of an older version reads the fields that version had and ends
+// with the current schemas, the older values dropped.
+TEST_F(TestGame, AnOlderProjectEndsInTheCurrentSchemas) {
+  TScratchDir scratch;
+  const std::filesystem::path file = scratch.Path() / "old.kpf";
+  std::ofstream(file) << "<KestrovaneAdventure projectType=\"0\" revision=\"1\" version=\"152\">"
+                         "<Game name=\"\" id=\"1\" order=\"1\" GamePreallocatedTextures3Bpt=\"7\" GameHoldTime=\"450\"/>"
+                         "</KestrovaneAdventure>";
+  TKestrovaneGame project;
+  TLogCapture log;
+  ASSERT_TRUE(project.LoadGame(file, "", 2, false, nullptr, nullptr));
+  EXPECT_EQ(log.Count(LOG_WARNING) + log.Count(LOG_ERROR), 0u);
+  EXPECT_EQ(project.GetGameObject().GetInt(GameHoldTime), 450);
+  EXPECT_FALSE(GetGameTypeGroup().Declares(GamePreallocatedTextures3Bpt));
+  EXPECT_EQ(GetGameTypeGroup().GetStoredVersion(), 171);
+  EXPECT_EQ(GetGameTypeGroup().GetObsoleteBlockSize(), 0);
+  EXPECT_FALSE(project.IsModified());
 }
 
 TEST_F(TestGame, LoadGameWithFileCheckRefusesWhatIsNoFile) {

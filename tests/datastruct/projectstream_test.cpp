@@ -241,6 +241,16 @@ TEST_F(ProjectStreamTest, ParseErrorExcerptStaysInsideTheText) {
   }
 }
 
+TEST_F(ProjectStreamTest, DeeplyNestedDocumentIsRefusedBeforeTheParse) {
+  std::string document = "<F100 version=\"171\">";
+  for (int i = 0; i < 200000; ++i) document += "<F101 a='>'>";
+  WriteText(dir / "deep.kpf", document);
+  TStreamProject project;
+  TLogCapture log;
+  EXPECT_FALSE(project.Load(dir / "deep.kpf", "", false, 2, nullptr, nullptr, nullptr));
+  EXPECT_TRUE(log.HasError("Error: elements nested too deeply"));
+}
+
 TEST_F(ProjectStreamTest, ListItemsWithoutAnAttributeStartEmpty) {
   const std::string document =
       "<F100 version=\"171\"><F101 tableId=\"0\"><F105 id=\"1\">"

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "baselib/random.h"
 #include "baselib/xmlNames.h"
 #include "datastruct/table.h"
 #include "kstables/gameTables.h"
@@ -100,6 +101,7 @@ TEST(KestrovaneGame, ASecondProjectRegistersNothingAgain) {
 }
 
 TEST(KestrovaneGame, NewGameHasTheListedDefaults) {
+  GameRandom().Seed(5);
   TKestrovaneGame project;
   TObjectHandle game = project.GetGameObject();
   struct TIntRow {
@@ -146,7 +148,7 @@ TEST(KestrovaneGame, NewGameHasTheListedDefaults) {
 
   const std::string id = game.GetString(GameId);
   EXPECT_FALSE(id.empty());
-  EXPECT_EQ(id.find_first_not_of("0123456789"), std::string::npos);
+  EXPECT_EQ(id, std::to_string(TRandom(5).Next()));
 
   EXPECT_EQ(project.GetObjectCount(eLoadings), 1);
   EXPECT_EQ(game.GetLink(GameLoading).GetObjectId().GetTableId(), eLoadings);

@@ -17,6 +17,7 @@
 #include "baselib/xmlStringWriter.h"
 #include "datastruct/datagrp.h"
 #include "datastruct/kbinFormat.h"
+#include "datastruct/projectFileLoad.h"
 #include "datastruct/xmlChunkReader.h"
 #include "datastruct/xmlProjectReader.h"
 #include "streamproject.h"
@@ -105,6 +106,28 @@ TEST_F(ProjectStreamTest, EveryFormReadsBackTheSameProject) {
   TStreamProject fromScrambled;
   ASSERT_TRUE(fromScrambled.Load(scrambled, password, false, 2, nullptr, nullptr, nullptr));
   EXPECT_EQ(Document(fromScrambled), xml);
+}
+
+// What kestool convert does between the game file, XML and KBIN forms:
+// every conversion reads back the same project.
+TEST_F(ProjectStreamTest, ConversionsBetweenTheFormsKeepTheProject) {
+  TStreamProject original;
+  Populate(original);
+  const std::string xml = Document(original);
+  StoreInContainer(dir / "game.kes", original.SaveToXmlString(), 0x12, "pw");
+  TComposedFileManager::CloseAll();
+  const std::vector<std::pair<std::string, std::string>> steps = {
+      {"game.kes", "a.kpx"}, {"a.kpx", "b.kpf"}, {"b.kpf", "c.kpx"}, {"game.kes", "d.kpf"}};
+  for (const auto& [from, to] : steps) {
+    SCOPED_TRACE(from + " -> " + to);
+    TStreamProject project;
+    ASSERT_TRUE(LoadProjectFile(project, dir / from, "pw"));
+    EXPECT_EQ(Document(project), xml);
+    ASSERT_TRUE(project.Save(dir / to, nullptr));
+    TStreamProject converted;
+    ASSERT_TRUE(LoadProjectFile(converted, dir / to, "pw"));
+    EXPECT_EQ(Document(converted), xml);
+  }
 }
 
 TEST_F(ProjectStreamTest, DocumentOfSeveralChunksReadsBack) {

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <clocale>
 #include <memory>
+#include <string_view>
 
 #include "baselib/file.h"
 #include "baselib/kpffile.h"
@@ -26,6 +27,56 @@ namespace {
 constexpr int kExcerptBefore = 4;
 constexpr int kExcerptLength = 40;
 
+// The parser descends once per nested element on the stack; a project
+// document nests about eight deep, so anything past this is refused before
+// the parse rather than allowed to exhaust the stack.
+constexpr int kMaxNesting = 256;
+
+// The deepest nesting of elements in the text, counted the way the parser
+// reads it (quoted attribute values, comments, sections and declarations
+// skipped), stopping once it exceeds the limit; answers where it did, or
+// null.
+const char* FindTooDeepNesting(const char* text, const char* end) {
+  int depth = 0;
+  auto skipPast = [&](const char* from, std::string_view closing) {
+    const char* found = std::search(from, end, closing.begin(), closing.end());
+    return found == end ? end : found + closing.size();
+  };
+  for (const char* p = text; p < end;) {
+    if (*p != '<') {
+      p = std::find(p + 1, end, '<');
+      continue;
+    }
+    const char* next = p + 1;
+    if (next == end) break;
+    if (*next == '/') {
+      --depth;
+      p = skipPast(next, ">");
+    } else if (end - next >= 3 && std::string_view(next, 3) == "!--") {
+      p = skipPast(next + 3, "-->");
+    } else if (end - next >= 8 && std::string_view(next, 8) == "![CDATA[") {
+      p = skipPast(next + 8, "]]>");
+    } else if (*next == '!' || *next == '?') {
+      p = skipPast(next, ">");
+    } else {
+      if (++depth > kMaxNesting) return p;
+      char quote = 0;
+      for (p = next; p < end; ++p) {
+        if (quote) {
+          if (*p == quote) quote = 0;
+        } else if (*p == '"' || *p == '\'') {
+          quote = *p;
+        } else if (*p == '>') {
+          if (p[-1] == '/') --depth;
+          ++p;
+          break;
+        }
+      }
+    }
+  }
+  return nullptr;
+}
+
 struct TSharedDocument {
   TMemoryBuffer text;
   rapidxml::xml_document<char> document;
@@ -44,6 +95,12 @@ bool ParseShared(const char* prefix, const std::string& name) {
   shared.text.WriteU8(0);
   char* begin = reinterpret_cast<char*>(shared.text.GetData());
   char* end = begin + shared.text.GetSize() - 1;
+  if (const char* deep = FindTooDeepNesting(begin, end)) {
+    const std::string excerpt(deep, std::min<const char*>(end, deep + kExcerptLength));
+    LOG_ERR("%s Error: elements nested too deeply Position: %s [%s]", prefix, excerpt.c_str(), name.c_str());
+    TXMLProjectReader::FreeDocument();
+    return false;
+  }
   try {
     shared.document.clear();
     shared.document.parse<0>(begin);
@@ -83,6 +140,8 @@ bool TXMLProjectReader::LoadDocument(TFile& file, const std::string& password, c
   FreeDocument();
   TFileStreamSource source(file);
   TMemoryBuffer& text = Shared().text;
+  const int64_t length = file.GetLength() - file.Tell();
+  if (!file.IsChunked() && length > 0 && length < int64_t(UINT32_MAX) - 1) text.Clear(static_cast<uint32_t>(length) + 1);
   const bool read = file.IsChunked() ? xmlstream::ReadChunked(source, file.IsScrambled(), password, text, name)
                                      : xmlstream::ReadPlain(source, file.IsScrambled(), password, text, name);
   if (!read) {
@@ -98,6 +157,9 @@ bool TXMLProjectReader::LoadDocument(const uint8_t* data, uint64_t size, bool ch
   FreeDocument();
   TMemoryStreamSource source(data, size);
   TMemoryBuffer& text = Shared().text;
+  // A plain stream's text is the stream; room for it and the terminator up
+  // front spares the copies of a growing buffer.
+  if (!chunked && size < UINT32_MAX - 1) text.Clear(static_cast<uint32_t>(size) + 1);
   const bool read = chunked ? xmlstream::ReadChunked(source, scrambled, password, text, name)
                             : xmlstream::ReadPlain(source, scrambled, password, text, name);
   if (!read) {

@@ -32,8 +32,8 @@ constexpr int kLoadingsTable = 21;
 // a project and is not walked.
 constexpr int kMaxDepth = 64;
 
-int AttributeId(const TAttribute* attribute) {
-  return TXMLNames::GetXMLId(std::string_view(attribute->name(), attribute->name_size()));
+int AttributeId(const TXMLNameLookup& names, const TAttribute* attribute) {
+  return names.Find(std::string_view(attribute->name(), attribute->name_size()));
 }
 
 int Decimal(const TAttribute* attribute) {
@@ -61,20 +61,20 @@ int OlderSavegameName(std::string_view name) {
   return -1;
 }
 
-TPoint ReadPoint(const TNode* node, int missing) {
+TPoint ReadPoint(const TXMLNameLookup& names, const TNode* node, int missing) {
   TPoint point{missing, missing};
   for (const TAttribute* a = node->first_attribute(); a; a = a->next_attribute()) {
-    const int id = AttributeId(a);
+    const int id = AttributeId(names, a);
     if (id == XMLNAME_X) point.x = Decimal(a);
     else if (id == XMLNAME_Y) point.y = Decimal(a);
   }
   return point;
 }
 
-TRect ReadRect(const TNode* node) {
+TRect ReadRect(const TXMLNameLookup& names, const TNode* node) {
   int top = 0, left = 0, bottom = 0, right = 0;
   for (const TAttribute* a = node->first_attribute(); a; a = a->next_attribute()) {
-    switch (AttributeId(a)) {
+    switch (AttributeId(names, a)) {
       case XMLNAME_TOP: top = Decimal(a); break;
       case XMLNAME_LEFT: left = Decimal(a); break;
       case XMLNAME_BOTTOM: bottom = Decimal(a); break;
@@ -91,10 +91,10 @@ TRect ReadRect(const TNode* node) {
 }
 
 // The sprite form's attributes; what is missing takes the form's default.
-void ReadSpriteAttributes(const TNode* node, TSprite& sprite) {
+void ReadSpriteAttributes(const TXMLNameLookup& names, const TNode* node, TSprite& sprite) {
   int pause = 0, kind = -1, color = 0;
   for (const TAttribute* a = node->first_attribute(); a; a = a->next_attribute()) {
-    switch (AttributeId(a)) {
+    switch (AttributeId(names, a)) {
       case XMLNAME_PATH: AssignPath(sprite.GetPath(), a); break;
       case XMLNAME_NAME: sprite.GetName().AssignRange(a->value(), a->value() + a->value_size()); break;
       case XMLNAME_PAUSE: pause = Decimal(a); break;
@@ -107,11 +107,11 @@ void ReadSpriteAttributes(const TNode* node, TSprite& sprite) {
   sprite.SetTransparency(kind, color);
 }
 
-void ReadLink(const TNode* node, TLink& link, int fieldId) {
+void ReadLink(const TXMLNameLookup& names, const TNode* node, TLink& link, int fieldId) {
   int id = -1, table = -2;
   bool parent = false, any = false;
   for (const TAttribute* a = node->first_attribute(); a; a = a->next_attribute()) {
-    switch (AttributeId(a)) {
+    switch (AttributeId(names, a)) {
       case XMLNAME_ID: id = Decimal(a); break;
       case XMLNAME_TABLE_ID: table = Decimal(a); break;
       case XMLNAME_PARENT_LINK: parent = Bool(a); break;
@@ -149,7 +149,7 @@ int TXMLProjectWalk::LineOf(const TNode* node) const {
 int TXMLProjectWalk::NodeId(const TNode* node) const {
   if (node->type() != rapidxml::node_element) return -1;
   const std::string_view name(node->name(), node->name_size());
-  int id = TXMLNames::GetXMLId(name);
+  int id = names_.Find(name);
   if (id == -1 && s_.savegame) id = OlderSavegameName(name);
   return id;
 }
@@ -188,7 +188,7 @@ bool TXMLProjectWalk::Start(TNode* node, int id) {
     case 4: StartField(node, id); return true;
     case 5:
       if (id == XMLNAME_POSITION) {
-        if (s_.currentSprite) s_.currentSprite->SetPosition(ReadPoint(node, 0), -1.0f);
+        if (s_.currentSprite) s_.currentSprite->SetPosition(ReadPoint(names_, node, 0), -1.0f);
       } else if (id != XMLNAME_CUTTING && id != XMLNAME_TRANSPARENT) {
         Fail(node, "Failed to read sprite. Expected tag %s but found %s.", TXMLNames::GetXMLNameUtf8(XMLNAME_POSITION),
              node->name());
@@ -206,7 +206,7 @@ bool TXMLProjectWalk::StartRoot(TNode* node, int id) {
   int version = -1, projectType = -1, revision = -1;
   bool hasVersion = false;
   for (const TAttribute* a = node->first_attribute(); a; a = a->next_attribute()) {
-    switch (AttributeId(a)) {
+    switch (AttributeId(names_, a)) {
       case XMLNAME_VERSION: version = Decimal(a), hasVersion = true; break;
       case XMLNAME_PROJECT_TYPE: projectType = Decimal(a); break;
       case XMLNAME_REVISION: revision = Decimal(a); break;
@@ -236,7 +236,7 @@ bool TXMLProjectWalk::StartRoot(TNode* node, int id) {
 void TXMLProjectWalk::ReadFieldAttributes(TNode* node) {
   TDataGroup* data = s_.object->GetDataGroup();
   for (const TAttribute* a = node->first_attribute(); a; a = a->next_attribute()) {
-    const int id = AttributeId(a);
+    const int id = AttributeId(names_, a);
     if (id == XMLNAME_NAME || id == XMLNAME_ID || id == XMLNAME_ORDER || id == XMLNAME_LAST_MODIFIED || id < 0)
       continue;
     const TFieldDescriptor& field = s_.typeGroup->GetTypeData(id);
@@ -257,7 +257,7 @@ void TXMLProjectWalk::StartGameObject(TNode* node, int id) {
   } else {
     int stamp = -1;
     for (const TAttribute* a = node->first_attribute(); a; a = a->next_attribute())
-      if (AttributeId(a) == XMLNAME_LAST_MODIFIED) stamp = Decimal(a);
+      if (AttributeId(names_, a) == XMLNAME_LAST_MODIFIED) stamp = Decimal(a);
     ReadFieldAttributes(node);
     if (s_.mode != 1) {
       s_.object->GetDataGroup()->SetIdentity(1, 1, stamp, TUtf8String());
@@ -289,7 +289,7 @@ void TXMLProjectWalk::StartTable(TNode* node, int id) {
   }
   int foundId = -2, versionedId = -1;
   for (const TAttribute* a = node->first_attribute(); a; a = a->next_attribute()) {
-    const int attributeId = AttributeId(a);
+    const int attributeId = AttributeId(names_, a);
     if (attributeId == XMLNAME_TABLE_ID) foundId = Decimal(a);
     else if (attributeId == XMLNAME_VERSIONED_ID) versionedId = Decimal(a);
   }
@@ -314,7 +314,7 @@ void TXMLProjectWalk::StartObject(TNode* node, int id) {
   TUtf8String name;
   int objectId = -1, order = -1, stamp = -1, found = 0;
   for (const TAttribute* a = node->first_attribute(); a && found < 4; a = a->next_attribute()) {
-    switch (AttributeId(a)) {
+    switch (AttributeId(names_, a)) {
       case XMLNAME_NAME: name.AssignRange(a->value(), a->value() + a->value_size()), ++found; break;
       case XMLNAME_ID: objectId = Wrap24(Decimal(a)), ++found; break;
       case XMLNAME_ORDER: order = Decimal(a), ++found; break;
@@ -355,11 +355,11 @@ void TXMLProjectWalk::StartField(TNode* node, int id) {
   s_.fieldAddress = s_.object->GetDataGroup()->GetValueAddress(field);
   s_.fieldKind = s_.fieldAddress ? field.GetKind() : -1;
   switch (s_.fieldKind) {
-    case eKindPoint: Slot<TPoint>(s_.fieldAddress) = ReadPoint(node, -1); break;
-    case eKindRect: Slot<TRect>(s_.fieldAddress) = ReadRect(node); break;
+    case eKindPoint: Slot<TPoint>(s_.fieldAddress) = ReadPoint(names_, node, -1); break;
+    case eKindRect: Slot<TRect>(s_.fieldAddress) = ReadRect(names_, node); break;
     case eKindSprite: {
       TSprite sprite;
-      ReadSpriteAttributes(node, sprite);
+      ReadSpriteAttributes(names_, node, sprite);
       TSprite& target = Slot<TSprite>(s_.fieldAddress);
       target.CopyFrom(sprite);
       s_.currentSprite = &target;
@@ -384,14 +384,14 @@ void TXMLProjectWalk::StartField(TNode* node, int id) {
 // Every item starts from the empty element, so an attribute an item lacks
 // never carries over from the item before.
 void TXMLProjectWalk::StartItem(TNode* node, int id) {
-  auto find = [node](int wanted) -> const TAttribute* {
+  auto find = [this, node](int wanted) -> const TAttribute* {
     for (const TAttribute* a = node->first_attribute(); a; a = a->next_attribute())
-      if (AttributeId(a) == wanted) return a;
+      if (AttributeId(names_, a) == wanted) return a;
     return nullptr;
   };
   switch (s_.fieldKind) {
-    case eKindVRect: s_.rects.push_back(ReadRect(node)); break;
-    case eKindVPoint: s_.points.push_back(ReadPoint(node, -1)); break;
+    case eKindVRect: s_.rects.push_back(ReadRect(names_, node)); break;
+    case eKindVPoint: s_.points.push_back(ReadPoint(names_, node, -1)); break;
     case eKindVInt:
       if (const TAttribute* a = find(XMLNAME_INT)) s_.ints.push_back(Decimal(a));
       break;
@@ -408,7 +408,7 @@ void TXMLProjectWalk::StartItem(TNode* node, int id) {
     case eKindVText: {
       TTextEntry& entry = s_.texts.emplace_back();
       for (const TAttribute* a = node->first_attribute(); a; a = a->next_attribute()) {
-        switch (AttributeId(a)) {
+        switch (AttributeId(names_, a)) {
           case XMLNAME_TEXT: entry.text.AssignRange(a->value(), a->value() + a->value_size()); break;
           case XMLNAME_PATH: entry.path.AssignRange(a->value(), a->value() + a->value_size()); break;
           case XMLNAME_INT: entry.language = Decimal(a); break;
@@ -419,13 +419,13 @@ void TXMLProjectWalk::StartItem(TNode* node, int id) {
     }
     case eKindVSprite: {
       TSprite& sprite = s_.sprites.emplace_back();
-      ReadSpriteAttributes(node, sprite);
+      ReadSpriteAttributes(names_, node, sprite);
       s_.currentSprite = &sprite;
       s_.spriteElementId = id;
       s_.state = 5;
       break;
     }
-    case eKindLinks: ReadLink(node, s_.links.emplace_back(), s_.fieldElementId); break;
+    case eKindLinks: ReadLink(names_, node, s_.links.emplace_back(), s_.fieldElementId); break;
     default: break;
   }
 }
@@ -445,7 +445,7 @@ void TXMLProjectWalk::RegisterLink(const TLink& link) {
 
 void TXMLProjectWalk::SetSingleLink(TNode* node, TLink& link) {
   if (s_.savegame) ForgetLink(link);
-  ReadLink(node, link, s_.fieldElementId);
+  ReadLink(names_, node, link, s_.fieldElementId);
   if (!link.IsAny()) RegisterLink(link);
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "datastruct/valuetypes.h"
+#include "datastruct/xmlNameLookup.h"
 
 namespace rapidxml {
 template <class Ch>
@@ -91,6 +92,7 @@ class TXMLProjectWalk {
   void ForgetLink(const TLink& link);
 
   TXMLReadState& s_;
+  TXMLNameLookup names_;
   const char* textBegin_;
   const char* textEnd_;
   const std::string& source_;

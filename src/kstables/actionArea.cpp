@@ -1,6 +1,5 @@
-// Schema of the ActionAreas table. Its fields, callbacks and accessor are declared
-// here as the table is filled in; until then the table is registered with an
-// empty field list so that projects keep their table order and names.
+// Schema of the ActionAreas table: a polygon of a scene with the area
+// actions run for characters walking in it.
 #include "kstables/schemas.h"
 
 TTypeGroup& GetActionAreaTypeGroup() {
@@ -8,6 +7,15 @@ TTypeGroup& GetActionAreaTypeGroup() {
   return group;
 }
 
+namespace {
+
+constexpr TFieldSpec kActionAreaFields[] = {
+    Field(xmlname::ActionAreaPolygon, eKindVPoint, 120, -1),
+    LinkField(xmlname::ActionAreaActions, eKindLinks, eAreaActions, 120, -1),
+};
+
+}  // namespace
+
 void BuildActionAreaTypeGroup(int requestedVersion, int currentVersion) {
-  BuildTypeGroup(GetActionAreaTypeGroup(), requestedVersion, currentVersion, {});
+  BuildTypeGroup(GetActionAreaTypeGroup(), requestedVersion, currentVersion, kActionAreaFields);
 }

@@ -1,6 +1,7 @@
-// Schema of the AnimationFrames table. Its fields, callbacks and accessor are declared
-// here as the table is filled in; until then the table is registered with an
-// empty field list so that projects keep their table order and names.
+// Schema of the AnimationFrames table: the sound and action of one frame of
+// an animation.
+#include "datastruct/datagrp.h"
+#include "datastruct/objecthandle.h"
 #include "kstables/schemas.h"
 
 TTypeGroup& GetAnimationFrameTypeGroup() {
@@ -8,6 +9,27 @@ TTypeGroup& GetAnimationFrameTypeGroup() {
   return group;
 }
 
+namespace {
+
+using namespace xmlname;
+
+constexpr TFieldSpec kAnimationFrameFields[] = {
+    Field(AnimationFrameIndex, eKindInt, 1, -1),
+    Field(AnimationFrameSound, eKindPath, 1, -1),
+    Field(AnimationFrameSoundVolume, eKindInt, 1, -1),
+    Field(AnimationFrameSoundBalance, eKindInt, 1, -1),
+    Field(AnimationFrameAction, eKindLink, 1, -1),
+};
+
+void InitAnimationFrameDefaults(TKestrovaneObject* object) {
+  TObjectHandle frame(object);
+  frame.SetInt(AnimationFrameSoundVolume, 100, kWriteNotifyOnChange);
+  frame.SetInt(AnimationFrameSoundBalance, 0, kWriteNotifyOnChange);
+}
+
+}  // namespace
+
 void BuildAnimationFrameTypeGroup(int requestedVersion, int currentVersion) {
-  BuildTypeGroup(GetAnimationFrameTypeGroup(), requestedVersion, currentVersion, {});
+  BuildTypeGroup(GetAnimationFrameTypeGroup(), requestedVersion, currentVersion, kAnimationFrameFields,
+                 {InitAnimationFrameDefaults, nullptr, nullptr});
 }

@@ -1,6 +1,5 @@
-// Schema of the CommentSets table. Its fields, callbacks and accessor are declared
-// here as the table is filled in; until then the table is registered with an
-// empty field list so that projects keep their table order and names.
+// Schema of the CommentSets table: a character's comments, one entry per
+// command (older projects held a plain list of texts).
 #include "kstables/schemas.h"
 
 TTypeGroup& GetCommentSetTypeGroup() {
@@ -8,6 +7,16 @@ TTypeGroup& GetCommentSetTypeGroup() {
   return group;
 }
 
+namespace {
+
+constexpr TFieldSpec kCommentSetFields[] = {
+    LinkField(xmlname::CommentSetElements, eKindLinks, eTexts, -1, 48),
+    // The field carries the plural element name of the entries' table.
+    LinkField(xmlname::CommentSetEntries, eKindLinks, eCommentSetEntries, 48, -1),
+};
+
+}  // namespace
+
 void BuildCommentSetTypeGroup(int requestedVersion, int currentVersion) {
-  BuildTypeGroup(GetCommentSetTypeGroup(), requestedVersion, currentVersion, {});
+  BuildTypeGroup(GetCommentSetTypeGroup(), requestedVersion, currentVersion, kCommentSetFields);
 }

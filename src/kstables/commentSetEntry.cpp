@@ -1,6 +1,5 @@
-// Schema of the CommentSetEntries table. Its fields, callbacks and accessor are declared
-// here as the table is filled in; until then the table is registered with an
-// empty field list so that projects keep their table order and names.
+// Schema of the CommentSetEntries table: one comment text per command.
+#include "datastruct/kestrovane.h"
 #include "kstables/schemas.h"
 
 TTypeGroup& GetCommentSetEntryTypeGroup() {
@@ -8,6 +7,21 @@ TTypeGroup& GetCommentSetEntryTypeGroup() {
   return group;
 }
 
+namespace {
+
+constexpr TFieldSpec kCommentSetEntryFields[] = {
+    Field(xmlname::CommentSetEntryText, eKindLink, 1, -1),
+    Field(xmlname::CommentSetEntryCommand, eKindLink, 1, -1),
+};
+
+void InitCommentSetEntryDefaults(TKestrovaneObject* object) {
+  TObjectHandle entry(object);
+  if (TKestrovane* project = entry.GetOwner()) project->CreateObject(eTexts, entry, xmlname::CommentSetEntryText);
+}
+
+}  // namespace
+
 void BuildCommentSetEntryTypeGroup(int requestedVersion, int currentVersion) {
-  BuildTypeGroup(GetCommentSetEntryTypeGroup(), requestedVersion, currentVersion, {});
+  BuildTypeGroup(GetCommentSetEntryTypeGroup(), requestedVersion, currentVersion, kCommentSetEntryFields,
+                 {InitCommentSetEntryDefaults, nullptr, nullptr});
 }

@@ -5,13 +5,12 @@
 // project file is read.
 #include "kstables/game.h"
 
-#include <cstdlib>
-#include <ctime>
 #include <iterator>
 #include <string>
 
-#include "datastruct/objecthandle.h"
+#include "baselib/random.h"
 #include "datastruct/kestrovane.h"
+#include "datastruct/objecthandle.h"
 #include "kstables/schemas.h"
 
 TTypeGroup& GetGameTypeGroup() {
@@ -167,12 +166,9 @@ namespace {
 constexpr const char* kInterfaceClassNames[] = {"MainInterface", "Inventory", "SecondaryInterface",
                                                 "OptionsInterface", "Miscellaneous"};
 
-// The game id is only an identifier; the C generator seeded from the clock
-// is what older projects carry, and nothing depends on its quality.
-std::string NewGameId() {
-  std::srand(static_cast<unsigned>(std::time(nullptr)));
-  return std::to_string(std::rand());
-}
+// The game id only tells games apart; it is drawn from the program's one
+// generator (seeded from the clock), which tests can fix.
+std::string NewGameId() { return std::to_string(GameRandom().Next()); }
 
 }  // namespace
 

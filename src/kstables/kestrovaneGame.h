@@ -9,6 +9,9 @@
 
 #include "datastruct/kestrovane.h"
 
+class TSignalSlot;
+class TProgressEventHandler;
+
 class TKestrovaneGame : public TKestrovane {
  public:
   TKestrovaneGame();
@@ -22,6 +25,13 @@ class TKestrovaneGame : public TKestrovane {
 
   // Replaces the content by an empty game with its defaults.
   bool CreateNewGame();
+  // Loads a project file or game-file entry and upgrades it to the current
+  // format. With checkFile, a missing file or a directory answers false
+  // silently and the file's directory becomes the working directory.
+  bool LoadGame(const std::filesystem::path& file, const std::string& password, int mode, bool checkFile,
+                TSignalSlot* receiver, TProgressEventHandler* handler);
+  // Loads savegame state into this project and upgrades it.
+  bool LoadSavegame(const std::filesystem::path& file, const std::string& password);
   // Applies the savegame state steps for a state older than the current
   // format; always true.
   bool UpdateSavegameVersion(int storedVersion);

@@ -1,6 +1,4 @@
-// Schema of the Loadings table. Its fields, callbacks and accessor are declared
-// here as the table is filled in; until then the table is registered with an
-// empty field list so that projects keep their table order and names.
+// Schema of the Loadings table: the loading screen shown while a game loads.
 #include "kstables/schemas.h"
 
 TTypeGroup& GetLoadingTypeGroup() {
@@ -8,6 +6,17 @@ TTypeGroup& GetLoadingTypeGroup() {
   return group;
 }
 
+namespace {
+
+constexpr TFieldSpec kLoadingFields[] = {
+    Field(xmlname::LoadingMusic, eKindPath, 1, -1),
+    Field(xmlname::LoadingSprite, eKindSprite, 1, -1),
+    Field(xmlname::LoadingStatusSprite, eKindSprite, 99, -1),
+    Field(xmlname::LoadingStatusCover, eKindBool, 1, -1),
+};
+
+}  // namespace
+
 void BuildLoadingTypeGroup(int requestedVersion, int currentVersion) {
-  BuildTypeGroup(GetLoadingTypeGroup(), requestedVersion, currentVersion, {});
+  BuildTypeGroup(GetLoadingTypeGroup(), requestedVersion, currentVersion, kLoadingFields);
 }

@@ -1,6 +1,5 @@
-// Schema of the Models table. Its fields, callbacks and accessor are declared
-// here as the table is filled in; until then the table is registered with an
-// empty field list so that projects keep their table order and names.
+// Schema of the Models table: model files of the short-lived model list of
+// versions 140 to 144, declared so that those files can be read.
 #include "kstables/schemas.h"
 
 TTypeGroup& GetModelTypeGroup() {
@@ -8,6 +7,15 @@ TTypeGroup& GetModelTypeGroup() {
   return group;
 }
 
+namespace {
+
+constexpr TFieldSpec kModelFields[] = {
+    Field(xmlname::ModelModel, eKindPath, 140, -1),
+    Field(xmlname::ModelTextures, eKindVPath, 140, -1),
+};
+
+}  // namespace
+
 void BuildModelTypeGroup(int requestedVersion, int currentVersion) {
-  BuildTypeGroup(GetModelTypeGroup(), requestedVersion, currentVersion, {});
+  BuildTypeGroup(GetModelTypeGroup(), requestedVersion, currentVersion, kModelFields);
 }

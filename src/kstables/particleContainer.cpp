@@ -1,6 +1,7 @@
-// Schema of the ParticleContainers table. Its fields, callbacks and accessor are declared
-// here as the table is filled in; until then the table is registered with an
-// empty field list so that projects keep their table order and names.
+// Schema of the ParticleContainers table: a particle system with its camera,
+// lead time and emitters.
+#include "datastruct/datagrp.h"
+#include "datastruct/objecthandle.h"
 #include "kstables/schemas.h"
 
 TTypeGroup& GetParticleContainerTypeGroup() {
@@ -8,6 +9,27 @@ TTypeGroup& GetParticleContainerTypeGroup() {
   return group;
 }
 
+namespace {
+
+using namespace xmlname;
+
+constexpr TFieldSpec kParticleContainerFields[] = {
+    LinkField(ParticleContainerParticles, eKindLinks, eParticles, 1, -1),
+    Field(ParticleContainerCameraZPosition, eKindFloat, 41, -1),
+    Field(ParticleContainerCameraZoom, eKindFloat, 41, -1),
+    Field(ParticleContainerLeadTime, eKindInt, 41, -1),
+};
+
+void InitParticleContainerDefaults(TKestrovaneObject* object) {
+  TObjectHandle container(object);
+  container.SetInt(ParticleContainerLeadTime, 0, kWriteNotifyOnChange);
+  container.SetFloat(ParticleContainerCameraZPosition, -3.0f, kWriteNotifyOnChange);
+  container.SetFloat(ParticleContainerCameraZoom, 2.0f / 3.0f, kWriteNotifyOnChange);
+}
+
+}  // namespace
+
 void BuildParticleContainerTypeGroup(int requestedVersion, int currentVersion) {
-  BuildTypeGroup(GetParticleContainerTypeGroup(), requestedVersion, currentVersion, {});
+  BuildTypeGroup(GetParticleContainerTypeGroup(), requestedVersion, currentVersion, kParticleContainerFields,
+                 {InitParticleContainerDefaults, nullptr, nullptr});
 }

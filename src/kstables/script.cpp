@@ -1,6 +1,8 @@
-// Schema of the Scripts table. Its fields, callbacks and accessor are declared
-// here as the table is filled in; until then the table is registered with an
-// empty field list so that projects keep their table order and names.
+// Schema of the Scripts table: the game's Lua scripts.
+#include "kstables/script.h"
+
+#include "datastruct/datagrp.h"
+#include "datastruct/objecthandle.h"
 #include "kstables/schemas.h"
 
 TTypeGroup& GetScriptTypeGroup() {
@@ -8,6 +10,20 @@ TTypeGroup& GetScriptTypeGroup() {
   return group;
 }
 
+namespace {
+
+constexpr TFieldSpec kScriptFields[] = {
+    Field(xmlname::ScriptScript, eKindString, 1, -1),
+    Field(xmlname::ScriptType, eKindInt, 1, -1),
+};
+
+void InitScriptDefaults(TKestrovaneObject* object) {
+  TObjectHandle(object).SetInt(xmlname::ScriptType, eScriptTypeDefinition, kWriteNotifyOnChange);
+}
+
+}  // namespace
+
 void BuildScriptTypeGroup(int requestedVersion, int currentVersion) {
-  BuildTypeGroup(GetScriptTypeGroup(), requestedVersion, currentVersion, {});
+  BuildTypeGroup(GetScriptTypeGroup(), requestedVersion, currentVersion, kScriptFields,
+                 {InitScriptDefaults, nullptr, nullptr});
 }

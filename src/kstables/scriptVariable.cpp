@@ -1,6 +1,5 @@
-// Schema of the ScriptVariables table. Its fields, callbacks and accessor are declared
-// here as the table is filled in; until then the table is registered with an
-// empty field list so that projects keep their table order and names.
+// Schema of the ScriptVariables table: the saved Lua variables and table
+// entries; only savegames hold these objects.
 #include "kstables/schemas.h"
 
 TTypeGroup& GetScriptVariableTypeGroup() {
@@ -8,6 +7,20 @@ TTypeGroup& GetScriptVariableTypeGroup() {
   return group;
 }
 
+namespace {
+
+using namespace xmlname;
+
+constexpr TFieldSpec kScriptVariableFields[] = {
+    StateField(ScriptVariableValueType, eKindInt, eSavegame, -1, -1, 133, -1),
+    StateField(ScriptVariableKeyType, eKindInt, eSavegame, -1, -1, 133, -1),
+    StateField(ScriptVariableValue, eKindString, eSavegame, -1, -1, 133, -1),
+    StateField(ScriptVariableIsGlobalVar, eKindBool, eSavegame, -1, -1, 133, -1),
+    StateField(ScriptVariableItems, eKindLinks, eSavegame, -1, -1, 133, -1),
+};
+
+}  // namespace
+
 void BuildScriptVariableTypeGroup(int requestedVersion, int currentVersion) {
-  BuildTypeGroup(GetScriptVariableTypeGroup(), requestedVersion, currentVersion, {});
+  BuildTypeGroup(GetScriptVariableTypeGroup(), requestedVersion, currentVersion, kScriptVariableFields);
 }

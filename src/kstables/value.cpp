@@ -1,7 +1,12 @@
 // Schema of the Values table: game variables with an integer and a string
-// value. The field list is declared here because value tags in texts read
-// it; the table's callbacks and accessor join it with the rest of the
-// character and value schema.
+// value; the integer can start as a random draw.
+#include "kstables/value.h"
+
+#include <cstdint>
+#include <utility>
+
+#include "baselib/random.h"
+#include "datastruct/datagrp.h"
 #include "kstables/schemas.h"
 
 TTypeGroup& GetValueTypeGroup() {
@@ -24,4 +29,16 @@ constexpr TFieldSpec kValueFields[] = {
 
 void BuildValueTypeGroup(int requestedVersion, int currentVersion) {
   BuildTypeGroup(GetValueTypeGroup(), requestedVersion, currentVersion, kValueFields);
+}
+
+int RandomInRange(int min, int max, int r) {
+  if (max < min) std::swap(min, max);
+  // The span of the full int range needs 33 bits.
+  const int64_t span = static_cast<int64_t>(max) - min + 1;
+  const int64_t offset = static_cast<int64_t>(r < 0 ? -static_cast<int64_t>(r) : r) % span;
+  return static_cast<int>(min + offset);
+}
+
+void TTValue::SetRandom(int min, int max) {
+  handle_.SetInt(xmlname::ValueInt, RandomInRange(min, max, GameRandom().Next()), kWriteNotifyOnChange);
 }

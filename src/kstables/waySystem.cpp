@@ -1,6 +1,5 @@
-// Schema of the WaySystems table. Its fields, callbacks and accessor are declared
-// here as the table is filled in; until then the table is registered with an
-// empty field list so that projects keep their table order and names.
+// Schema of the WaySystems table: a border polygon and the way points the
+// characters walk between.
 #include "kstables/schemas.h"
 
 TTypeGroup& GetWaySystemTypeGroup() {
@@ -8,6 +7,15 @@ TTypeGroup& GetWaySystemTypeGroup() {
   return group;
 }
 
+namespace {
+
+constexpr TFieldSpec kWaySystemFields[] = {
+    Field(xmlname::WaySystemBorder, eKindVPoint, 1, -1),
+    LinkField(xmlname::WaySystemPoints, eKindLinks, ePoints, 1, -1),
+};
+
+}  // namespace
+
 void BuildWaySystemTypeGroup(int requestedVersion, int currentVersion) {
-  BuildTypeGroup(GetWaySystemTypeGroup(), requestedVersion, currentVersion, {});
+  BuildTypeGroup(GetWaySystemTypeGroup(), requestedVersion, currentVersion, kWaySystemFields);
 }

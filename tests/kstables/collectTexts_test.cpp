@@ -62,8 +62,10 @@ TEST_F(CollectTexts, FollowsScenesItemsCharactersAndDialogs) {
 
   TObjectList texts;
   project.CollectTexts(eTexts, texts, false);
-  EXPECT_EQ(Names(texts), (std::vector<std::string>{"box", "door", "door-line", "key", "hero", "ask", "answer",
-                                                    "again", "again", "ask", "answer"}));
+  // A new dialog part owns a text, an alternative text and an answer text;
+  // the alternative texts stay empty ("") and are listed since they are set.
+  EXPECT_EQ(Names(texts), (std::vector<std::string>{"box", "door", "door-line", "key", "hero", "ask", "", "answer",
+                                                    "again", "", "", "again", "", "", "ask", "", "answer"}));
 }
 
 TEST_F(CollectTexts, ATextsProjectListsItsLinkedTexts) {

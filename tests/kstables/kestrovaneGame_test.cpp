@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "baselib/random.h"
 #include "baselib/xmlNames.h"
 #include "datastruct/table.h"
 #include "kstables/gameTables.h"
@@ -67,6 +68,28 @@ TEST(KestrovaneGame, EveryTableRowMatchesItsTypeGroup) {
   }
 }
 
+// Each field belongs to exactly one group, is named, and is found through
+// the field table in the group that declares it.
+TEST(KestrovaneGame, EveryDeclaredFieldIsNamedAndOwnedByOneGroup) {
+  TKestrovaneGame game;
+  std::vector<const TTypeGroup*> groups{&GetGameTypeGroup()};
+  for (const TGameTable& row : GameTables()) groups.push_back(&row.typeGroup());
+  std::vector<int> owners(FieldTable::kSize, 0);
+  for (const TTypeGroup* group : groups) {
+    for (const TFieldDescriptor& field : group->GetFields()) {
+      const int id = field.GetFieldId();
+      ASSERT_GE(id, kFirstGameName);
+      ASSERT_LT(id, kLastGameName);
+      ++owners[static_cast<size_t>(id)];
+      EXPECT_TRUE(group->Declares(id)) << TXMLNames::GetXMLName(id);
+      EXPECT_TRUE(IsValueKind(field.GetKind())) << TXMLNames::GetXMLName(id);
+      EXPECT_FALSE(field.IsObsolete()) << TXMLNames::GetXMLName(id);
+    }
+  }
+  for (int id = 0; id < FieldTable::kSize; ++id) EXPECT_LE(owners[static_cast<size_t>(id)], 1) << id;
+  EXPECT_EQ(GetGameTypeGroup().GetFields().size(), 118u);  // 130 listed, 12 end by 171
+}
+
 TEST(KestrovaneGame, ASecondProjectRegistersNothingAgain) {
   TKestrovaneGame first;
   const int names = TXMLNames::Count();
@@ -78,6 +101,7 @@ TEST(KestrovaneGame, ASecondProjectRegistersNothingAgain) {
 }
 
 TEST(KestrovaneGame, NewGameHasTheListedDefaults) {
+  GameRandom().Seed(5);
   TKestrovaneGame project;
   TObjectHandle game = project.GetGameObject();
   struct TIntRow {
@@ -124,7 +148,7 @@ TEST(KestrovaneGame, NewGameHasTheListedDefaults) {
 
   const std::string id = game.GetString(GameId);
   EXPECT_FALSE(id.empty());
-  EXPECT_EQ(id.find_first_not_of("0123456789"), std::string::npos);
+  EXPECT_EQ(id, std::to_string(TRandom(5).Next()));
 
   EXPECT_EQ(project.GetObjectCount(eLoadings), 1);
   EXPECT_EQ(game.GetLink(GameLoading).GetObjectId().GetTableId(), eLoadings);

@@ -51,9 +51,8 @@ void List(const TKestrovane& project, const TListing& listing, std::vector<std::
     return;
   }
   lines.emplace_back(listing.heading);
-  std::stable_sort(objects.begin(), objects.end(), [](const TObjectHandle& a, const TObjectHandle& b) {
-    return a.GetName().Compare(b.GetName()) < 0;
-  });
+  std::stable_sort(objects.begin(), objects.end(),
+                   [](const TObjectHandle& a, const TObjectHandle& b) { return a.GetName().Compare(b.GetName()) < 0; });
   for (const TObjectHandle& object : objects) objectLines(object);
 }
 
@@ -74,8 +73,8 @@ void ListCharacters(const TKestrovane& project, std::vector<std::string>& lines)
   List(project, {eCharacters, "All Characters:", "This Game Has No Characters"}, lines,
        [&lines](const TObjectHandle& character) {
          const TObjectHandle scene = character.GetLink(CharacterScene);
-         lines.push_back(Format("Character: \"%s\" (Id: %d), Current Scene: \"%s\" (Id: %d)",
-                                NameOf(character).c_str(), IdOf(character), NameOf(scene).c_str(), IdOf(scene)));
+         lines.push_back(Format("Character: \"%s\" (Id: %d), Current Scene: \"%s\" (Id: %d)", NameOf(character).c_str(),
+                                IdOf(character), NameOf(scene).c_str(), IdOf(scene)));
          lines.push_back(Format("Active: %s, Visibility: %d%%", TrueFalse(character.GetBool(CharacterActive)),
                                 character.GetInt(CharacterVisibility)));
          lines.emplace_back();
@@ -92,7 +91,7 @@ void ListConditions(const TKestrovane& project, std::vector<std::string>& lines)
 
 void ListValues(const TKestrovane& project, std::vector<std::string>& lines) {
   List(project, {eValues, "All Values:", "This Game Has No Values"}, lines, [&lines](const TObjectHandle& value) {
-    lines.push_back(Format("Value: \"%s\" (Id: %d), Value: %d", NameOf(value).c_str(), IdOf(value),
-                           value.GetInt(ValueInt)));
+    lines.push_back(
+        Format("Value: \"%s\" (Id: %d), Value: %d", NameOf(value).c_str(), IdOf(value), value.GetInt(ValueInt)));
   });
 }

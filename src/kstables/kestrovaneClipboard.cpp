@@ -79,9 +79,8 @@ bool TKestrovaneClipboard::PasteInto(TKestrovane& target, const TObjectHandle& p
   return true;
 }
 
-void TKestrovaneClipboard::CopyObjectTree(TKestrovane& target, const TObjectHandle& source,
-                                          const TObjectHandle& parent, int fieldId, TObjectList& result,
-                                          bool topLevel) {
+void TKestrovaneClipboard::CopyObjectTree(TKestrovane& target, const TObjectHandle& source, const TObjectHandle& parent,
+                                          int fieldId, TObjectList& result, bool topLevel) {
   TKestrovaneObject* copy = topLevel ? target.DuplicateObject(source.Get(), parent.GetObjectId(), fieldId)
                                      : target.DuplicateObject(source.Get(), TObjectId(), -1);
   if (!copy) return;

@@ -3,8 +3,8 @@
 #include <string>
 
 #include "datastruct/kestrovane.h"
+#include "kstables/dialogPart.h"
 #include "kstables/kestrovaneGame.h"
-#include "kstables/text.h"
 #include "kstables/versionSteps.h"
 
 namespace versionsteps {
@@ -14,9 +14,6 @@ namespace {
 using namespace xmlname;
 
 constexpr int kDefaultSpaceWidth = 10;
-// Longest dialog part text that a numbered name shows whole.
-constexpr size_t kNumberedTextMax = 80;
-constexpr size_t kNumberedTextCut = 77;
 
 void SetLinkQuiet(TObjectHandle& object, int field, const TObjectHandle& target) {
   if (target.IsNull())
@@ -107,7 +104,11 @@ void StepBelow100(TKestrovaneGame& game, int) {
 
 void StepBelow101(TKestrovaneGame& game, int) {
   static constexpr TCommandRow kRows[] = {
-      {1, 139, Set(1)}, {2, 139, Set(0)}, {3, 140, Set(1)}, {4, 140, Set(0)}};
+      {1, 139, Set(1)},
+      {2, 139, Set(0)},
+      {3, 140, Set(1)},
+      {4, 140, Set(0)},
+  };
   RenumberCommands(game, kRows);
   TObjectHandle settings = game.GetGameObject();
   settings.SetInt(GameDisableInteractionDuringAnim, 0, kQuiet);
@@ -116,7 +117,11 @@ void StepBelow101(TKestrovaneGame& game, int) {
 
 void StepBelow102(TKestrovaneGame& game, int) {
   static constexpr TCommandRow kRows[] = {
-      {31, 31, Set(0)}, {97, 31, Set(0)}, {47, 47, kKeep, kKeep, Set(0)}, {96, 47, kKeep, kKeep, Set(0)}};
+      {31, 31, Set(0)},
+      {97, 31, Set(0)},
+      {47, 47, kKeep, kKeep, Set(0)},
+      {96, 47, kKeep, kKeep, Set(0)},
+  };
   RenumberCommands(game, kRows);
 }
 
@@ -148,23 +153,43 @@ void StepBelow104(TKestrovaneGame& game, int) {
 
 void StepBelow105(TKestrovaneGame& game, int) {
   static constexpr TCommandRow kRows[] = {
-      {119, 31, Set(1)},        {120, 47, kKeep, kKeep, Set(1)}, {118, 19, kKeep, Set(1)}, {104, 30},
-      {41, 141, Set(1)},        {42, 141, Set(0)},               {43, 142, Set(1)},        {44, 142, Set(0)}};
+      {119, 31, Set(1)},        {120, 47, kKeep, kKeep, Set(1)},
+      {118, 19, kKeep, Set(1)}, {104, 30},
+      {41, 141, Set(1)},        {42, 141, Set(0)},
+      {43, 142, Set(1)},        {44, 142, Set(0)},
+  };
   RenumberCommands(game, kRows);
 }
 
 void StepBelow106(TKestrovaneGame& game, int) {
-  static constexpr TCommandRow kRows[] = {
-      {108, 143, Set(0), kI, kA},  {109, 143, Set(1), kI, kA}, {67, 144, Set(0)},
-      {68, 144, Set(1)},           {65, 145, Set(0), kI, kA},  {64, 145, Set(1), kI, kA},
-      {36, 146, Set(0), kI},       {35, 146, Set(1), kI},      {74, 147, Set(0), kI, kA},
-      {75, 147, Set(1), kI, kA},   {76, 147, Set(2), kI, kA},  {15, 148, Set(0)},
-      {93, 148, Set(1)},           {128, 149, Set(0)},         {129, 149, Set(1)},
-      {17, 150, Set(0), kI},       {18, 150, Set(1), kI},      {23, 23, Set(0)},
-      {101, 23, Set(1)},           {71, 71, kKeep, kKeep, Set(0)}, {102, 71, kKeep, kKeep, Set(1)},
-      {19, 19, Set(0), kI, kA},    {20, 19, Set(1), Set(0), Set(0)}, {21, 19, Set(1), Set(0), Set(0)},
-      {62, 151, Set(0)},           {63, 151, Set(1)},          {141, 141, kNotI},
-      {142, 142, kNotI}};
+  static constexpr TCommandRow kRows[] = {{108, 143, Set(0), kI, kA},
+                                          {109, 143, Set(1), kI, kA},
+                                          {67, 144, Set(0)},
+                                          {68, 144, Set(1)},
+                                          {65, 145, Set(0), kI, kA},
+                                          {64, 145, Set(1), kI, kA},
+                                          {36, 146, Set(0), kI},
+                                          {35, 146, Set(1), kI},
+                                          {74, 147, Set(0), kI, kA},
+                                          {75, 147, Set(1), kI, kA},
+                                          {76, 147, Set(2), kI, kA},
+                                          {15, 148, Set(0)},
+                                          {93, 148, Set(1)},
+                                          {128, 149, Set(0)},
+                                          {129, 149, Set(1)},
+                                          {17, 150, Set(0), kI},
+                                          {18, 150, Set(1), kI},
+                                          {23, 23, Set(0)},
+                                          {101, 23, Set(1)},
+                                          {71, 71, kKeep, kKeep, Set(0)},
+                                          {102, 71, kKeep, kKeep, Set(1)},
+                                          {19, 19, Set(0), kI, kA},
+                                          {20, 19, Set(1), Set(0), Set(0)},
+                                          {21, 19, Set(1), Set(0), Set(0)},
+                                          {62, 151, Set(0)},
+                                          {63, 151, Set(1)},
+                                          {141, 141, kNotI},
+                                          {142, 142, kNotI}};
   RenumberCommands(game, kRows);
 }
 
@@ -174,7 +199,10 @@ void StepBelow107(TKestrovaneGame& game, int) {
   if (settings.GetLink(GameFirstCharacter).GetLinks(CharacterInterfaces, 1, interfaces))
     SetLinkQuiet(settings, GameActionTextFont, interfaces.front().GetLink(InterfaceActionTextFont));
 
-  static constexpr TCommandRow kRows[] = {{56, 56, kA, kFlipI}, {112, 112, kA2, kI, kA}};
+  static constexpr TCommandRow kRows[] = {
+      {56, 56, kA, kFlipI},
+      {112, 112, kA2, kI, kA},
+  };
   RenumberCommands(game, kRows);
 
   ForEachObject(game, eCursors, [](TObjectHandle& cursor) {
@@ -183,30 +211,9 @@ void StepBelow107(TKestrovaneGame& game, int) {
   });
 }
 
-// The part's position in its dialog tree ("2.1.3.", outermost first), a
-// blank and its text in the current language, long texts shortened.
-std::string NumberedDialogPartText(const TObjectHandle& part) {
-  std::string prefix;
-  TObjectHandle current = part;
-  for (TObjectHandle walker = part; IsInTable(walker, eDialogs) || IsInTable(walker, eDialogParts);
-       walker = walker.GetParent()) {
-    if (IsInTable(walker, eDialogParts)) {
-      current = walker;
-      continue;
-    }
-    TObjectList parts;
-    walker.GetLinks(DialogDialogParts, 1, parts);
-    for (size_t k = 0; k < parts.size(); ++k)
-      if (parts[k] == current) prefix = std::to_string(k + 1) + "." + prefix;
-  }
-  std::string text = TTText(part.GetLink(DialogPartText)).GetText();
-  if (text.size() > kNumberedTextMax) text = text.substr(0, kNumberedTextCut) + "...";
-  return prefix + " " + text;
-}
-
 void StepBelow108(TKestrovaneGame& game, int) {
   ForEachObject(game, eDialogParts,
-                [](TObjectHandle& part) { part.SetName(TUtf8String(NumberedDialogPartText(part))); });
+                [](TObjectHandle& part) { part.SetName(TUtf8String(TTDialogPart(part).GetNumberedText())); });
   ForEachObject(game, eDialogs, [](TObjectHandle& dialog) {
     TObjectHandle parent = dialog.GetParent();
     if (IsInTable(parent, eDialogParts)) dialog.SetName(parent.GetName());
@@ -214,8 +221,9 @@ void StepBelow108(TKestrovaneGame& game, int) {
 }
 
 void StepBelow109(TKestrovaneGame& game, int) {
-  static constexpr TCommandRow kRows[] = {{24, 24, kA, kI}, {59, 59, kA, kI},  {72, 72, kA, kI},
-                                          {77, 77, kA, kI}, {139, 139, kNotI}, {140, 140, kNotI}};
+  static constexpr TCommandRow kRows[] = {
+      {24, 24, kA, kI}, {59, 59, kA, kI}, {72, 72, kA, kI}, {77, 77, kA, kI}, {139, 139, kNotI}, {140, 140, kNotI},
+  };
   RenumberCommands(game, kRows);
 }
 
@@ -243,10 +251,10 @@ void StepBelow110(TKestrovaneGame& game, int) {
 }  // namespace
 
 void RunStepsBelow110(TKestrovaneGame& game, int storedVersion) {
-  static constexpr TVersionStep kSteps[] = {
-      {100, StepBelow100}, {101, StepBelow101}, {102, StepBelow102}, {103, StepBelow103},
-      {104, StepBelow104}, {105, StepBelow105}, {106, StepBelow106}, {107, StepBelow107},
-      {108, StepBelow108}, {109, StepBelow109}, {110, StepBelow110}};
+  static constexpr TVersionStep kSteps[] = {{100, StepBelow100}, {101, StepBelow101}, {102, StepBelow102},
+                                            {103, StepBelow103}, {104, StepBelow104}, {105, StepBelow105},
+                                            {106, StepBelow106}, {107, StepBelow107}, {108, StepBelow108},
+                                            {109, StepBelow109}, {110, StepBelow110}};
   RunSteps(game, storedVersion, kSteps);
 }
 

@@ -122,7 +122,9 @@ void StepBelow111(TKestrovaneGame& game, int) {
 
 void StepBelow112(TKestrovaneGame& game, int) {
   ForEachObject(game, eAnimations, [](TObjectHandle& animation) {
-    const int replay = animation.GetBool(AnimationRandomOrder) ? 2 : animation.GetBool(AnimationOppositeDirection) ? 1 : 0;
+    const int replay = animation.GetBool(AnimationRandomOrder)         ? 2
+                       : animation.GetBool(AnimationOppositeDirection) ? 1
+                                                                       : 0;
     animation.SetInt(AnimationReplay, replay, kQuiet);
   });
 }

@@ -54,13 +54,9 @@ int CurrentObjectTestInt(int i, int a, bool& invalid) {
   invalid = false;
   const bool kindInA = a >= 1 && a <= 3;
   switch (i) {
-    case 0:
-      invalid = !kindInA;
-      return kindInA ? a + 1 : -1;
+    case 0: invalid = !kindInA; return kindInA ? a + 1 : -1;
     case 1: return kindInA ? a + 1 : 0;
-    case 2:
-      invalid = kindInA;
-      return kindInA ? -1 : 1;
+    case 2: invalid = kindInA; return kindInA ? -1 : 1;
     default: return i;
   }
 }
@@ -135,7 +131,8 @@ void StepBelow142(TKestrovaneGame& game, int) {
 }
 
 void StepBelow144(TKestrovaneGame& game, int) {
-  ForEachObject(game, eOutfits, [](TObjectHandle& outfit) { outfit.SetInt(OutfitAmbientLightColor, 0x7F7F66, kQuiet); });
+  ForEachObject(game, eOutfits,
+                [](TObjectHandle& outfit) { outfit.SetInt(OutfitAmbientLightColor, 0x7F7F66, kQuiet); });
 }
 
 void StepBelow147(TKestrovaneGame& game, int) {
@@ -277,13 +274,12 @@ void StepBelow171(TKestrovaneGame& game, int) {
 
 void RunStepsBelow171(TKestrovaneGame& game, int storedVersion) {
   static constexpr TVersionStep kSteps[] = {
-      {115, StepBelow115}, {118, StepBelow118}, {119, StepBelow119}, {121, StepBelow121},
-      {122, StepBelow122}, {123, StepBelow123}, {124, StepBelow124}, {127, StepBelow127},
-      {129, StepBelow129}, {131, StepBelow131}, {134, StepBelow134}, {135, StepBelow135},
-      {137, StepBelow137}, {140, StepBelow140}, {142, StepBelow142}, {144, StepBelow144},
-      {147, StepBelow147}, {149, StepBelow149}, {152, StepBelow152}, {154, StepFrom151To153, 151},
-      {159, StepBelow159}, {160, StepBelow160}, {163, StepBelow163}, {164, StepBelow164},
-      {165, StepBelow165}, {167, StepBelow167}, {168, StepBelow168}, {171, StepBelow171}};
+      {115, StepBelow115}, {118, StepBelow118}, {119, StepBelow119}, {121, StepBelow121}, {122, StepBelow122},
+      {123, StepBelow123}, {124, StepBelow124}, {127, StepBelow127}, {129, StepBelow129}, {131, StepBelow131},
+      {134, StepBelow134}, {135, StepBelow135}, {137, StepBelow137}, {140, StepBelow140}, {142, StepBelow142},
+      {144, StepBelow144}, {147, StepBelow147}, {149, StepBelow149}, {152, StepBelow152}, {154, StepFrom151To153, 151},
+      {159, StepBelow159}, {160, StepBelow160}, {163, StepBelow163}, {164, StepBelow164}, {165, StepBelow165},
+      {167, StepBelow167}, {168, StepBelow168}, {171, StepBelow171}};
   RunSteps(game, storedVersion, kSteps);
 }
 

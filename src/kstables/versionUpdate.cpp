@@ -2,9 +2,10 @@
 // chain of version steps, the pass every load goes through and the final
 // checks of animations and game settings.
 #include "baselib/log.h"
-#include "baselib/random.h"
 #include "datastruct/kestrovane.h"
+#include "kstables/animation.h"
 #include "kstables/kestrovaneGame.h"
+#include "kstables/value.h"
 #include "kstables/versionSteps.h"
 
 namespace {
@@ -32,37 +33,22 @@ void PlaceUnplacedObjects(TKestrovaneGame& game) {
   });
 }
 
-// min + r mod (max - min + 1); a range whose size is not positive yields min.
-void DrawRandomValue(TObjectHandle& value) {
-  const int min = value.GetInt(ValueRandomMin);
-  const long long size = static_cast<long long>(value.GetInt(ValueRandomMax)) - min + 1;
-  const long long draw = size > 0 ? GameRandom().Next() % size : 0;
-  value.SetInt(ValueInt, static_cast<int>(min + draw), kNotify);
-}
-
 void SetScrollDistances(TKestrovaneGame& game) {
   TObjectHandle settings = game.GetGameObject();
   const TPoint resolution = settings.GetPoint(GameWindowResolution);
   const bool sized = resolution.x > 0 && resolution.y > 0;
   settings.SetInt(GameHorizontalScrollDistance, sized ? resolution.x / 6 : kDefaultHorizontalScroll,
                   versionsteps::kQuiet);
-  settings.SetInt(GameVerticalScrollDistance, sized ? resolution.y / 16 : kDefaultVerticalScroll,
-                  versionsteps::kQuiet);
+  settings.SetInt(GameVerticalScrollDistance, sized ? resolution.y / 16 : kDefaultVerticalScroll, versionsteps::kQuiet);
 }
 
 void RunEveryLoadPass(TKestrovaneGame& game) {
   PlaceUnplacedObjects(game);
   ForEachObject(game, eValues, [](TObjectHandle& value) {
-    if (value.GetBool(ValueRandom)) DrawRandomValue(value);
+    if (value.GetBool(ValueRandom))
+      TTValue(value).SetRandom(value.GetInt(ValueRandomMin), value.GetInt(ValueRandomMax));
   });
   SetScrollDistances(game);
-}
-
-void FlagSpritesMirrored(TObjectHandle& animation) {
-  TVSprite sprites;
-  animation.GetVSprite(AnimationSprites, sprites);
-  for (TSprite& sprite : sprites) sprite.SetMirrored(true);
-  animation.SetVSprite(AnimationSprites, sprites, kNotify);
 }
 
 // A mirroring animation takes the values and frames of the animation it
@@ -77,7 +63,7 @@ void ResolveMirrors(TKestrovaneGame& game) {
     const int direction = animation.GetInt(AnimationDirection);
     animation.CopyValuesFrom(mirrored, false, nullptr);
     animation.SetInt(AnimationDirection, direction, kNotify);
-    FlagSpritesMirrored(animation);
+    TTAnimation(animation).SetSpritesMirrored();
     TObjectList frames;
     mirrored.GetLinks(AnimationPropertyFrames, 1, frames);
     animation.SetLinks(AnimationPropertyFrames, frames, true);
@@ -94,8 +80,9 @@ bool HasFirstCharacterIfNeeded(const TKestrovaneGame& game) {
 
 bool TKestrovaneGame::UpdateVersion(int storedVersion, bool skipChecks) {
   if (storedVersion < kOldestUpdatableVersion) {
-    LOG_ERR("only games in Version >= 99 are supported... (please convert your game from 2.x to 3.0 with the "
-            "converter tool)");
+    LOG_ERR(
+        "only games in Version >= 99 are supported... (please convert your game from 2.x to 3.0 with the "
+        "converter tool)");
     return false;
   }
   versionsteps::RunStepsBelow110(*this, storedVersion);

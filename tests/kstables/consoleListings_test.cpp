@@ -71,25 +71,19 @@ TEST(ConsoleListings, ListTheTablesByNameWithTheirState) {
   auto id = [](const TObjectHandle& object) { return std::to_string(object.GetObjectId().GetObjectId()); };
   TLines lines;
   ListScenes(project.Game(), lines);
-  EXPECT_EQ(lines, (TLines{"All Scenes:",
-                           "Scene: \"\" (Id: " + id(unnamed) + "), Playable Scene, Brightness: 0%",
-                           "Background Music: x.ogg, Volume: 1, Balance: 2",
-                           "",
+  EXPECT_EQ(lines, (TLines{"All Scenes:", "Scene: \"\" (Id: " + id(unnamed) + "), Playable Scene, Brightness: 0%",
+                           "Background Music: x.ogg, Volume: 1, Balance: 2", "",
                            "Scene: \"B\" (Id: " + id(upper) + "), Menu, Brightness: 55%",
-                           "Background Music: , Volume: 100, Balance: 0",
-                           "",
+                           "Background Music: , Volume: 100, Balance: 0", "",
                            "Scene: \"a\" (Id: " + id(lower) + "), Playable Scene, Brightness: 100%",
-                           "Background Music: music/street.ogg, Volume: 80, Balance: -20",
-                           ""}));
+                           "Background Music: music/street.ogg, Volume: 80, Balance: -20", ""}));
   lines.clear();
   ListCharacters(project.Game(), lines);
-  EXPECT_EQ(lines, (TLines{"All Characters:",
-                           "Character: \"Ghost\" (Id: " + id(ghost) + "), Current Scene: \"\" (Id: -1)",
-                           "Active: False, Visibility: 30%",
-                           "",
-                           "Character: \"Hero\" (Id: " + id(hero) + "), Current Scene: \"a\" (Id: " + id(lower) + ")",
-                           "Active: True, Visibility: 100%",
-                           ""}));
+  EXPECT_EQ(lines,
+            (TLines{"All Characters:", "Character: \"Ghost\" (Id: " + id(ghost) + "), Current Scene: \"\" (Id: -1)",
+                    "Active: False, Visibility: 30%", "",
+                    "Character: \"Hero\" (Id: " + id(hero) + "), Current Scene: \"a\" (Id: " + id(lower) + ")",
+                    "Active: True, Visibility: 100%", ""}));
   lines.clear();
   ListConditions(project.Game(), lines);
   EXPECT_EQ(lines, (TLines{"All Conditions:", "Condition: \"closed\" (Id: " + id(closed) + "), Value: False",

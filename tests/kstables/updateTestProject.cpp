@@ -3,6 +3,7 @@
 #include "updateTestProject.h"
 
 #include "datastruct/kestrovane.h"
+#include "datastruct/table.h"
 #include "kstables/clipboardRoot.h"
 #include "kstables/gameTables.h"
 #include "kstables/schemas.h"
@@ -237,7 +238,9 @@ TUpdateTestProject::~TUpdateTestProject() {
 }
 
 TObjectHandle TUpdateTestProject::Create(int tableId, const TObjectHandle& parent, int field) {
-  return game_->CreateObject(tableId, parent, field);
+  TTable* table = nullptr;
+  if (!game_->GetTable(tableId, &table) || !table) return TObjectHandle();
+  return TObjectHandle(table->NewObject(parent.Get(), field, false));
 }
 
 TObjectHandle TUpdateTestProject::CreateActionPart(int command, int i, int a, int a2) {

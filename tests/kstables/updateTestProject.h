@@ -8,8 +8,8 @@
 #include <memory>
 
 #include "datastruct/objecthandle.h"
-#include "kstables/tableIds.h"
 #include "kstables/kestrovaneGame.h"
+#include "kstables/tableIds.h"
 
 // Rebuilds every schema for (version, 171) with the update's fields added.
 void BuildSchemasWithUpdateFields(int version);
@@ -35,7 +35,8 @@ class TUpdateTestProject {
 
   TKestrovaneGame& Game() { return *game_; }
   TObjectHandle Settings() { return game_->GetGameObject(); }
-  // A new object of the table in the parent's field.
+  // A new object of the table in the parent's field, as a reader makes it:
+  // without the table's new-object defaults.
   TObjectHandle Create(int tableId, const TObjectHandle& parent, int field);
   // A new object of the table under the game object's field.
   TObjectHandle CreateInGame(int tableId, int field) { return Create(tableId, Settings(), field); }

@@ -23,8 +23,7 @@ constexpr int kMark = 7;
 constexpr int kW = kWriteOnChange;
 
 bool Declares(const TObjectHandle& object, int field) {
-  return object.Get() && object.Get()->GetDataGroup() &&
-         object.Get()->GetDataGroup()->GetTypeGroup()->Declares(field);
+  return object.Get() && object.Get()->GetDataGroup() && object.Get()->GetDataGroup()->GetTypeGroup()->Declares(field);
 }
 
 // Writes only what the stored version declares, as a file of that version
@@ -226,7 +225,8 @@ struct TSmallProject {
     TObjectHandle walk90 = project.Create(eAnimations, outfit, OutfitWalkAnimations);
     walk90.SetInt(AnimationDirection, 90, kW);
     walk90.SetVSprite(AnimationSprites, {SpriteAt("w1.png", 0, 0)}, kW);
-    if (Declares(walk90, AnimationStandingSprite)) walk90.SetSprite(AnimationStandingSprite, SpriteAt("s.png", 0, 0), kW);
+    if (Declares(walk90, AnimationStandingSprite))
+      walk90.SetSprite(AnimationStandingSprite, SpriteAt("s.png", 0, 0), kW);
     TObjectHandle walk270 = project.Create(eAnimations, outfit, OutfitWalkAnimations);
     walk270.SetInt(AnimationDirection, 270, kW);
     walk270.AddLink(AnimationMirror, walk90, false);
@@ -240,7 +240,8 @@ struct TSmallProject {
 
     framesAnim = project.Create(eAnimations, outfit, OutfitTalkAnimations);
     framesAnim.SetVSprite(AnimationSprites, {SpriteAt("t1.png", 0, 0), SpriteAt("t2.png", 0, 0)}, kW);
-    for (int index : {0, 5, -1}) SetInt(project.Create(eAnimationFrames, framesAnim, AnimationPropertyFrames), AnimationFrameIndex, index);
+    for (int index : {0, 5, -1})
+      SetInt(project.Create(eAnimationFrames, framesAnim, AnimationPropertyFrames), AnimationFrameIndex, index);
   }
 
   void BuildAnimations() {
@@ -275,58 +276,172 @@ std::string Int(const TObjectHandle& object, int field) { return std::to_string(
 
 const std::vector<TStepCheck>& StepChecks() {
   static const std::vector<TStepCheck> checks = {
-      {"100 character visibility", [](TSmallProject& p) { return Int(p.hero, CharacterVisibility) + Int(p.hero, CharacterDestVisibility); }, Below(100, "100100", "77")},
-      {"100 object visibility", [](TSmallProject& p) { return Int(p.sceneObject, ObjectVisibility) + Int(p.sceneObject, ObjectDestVisibility); }, Below(100, "100100", "77")},
+      {"100 character visibility",
+       [](TSmallProject& p) { return Int(p.hero, CharacterVisibility) + Int(p.hero, CharacterDestVisibility); },
+       Below(100, "100100", "77")},
+      {"100 object visibility",
+       [](TSmallProject& p) { return Int(p.sceneObject, ObjectVisibility) + Int(p.sceneObject, ObjectDestVisibility); },
+       Below(100, "100100", "77")},
       {"100 scene brightness", [](TSmallProject& p) { return Int(p.scene, SceneBrightness); }, Below(100, "100", "7")},
-      {"100 button command type", [](TSmallProject& p) { return Int(p.button, ButtonCommandType); }, Below(100, "3", "7")},
+      {"100 button command type", [](TSmallProject& p) { return Int(p.button, ButtonCommandType); },
+       Below(100, "3", "7")},
       {"100 button type", [](TSmallProject& p) { return Int(p.button, ButtonType); }, Below(100, "8", "3")},
-      {"100 button current character", [](TSmallProject& p) { return std::to_string(p.button.GetBool(ButtonUseOnCurrentCharacter)); }, Below(100, "1", "0")},
-      {"100 dialog condition negated", [](TSmallProject& p) { return std::to_string(p.partR3.GetBool(DialogPartConditionNegate)); }, Below(100, "0", "1")},
+      {"100 button current character",
+       [](TSmallProject& p) { return std::to_string(p.button.GetBool(ButtonUseOnCurrentCharacter)); },
+       Below(100, "1", "0")},
+      {"100 dialog condition negated",
+       [](TSmallProject& p) { return std::to_string(p.partR3.GetBool(DialogPartConditionNegate)); },
+       Below(100, "0", "1")},
       {"100 font space width", [](TSmallProject& p) { return Int(p.font, FontSpaceWidth); }, Below(100, "4", "7")},
-      {"100 composed files", [](TSmallProject& p) { return Int(p.settings, GameSceneComposedFiles); }, Below(100, "0", "7")},
-      {"100 keep sprites and hide interfaces", [](TSmallProject& p) { return std::to_string(p.settings.GetBool(GameKeepCharacterSpritesDuringMenus)) + std::to_string(p.settings.GetBool(GameAutoHideInterfacesInMenu)); }, Below(100, "11", "00")},
-      {"100 interface visible", [](TSmallProject& p) { return std::to_string(p.face.GetBool(InterfaceVisible)); }, Below(100, "1", "0")},
-      {"100 about text", [](TSmallProject& p) { return p.settings.GetString(GameAbout); }, Below(100, "a<br/>b<br/>", "a<br>b<br/>")},
-      {"100 cursor animation centre", [](TSmallProject& p) { return Text(p.cursorAnim.GetPoint(AnimationCenter)); }, Below(100, "3,4", "9,9")},
-      {"100 cursor animation loops", [](TSmallProject& p) { return Int(p.cursorAnim, AnimationNumberOfLoops); }, Below(100, "0", "7")},
-      {"101 interaction during animations", [](TSmallProject& p) { return Int(p.settings, GameDisableInteractionDuringAnim); }, Below(101, "0", "7")},
-      {"101 left holding", [](TSmallProject& p) { return Declares(p.settings, GameLeftMouseHolding) ? Int(p.settings, GameLeftMouseHolding) : "gone"; }, [](int v) { return v < 101 ? "4" : v < 171 ? "3" : "gone"; }},
-      {"103 item actions", [](TSmallProject& p) { return Int(p.itemUse, ActionExecutionType) + "," + Int(p.itemDrop, ActionExecutionType); }, Below(103, "17,20", "6,3")},
-      {"104 dialog action", [](TSmallProject& p) { TObjectHandle kept; p.project.Game().GetObject(p.askAction.GetObjectId(), &kept, false); return p.askAction.GetName().ToWx() + "," + Int(p.askAction, ActionExecutionType) + "," + std::to_string(p.askPart.GetLink(DialogPartLinkedAction) == p.askAction) + std::to_string(!kept.IsNull()) + std::to_string(p.askAction.GetParentField() == DialogPartLinkedAction); }, Below(104, "Ask,5,111", ",0,010")},
-      {"107 action text font", [](TSmallProject& p) { return std::to_string(p.settings.GetLink(GameActionTextFont) == p.font); }, Below(107, "1", "0")},
-      {"107 cursor individual pause", [](TSmallProject& p) { return std::to_string(p.cursorAnim.GetBool(AnimationUseIndividualPause)); }, Below(107, "1", "0")},
+      {"100 composed files", [](TSmallProject& p) { return Int(p.settings, GameSceneComposedFiles); },
+       Below(100, "0", "7")},
+      {"100 keep sprites and hide interfaces",
+       [](TSmallProject& p) {
+         return std::to_string(p.settings.GetBool(GameKeepCharacterSpritesDuringMenus)) +
+                std::to_string(p.settings.GetBool(GameAutoHideInterfacesInMenu));
+       },
+       Below(100, "11", "00")},
+      {"100 interface visible", [](TSmallProject& p) { return std::to_string(p.face.GetBool(InterfaceVisible)); },
+       Below(100, "1", "0")},
+      {"100 about text", [](TSmallProject& p) { return p.settings.GetString(GameAbout); },
+       Below(100, "a<br/>b<br/>", "a<br>b<br/>")},
+      {"100 cursor animation centre", [](TSmallProject& p) { return Text(p.cursorAnim.GetPoint(AnimationCenter)); },
+       Below(100, "3,4", "9,9")},
+      {"100 cursor animation loops", [](TSmallProject& p) { return Int(p.cursorAnim, AnimationNumberOfLoops); },
+       Below(100, "0", "7")},
+      {"101 interaction during animations",
+       [](TSmallProject& p) { return Int(p.settings, GameDisableInteractionDuringAnim); }, Below(101, "0", "7")},
+      {"101 left holding",
+       [](TSmallProject& p) {
+         return Declares(p.settings, GameLeftMouseHolding) ? Int(p.settings, GameLeftMouseHolding) : "gone";
+       },
+       [](int v) { return v < 101   ? "4"
+                          : v < 171 ? "3"
+                                    : "gone"; }},
+      {"103 item actions",
+       [](TSmallProject& p) {
+         return Int(p.itemUse, ActionExecutionType) + "," + Int(p.itemDrop, ActionExecutionType);
+       },
+       Below(103, "17,20", "6,3")},
+      {"104 dialog action",
+       [](TSmallProject& p) {
+         TObjectHandle kept;
+         p.project.Game().GetObject(p.askAction.GetObjectId(), &kept, false);
+         return p.askAction.GetName().ToWx() + "," + Int(p.askAction, ActionExecutionType) + "," +
+                std::to_string(p.askPart.GetLink(DialogPartLinkedAction) == p.askAction) +
+                std::to_string(!kept.IsNull()) + std::to_string(p.askAction.GetParentField() == DialogPartLinkedAction);
+       },
+       Below(104, "Ask,5,111", ",0,010")},
+      {"107 action text font",
+       [](TSmallProject& p) { return std::to_string(p.settings.GetLink(GameActionTextFont) == p.font); },
+       Below(107, "1", "0")},
+      {"107 cursor individual pause",
+       [](TSmallProject& p) { return std::to_string(p.cursorAnim.GetBool(AnimationUseIndividualPause)); },
+       Below(107, "1", "0")},
       {"108 dialog part name", [](TSmallProject& p) { return p.partR3.GetName().ToWx(); }, Below(108, "2.1.3. ", "r3")},
       {"108 dialog name", [](TSmallProject& p) { return p.dialogC.GetName().ToWx(); }, Below(108, "2.1. ", "C")},
-      {"111 standing animations", [](TSmallProject& p) { return Directions(p.outfit, OutfitStandingAnimations); }, Below(111, "90,270", "")},
-      {"111 walk animations", [](TSmallProject& p) { return std::to_string(p.outfit.GetListSize(OutfitWalkAnimations)); }, Below(111, "2", "3")},
-      {"111 sprite offset action", [](TSmallProject& p) { TObjectList frames; p.sceneAnim.GetLinks(AnimationPropertyFrames, 1, frames); return frames.empty() ? std::string("none") : Int(frames.front(), AnimationFrameIndex) + ":" + FirstPart(frames.front().GetLink(AnimationFrameAction)); }, Below(111, "1:152,5,7,1", "none")},
-      {"111 draw action text", [](TSmallProject& p) { return Int(p.settings, GameDrawActionText); }, Below(111, "0", "5")},
+      {"111 standing animations", [](TSmallProject& p) { return Directions(p.outfit, OutfitStandingAnimations); },
+       Below(111, "90,270", "")},
+      {"111 walk animations",
+       [](TSmallProject& p) { return std::to_string(p.outfit.GetListSize(OutfitWalkAnimations)); },
+       Below(111, "2", "3")},
+      {"111 sprite offset action",
+       [](TSmallProject& p) {
+         TObjectList frames;
+         p.sceneAnim.GetLinks(AnimationPropertyFrames, 1, frames);
+         return frames.empty() ? std::string("none")
+                               : Int(frames.front(), AnimationFrameIndex) + ":" +
+                                     FirstPart(frames.front().GetLink(AnimationFrameAction));
+       },
+       Below(111, "1:152,5,7,1", "none")},
+      {"111 draw action text", [](TSmallProject& p) { return Int(p.settings, GameDrawActionText); },
+       Below(111, "0", "5")},
       {"112 replay", [](TSmallProject& p) { return Int(p.sceneAnim, AnimationReplay); }, Below(112, "2", "7")},
-      {"113 centre of scene animations", [](TSmallProject& p) { return Text(p.sceneAnim.GetPoint(AnimationCenter)); }, Below(113, "0,0", "9,9")},
-      {"114 interface classes", [](TSmallProject& p) { return std::to_string(p.settings.GetListSize(GameInterfaceClasses)); }, Below(114, "5", "0")},
-      {"114 character interfaces", [](TSmallProject& p) { return ClassesOf(p.hero); }, Below(114, "MainInterface@-1,Inventory@-1,Miscellaneous@-1", "@0,@0,@0")},
+      {"113 centre of scene animations", [](TSmallProject& p) { return Text(p.sceneAnim.GetPoint(AnimationCenter)); },
+       Below(113, "0,0", "9,9")},
+      {"114 interface classes",
+       [](TSmallProject& p) { return std::to_string(p.settings.GetListSize(GameInterfaceClasses)); },
+       Below(114, "5", "0")},
+      {"114 character interfaces", [](TSmallProject& p) { return ClassesOf(p.hero); },
+       Below(114, "MainInterface@-1,Inventory@-1,Miscellaneous@-1", "@0,@0,@0")},
       {"115 tint", [](TSmallProject& p) { return Int(p.hero, CharacterTint); }, Below(115, "-1", "7")},
-      {"118..121 settings", [](TSmallProject& p) { return Int(p.settings, GamePictureCacheSize) + Int(p.settings, GameInterfaceComposedFiles) + Int(p.settings, GameGameComposedFiles); }, [](int v) { return std::string(v < 118 ? "40" : "7") + (v < 119 ? "0" : "7") + (v < 121 ? "0" : "7"); }},
-      {"127 point relations", [](TSmallProject& p) { return std::to_string(p.point.GetListSize(PointRelations)); }, Below(127, "1", "3")},
-      {"129 outfit walk orders", [](TSmallProject& p) { return Directions(p.outfit, OutfitWalkAnimations); }, [](int v) { return v < 111 ? "90,270" : v < 129 ? "0,90,270" : "90,270,0"; }},
-      {"131 temporary animation", [](TSmallProject& p) { return std::to_string(p.tempAnim.IsNull()); }, Below(131, "1", "0")},
-      {"134 videos encrypted", [](TSmallProject& p) { return std::to_string(p.settings.GetBool(GameVideosEncrypted)); }, Below(134, "1", "0")},
-      {"135 frames in range", [](TSmallProject& p) { TObjectList frames; p.framesAnim.GetLinks(AnimationPropertyFrames, 1, frames); std::string t; for (auto& f : frames) t += Int(f, AnimationFrameIndex) + ";"; return t; }, Below(135, "0;", "0;5;-1;")},
-      {"137 object text output", [](TSmallProject& p) { return Int(p.settings, GameObjectTextOutput); }, Below(137, "0", "7")},
-      {"140..144 outfit", [](TSmallProject& p) { return Int(p.outfit, OutfitCameraHeight) + "," + Int(p.outfit, OutfitModelScaleFactor) + "," + Int(p.outfit, OutfitAmbientLightColor); }, [](int v) { return std::string(v < 140 ? "0" : "7") + "," + (v < 142 ? "100" : "7") + "," + (v < 144 ? "8355686" : "7"); }},
-      {"147 preload threads", [](TSmallProject& p) { return Int(p.settings, GamePreloadPicThreads); }, Below(147, "3", "7")},
-      {"149 action destination", [](TSmallProject& p) { return Text(p.hero.GetPoint(CharacterActionDestPosition)); }, Below(149, "-1,-1", "7,7")},
+      {"118..121 settings",
+       [](TSmallProject& p) {
+         return Int(p.settings, GamePictureCacheSize) + Int(p.settings, GameInterfaceComposedFiles) +
+                Int(p.settings, GameGameComposedFiles);
+       },
+       [](int v) { return std::string(v < 118 ? "40" : "7") + (v < 119 ? "0" : "7") + (v < 121 ? "0" : "7"); }},
+      {"127 point relations", [](TSmallProject& p) { return std::to_string(p.point.GetListSize(PointRelations)); },
+       Below(127, "1", "3")},
+      {"129 outfit walk orders", [](TSmallProject& p) { return Directions(p.outfit, OutfitWalkAnimations); },
+       [](int v) { return v < 111   ? "90,270"
+                          : v < 129 ? "0,90,270"
+                                    : "90,270,0"; }},
+      {"131 temporary animation", [](TSmallProject& p) { return std::to_string(p.tempAnim.IsNull()); },
+       Below(131, "1", "0")},
+      {"134 videos encrypted", [](TSmallProject& p) { return std::to_string(p.settings.GetBool(GameVideosEncrypted)); },
+       Below(134, "1", "0")},
+      {"135 frames in range",
+       [](TSmallProject& p) {
+         TObjectList frames;
+         p.framesAnim.GetLinks(AnimationPropertyFrames, 1, frames);
+         std::string t;
+         for (auto& f : frames) t += Int(f, AnimationFrameIndex) + ";";
+         return t;
+       },
+       Below(135, "0;", "0;5;-1;")},
+      {"137 object text output", [](TSmallProject& p) { return Int(p.settings, GameObjectTextOutput); },
+       Below(137, "0", "7")},
+      {"140..144 outfit",
+       [](TSmallProject& p) {
+         return Int(p.outfit, OutfitCameraHeight) + "," + Int(p.outfit, OutfitModelScaleFactor) + "," +
+                Int(p.outfit, OutfitAmbientLightColor);
+       },
+       [](int v) {
+         return std::string(v < 140 ? "0" : "7") + "," + (v < 142 ? "100" : "7") + "," + (v < 144 ? "8355686" : "7");
+       }},
+      {"147 preload threads", [](TSmallProject& p) { return Int(p.settings, GamePreloadPicThreads); },
+       Below(147, "3", "7")},
+      {"149 action destination", [](TSmallProject& p) { return Text(p.hero.GetPoint(CharacterActionDestPosition)); },
+       Below(149, "-1,-1", "7,7")},
       {"152 particle position", [](TSmallProject& p) { return Int(p.particle, ParticlePosX); }, Below(152, "12", "7")},
-      {"151..153 preallocated textures", [](TSmallProject& p) { return Int(p.settings, GamePreallocatedTextures); }, [](int v) { return v >= 151 && v <= 153 ? "23" : "7"; }},
-      {"160 shadow visibility", [](TSmallProject& p) { return Int(p.outfit, OutfitModelShadowVisibility); }, [](int v) { return v >= 160 ? "7" : v > 142 ? "70" : "100"; }},
-      {"163 random times", [](TSmallProject& p) { return Int(p.outfit, OutfitRandomMinTime); }, Below(163, "10000", "7")},
-      {"164 speaker pan", [](TSmallProject& p) { return Int(p.settings, SpeakerSoundPanFactor); }, Below(164, "8", "7")},
-      {"165 key codes", [](TSmallProject& p) { return Int(p.keyF5, ActionExecutionType) + "," + Int(p.keyA, ActionExecutionType); }, Below(165, "1073741886,97", "286,97")},
-      {"167 text languages", [](TSmallProject& p) { return TextEntries(p.text) + std::to_string(p.project.Game().GetObjectCount(eTextLanguages)); }, [](int v) { return v < 100 ? "[Hi<br/>||1][ |say.ogg|-1]0" : v < 167 ? "[Hi<br>  \n||1][ |say.ogg|-1]0" : "0"; }},
-      {"168 slide walk", [](TSmallProject& p) { return std::to_string(p.outfit.GetBool(OutfitSlideWalkAnimation)); }, Below(168, "1", "0")},
-      {"171 fonts", [](TSmallProject& p) { return std::to_string(p.font.GetBool(FontTrueTypeFont)) + "," + std::to_string(static_cast<int>(p.font.GetFloat(FontSize))); }, Below(171, "0,12", "1,20")},
-      {"171 right click", [](TSmallProject& p) { TObjectHandle action = p.settings.GetLink(GameRightClickAction); return action == p.oldRightClick ? std::string("old") : FirstPart(action); }, Below(171, "45,2,0,0", "old")},
-      {"171 empty sprites", [](TSmallProject& p) { return std::to_string(p.emptySprite.IsNull()) + std::to_string(p.keptSprite.IsNull()); }, Below(171, "10", "00")},
+      {"151..153 preallocated textures", [](TSmallProject& p) { return Int(p.settings, GamePreallocatedTextures); },
+       [](int v) { return v >= 151 && v <= 153 ? "23" : "7"; }},
+      {"160 shadow visibility", [](TSmallProject& p) { return Int(p.outfit, OutfitModelShadowVisibility); },
+       [](int v) { return v >= 160  ? "7"
+                          : v > 142 ? "70"
+                                    : "100"; }},
+      {"163 random times", [](TSmallProject& p) { return Int(p.outfit, OutfitRandomMinTime); },
+       Below(163, "10000", "7")},
+      {"164 speaker pan", [](TSmallProject& p) { return Int(p.settings, SpeakerSoundPanFactor); },
+       Below(164, "8", "7")},
+      {"165 key codes",
+       [](TSmallProject& p) { return Int(p.keyF5, ActionExecutionType) + "," + Int(p.keyA, ActionExecutionType); },
+       Below(165, "1073741886,97", "286,97")},
+      {"167 text languages",
+       [](TSmallProject& p) {
+         return TextEntries(p.text) + std::to_string(p.project.Game().GetObjectCount(eTextLanguages));
+       },
+       [](int v) {
+         return v < 100 ? "[Hi<br/>||1][ |say.ogg|-1]0" : v < 167 ? "[Hi<br>  \n||1][ |say.ogg|-1]0" : "0";
+       }},
+      {"168 slide walk", [](TSmallProject& p) { return std::to_string(p.outfit.GetBool(OutfitSlideWalkAnimation)); },
+       Below(168, "1", "0")},
+      {"171 fonts",
+       [](TSmallProject& p) {
+         return std::to_string(p.font.GetBool(FontTrueTypeFont)) + "," +
+                std::to_string(static_cast<int>(p.font.GetFloat(FontSize)));
+       },
+       Below(171, "0,12", "1,20")},
+      {"171 right click",
+       [](TSmallProject& p) {
+         TObjectHandle action = p.settings.GetLink(GameRightClickAction);
+         return action == p.oldRightClick ? std::string("old") : FirstPart(action);
+       },
+       Below(171, "45,2,0,0", "old")},
+      {"171 empty sprites",
+       [](TSmallProject& p) { return std::to_string(p.emptySprite.IsNull()) + std::to_string(p.keptSprite.IsNull()); },
+       Below(171, "10", "00")},
   };
   return checks;
 }
@@ -336,7 +451,8 @@ TEST(VersionSteps, ASmallProjectComesOutAt171WithEachStepsValues) {
     TSmallProject project(version);
     ASSERT_TRUE(project.project.Game().UpdateVersion(version, false)) << version;
     for (const TStepCheck& check : StepChecks())
-      EXPECT_EQ(check.actual(project), check.expected(version)) << "stored version " << version << ", step " << check.step;
+      EXPECT_EQ(check.actual(project), check.expected(version))
+          << "stored version " << version << ", step " << check.step;
   }
 }
 

@@ -1,8 +1,6 @@
 // Test projects for the version update: a game whose schemas are built for
-// an older stored version, as a reader leaves them before the update. The
-// fields the update reads and writes are declared even where a table's own
-// field list does not name them yet; a field a table declares is left as
-// the table has it.
+// an older stored version, as a reader leaves them before the update, with
+// objects made the way a reader makes them.
 #pragma once
 
 #include <memory>
@@ -11,21 +9,8 @@
 #include "kstables/kestrovaneGame.h"
 #include "kstables/tableIds.h"
 
-// Rebuilds every schema for (version, 171) with the update's fields added.
-void BuildSchemasWithUpdateFields(int version);
-
-// A game that keeps the update's fields across schema builds (a reader
-// rebuilds them for the stored version).
-class TUpdateTestGame : public TKestrovaneGame {
- public:
-  bool BuildSchemas(int version) override {
-    BuildSchemasWithUpdateFields(version);
-    return true;
-  }
-};
-
-// Owns one such game for a test; schemas go back to the plain current
-// build when it ends.
+// Owns one such game for a test; the schemas go back to the current format
+// when it ends.
 class TUpdateTestProject {
  public:
   explicit TUpdateTestProject(int storedVersion);
@@ -45,5 +30,5 @@ class TUpdateTestProject {
   TObjectHandle CreateActionPart(int command, int i = 0, int a = 0, int a2 = 0);
 
  private:
-  std::unique_ptr<TUpdateTestGame> game_;
+  std::unique_ptr<TKestrovaneGame> game_;
 };

@@ -35,8 +35,10 @@ bool TKestrovaneGame::LoadGame(const std::filesystem::path& file, const std::str
   const bool updated = UpdateVersion(storedVersion, mode == 2);
   Progress(handler, "ProgressLoadFinalizing");
   if (storedVersion != kGameFormatVersion) {
-    BuildSchemas(kGameFormatVersion);
+    // The obsolete values are freed while the schemas still describe them;
+    // after the rebuild nothing knows their layout and they would leak.
     FreeObsoleteValues();
+    BuildSchemas(kGameFormatVersion);
   }
   SetModified(false);
   return updated;

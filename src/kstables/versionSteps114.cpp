@@ -3,6 +3,8 @@
 // animation replay and centre settings, and the interface classes that
 // replaced the interfaces characters owned.
 #include <string>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "datastruct/kestrovane.h"
@@ -159,94 +161,122 @@ TInterfaceClasses CreateInterfaceClasses(TKestrovaneGame& game) {
   return {classes[0], classes[1], classes[4]};
 }
 
-// The objects of two lists matched by position: a reference to the old
-// list's k-th object becomes one to the new list's k-th.
-struct TPositionMap {
-  TObjectList from, to;
+// Where the references to the interfaces that characters owned, and to
+// their buttons, conditions and values, go: to the copy, or to the child at
+// the same 1-based place in the copy's list. An entry with an empty handle
+// marks an old child whose copy has no such place; references to it stay.
+// All moves are collected first and the project is scanned once, which
+// gives what redirecting and deleting interface by interface would give.
+class TInterfaceMoves {
+ public:
+  void Add(const TObjectHandle& original, const TObjectHandle& copy) {
+    interfaces_[original.GetObjectId()] = copy;
+    AddByPlace(buttons_, original, copy, InterfaceButtons);
+    AddByPlace(conditions_, original, copy, InterfaceConditions);
+    AddByPlace(values_, original, copy, InterfaceValues);
+    originals_.push_back(original);
+  }
+  bool IsMoved(const TObjectHandle& face) const { return interfaces_.contains(face.GetObjectId()); }
+  bool IsEmpty() const { return originals_.empty(); }
 
-  TPositionMap(const TObjectHandle& original, const TObjectHandle& copy, int field) {
+  void RedirectReferences(TKestrovaneGame& game) const {
+    ForEachActionPart(game, {56, 112, 90},
+                      [this](TObjectHandle& part) { Redirect(interfaces_, part, ActionPartLink); });
+    ForEachActionPart(game, {95, 45, 105}, [this](TObjectHandle& part) { Redirect(buttons_, part, ActionPartLink); });
+    ForEachObject(game, eActions, [this](TObjectHandle& action) { Redirect(buttons_, action, ActionCommand); });
+    ForEachObject(game, eInterfaces,
+                  [this](TObjectHandle& face) { Redirect(buttons_, face, InterfaceStandardCommand); });
+    ForEachObject(game, eActionParts, [this](TObjectHandle& part) {
+      for (int field : {ActionPartLink, ActionPartAltLink})
+        if (!Redirect(conditions_, part, field)) Redirect(values_, part, field);
+    });
+    ForEachObject(game, eObjects, [this](TObjectHandle& object) { Redirect(conditions_, object, ObjectCondition); });
+    ForEachObject(game, eButtons, [this](TObjectHandle& button) {
+      Redirect(conditions_, button, ButtonCondition);
+      RegroupButtons(button);
+    });
+  }
+
+  void DeleteOriginals() {
+    for (TObjectHandle& original : originals_) original.Delete();
+  }
+
+ private:
+  using TMoves = std::unordered_map<TObjectId, TObjectHandle>;
+
+  static void AddByPlace(TMoves& moves, const TObjectHandle& original, const TObjectHandle& copy, int field) {
+    TObjectList from, to;
     original.GetLinks(field, 1, from);
     copy.GetLinks(field, 1, to);
+    for (size_t k = 0; k < from.size(); ++k) moves[from[k].GetObjectId()] = k < to.size() ? to[k] : TObjectHandle();
   }
-  // -1 when the object is none of the old list's.
-  int PositionOf(const TObjectHandle& object) const {
-    if (object.IsNull()) return -1;
-    for (size_t k = 0; k < from.size(); ++k)
-      if (from[k] == object) return static_cast<int>(k);
-    return -1;
+
+  // The move of a linked object, or null when it is no moved object.
+  static const TObjectHandle* Find(const TMoves& moves, const TObjectHandle& linked) {
+    if (linked.IsNull()) return nullptr;
+    auto found = moves.find(linked.GetObjectId());
+    return found == moves.end() ? nullptr : &found->second;
   }
-  // Rewrites a link field that names an old object, when the copy has one at
-  // the same place.
-  bool Redirect(TObjectHandle& holder, int field) const {
-    const int k = PositionOf(holder.GetLink(field));
-    if (k < 0) return false;
-    if (static_cast<size_t>(k) < to.size()) holder.AddLink(field, to[static_cast<size_t>(k)], false);
+
+  // True when the field named a moved object, also when it stays.
+  static bool Redirect(const TMoves& moves, TObjectHandle& holder, int field) {
+    const TObjectHandle* move = Find(moves, holder.GetLink(field));
+    if (!move) return false;
+    if (!move->IsEmpty()) holder.AddLink(field, *move, false);
     return true;
   }
-};
 
-void RedirectButtonGroups(TKestrovaneGame& game, const TPositionMap& buttons) {
-  ForEachObject(game, eButtons, [&buttons](TObjectHandle& button) {
+  // A group names each moved button by its copy, or drops it when the copy
+  // has none; it is written back only when it named a moved button.
+  void RegroupButtons(TObjectHandle& button) const {
     TObjectList group;
     if (!button.GetLinks(ButtonGroup, 1, group)) return;
     TObjectList regrouped;
     bool touched = false;
     for (const TObjectHandle& member : group) {
-      const int k = buttons.PositionOf(member);
-      if (k < 0) {
+      const TObjectHandle* move = Find(buttons_, member);
+      touched = touched || move;
+      if (!move)
         regrouped.push_back(member);
-        continue;
-      }
-      touched = true;
-      if (static_cast<size_t>(k) < buttons.to.size()) regrouped.push_back(buttons.to[static_cast<size_t>(k)]);
+      else if (!move->IsEmpty())
+        regrouped.push_back(*move);
     }
     if (touched) button.SetLinks(ButtonGroup, regrouped, false);
-  });
-}
+  }
 
-// Every reference to the character's interface and its children moves to
-// the copy in the game's interfaces.
-void RedirectToCopy(TKestrovaneGame& game, const TObjectHandle& original, const TObjectHandle& copy) {
-  const TPositionMap buttons(original, copy, InterfaceButtons);
-  const TPositionMap conditions(original, copy, InterfaceConditions);
-  const TPositionMap values(original, copy, InterfaceValues);
+  TMoves interfaces_, buttons_, conditions_, values_;
+  TObjectList originals_;
+};
 
-  ForEachActionPart(game, {56, 112, 90}, [&](TObjectHandle& part) {
-    if (part.GetLink(ActionPartLink) == original) part.AddLink(ActionPartLink, copy, false);
-  });
-  ForEachActionPart(game, {95, 45, 105}, [&](TObjectHandle& part) { buttons.Redirect(part, ActionPartLink); });
-  ForEachObject(game, eActions, [&](TObjectHandle& action) { buttons.Redirect(action, ActionCommand); });
-  ForEachObject(game, eInterfaces, [&](TObjectHandle& face) { buttons.Redirect(face, InterfaceStandardCommand); });
-  ForEachObject(game, eActionParts, [&](TObjectHandle& part) {
-    for (int field : {ActionPartLink, ActionPartAltLink})
-      if (!conditions.Redirect(part, field)) values.Redirect(part, field);
-  });
-  ForEachObject(game, eObjects, [&](TObjectHandle& object) { conditions.Redirect(object, ObjectCondition); });
-  ForEachObject(game, eButtons, [&](TObjectHandle& button) { conditions.Redirect(button, ButtonCondition); });
-  RedirectButtonGroups(game, buttons);
-}
-
-void MoveCharacterInterfaces(TKestrovaneGame& game, TObjectHandle& character, const TInterfaceClasses& classes) {
+// The character's new interface list: interfaces it owned become copies in
+// the game's interfaces; each gets the class of its place in the list.
+TObjectList ClassifyCharacterInterfaces(TKestrovaneGame& game, const TObjectHandle& character,
+                                        const TInterfaceClasses& classes, TInterfaceMoves& moves) {
   TObjectList interfaces;
   character.GetLinks(CharacterInterfaces, 1, interfaces);
   TObjectList kept;
-  for (size_t i = 0; i < interfaces.size(); ++i) {
-    TObjectHandle original = interfaces[i];
+  for (const TObjectHandle& original : interfaces) {
+    // An interface another character's list already moved is gone by now.
+    if (moves.IsMoved(original)) continue;
     const bool owned = IsInTable(original.GetParent(), eCharacters);
     TObjectHandle face = owned ? game.CopyObject(original, game.GetGameObject(), GameInterfaces) : original;
+    face.AddLink(InterfaceInterfaceClass, classes.ForPosition(static_cast<int>(kept.size()) + 1), false);
     kept.push_back(face);
-    face.AddLink(InterfaceInterfaceClass, classes.ForPosition(static_cast<int>(i) + 1), false);
-    if (!owned) continue;
-    RedirectToCopy(game, original, face);
-    original.Delete();
+    if (owned) moves.Add(original, face);
   }
-  character.SetLinks(CharacterInterfaces, kept, false);
+  return kept;
 }
 
 void StepBelow114(TKestrovaneGame& game, int) {
   const TInterfaceClasses classes = CreateInterfaceClasses(game);
-  ForEachObject(game, eCharacters,
-                [&](TObjectHandle& character) { MoveCharacterInterfaces(game, character, classes); });
+  TInterfaceMoves moves;
+  std::vector<std::pair<TObjectHandle, TObjectList>> lists;
+  ForEachObject(game, eCharacters, [&](TObjectHandle& character) {
+    lists.emplace_back(character, ClassifyCharacterInterfaces(game, character, classes, moves));
+  });
+  moves.RedirectReferences(game);
+  moves.DeleteOriginals();
+  for (auto& [character, kept] : lists) character.SetLinks(CharacterInterfaces, kept, false);
   ForEachActionPart(game, {90}, [](TObjectHandle& part) {
     part.ClearLink(ActionPartAltLink, false);
     part.SetInt(ActionPartInt, 0, kQuiet);

@@ -472,3 +472,30 @@ TEST(VersionUpdate, OutfitsGetStandingAnimationsFromTheirWalkAnimations) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(VersionUpdate, AnInterfaceOwnedByOneCharacterAndListedFirstByAnotherMovesOnce) {
+  TUpdateTestProject project(113);
+  TObjectHandle first = project.CreateInGame(eCharacters, GameCharacterLinks);
+  TObjectHandle owner = project.CreateInGame(eCharacters, GameCharacterLinks);
+  TObjectHandle kept = project.Create(eInterfaces, owner, CharacterInterfaces);
+  TObjectHandle shared = project.Create(eInterfaces, owner, CharacterInterfaces);
+  first.SetLinks(CharacterInterfaces, {shared}, false);
+  ASSERT_TRUE(project.Game().UpdateVersion(113, true));
+
+  EXPECT_EQ(project.Settings().GetListSize(GameInterfaces), 2);
+  TObjectList firstList, ownerList;
+  first.GetLinks(CharacterInterfaces, 1, firstList);
+  owner.GetLinks(CharacterInterfaces, 1, ownerList);
+  ASSERT_EQ(firstList.size(), 1u);
+  ASSERT_EQ(ownerList.size(), 1u);
+  EXPECT_EQ(firstList[0].GetParent().GetObjectId().GetTableId(), eGame);
+  EXPECT_EQ(firstList[0].GetLink(InterfaceInterfaceClass).GetString(InterfaceClassName), "MainInterface");
+  EXPECT_EQ(ownerList[0].GetLink(InterfaceInterfaceClass).GetString(InterfaceClassName), "MainInterface");
+  EXPECT_FALSE(firstList[0] == ownerList[0]);
+  EXPECT_TRUE(Find(project.Game(), kept).IsNull());
+  EXPECT_TRUE(Find(project.Game(), shared).IsNull());
+}
+
+}  // namespace

@@ -14,6 +14,7 @@
 #include <string>
 
 class TMemoryBuffer;
+struct TEncodedEntry;
 
 class TFile {
  public:
@@ -59,6 +60,14 @@ class TFile {
   int64_t Write(const void* data, int64_t n, bool keepPosition = false);
   int64_t WriteBuffer(const TMemoryBuffer& buffer, bool keepPosition = false);
   bool Flush();
+
+  // Writes one container entry at the current place in the encoding its
+  // flags ask for; `result` receives the flags as applied and the lengths.
+  // A failed paste leaves nothing behind (see EncodeEntry).
+  bool PasteBuffer(const TMemoryBuffer& buffer, const std::string& password, uint32_t flags, TEncodedEntry& result,
+                   const std::string& headerKey = {});
+  bool PasteFile(const std::filesystem::path& source, const std::string& password, uint32_t flags,
+                 TEncodedEntry& result);
 
   // Copies the whole window to a new file (replacing it); false when the
   // destination cannot be written.

@@ -126,37 +126,47 @@ void TMemoryBuffer::WriteStringU16(std::string_view utf8) {
   Append(utf8.data(), length);
 }
 
-bool TMemoryBuffer::Compress() {
+bool CompressBytes(const uint8_t* source, uint32_t sourceLength, uint8_t* dest, uint32_t& destLength) {
   static const uint8_t kNothing = 0;
-  const uint32_t bound = static_cast<uint32_t>(compressBound(size_));
-  uLongf destLength = bound;
-  auto destination = TryAllocateBytes(bound);
-  int result =
-      destination ? compress(destination.get(), &destLength, data_ ? data_.get() : &kNothing, size_) : Z_MEM_ERROR;
+  uLongf length = destLength;
+  const int result = dest ? compress(dest, &length, source ? source : &kNothing, sourceLength) : Z_MEM_ERROR;
   if (result != Z_OK) {
-    LOG_ERR("TMemoryBuffer::Compress failed (srclen: %d, destlen: %d)", static_cast<int>(size_),
-            static_cast<int>(destLength));
+    LOG_ERR("TMemoryBuffer::Compress failed (srclen: %d, destlen: %d)", static_cast<int>(sourceLength),
+            static_cast<int>(length));
     return false;
   }
-  ReplaceStorage(std::move(destination), static_cast<uint32_t>(destLength), bound);
+  destLength = static_cast<uint32_t>(length);
+  return true;
+}
+
+bool UncompressBytes(const uint8_t* source, uint32_t sourceLength, uint8_t* dest, uint32_t& destLength) {
+  static const uint8_t kNothing = 0;
+  uLongf length = destLength;
+  const int result = dest ? uncompress(dest, &length, source ? source : &kNothing, sourceLength) : Z_MEM_ERROR;
+  if (result != Z_OK) {
+    // The message's spelling is the one log readers search for.
+    LOG_ERR("TMemoryBuffer::Deompress failed (srclen: %d, destlen: %d)", static_cast<int>(sourceLength),
+            static_cast<int>(length));
+    return false;
+  }
+  destLength = static_cast<uint32_t>(length);
+  return true;
+}
+
+bool TMemoryBuffer::Compress() {
+  const uint32_t bound = static_cast<uint32_t>(compressBound(size_));
+  auto destination = TryAllocateBytes(bound);
+  uint32_t length = bound;
+  if (!CompressBytes(data_.get(), size_, destination.get(), length)) return false;
+  ReplaceStorage(std::move(destination), length, bound);
   return true;
 }
 
 bool TMemoryBuffer::Uncompress(uint32_t expected) {
-  static const uint8_t kNothing = 0;
-  uLongf destLength = expected;
   auto destination = TryAllocateBytes(expected);
-  int result = Z_MEM_ERROR;
-  if (destination) {
-    result = uncompress(destination.get(), &destLength, data_ ? data_.get() : &kNothing, size_);
-  }
-  if (result != Z_OK) {
-    // The message's spelling is the one log readers search for.
-    LOG_ERR("TMemoryBuffer::Deompress failed (srclen: %d, destlen: %d)", static_cast<int>(size_),
-            static_cast<int>(destLength));
-    return false;
-  }
-  ReplaceStorage(std::move(destination), static_cast<uint32_t>(destLength), expected);
+  uint32_t length = expected;
+  if (!UncompressBytes(data_.get(), size_, destination.get(), length)) return false;
+  ReplaceStorage(std::move(destination), length, expected);
   return true;
 }
 

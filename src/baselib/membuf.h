@@ -75,3 +75,9 @@ class TMemoryBuffer {
   uint32_t size_ = 0;
   uint32_t capacity_ = 0;
 };
+
+// zlib's one-call compression and decompression between raw blocks, with the
+// buffer's failure messages. `destLength` carries the room in and the length
+// produced out.
+bool CompressBytes(const uint8_t* source, uint32_t sourceLength, uint8_t* dest, uint32_t& destLength);
+bool UncompressBytes(const uint8_t* source, uint32_t sourceLength, uint8_t* dest, uint32_t& destLength);

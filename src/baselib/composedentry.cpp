@@ -1,0 +1,110 @@
+// Container kinds, entry-name formatting and parsing.
+#include "baselib/composedentry.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+struct KindInfo {
+  char letter;
+  const char* extension;
+  const char* numberedExtension;  // printf format, or the plain extension
+};
+
+constexpr KindInfo kKinds[] = {
+    {'k', "kes", "kes"}, {'s', "ks", "ks%03d"}, {'c', "kc", "kc%03d"}, {'m', "kk", "kk%03d"},
+    {'g', "", ""},       {'i', "ki", "ki%03d"}, {'o', "ko", "ko"},
+};
+constexpr int kKindCount = static_cast<int>(sizeof kKinds / sizeof kKinds[0]);
+
+// Offsets counted back from the end of an entry extension of length L.
+constexpr size_t kEntrySuffixLength = 13;  // "#c#nnn#iiiii#"
+
+bool ReadDecimal(const std::string& text, bool allowMinus, int& value) {
+  if (text.empty()) return false;
+  size_t start = 0;
+  bool negative = false;
+  if (allowMinus && text[0] == '-') negative = true, start = 1;
+  if (start == text.size()) return false;
+  int result = 0;
+  for (size_t i = start; i < text.size(); ++i) {
+    if (text[i] < '0' || text[i] > '9') return false;
+    result = result * 10 + (text[i] - '0');
+  }
+  value = negative ? -result : result;
+  return true;
+}
+
+size_t FileNameStart(const std::string& path) {
+  const size_t slash = path.find_last_of("/\\");
+  return slash == std::string::npos ? 0 : slash + 1;
+}
+
+// Position of the extension's dot, or npos. A leading dot starts a hidden
+// file's name, not an extension.
+size_t ExtensionDot(const std::string& path) {
+  const size_t start = FileNameStart(path);
+  const size_t dot = path.find_last_of('.');
+  if (dot == std::string::npos || dot <= start) return std::string::npos;
+  return dot;
+}
+
+}  // namespace
+
+char KindLetter(int kind) { return kind >= 0 && kind < kKindCount ? kKinds[kind].letter : 'k'; }
+
+int KindOfLetter(char letter) {
+  for (int kind = 0; kind < kKindCount; ++kind)
+    if (kKinds[kind].letter == letter) return kind;
+  return -1;
+}
+
+std::string KindExtension(int kind, int number) {
+  if (kind < 0 || kind >= kKindCount) return {};
+  if (number < 0) return kKinds[kind].extension;
+  char text[32];
+  std::snprintf(text, sizeof text, kKinds[kind].numberedExtension, number);
+  return text;
+}
+
+std::string MakeEntryExtension(const std::string& extension, int kind, int number, int index) {
+  char suffix[48];
+  std::snprintf(suffix, sizeof suffix, "#%c#%03d#%05d#", KindLetter(kind), number, index);
+  return extension + suffix;
+}
+
+bool ParseEntryName(const std::string& name, TParsedEntryName& parsed) {
+  const size_t dot = ExtensionDot(name);
+  if (dot == std::string::npos) return false;
+  const std::string extension = name.substr(dot + 1);
+  const size_t length = extension.size();
+  if (length < kEntrySuffixLength) return false;
+  const std::string suffix = extension.substr(length - kEntrySuffixLength);
+  // "#c#nnn#iiiii#": all four separators, so that a mangled name is a plain path.
+  if (suffix[0] != '#' || suffix[2] != '#' || suffix[6] != '#' || suffix[12] != '#') return false;
+  TParsedEntryName result;
+  if (!ReadDecimal(suffix.substr(7, 5), false, result.index)) return false;
+  if (!ReadDecimal(suffix.substr(3, 3), true, result.number)) return false;
+  result.kind = KindOfLetter(suffix[1]);
+  if (result.kind < 0) return false;
+  parsed = result;
+  return true;
+}
+
+std::string FileExtension(const std::string& path) {
+  const size_t dot = ExtensionDot(path);
+  return dot == std::string::npos ? std::string() : path.substr(dot + 1);
+}
+
+std::string FileStem(const std::string& path) {
+  const size_t start = FileNameStart(path);
+  const size_t dot = ExtensionDot(path);
+  return path.substr(start, (dot == std::string::npos ? path.size() : dot) - start);
+}
+
+std::string ReplaceExtension(const std::string& path, const std::string& extension) {
+  const size_t dot = ExtensionDot(path);
+  const std::string stem = dot == std::string::npos ? path : path.substr(0, dot);
+  return extension.empty() ? stem : stem + "." + extension;
+}

@@ -1,0 +1,302 @@
+// Container reading and writing.
+#include "baselib/composedfile.h"
+
+#include <cstring>
+#include <system_error>
+
+#include "baselib/composedfileManager.h"
+#include "baselib/entrydecoder.h"
+#include "baselib/entryencoder.h"
+#include "baselib/file.h"
+#include "baselib/log.h"
+#include "baselib/memfile.h"
+#include "baselib/membuf.h"
+#include "baselib/scramblekey.h"
+#include "platform/exclusivefile.h"
+
+namespace {
+
+constexpr char kMagic[4] = {'K', 'E', 'S', '3'};
+constexpr char kDirectoryStart[3] = {'H', 'D', 'R'};
+constexpr char kDirectoryEnd[3] = {'E', 'N', 'D'};
+const std::string kListingRule(80, '-');
+
+uint32_t BigEndian32(const uint8_t* p) {
+  return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+}
+
+}  // namespace
+
+// ---- reading ---------------------------------------------------------------
+
+bool TComposedFile::Open(const std::filesystem::path& path, const std::string& password, int number) {
+  path_ = path;
+  password_ = password;
+  if (number >= 0) {
+    char digits[16];
+    std::snprintf(digits, sizeof digits, "%03d", number);
+    path_ = ReplaceExtension(path.string(), FileExtension(path.string()) + digits);
+  }
+  return InitEntries();
+}
+
+bool TComposedFile::FailInit(const char* what) {
+  LOG_ERR("Failed to initialize the composed file '%s'.%s", path_.c_str(), what);
+  entries_.clear();
+  return false;
+}
+
+bool TComposedFile::InitEntries() {
+  entries_.clear();
+  TFile file;
+  if (!file.OpenRead(path_)) return FailInit("");
+  uint8_t head[kFileHeaderLength];
+  if (file.Read(head, kFileHeaderLength) != kFileHeaderLength || std::memcmp(head, kMagic, 4) != 0) {
+    LOG_ERR("The file %s is not a composed file.", path_.c_str());
+    return false;
+  }
+  const uint32_t count = BigEndian32(head + 4);
+  if (count > kMaxEntries) return FailInit("");
+  const uint32_t directoryLength = DirectoryLength(count);
+  // The count is checked against the file before it sizes anything.
+  if (file.GetLength() < int64_t(kFileHeaderLength) + directoryLength) return FailInit(" Invalid header.");
+  std::vector<uint8_t> directory(directoryLength);
+  if (file.Read(directory.data(), directoryLength) != directoryLength) return FailInit(" Invalid header.");
+  TScrambleKey(password_).Apply(directory.data(), directoryLength);
+  if (std::memcmp(directory.data(), kDirectoryStart, 3) != 0) return FailInit(" Invalid header.");
+  if (std::memcmp(directory.data() + 3 + kRecordLength * count, kDirectoryEnd, 3) != 0)
+    return FailInit(" Invalid header.");
+
+  const uint64_t dataStart = kFileHeaderLength + directoryLength;
+  const uint64_t dataLength = static_cast<uint64_t>(file.GetLength()) - dataStart;
+  entries_.reserve(count);
+  for (uint32_t i = 0; i < count; ++i) {
+    const uint8_t* record = directory.data() + 3 + kRecordLength * i;
+    TComposedEntry entry;
+    entry.offset = BigEndian32(record);
+    entry.storedLength = BigEndian32(record + 4);
+    entry.sourceLength = BigEndian32(record + 8);
+    entry.flags = BigEndian32(record + 12);
+    if (entry.offset + entry.storedLength > dataLength) {
+      LOG_ERR("Failed to initialize the composed file '%s'. Entry %u (offset %u, length %u) lies outside the file.",
+              path_.c_str(), i, static_cast<uint32_t>(entry.offset), entry.storedLength);
+      entries_.clear();
+      return false;
+    }
+    entry.offset += dataStart;
+    entries_.push_back(std::move(entry));
+  }
+  return true;
+}
+
+const TComposedEntry* TComposedFile::GetEntry(int index) const {
+  return index >= 0 && index < GetEntryCount() ? &entries_[index] : nullptr;
+}
+
+bool TComposedFile::OpenEntry(TFile& file, const std::string& entryName, int index) const {
+  const TComposedEntry* entry = GetEntry(index);
+  if (!entry) return false;
+  if (!file.OpenReadSection(path_, password_, static_cast<int64_t>(entry->offset), entry->storedLength))
+    return false;
+  file.SetFlags(entry->flags);
+  file.SetEntryExtra(entry->sourceLength);
+  file.SetEntryName(entryName);
+  return true;
+}
+
+bool TComposedFile::GetStoredBytes(TMemoryFile& memory, const std::string& entryName, int index) const {
+  memory.Free();
+  const TComposedEntry* entry = GetEntry(index);
+  if (!entry) return false;
+  TFile file;
+  if (!file.OpenReadSection(path_, password_, static_cast<int64_t>(entry->offset), entry->storedLength))
+    return false;
+  if (entry->storedLength > INT32_MAX || !memory.Reserve(static_cast<int32_t>(entry->storedLength))) {
+    LOG_ERR("Memory for memory file %s with length %d could not be reserved", entryName.c_str(),
+            static_cast<int>(entry->storedLength));
+    return false;
+  }
+  int64_t total = 0;
+  while (total < entry->storedLength) {
+    const int64_t got = file.Read(memory.Data() + total, entry->storedLength - total);
+    if (got <= 0) break;
+    total += got;
+  }
+  if (total < entry->storedLength) {
+    LOG_ERR("Entry %d of composed file '%s' is truncated: %lld of %u bytes could be read.", index, path_.c_str(),
+            static_cast<long long>(total), entry->storedLength);
+    memory.Free();
+    return false;
+  }
+  return true;
+}
+
+bool TComposedFile::GetMemoryFile(TMemoryFile& memory, const std::string& entryName, int index) const {
+  if (!GetStoredBytes(memory, entryName, index)) return false;
+  const TComposedEntry& entry = entries_[index];
+  if (entry.flags == 0) return true;
+  TEntryCoding coding{entry.flags, entry.sourceLength, password_, FileStem(entryName)};
+  return DecodeEntry(memory, coding, entryName.empty() ? path_.string() : entryName);
+}
+
+bool TComposedFile::ExtractEntry(int index, std::filesystem::path& outPath, const std::string& name,
+                                 const std::string& extension) const {
+  TFile window;
+  if (!OpenEntry(window, name, index)) return false;
+  std::filesystem::path temporary;
+  if (!MakeTempFilePath(temporary, name, extension)) return false;
+  if (!window.CopyToFile(temporary)) return false;
+  outPath = temporary;
+  return true;
+}
+
+// ---- writing ---------------------------------------------------------------
+
+void TComposedFile::Reset(int number, int kind, bool writeDirectory) {
+  entries_.clear();
+  number_ = number;
+  kind_ = kind;
+  writeDirectory_ = writeDirectory;
+}
+
+bool TComposedFile::AddFile(const std::filesystem::path& source, std::string& outName,
+                            std::map<std::string, std::string>& map, uint32_t flags) {
+  std::error_code error;
+  const std::string fullPath = source.empty() ? std::string() : std::filesystem::absolute(source, error).lexically_normal().string();
+  if (auto known = map.find(fullPath); !fullPath.empty() && known != map.end()) {
+    outName = known->second;  // a file added twice is stored once
+    return true;
+  }
+  const bool usable = !fullPath.empty() && !FileStem(fullPath).empty() &&
+                      std::filesystem::is_regular_file(source, error);
+  if (!usable) {
+    if (!fullPath.empty()) LOG_WARN("Failed to load file '%s'. File was not added.", fullPath.c_str());
+    return false;
+  }
+  TComposedEntry entry;
+  entry.name = fullPath;
+  entry.storedLength = static_cast<uint32_t>(std::filesystem::file_size(source, error));
+  entry.flags = flags;
+  const int index = GetEntryCount();
+  entries_.push_back(std::move(entry));
+  outName = ReplaceExtension(fullPath, MakeEntryExtension(FileExtension(fullPath), index));
+  map[fullPath] = outName;
+  return true;
+}
+
+bool TComposedFile::AddBuffer(const TMemoryBuffer& buffer, const std::string& name, std::string& outName,
+                              uint32_t flags) {
+  TComposedEntry entry;
+  entry.name = name;
+  entry.buffer = &buffer;
+  entry.storedLength = buffer.GetSize();
+  entry.flags = flags;
+  const int index = GetEntryCount();
+  entries_.push_back(std::move(entry));
+  outName = ReplaceExtension(name, MakeEntryExtension(FileExtension(name), index));
+  return true;
+}
+
+bool TComposedFile::AddComposedFile(const std::filesystem::path& name,
+                                    std::vector<std::filesystem::path>& list) const {
+  if (name.empty()) return false;
+  const std::string text = name.string();
+  if (!name.has_parent_path() || FileStem(text).empty() || FileExtension(text).empty()) {
+    LOG_WARN("Invalid file path '%s'. Composed file was not added.", text.c_str());
+    return false;
+  }
+  list.emplace_back(ReplaceExtension(text, GetKindExtension()));
+  return true;
+}
+
+bool TComposedFile::WriteEntries(TFile& out, const std::string& password, std::FILE* listing,
+                                 const std::string& destination) {
+  bool allWritten = true;
+  uint64_t dataOffset = 0;
+  for (auto& entry : entries_) {
+    const std::string name = entry.name.string();
+    if (listing) std::fprintf(listing, "%s\n", name.c_str());
+    TEncodedEntry result;
+    const bool pasted = entry.buffer ? out.PasteBuffer(*entry.buffer, password, entry.flags, result, FileStem(name))
+                                     : out.PasteFile(entry.name, password, entry.flags, result);
+    if (pasted && dataOffset + result.storedLength > UINT32_MAX) {
+      LOG_ERR("Composed file '%s' cannot hold more than 4 GiB of entry data.", destination.c_str());
+      out.Seek(static_cast<int64_t>(out.Tell() - result.storedLength), 0);
+      platform::TruncateFile(out.GetFILE(), out.Tell());
+      return false;
+    }
+    if (!pasted) {
+      if (entry.buffer)
+        LOG_ERR("Failed to paste data for '%s' into composed file '%s'.", name.c_str(), destination.c_str());
+      else
+        LOG_ERR("Failed to paste file '%s' into composed file '%s'.", name.c_str(), destination.c_str());
+      allWritten = false;
+      result = TEncodedEntry{entry.flags, 0, 0};
+    }
+    entry.offset = dataOffset;
+    entry.flags = result.flags;
+    entry.storedLength = result.storedLength;
+    entry.sourceLength = result.sourceLength;
+    dataOffset += result.storedLength;
+  }
+  return allWritten;
+}
+
+bool TComposedFile::WriteToDisk(const std::filesystem::path& destination, const std::string& password,
+                                std::FILE* listing) {
+  std::string target = destination.string();
+  if (!GetKindExtension().empty()) target = ReplaceExtension(target, GetKindExtension());
+  std::error_code error;
+  std::filesystem::path targetPath = std::filesystem::absolute(target, error);
+  if (entries_.size() > kMaxEntries) {
+    LOG_ERR("Composed file '%s' cannot be written: %zu entries, at most %u are allowed.", targetPath.c_str(),
+            entries_.size(), kMaxEntries);
+    return false;
+  }
+  const auto directory = targetPath.parent_path();
+  if (!std::filesystem::exists(directory, error)) std::filesystem::create_directory(directory, error);
+  if (listing) std::fprintf(listing, "Container '%s'\n%s\n", targetPath.c_str(), kListingRule.c_str());
+
+  std::filesystem::path temporary;
+  std::FILE* stream = platform::CreateExclusiveFile(directory, "." + targetPath.filename().string(), ".tmp", 0666,
+                                                    temporary);
+  TFile out;
+  if (!out.AdoptWriteStream(stream, temporary)) {
+    LOG_ERR("Composed file '%s' cannot be written: no temporary file in its directory.", targetPath.c_str());
+    return false;
+  }
+  const uint32_t count = static_cast<uint32_t>(entries_.size());
+  TMemoryBuffer header;
+  if (writeDirectory_) {
+    header.Append(kMagic, 4);
+    header.WriteU32BE(count);
+    header.GrowBy(DirectoryLength(count));  // placeholder, overwritten below
+    out.WriteBuffer(header);
+  }
+  bool ok = WriteEntries(out, password, listing, targetPath.string());
+  if (ok && writeDirectory_) {
+    TMemoryBuffer directoryBytes;
+    directoryBytes.Append(kDirectoryStart, 3);
+    for (const auto& entry : entries_)
+      directoryBytes.WriteU32BE(static_cast<uint32_t>(entry.offset))
+          .WriteU32BE(entry.storedLength)
+          .WriteU32BE(entry.sourceLength)
+          .WriteU32BE(entry.flags);
+    directoryBytes.Append(kDirectoryEnd, 3);
+    directoryBytes.Scramble(password);
+    out.Seek(kFileHeaderLength, 0);
+    ok = out.WriteBuffer(directoryBytes, true) == directoryBytes.GetSize();
+  }
+  ok = ok && platform::SyncFile(out.GetFILE());
+  out.Close();
+  if (ok) {
+    std::filesystem::rename(temporary, targetPath, error);
+    if (error) {
+      LOG_ERR("Composed file '%s' cannot be written: %s.", targetPath.c_str(), error.message().c_str());
+      ok = false;
+    }
+  }
+  if (!ok) std::filesystem::remove(temporary, error);
+  if (listing) std::fprintf(listing, "%s\n\n", kListingRule.c_str());
+  return ok;
+}

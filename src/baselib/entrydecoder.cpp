@@ -1,0 +1,125 @@
+// Entry decoding. Chunks are located and checked in one pass over their
+// headers before the output is allocated once; each chunk then inflates
+// straight into its place, so a multi-MiB entry costs one allocation and no
+// copies beyond zlib's own work.
+#include "baselib/entrydecoder.h"
+
+#include <zlib.h>
+
+#include <cstring>
+#include <vector>
+
+#include "baselib/composedentry.h"
+#include "baselib/log.h"
+#include "baselib/memfile.h"
+#include "baselib/membuf.h"
+#include "baselib/scramblekey.h"
+
+namespace {
+
+// Deflate cannot expand data more than about 1032 to 1; a length claimed
+// beyond that is a lie and must not size an allocation.
+constexpr uint64_t kMaxInflateRatio = 1032;
+constexpr uint64_t kInflateSlack = 64;
+
+uint32_t BigEndian32(const uint8_t* p) {
+  return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+}
+
+bool Corrupt(TMemoryFile& image, const std::string& label, const std::string& why) {
+  LOG_ERR("Container entry '%s' is corrupt: %s.", label.c_str(), why.c_str());
+  image.Free();
+  return false;
+}
+
+struct TChunk {
+  uint32_t dataOffset;  // of the stored bytes within the entry
+  uint32_t storedSize;
+  uint32_t rawSize;
+};
+
+bool DecodeChunked(TMemoryFile& image, const TEntryCoding& coding, const std::string& label) {
+  uint8_t* stored = image.Data();
+  const uint32_t length = static_cast<uint32_t>(image.GetLength());
+  std::vector<TChunk> chunks;
+  uint64_t total = 0;
+  uint32_t position = 0;
+  while (position < length) {
+    if (length - position < kChunkHeaderLength)
+      return Corrupt(image, label, "chunk header at byte " + std::to_string(position) + " is incomplete");
+    const uint32_t rawSize = BigEndian32(stored + position);
+    const uint32_t storedSize = BigEndian32(stored + position + 4);
+    if (rawSize == kChunkEndMarker) break;
+    const std::string where = "chunk at byte " + std::to_string(position);
+    if (storedSize > kChunkPiece) return Corrupt(image, label, where + " stores more than 2097152 bytes");
+    if (rawSize > kChunkPiece) return Corrupt(image, label, where + " claims more than 2097152 bytes");
+    if (storedSize > length - position - kChunkHeaderLength) return Corrupt(image, label, where + " is truncated");
+    if (rawSize > storedSize * kMaxInflateRatio + kInflateSlack)
+      return Corrupt(image, label, where + " claims more bytes than its data can hold");
+    chunks.push_back({position + kChunkHeaderLength, storedSize, rawSize});
+    total += rawSize;
+    position += kChunkHeaderLength + storedSize;
+  }
+  if (total > INT32_MAX) return Corrupt(image, label, "the decoded entry exceeds 2 GiB");
+
+  TMemoryFile decoded;
+  if (!decoded.Reserve(static_cast<int32_t>(total))) return Corrupt(image, label, "no memory for the decoded bytes");
+  const TScrambleKey key((coding.flags & kEntryScrambled) ? coding.password : std::string());
+  uint64_t out = 0;
+  for (const auto& chunk : chunks) {
+    key.Apply(stored + chunk.dataOffset, chunk.storedSize);
+    uint32_t produced = chunk.rawSize;
+    if (!UncompressBytes(stored + chunk.dataOffset, chunk.storedSize, decoded.Data() + out, produced) ||
+        produced != chunk.rawSize)
+      return Corrupt(image, label, "chunk at byte " + std::to_string(chunk.dataOffset - kChunkHeaderLength) +
+                                       " does not decompress to its " + std::to_string(chunk.rawSize) + " bytes");
+    out += produced;
+  }
+  image = std::move(decoded);
+  return true;
+}
+
+bool DecodeWholeZlib(TMemoryFile& image, const TEntryCoding& coding, const std::string& label) {
+  const uint32_t length = static_cast<uint32_t>(image.GetLength());
+  if (coding.sourceLength > uint64_t(length) * kMaxInflateRatio + kInflateSlack || coding.sourceLength > INT32_MAX)
+    return Corrupt(image, label, "source length " + std::to_string(coding.sourceLength) +
+                                     " cannot come from " + std::to_string(length) + " stored bytes");
+  if (coding.flags & kEntryScrambled) TScrambleKey(coding.password).Apply(image.Data(), length);
+  TMemoryFile decoded;
+  if (!decoded.Reserve(static_cast<int32_t>(coding.sourceLength)))
+    return Corrupt(image, label, "no memory for the decoded bytes");
+  uint32_t produced = coding.sourceLength;
+  if (!UncompressBytes(image.Data(), length, decoded.Data(), produced))
+    return Corrupt(image, label, "its zlib stream does not decompress");
+  decoded.Truncate(static_cast<int32_t>(produced));
+  image = std::move(decoded);
+  return true;
+}
+
+void DecodePlain(TMemoryFile& image, const TEntryCoding& coding) {
+  uint8_t* bytes = image.Data();
+  const uint32_t length = static_cast<uint32_t>(image.GetLength());
+  const bool pictureHeader =
+      (coding.flags & kEntryPictureHeader) && length >= kPictureHeaderOffset + kPictureHeaderLength;
+  uint8_t header[kPictureHeaderLength];
+  if (pictureHeader) std::memcpy(header, bytes + kPictureHeaderOffset, kPictureHeaderLength);
+  const TScrambleKey key(coding.password);
+  if (coding.flags & kEntryScrambled)
+    key.Apply(bytes, length);
+  else if (coding.flags & kEntryHeadScrambled)
+    key.Apply(bytes, std::min(length, kHeadScrambleLength));
+  if (pictureHeader) {
+    TScrambleKey(coding.headerKey).Apply(header, kPictureHeaderLength);
+    std::memcpy(bytes + kPictureHeaderOffset, header, kPictureHeaderLength);
+  }
+}
+
+}  // namespace
+
+bool DecodeEntry(TMemoryFile& image, const TEntryCoding& coding, const std::string& label) {
+  if (!image.Data()) return Corrupt(image, label, "it has no bytes");
+  if (coding.flags & kEntryChunked) return DecodeChunked(image, coding, label);
+  if (coding.flags & kEntryZlib) return DecodeWholeZlib(image, coding, label);
+  DecodePlain(image, coding);
+  return true;
+}

@@ -1,0 +1,22 @@
+// Undoes a container entry's encodings on its stored bytes: chunked or
+// whole-file zlib, the scramble with the container password, the head
+// scramble and the picture-header scramble. Every size read from the bytes
+// is checked before it sizes an allocation.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+class TMemoryFile;
+
+struct TEntryCoding {
+  uint32_t flags = 0;
+  uint32_t sourceLength = 0;  // original length, from the directory
+  std::string password;       // container password
+  std::string headerKey;      // entry base name, key of the picture-header scramble
+};
+
+// `image` holds the stored bytes; on success it holds the original bytes.
+// On failure the reason is logged with `label` (the entry's name), the image
+// is emptied and the answer is false.
+bool DecodeEntry(TMemoryFile& image, const TEntryCoding& coding, const std::string& label);

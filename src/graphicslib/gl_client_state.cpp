@@ -1,0 +1,38 @@
+// The process-wide client state cache; main thread only, like all drawing.
+#include "graphicslib/gl_client_state.h"
+
+#include <GL/glew.h>
+
+namespace {
+struct TClientState {
+  bool known = false;
+  bool texturing = false;
+  bool vertexArray = false;
+  bool colourArray = false;
+  bool texCoordArray = false;
+};
+TClientState cache;
+
+void SwitchCap(bool& current, bool wanted, bool force, GLenum cap) {
+  if (!force && current == wanted) return;
+  current = wanted;
+  wanted ? glEnable(cap) : glDisable(cap);
+}
+
+void SwitchArray(bool& current, bool wanted, bool force, GLenum array) {
+  if (!force && current == wanted) return;
+  current = wanted;
+  wanted ? glEnableClientState(array) : glDisableClientState(array);
+}
+}  // namespace
+
+void SetClientState(bool texturing, bool vertexArray, bool colourArray, bool texCoordArray) {
+  const bool force = !cache.known;
+  cache.known = true;
+  SwitchCap(cache.texturing, texturing, force, GL_TEXTURE_2D);
+  SwitchArray(cache.vertexArray, vertexArray, force, GL_VERTEX_ARRAY);
+  SwitchArray(cache.colourArray, colourArray, force, GL_COLOR_ARRAY);
+  SwitchArray(cache.texCoordArray, texCoordArray, force, GL_TEXTURE_COORD_ARRAY);
+}
+
+void InvalidateClientState() { cache.known = false; }

@@ -1,0 +1,351 @@
+// The OpenGL renderer in a real (Xvfb) window: letterbox bars, sprite
+// placement, mirroring, tint, alpha, split parts without seams, one-colour
+// borders, primitives, captures, light maps, movie frames, and the paths for
+// small or missing driver features.
+#include "graphicslib/graphicsOGL.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+
+#include "graphicslib/sprite_texture.h"
+#include "testsupport/gl_test_window.h"
+#include "testsupport/log_capture.h"
+
+namespace {
+constexpr uint32_t kRed = 0x0000FF;
+constexpr uint32_t kGreen = 0x00FF00;
+constexpr uint32_t kBlue = 0xFF0000;
+constexpr uint32_t kWhite = 0xFFFFFF;
+
+// RGBA pixels from a function of (x, y) giving 0xAABBGGRR.
+std::vector<uint8_t> MakePixels(int width, int height, const std::function<uint32_t(int, int)>& at) {
+  std::vector<uint8_t> pixels(static_cast<size_t>(width) * height * 4);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      const uint32_t c = at(x, y);
+      uint8_t* p = &pixels[(static_cast<size_t>(y) * width + x) * 4];
+      p[0] = c & 255, p[1] = (c >> 8) & 255, p[2] = (c >> 16) & 255, p[3] = c >> 24;
+    }
+  return pixels;
+}
+
+// A distinct colour per column that no trimming mistakes for one colour.
+uint32_t ColumnColour(int x, int y) {
+  return 0xFF000000u | (static_cast<uint32_t>(x) & 255) | ((255u - (x & 255)) << 8) | ((y == 0 ? 1u : 0u) << 16);
+}
+
+bool Near(uint32_t actual, uint32_t expected, int tolerance = 3) {
+  return std::abs(Red(actual) - Red(expected)) <= tolerance && std::abs(Green(actual) - Green(expected)) <= tolerance &&
+         std::abs(Blue(actual) - Blue(expected)) <= tolerance;
+}
+
+MATCHER_P2(IsColourWithin, expected, tolerance, "") {
+  *result_listener << std::hex << "0x" << arg;
+  return Near(arg, expected, tolerance);
+}
+auto IsColour(uint32_t expected, int tolerance = 3) { return IsColourWithin(expected, tolerance); }
+}  // namespace
+
+class GraphicsOGLTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!TGLTestWindow::HasDisplay()) GTEST_SKIP() << "no X display; drawing tests run under xvfb-run";
+  }
+  void TearDown() override {
+    for (TSpriteTexture* texture : textures_) gfx_->ReleaseSpriteTexture(texture);
+    gfx_.reset();
+    window_.reset();
+  }
+
+  // Opens the window and initialises the renderer; configure runs first so
+  // tests can lower limits or hide features.
+  void Open(TSize window, TSize render, const std::function<void(TGraphicsOGL&)>& configure = {},
+            bool expectInit = true) {
+    window_ = std::make_unique<TGLTestWindow>(window.width, window.height);
+    ASSERT_TRUE(window_->Ok()) << window_->Error();
+    gfx_ = std::make_unique<TGraphicsOGL>(nullptr, false, true, 4096, 0, 0, false);
+    if (configure) configure(*gfx_);
+    gfx_->SetTexturePageSize(std::min(gfx_->QueryMaxTextureSize(), 2048));
+    if (configure) configure(*gfx_);  // may also choose the page size
+    ASSERT_EQ(gfx_->Init(window, render, letterbox_), expectInit);
+  }
+
+  TSpriteTexture* Texture(int width, int height, const std::function<uint32_t(int, int)>& at, bool keepWhole = false) {
+    const auto pixels = MakePixels(width, height, at);
+    TSpriteTexture* texture = nullptr;
+    EXPECT_TRUE(gfx_->CreateSpriteTexture(texture, pixels.data(), width, height, 4, width * 4, keepWhole));
+    textures_.push_back(texture);
+    return texture;
+  }
+  TSpriteTexture* Solid(int width, int height, uint32_t colour, bool keepWhole = false) {
+    return Texture(width, height, [&](int, int) { return 0xFF000000u | colour; }, keepWhole);
+  }
+  void Draw(TSpriteTexture* texture, TRectF dest, float alpha = 1, bool mirrored = false, int tint = kWhite) {
+    gfx_->DrawSprite(texture, {0, 0, texture->GetWidth(), texture->GetHeight()}, dest, alpha, mirrored, tint, -1);
+  }
+  uint32_t At(const std::vector<uint32_t>& pixels, int x, int y) const {
+    return pixels[static_cast<size_t>(y) * window_->Width() + x];
+  }
+
+  std::unique_ptr<TGLTestWindow> window_;
+  std::unique_ptr<TGraphicsOGL> gfx_;
+  TRect letterbox_;
+  std::vector<TSpriteTexture*> textures_;
+};
+
+TEST_F(GraphicsOGLTest, WideWindowShowsBarsAndPlacesSprites) {
+  Open({1920, 1080}, {1024, 768});
+  EXPECT_EQ(letterbox_, (TRect{240, 0, 1440, 1080}));
+  EXPECT_TRUE(gfx_->IsFramebufferInUse());
+  TSpriteTexture* red = Texture(64, 64, [](int x, int y) { return x == 0 && y == 0 ? 0xFF0000FEu : 0xFF0000FFu; });
+  TSpriteTexture* green = Texture(64, 64, [](int x, int y) { return x == 0 && y == 0 ? 0xFF00FE00u : 0xFF00FF00u; });
+  gfx_->BeginFrame();
+  gfx_->FillRect({0, 0, 1024, 768}, 0x404040, 1);
+  Draw(red, {0, 0, 64, 64});
+  Draw(green, {960, 704, 64, 64});
+  gfx_->EndFrame(false);
+  const auto pixels = window_->ReadWindow();
+  // Bars left and right; the game area starts at x 240, scaled by 1.40625.
+  EXPECT_THAT(At(pixels, 100, 540), IsColour(0));
+  EXPECT_THAT(At(pixels, 238, 540), IsColour(0));
+  EXPECT_THAT(At(pixels, 1682, 540), IsColour(0));
+  EXPECT_THAT(At(pixels, 1900, 10), IsColour(0));
+  EXPECT_THAT(At(pixels, 245, 540), IsColour(0x404040));
+  EXPECT_THAT(At(pixels, 1675, 540), IsColour(0x404040));
+  EXPECT_THAT(At(pixels, 285, 45), IsColour(kRed));
+  EXPECT_THAT(At(pixels, 335, 45), IsColour(0x404040));  // red ends at 240 + 90
+  EXPECT_THAT(At(pixels, 1635, 1035), IsColour(kGreen));
+  EXPECT_THAT(At(pixels, 1580, 1035), IsColour(0x404040));
+
+  // A capture is the game's picture, not the window.
+  gfx_->CaptureScreen(false);
+  TPictureMEM* screen = gfx_->GetScreenPicture();
+  EXPECT_EQ(screen->GetBufferWidth(), 1024);
+  EXPECT_EQ(screen->GetBufferHeight(), 768);
+  EXPECT_EQ(screen->GetPixel(32, 32), kRed);
+  EXPECT_EQ(screen->GetPixel(1000, 740), kGreen);
+  EXPECT_EQ(screen->GetPixel(500, 400), 0x404040u);
+}
+
+TEST_F(GraphicsOGLTest, TallWindowShowsBarsAboveAndBelow) {
+  Open({1280, 1024}, {1280, 720});
+  EXPECT_EQ(letterbox_, (TRect{0, 152, 1280, 720}));
+  gfx_->BeginFrame();
+  gfx_->FillRect({0, 0, 1280, 720}, 0x808080, 1);
+  gfx_->EndFrame(false);
+  const auto pixels = window_->ReadWindow();
+  EXPECT_THAT(At(pixels, 640, 150), IsColour(0));
+  EXPECT_THAT(At(pixels, 640, 153), IsColour(0x808080));
+  EXPECT_THAT(At(pixels, 640, 870), IsColour(0x808080));
+  EXPECT_THAT(At(pixels, 640, 873), IsColour(0));
+}
+
+TEST_F(GraphicsOGLTest, MirroredTintedAndTranslucentSprites) {
+  Open({256, 256}, {256, 256});
+  EXPECT_TRUE(gfx_->IsFramebufferInUse());  // also when the window has the game's size
+  // Column 0 is green, the rest of the left half red, the right half blue.
+  TSpriteTexture* halves = Texture(50, 50, [](int x, int) {
+    return x == 0 ? 0xFF00FF00u : (x < 25 ? 0xFF0000FFu : 0xFFFF0000u);
+  });
+  TSpriteTexture* white = Texture(20, 20, [](int x, int y) { return x + y == 0 ? 0xFFFEFEFEu : 0xFFFFFFFFu; });
+  gfx_->BeginFrame();
+  Draw(halves, {0, 0, 50, 50});
+  Draw(halves, {100, 0, 50, 50}, 1, true);
+  Draw(white, {0, 100, 20, 20}, 1, false, 0x00FF00);
+  Draw(white, {50, 100, 20, 20}, 0.5f);
+  gfx_->EndFrame(false);
+  const auto pixels = window_->ReadWindow();
+  EXPECT_THAT(At(pixels, 0, 10), IsColour(kGreen));
+  EXPECT_THAT(At(pixels, 10, 10), IsColour(kRed));
+  EXPECT_THAT(At(pixels, 40, 10), IsColour(kBlue));
+  // Mirrored: texture column 0 lands just left of x 150.
+  EXPECT_THAT(At(pixels, 149, 10), IsColour(kGreen));
+  EXPECT_THAT(At(pixels, 150, 10), IsColour(0));
+  EXPECT_THAT(At(pixels, 140, 10), IsColour(kRed));
+  EXPECT_THAT(At(pixels, 110, 10), IsColour(kBlue));
+  EXPECT_THAT(At(pixels, 10, 110), IsColour(kGreen));
+  EXPECT_THAT(At(pixels, 60, 110), IsColour(0x808080));
+}
+
+TEST_F(GraphicsOGLTest, SplitPartsJoinWithoutSeam) {
+  Open({256, 128}, {256, 128}, [](TGraphicsOGL& gfx) { gfx.SetTexturePageSize(64); });
+  TSpriteTexture* wide = Texture(200, 40, ColumnColour);
+  ASSERT_GT(wide->Parts().size(), 2u);
+  gfx_->BeginFrame();
+  Draw(wide, {0, 0, 200, 40});
+  // A source that starts on an overlap column still shows that column.
+  gfx_->DrawSprite(wide, {61, 0, 20, 40}, {0, 60, 20, 40}, 1, false, kWhite, -1);
+  gfx_->EndFrame(false);
+  const auto pixels = window_->ReadWindow();
+  for (int x = 0; x < 200; ++x) EXPECT_THAT(At(pixels, x, 20), IsColour(ColumnColour(x, 20) & 0xFFFFFF, 0)) << x;
+  EXPECT_THAT(At(pixels, 200, 20), IsColour(0));
+  for (int x = 0; x < 20; ++x) EXPECT_THAT(At(pixels, x, 80), IsColour(ColumnColour(61 + x, 20) & 0xFFFFFF, 0)) << x;
+  EXPECT_THAT(At(pixels, 20, 80), IsColour(0));
+}
+
+TEST_F(GraphicsOGLTest, OneColourBordersAreFilledWhereTheSourceShowsThem) {
+  Open({128, 128}, {128, 128});
+  TSpriteTexture* plain = Solid(30, 20, 0x336699);
+  ASSERT_TRUE(plain->Parts().empty());
+  // Left 10 columns one colour (blue), the rest a pattern.
+  TSpriteTexture* bordered = Texture(40, 10, [](int x, int y) {
+    return x < 10 ? 0xFFFF0000u : (0xFF000000u | static_cast<uint32_t>(x * 5) | (static_cast<uint32_t>(y * 20) << 8));
+  });
+  ASSERT_EQ(bordered->Uniform().leftColumns, 10);
+  gfx_->BeginFrame();
+  Draw(plain, {0, 0, 30, 20}, 1, false, 0x0000FF);  // tint keeps only red
+  Draw(bordered, {0, 30, 40, 10}, 1, true);            // the border is on the right when mirrored
+  gfx_->DrawSprite(bordered, {10, 0, 30, 10}, {0, 50, 30, 10}, 1, false, kWhite, -1);  // border not shown
+  gfx_->DrawSprite(plain, {0, 0, 0, 20}, {0, 70, 30, 20}, 1, false, kWhite, -1);       // empty source
+  gfx_->EndFrame(false);
+  const auto pixels = window_->ReadWindow();
+  EXPECT_THAT(At(pixels, 15, 10), IsColour(0x000099));
+  EXPECT_THAT(At(pixels, 35, 35), IsColour(kBlue));
+  EXPECT_FALSE(Near(At(pixels, 5, 35), kBlue));
+  EXPECT_FALSE(Near(At(pixels, 2, 55), kBlue));
+  EXPECT_THAT(At(pixels, 15, 80), IsColour(0));
+}
+
+TEST_F(GraphicsOGLTest, LineStripBreaksAtTheSeparator) {
+  Open({64, 64}, {64, 64});
+  gfx_->BeginFrame();
+  gfx_->DrawLineStrip({{0, 0}, {10, 0}, {-10000, -10000}, {20, 20}, {30, 20}}, kWhite, 1);
+  gfx_->DrawRect({40, 40, 10, 10}, kRed, 1);
+  gfx_->EndFrame(false);
+  const auto pixels = window_->ReadWindow();
+  EXPECT_THAT(At(pixels, 5, 0), IsColour(kWhite));
+  EXPECT_THAT(At(pixels, 25, 20), IsColour(kWhite));
+  EXPECT_THAT(At(pixels, 15, 10), IsColour(0));
+  EXPECT_THAT(At(pixels, 45, 40), IsColour(kRed));
+  EXPECT_THAT(At(pixels, 49, 45), IsColour(kRed));
+  EXPECT_THAT(At(pixels, 45, 45), IsColour(0));
+}
+
+TEST_F(GraphicsOGLTest, HeldCaptureSurvivesALaterCapture) {
+  Open({64, 64}, {64, 64});
+  gfx_->BeginFrame();
+  gfx_->FillRect({0, 0, 64, 64}, kRed, 1);
+  gfx_->CaptureScreen(true);
+  gfx_->FillRect({0, 0, 64, 64}, kBlue, 1);
+  gfx_->CaptureScreen(false);
+  gfx_->EndFrame(false);
+  EXPECT_EQ(gfx_->GetScreenPicture()->GetPixel(10, 10), kRed);
+  gfx_->ReleaseScreenPicture(false);
+  EXPECT_NE(gfx_->GetScreenPicture()->GetPixels(), nullptr);
+  gfx_->ReleaseScreenPicture(true);
+  EXPECT_EQ(gfx_->GetScreenPicture()->GetPixels(), nullptr);
+}
+
+TEST_F(GraphicsOGLTest, CapturedTextureHasTheTopRowFirst) {
+  Open({64, 64}, {64, 64});
+  gfx_->BeginFrame();
+  gfx_->FillRect({0, 0, 64, 32}, kRed, 1);
+  gfx_->FillRect({0, 32, 64, 32}, kBlue, 1);
+  TSpriteTexture* captured = nullptr;
+  ASSERT_TRUE(gfx_->CaptureScreenTexture(captured));
+  textures_.push_back(captured);
+  gfx_->EndFrame(false);
+  gfx_->BeginFrame();
+  Draw(captured, {0, 0, 64, 64});
+  gfx_->EndFrame(false);
+  const auto pixels = window_->ReadWindow();
+  EXPECT_THAT(At(pixels, 30, 5), IsColour(kRed));
+  EXPECT_THAT(At(pixels, 30, 60), IsColour(kBlue));
+}
+
+TEST_F(GraphicsOGLTest, LightMapDarkensTheSprite) {
+  Open({128, 128}, {128, 128});
+  TSpriteTexture* white = Solid(64, 64, kWhite, true);
+  TSpriteTexture* light = Solid(128, 128, 0x808080, true);
+  gfx_->BeginFrame();
+  gfx_->DrawSpriteLightmapped(white, {0, 0, 64, 64}, {32, 32, 64, 64}, 1, false, light, {0, 0});
+  gfx_->EndFrame(false);
+  EXPECT_FALSE(gfx_->CheckLastError());
+  const auto pixels = window_->ReadWindow();
+  EXPECT_THAT(At(pixels, 64, 64), IsColour(0x808080, 4));
+  EXPECT_THAT(At(pixels, 10, 10), IsColour(0));
+}
+
+TEST_F(GraphicsOGLTest, MovieFrameIsFittedIntoTheSurface) {
+  Open({256, 256}, {256, 256});
+  gfx_->CreateMovieTexture(320, 240, true);
+  const TMovieTexture* movie = gfx_->GetMovieTexture();
+  ASSERT_NE(movie, nullptr);
+  EXPECT_EQ(movie->side, 512);
+  EXPECT_FLOAT_EQ(movie->u, 0.625f);
+  EXPECT_FLOAT_EQ(movie->y0, 32.0f);
+  EXPECT_FLOAT_EQ(movie->y1, 224.0f);
+  std::vector<uint8_t> frame(320 * 240 * 3);
+  for (size_t i = 0; i < frame.size(); i += 3) frame[i] = 255;
+  gfx_->BeginFrame();
+  gfx_->DrawMovieFrame(frame.data());
+  gfx_->EndFrame(false);
+  const auto pixels = window_->ReadWindow();
+  EXPECT_THAT(At(pixels, 128, 128), IsColour(kRed));
+  EXPECT_THAT(At(pixels, 128, 10), IsColour(0));
+  gfx_->DeleteMovieTexture();
+  EXPECT_EQ(gfx_->GetMovieTexture(), nullptr);
+}
+
+TEST_F(GraphicsOGLTest, SmallMaximumTextureSizeDrawsIntoTheViewport) {
+  TLogCapture log;
+  Open({1366, 768}, {1366, 768}, [](TGraphicsOGL& gfx) { gfx.Features().OverrideMaxTextureSize(1024); });
+  EXPECT_EQ(gfx_->GetTexturePageSize(), 1024);
+  EXPECT_TRUE(log.HasWarning("Maximum texture size (1024x1024) is too low for widescreen support."));
+  EXPECT_FALSE(gfx_->IsFramebufferInUse());
+  TSpriteTexture* red = Solid(100, 100, kRed, true);
+  gfx_->BeginFrame();
+  Draw(red, {1000, 500, 100, 100});
+  gfx_->EndFrame(false);
+  const auto pixels = window_->ReadWindow();
+  EXPECT_THAT(At(pixels, 1050, 550), IsColour(kRed));
+  EXPECT_THAT(At(pixels, 990, 550), IsColour(0));
+  int width = 0, height = 0;
+  EXPECT_NE(gfx_->ReadFrame(width, height), nullptr);
+  EXPECT_EQ(width, 1366);
+}
+
+TEST_F(GraphicsOGLTest, MissingFramebufferExtensionFallsBackToTheLetterbox) {
+  TLogCapture log;
+  Open({800, 600}, {400, 200}, [](TGraphicsOGL& gfx) { gfx.Features().Hide("GL_EXT_framebuffer_blit"); });
+  EXPECT_TRUE(log.HasWarning("Framebuffers not supported. Make sure your OpenGL driver is up-to-date."));
+  EXPECT_FALSE(gfx_->IsFramebufferInUse());
+  EXPECT_EQ(letterbox_, (TRect{0, 100, 800, 400}));
+  gfx_->BeginFrame();
+  gfx_->FillRect({0, 0, 400, 200}, kGreen, 1);
+  gfx_->EndFrame(false);
+  const auto pixels = window_->ReadWindow();
+  EXPECT_THAT(At(pixels, 400, 50), IsColour(0));
+  EXPECT_THAT(At(pixels, 400, 300), IsColour(kGreen));
+  gfx_->CaptureScreen(false);
+  EXPECT_EQ(gfx_->GetScreenPicture()->GetBufferWidth(), 800);  // without framebuffer: the letterbox
+  EXPECT_EQ(gfx_->GetScreenPicture()->GetBufferHeight(), 400);
+}
+
+TEST_F(GraphicsOGLTest, MissingOpenGL20StopsStartUp) {
+  TLogCapture log;
+  Open({64, 64}, {64, 64}, [](TGraphicsOGL& gfx) { gfx.Features().Hide("GL_VERSION_2_0"); }, false);
+  EXPECT_TRUE(log.HasError("OpenGL 2.0 not supported."));
+}
+
+TEST_F(GraphicsOGLTest, ErrorsAreReportedOnce) {
+  Open({64, 64}, {64, 64});
+  TLogCapture log;
+  EXPECT_FALSE(gfx_->CheckLastError());
+  EXPECT_EQ(log.Count(LOG_WARNING), 0u);
+  glEnable(0x7FFF);
+  EXPECT_TRUE(gfx_->CheckLastError());
+  EXPECT_TRUE(log.HasWarning("An OpenGL error occured: "));
+  EXPECT_FALSE(gfx_->CheckLastError());
+}
+
+TEST_F(GraphicsOGLTest, ExtensionLookupMatchesWholeNames) {
+  Open({64, 64}, {64, 64});
+  EXPECT_TRUE(gfx_->IsExtensionSupported("GL_EXT_framebuffer_object"));
+  EXPECT_FALSE(gfx_->IsExtensionSupported("GL_EXT_framebuffer"));
+  EXPECT_FALSE(gfx_->IsExtensionSupported(""));
+}

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <system_error>
 
+#include "baselib/byteorder.h"
 #include "baselib/composedfileManager.h"
 #include "baselib/entrydecoder.h"
 #include "baselib/entryencoder.h"
@@ -20,10 +21,6 @@ constexpr char kMagic[4] = {'K', 'E', 'S', '3'};
 constexpr char kDirectoryStart[3] = {'H', 'D', 'R'};
 constexpr char kDirectoryEnd[3] = {'E', 'N', 'D'};
 const std::string kListingRule(80, '-');
-
-uint32_t BigEndian32(const uint8_t* p) {
-  return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
-}
 
 }  // namespace
 
@@ -55,7 +52,7 @@ bool TComposedFile::InitEntries() {
     LOG_ERR("The file %s is not a composed file.", path_.c_str());
     return false;
   }
-  const uint32_t count = BigEndian32(head + 4);
+  const uint32_t count = ReadU32BE(head + 4);
   if (count > kMaxEntries) return FailInit("");
   const uint32_t directoryLength = DirectoryLength(count);
   // The count is checked against the file before it sizes anything.
@@ -73,10 +70,10 @@ bool TComposedFile::InitEntries() {
   for (uint32_t i = 0; i < count; ++i) {
     const uint8_t* record = directory.data() + 3 + kRecordLength * i;
     TComposedEntry entry;
-    entry.offset = BigEndian32(record);
-    entry.storedLength = BigEndian32(record + 4);
-    entry.sourceLength = BigEndian32(record + 8);
-    entry.flags = BigEndian32(record + 12);
+    entry.offset = ReadU32BE(record);
+    entry.storedLength = ReadU32BE(record + 4);
+    entry.sourceLength = ReadU32BE(record + 8);
+    entry.flags = ReadU32BE(record + 12);
     if (entry.offset + entry.storedLength > dataLength) {
       LOG_ERR("Failed to initialize the composed file '%s'. Entry %u (offset %u, length %u) lies outside the file.",
               path_.c_str(), i, static_cast<uint32_t>(entry.offset), entry.storedLength);

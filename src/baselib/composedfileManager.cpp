@@ -13,6 +13,7 @@
 #include "baselib/log.h"
 #include "baselib/memfile.h"
 #include "baselib/scramblekey.h"
+#include "baselib/standardpaths.h"
 #include "platform/exclusivefile.h"
 
 namespace {
@@ -108,8 +109,6 @@ bool ReadPlainFile(TMemoryFile& memory, const std::string& path) {
   }
   return true;
 }
-
-std::filesystem::path TemporaryDirectory() { return std::filesystem::temp_directory_path(); }
 
 }  // namespace
 
@@ -303,21 +302,19 @@ bool ScrambleFileHead(const std::filesystem::path& path, const std::string& pass
   return ok;
 }
 
-// Names from game data become one plain file name inside the directory.
-static std::string SafeFileNamePart(const std::string& text, const char* fallback) {
-  std::string result;
-  for (char c : text)
-    if (c != '/' && c != '\\' && static_cast<unsigned char>(c) >= 0x20) result += c;
-  if (result.empty() || result.find_first_not_of('.') == std::string::npos) return fallback;
-  return result;
-}
-
 bool MakeTempFilePath(std::filesystem::path& out, const std::string& name, const std::string& extension) {
   std::filesystem::path created;
-  const std::string safeExtension = SafeFileNamePart(extension, "");
-  std::FILE* stream =
-      platform::CreateExclusiveFile(TemporaryDirectory(), SafeFileNamePart(name, "temp"),
-                                    safeExtension.empty() ? "" : "." + safeExtension, 0600, created);
+  const std::string directory = TStandardPaths().GetTempDir();
+  if (directory.empty()) {
+    LOG_ERR("Could not create a temporary file for '%s': no private temporary directory", name.c_str());
+    return false;
+  }
+  // Names come from game data: each becomes one plain file-name part.
+  std::string stem = MakeSafePathComponent(name);
+  if (stem.empty()) stem = "temp";
+  const std::string safeExtension = MakeSafePathComponent(extension);
+  std::FILE* stream = platform::CreateExclusiveFile(directory, stem, safeExtension.empty() ? "" : "." + safeExtension,
+                                                    0600, created);
   if (!stream) {
     LOG_ERR("Could not create a temporary file for '%s'", name.c_str());
     return false;

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <vector>
 
+#include "baselib/byteorder.h"
 #include "baselib/composedentry.h"
 #include "baselib/log.h"
 #include "baselib/memfile.h"
@@ -21,10 +22,6 @@ namespace {
 // beyond that is a lie and must not size an allocation.
 constexpr uint64_t kMaxInflateRatio = 1032;
 constexpr uint64_t kInflateSlack = 64;
-
-uint32_t BigEndian32(const uint8_t* p) {
-  return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
-}
 
 bool Corrupt(TMemoryFile& image, const std::string& label, const std::string& why) {
   LOG_ERR("Container entry '%s' is corrupt: %s.", label.c_str(), why.c_str());
@@ -47,8 +44,8 @@ bool DecodeChunked(TMemoryFile& image, const TEntryCoding& coding, const std::st
   while (position < length) {
     if (length - position < kChunkHeaderLength)
       return Corrupt(image, label, "chunk header at byte " + std::to_string(position) + " is incomplete");
-    const uint32_t rawSize = BigEndian32(stored + position);
-    const uint32_t storedSize = BigEndian32(stored + position + 4);
+    const uint32_t rawSize = ReadU32BE(stored + position);
+    const uint32_t storedSize = ReadU32BE(stored + position + 4);
     if (rawSize == kChunkEndMarker) break;
     const std::string where = "chunk at byte " + std::to_string(position);
     if (storedSize > kChunkPiece) return Corrupt(image, label, where + " stores more than 2097152 bytes");

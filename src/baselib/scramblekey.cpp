@@ -3,24 +3,16 @@
 // into vector code; entries of many MiB are unscrambled on every load.
 #include "baselib/scramblekey.h"
 
-#include <nettle/md5.h>
-
 #include <cstring>
+
+#include "baselib/md5.h"
 
 TScrambleKey::TScrambleKey(std::string_view password) {
   if (password.empty()) return;
-  md5_ctx context;
-  md5_init(&context);
-  md5_update(&context, password.size(), reinterpret_cast<const uint8_t*>(password.data()));
-  uint8_t digest[MD5_DIGEST_SIZE];
-  md5_digest(&context, sizeof digest, digest);
-  static constexpr char kHex[] = "0123456789abcdef";
-  // The key is the text of the digest, not the digest: the first 8 digest
-  // bytes written as 16 lower-case hex characters.
-  for (int i = 0; i < kKeyLength / 2; ++i) {
-    key_[2 * i] = static_cast<uint8_t>(kHex[digest[i] >> 4]);
-    key_[2 * i + 1] = static_cast<uint8_t>(kHex[digest[i] & 0x0F]);
-  }
+  // The key is the text of the digest, not the digest: its first 16
+  // lower-case hex characters.
+  const std::string hex = Md5HexOfBuffer(password.data(), password.size());
+  std::memcpy(key_.data(), hex.data(), kKeyLength);
   empty_ = false;
 }
 

@@ -402,3 +402,40 @@ TEST_F(PictureTest, PreloaderDecodesAheadAndTheMainThreadUploads) {
   EXPECT_EQ(b.GetPreloadState(), TPictureIO::ePreloadDone);
   EXPECT_EQ(b.GetWidth(), 9);
 }
+
+// Writes the seed corpus of the picture loading fuzzer: run with
+// --gtest_also_run_disabled_tests --gtest_filter=PictureFuzzSeeds.*
+TEST(PictureFuzzSeeds, DISABLED_WriteSeedCorpus) {
+  const std::filesystem::path dir = std::filesystem::path(KS_SOURCE_DIR) / "fuzz/corpus/picture_load_fuzz";
+  std::filesystem::create_directories(dir);
+  const TRgbaImage image = fixtures::Gradient(8, 6, true);
+  fixtures::TGifSpec gif{4, 4, std::vector<uint8_t>(16, 1), {0, 0, 0, 255, 255, 255}, {9, 9, 9, 200, 0, 0, 0, 200, 0, 0, 0, 200},
+                         true, fixtures::GifComment("a,b"), 0};
+  std::vector<uint8_t> palette(768, 40);
+  // {extension index, kind bits, encoding index, file}
+  struct Seed {
+    std::string name;
+    uint8_t selector, encoding;
+    Bytes file;
+  };
+  const std::vector<Seed> seeds = {
+      {"png_rgba", 0 | (3 << 3), 0, Png(image)},
+      {"png_scrambled_header", 0 | (3 << 3), 1, Png(image)},
+      {"png_interlaced_grey16", 0, 2, fixtures::EncodePng(image, PNG_COLOR_TYPE_GRAY, 16, true)},
+      {"png_palette_trns", 0 | (2 << 3), 0,
+       fixtures::EncodePalettePng(4, 2, {0, 1, 2, 3, 3, 2, 1, 0}, 4, {255, 0, 0, 0, 255, 0, 0, 0, 255, 9, 9, 9},
+                                  {0, 128})},
+      {"webp_lossless", 1, 1, fixtures::EncodeWebP(image, true)},
+      {"webp_lossy", 1, 0, fixtures::EncodeWebP(image, false)},
+      {"jpg_colour", 2 | (2 << 3), 0, fixtures::EncodeJpeg(image, fixtures::TJpegKind::Color, 80)},
+      {"jpg_cmyk", 2, 3, fixtures::EncodeJpeg(image, fixtures::TJpegKind::Cmyk, 80)},
+      {"gif_local_table", 3 | (2 << 3), 0, fixtures::EncodeGif(gif)},
+      {"pcx_palette", 4 | (2 << 3), 0, fixtures::EncodePcxPalette(4, 4, std::vector<uint8_t>(16, 7), palette, 4)},
+      {"pcx_rgb", 4, 4, fixtures::EncodePcxRgb(image, 8)},
+  };
+  for (const Seed& seed : seeds) {
+    std::ofstream out(dir / seed.name, std::ios::binary);
+    out.put(static_cast<char>(seed.selector)).put(static_cast<char>(seed.encoding)).put(0);
+    out.write(reinterpret_cast<const char*>(seed.file.data()), static_cast<std::streamsize>(seed.file.size()));
+  }
+}

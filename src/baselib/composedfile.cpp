@@ -129,11 +129,16 @@ bool TComposedFile::GetStoredBytes(TMemoryFile& memory, const std::string& entry
 }
 
 bool TComposedFile::GetMemoryFile(TMemoryFile& memory, const std::string& entryName, int index) const {
-  if (!GetStoredBytes(memory, entryName, index)) return false;
+  return ReadEntry(memory, index, FileStem(entryName), entryName);
+}
+
+bool TComposedFile::ReadEntry(TMemoryFile& memory, int index, const std::string& headerKey,
+                              const std::string& label) const {
+  if (!GetStoredBytes(memory, label, index)) return false;
   const TComposedEntry& entry = entries_[index];
   if (entry.flags == 0) return true;
-  TEntryCoding coding{entry.flags, entry.sourceLength, password_, FileStem(entryName)};
-  return DecodeEntry(memory, coding, entryName.empty() ? path_.string() : entryName);
+  TEntryCoding coding{entry.flags, entry.sourceLength, password_, headerKey};
+  return DecodeEntry(memory, coding, label.empty() ? path_.string() : label);
 }
 
 bool TComposedFile::ExtractEntry(int index, std::filesystem::path& outPath, const std::string& name,

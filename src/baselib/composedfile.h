@@ -40,6 +40,9 @@ class TComposedFile {
   // is the key of the picture-header scramble. False, with the memory file
   // empty, when the entry cannot be read or decoded (logged).
   bool GetMemoryFile(TMemoryFile& file, const std::string& entryName, int index) const;
+  // The same with the picture-header key and the name for messages given
+  // apart (tools that know the entry only by its index).
+  bool ReadEntry(TMemoryFile& file, int index, const std::string& headerKey, const std::string& label) const;
   // The stored bytes exactly as they lie in the container.
   bool GetStoredBytes(TMemoryFile& file, const std::string& entryName, int index) const;
   // Copies the stored bytes into a new private temporary file.

@@ -64,6 +64,8 @@ void TMemoryBuffer::ReplaceStorage(std::unique_ptr<uint8_t[]> data, uint32_t siz
 void TMemoryBuffer::Grow(uint32_t extra) {
   // A fixed step alone makes a long stream quadratic in copies; growing by
   // half the size once that exceeds the step keeps appends amortised.
+  // Sizes are 32-bit: a buffer that cannot grow fails like any allocation.
+  if (uint64_t(size_) + extra + 4 > UINT32_MAX) throw std::bad_alloc();
   const uint64_t step = std::max<uint64_t>(kGrowthStep, size_ / 2);
   const uint64_t wanted = std::min<uint64_t>(uint64_t(size_) + extra + step, UINT32_MAX);
   auto block = AllocateBytes(static_cast<uint32_t>(wanted));
@@ -77,9 +79,8 @@ TMemoryBuffer& TMemoryBuffer::WriteU8(uint8_t v) {
   return *this;
 }
 
-// The multi-byte writers grow already when their bytes would exactly fill
-// the storage; harmless, and it keeps capacity arithmetic identical to the
-// streams our editor writes.
+// The multi-byte writers grow one step early, when their bytes would exactly
+// fill the storage; a spare byte or two costs nothing.
 TMemoryBuffer& TMemoryBuffer::WriteU16BE(uint16_t v) {
   if (!data_ || uint64_t(size_) + 2 >= capacity_) Grow(0);
   data_[size_++] = static_cast<uint8_t>(v >> 8);

@@ -1,4 +1,5 @@
-// The process-wide client state cache; main thread only, like all drawing.
+// The process-wide client state cache and the pending-draw hook; main thread
+// only, like all drawing.
 #include "graphicslib/gl_client_state.h"
 
 #include <GL/glew.h>
@@ -13,6 +14,13 @@ struct TClientState {
 };
 TClientState cache;
 
+struct TFlushHook {
+  TPendingDrawFlush flush = nullptr;
+  void* owner = nullptr;
+  bool running = false;  // the flush itself sets client state
+};
+TFlushHook hook;
+
 void SwitchCap(bool& current, bool wanted, bool force, GLenum cap) {
   if (!force && current == wanted) return;
   current = wanted;
@@ -26,7 +34,15 @@ void SwitchArray(bool& current, bool wanted, bool force, GLenum array) {
 }
 }  // namespace
 
+void FlushPendingDraws() {
+  if (!hook.flush || hook.running) return;
+  hook.running = true;
+  hook.flush(hook.owner);
+  hook.running = false;
+}
+
 void SetClientState(bool texturing, bool vertexArray, bool colourArray, bool texCoordArray) {
+  FlushPendingDraws();
   const bool force = !cache.known;
   cache.known = true;
   SwitchCap(cache.texturing, texturing, force, GL_TEXTURE_2D);
@@ -36,3 +52,12 @@ void SetClientState(bool texturing, bool vertexArray, bool colourArray, bool tex
 }
 
 void InvalidateClientState() { cache.known = false; }
+
+void SetPendingDrawFlush(TPendingDrawFlush flush, void* owner) {
+  hook.flush = flush;
+  hook.owner = owner;
+}
+
+void ClearPendingDrawFlush(void* owner) {
+  if (hook.owner == owner) hook = TFlushHook{};
+}

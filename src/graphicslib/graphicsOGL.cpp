@@ -28,6 +28,7 @@ TGraphicsOGL::TGraphicsOGL(void* hostWindow, bool useTextureForWidescreen, bool 
 }
 
 TGraphicsOGL::~TGraphicsOGL() {
+  ClearPendingDrawFlush(this);
   if (!screenPictureHeld_) ReleaseScreenPicture(true);
   // Without a current context the driver already dropped its objects.
   if (glewReady_ && SDL_GL_GetCurrentContext()) {
@@ -83,6 +84,7 @@ bool TGraphicsOGL::Init(const TSize& windowSize, const TSize& renderSize, TRect&
     LOG_MSG("Initializing graphics interface. Surface size: %dx%d, render size: %dx%d", windowSize.width,
             windowSize.height, renderSize.width, renderSize.height);
     InvalidateClientState();
+    SetPendingDrawFlush([](void* self) { static_cast<TGraphicsOGL*>(self)->FlushSprites(); }, this);
     SetClearColor(0);
     ResizeScene(windowSize, renderSize, letterbox);
   }
@@ -146,6 +148,7 @@ void TGraphicsOGL::MakeFramebuffer() {
 }
 
 void TGraphicsOGL::ResizeScene(const TSize& windowSize, const TSize& renderSize, TRect& letterbox) {
+  FlushSprites();
   letterbox_ = ComputeLetterbox(windowSize, renderSize);
   letterbox = letterbox_;
   renderWidth_ = renderSize.width;
@@ -160,12 +163,18 @@ void TGraphicsOGL::ResizeScene(const TSize& windowSize, const TSize& renderSize,
   DeleteFramebuffer();
   if (renderWidth_ > 0 && renderHeight_ > 0) MakeFramebuffer();
 
-  captureBlock_.Free();
-  rowBuffer_.clear();
   const int64_t captureWidth = framebufferInUse_ ? static_cast<int64_t>(drawingWidth_) : letterbox_.width;
   const int64_t captureHeight = framebufferInUse_ ? static_cast<int64_t>(drawingHeight_) : letterbox_.height;
-  if (captureWidth > 0 && captureHeight > 0 && captureBlock_.Allocate(captureWidth * 3 * captureHeight, "Screen Capture"))
-    rowBuffer_.resize(static_cast<size_t>(captureWidth) * 3);
+  const int64_t captureBytes = captureWidth > 0 && captureHeight > 0 ? captureWidth * 3 * captureHeight : 0;
+  // Captured pictures point into the block: keep it while its size holds,
+  // and drop the screen picture before the block goes.
+  if (captureBytes != (captureBlock_.IsEmpty() ? 0 : captureBlock_.Size())) {
+    ReleaseScreenPicture(true);
+    captureBlock_.Free();
+    rowBuffer_.clear();
+    if (captureBytes > 0 && captureBlock_.Allocate(captureBytes, "Screen Capture"))
+      rowBuffer_.resize(static_cast<size_t>(captureWidth) * 3);
+  }
 
   if (!framebufferInUse_)
     glViewport(letterbox_.x, windowHeight_ - letterbox_.y - letterbox_.height, letterbox_.width, letterbox_.height);
@@ -187,6 +196,7 @@ void TGraphicsOGL::ResizeScene(const TSize& windowSize, const TSize& renderSize,
 }
 
 void TGraphicsOGL::BeginFrame() {
+  FlushSprites();
   inFrame_ = true;
   boundTexture_ = -1;
   EndFrameTiming(kPaintTimingPhase);
@@ -201,6 +211,7 @@ void TGraphicsOGL::BeginFrame() {
 }
 
 void TGraphicsOGL::EndFrame(bool present) {
+  FlushSprites();
   glFlush();
   boundTexture_ = -1;
   if (framebufferInUse_) {
@@ -225,6 +236,7 @@ void TGraphicsOGL::Present() {
 }
 
 bool TGraphicsOGL::CheckLastError() {
+  FlushSprites();
   bool any = false;
   // A lost context may report errors forever; a frame never has this many.
   for (int i = 0; i < 64; ++i) {

@@ -12,6 +12,7 @@
 #include "graphicslib/graphics_interface.h"
 #include "graphicslib/lightmap_shader.h"
 #include "graphicslib/picture_mem.h"
+#include "graphicslib/sprite_batch.h"
 
 // The texture a movie's frames are streamed into.
 struct TMovieTexture {
@@ -81,6 +82,9 @@ class TGraphicsOGL : public TGraphicsInterface {
 
   // A filled quad with float corners; draws the one-colour borders of sprites.
   void FillRectF(float x, float y, float width, float height, int colour, float alpha);
+  // Draws the sprite quads queued so far. Everything that draws through the
+  // client state cache does this first; direct OpenGL drawing must call it.
+  void FlushSprites();
 
  protected:
   void UploadTextureRegion(const TTexturePage& page, int x, int y, int width, int height,
@@ -92,7 +96,7 @@ class TGraphicsOGL : public TGraphicsInterface {
   void DeleteFramebuffer();
   void SetOrtho(float width, float height);
   void BindTexture(unsigned int name);
-  void SetTextureFilters(bool mipmap);
+  void ApplyTextureFilters(bool mipmap);
   void DrawUniformBorder(const TSpriteTexture& texture, const TRect& source, const TRectF& dest, bool mirrored,
                          int tint, float alpha);
   void DrawOutline(const std::vector<TPoint>& points, int colour, float alpha, bool closed);
@@ -101,7 +105,6 @@ class TGraphicsOGL : public TGraphicsInterface {
   bool nearestNeighbour_;
   bool fullscreen_;
   bool glewReady_ = false;
-  int particleProjection_ = 0;
   long long boundTexture_ = -1;
   void* hostWindow_;
   void* deviceContext_ = nullptr;
@@ -116,4 +119,6 @@ class TGraphicsOGL : public TGraphicsInterface {
   bool inFrame_ = false;
   TGLFeatures features_;
   TLightmapShader lightmapShader_;
+  TSpriteBatch spriteBatch_;
+  bool flushingSprites_ = false;
 };

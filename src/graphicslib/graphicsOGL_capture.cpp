@@ -9,6 +9,7 @@
 
 uint8_t* TGraphicsOGL::ReadFrame(int& width, int& height) {
   if (captureBlock_.IsEmpty()) return nullptr;
+  FlushSprites();
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   if (framebufferInUse_) {
     width = static_cast<int>(drawingWidth_);

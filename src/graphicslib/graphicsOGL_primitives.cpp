@@ -86,6 +86,7 @@ void TGraphicsOGL::DrawOutline(const std::vector<TPoint>& points, int colour, fl
 }
 
 void TGraphicsOGL::SetLineStyle(bool stipple, bool smooth, float width, int stippleFactor, uint16_t stipplePattern) {
+  FlushSprites();
   stipple ? glEnable(GL_LINE_STIPPLE) : glDisable(GL_LINE_STIPPLE);
   smooth ? glEnable(GL_LINE_SMOOTH) : glDisable(GL_LINE_SMOOTH);
   glLineWidth(width);

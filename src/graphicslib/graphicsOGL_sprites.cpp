@@ -4,6 +4,7 @@
 #include <GL/glew.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "graphicslib/gl_client_state.h"
 #include "graphicslib/graphicsOGL.h"
@@ -68,22 +69,16 @@ void TGraphicsOGL::DrawSprite(TSpriteTexture* texture, const TRect& source, cons
   DrawUniformBorder(*texture, source, dest, mirrored, tint, alpha);
   if (texture->Parts().empty()) return;
 
-  SetClientState(true, true, true, true);
   const float pageSize = static_cast<float>(GetTexturePageSize());
   if (program >= 0) {
+    FlushSprites();
     const GLint srect = glGetUniformLocation(static_cast<GLuint>(program), "srect");
     glUniform4f(srect, dest.x / pageSize, dest.y / pageSize, dest.width / pageSize, dest.height / pageSize);
   }
 
   const TSourceToDest map(source, dest, mirrored);
-  const uint8_t r = tint & 255, g = (tint >> 8) & 255, b = (tint >> 16) & 255, a = AlphaByte(alpha);
-  const GLubyte colours[16] = {r, g, b, a, r, g, b, a, r, g, b, a, r, g, b, a};
-  GLfloat vertices[8];
-  GLfloat texCoords[8];
-  glVertexPointer(2, GL_FLOAT, 0, vertices);
-  glTexCoordPointer(2, GL_FLOAT, 0, texCoords);
-  glColorPointer(4, GL_UNSIGNED_BYTE, 0, colours);
-
+  const uint8_t colour[4] = {static_cast<uint8_t>(tint & 255), static_cast<uint8_t>((tint >> 8) & 255),
+                             static_cast<uint8_t>((tint >> 16) & 255), AlphaByte(alpha)};
   const auto& pages = GetTexturePages();
   for (const TTexturePart& part : texture->Parts()) {
     if (part.pageIndex < 0 || part.pageIndex >= static_cast<int>(pages.size())) continue;
@@ -111,18 +106,26 @@ void TGraphicsOGL::DrawSprite(TSpriteTexture* texture, const TRect& source, cons
     const float u1 = (static_cast<float>(clip.x - part.sourceLeft + clip.width) + part.pageX) / page.width;
     const float v0 = (static_cast<float>(clip.y - part.sourceTop) + part.pageY) / page.height;
     const float v1 = (static_cast<float>(clip.y - part.sourceTop + clip.height) + part.pageY) / page.height;
-
-    BindTexture(page.texture->name);
-    vertices[0] = x0, vertices[1] = y0, vertices[2] = x1, vertices[3] = y0;
-    vertices[4] = x1, vertices[5] = y1, vertices[6] = x0, vertices[7] = y1;
-    texCoords[0] = u0, texCoords[1] = v0, texCoords[2] = u1, texCoords[3] = v0;
-    texCoords[4] = u1, texCoords[5] = v1, texCoords[6] = u0, texCoords[7] = v1;
-    glDrawArrays(GL_TRIANGLE_FAN, 0, 4);
+    if (!spriteBatch_.IsEmpty() && spriteBatch_.Texture() != page.texture->name) FlushSprites();
+    spriteBatch_.Add(page.texture->name, {x0, y0, x1, y0, x1, y1, x0, y1}, {u0, v0, u1, v0, u1, v1, u0, v1}, colour);
   }
+  // The program's uniforms belong to this sprite alone.
+  if (program >= 0) FlushSprites();
+}
+
+void TGraphicsOGL::FlushSprites() {
+  if (spriteBatch_.IsEmpty() || flushingSprites_) return;
+  flushingSprites_ = true;
+  SetClientState(true, true, true, true);  // comes back here through the cache's hook
+  BindTexture(spriteBatch_.Texture());
+  spriteBatch_.Draw();
+  spriteBatch_.Clear();
+  flushingSprites_ = false;
 }
 
 void TGraphicsOGL::DrawSpriteLightmapped(TSpriteTexture* texture, const TRect& source, const TRectF& dest,
                                          float alpha, bool mirrored, TSpriteTexture* lightMap, const TPoint&) {
+  FlushSprites();
   if (!lightmapShader_.Create()) {
     DrawSprite(texture, source, dest, alpha, mirrored, kWhite, -1);
     return;

@@ -11,7 +11,7 @@ void TGraphicsOGL::BindTexture(unsigned int name) {
   boundTexture_ = name;
 }
 
-void TGraphicsOGL::SetTextureFilters(bool mipmap) {
+void TGraphicsOGL::ApplyTextureFilters(bool mipmap) {
   GLint minFilter = minFilterNearest_ ? GL_NEAREST : GL_LINEAR;
   if (mipmap) minFilter = minFilterNearest_ ? GL_NEAREST_MIPMAP_LINEAR : GL_LINEAR_MIPMAP_LINEAR;
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, minFilter);
@@ -22,6 +22,7 @@ void TGraphicsOGL::SetTextureFilters(bool mipmap) {
 }
 
 bool TGraphicsOGL::CreateTexture(int width, int height, int bytesPerTexel, TTexturePage& page) {
+  FlushSprites();  // queued quads may sample this texture
   if (bytesPerTexel != 3 && bytesPerTexel != 4) {
     page.texture.reset();
     LOG_ERR("Unsupported texture format. Bytes per texel: %d", bytesPerTexel);
@@ -31,7 +32,7 @@ bool TGraphicsOGL::CreateTexture(int width, int height, int bytesPerTexel, TText
   glGenTextures(1, &name);
   boundTexture_ = -1;
   BindTexture(name);
-  SetTextureFilters(false);
+  ApplyTextureFilters(false);
   // Every page has the page size; render textures get their own size later.
   const int side = GetTexturePageSize();
   const GLenum format = bytesPerTexel == 4 ? GL_RGBA : GL_RGB;
@@ -41,6 +42,7 @@ bool TGraphicsOGL::CreateTexture(int width, int height, int bytesPerTexel, TText
 }
 
 void TGraphicsOGL::DeleteTexture(TTexturePage& page) {
+  FlushSprites();  // queued quads may sample this texture
   if (!page.texture) return;
   const GLuint name = page.texture->name;
   glDeleteTextures(1, &name);
@@ -49,19 +51,22 @@ void TGraphicsOGL::DeleteTexture(TTexturePage& page) {
 }
 
 void TGraphicsOGL::SetupTexture(int width, int height, unsigned int textureName) {
+  FlushSprites();  // queued quads may sample this texture
   BindTexture(textureName);
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-  SetTextureFilters(false);
+  ApplyTextureFilters(false);
 }
 
 void TGraphicsOGL::EnableMipmapFilter(unsigned int textureName) {
+  FlushSprites();  // queued quads may sample this texture
   glEnable(GL_TEXTURE_2D);
   BindTexture(textureName);
-  SetTextureFilters(true);
+  ApplyTextureFilters(true);
 }
 
 void TGraphicsOGL::UploadTextureRegion(const TTexturePage& page, int x, int y, int width, int height,
                                        const uint8_t* rgba) {
+  FlushSprites();  // queued quads may sample this texture
   if (!page.texture) return;
   BindTexture(page.texture->name);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 4);

@@ -34,9 +34,9 @@ void PngRead(png_structp png, png_bytep data, png_size_t length) {
   if (kind == eTransparencyAlpha && imageHasAlpha) {
     // Invisible pixels lose their colour so filtering never bleeds it.
     for (int y = 0; y < picture.GetBufferHeight(); ++y) {
-      uint32_t* pixel = reinterpret_cast<uint32_t*>(picture.GetRow(y));
-      for (int x = 0; x < width; ++x)
-        if ((pixel[x] & 0xFF000000u) == 0) pixel[x] = 0;
+      uint8_t* pixel = picture.GetRow(y);
+      for (int x = 0; x < width; ++x, pixel += 4)
+        if (pixel[3] == 0) pixel[0] = pixel[1] = pixel[2] = 0;
     }
   } else if (kind == eTransparencyColorKey) {
     const int32_t key = picture.GetTransparencyColor();

@@ -28,7 +28,8 @@ class TFakeGraphics : public TGraphicsInterface {
     int tint;
   };
 
-  explicit TFakeGraphics(int pageSize = 2048, int textureMemoryKB = 1024) : TGraphicsInterface(textureMemoryKB, 0, 0) {
+  explicit TFakeGraphics(int pageSize = 2048, int textureMemoryKB = 1024, TGraphicsStatistics* statistics = nullptr)
+      : TGraphicsInterface(textureMemoryKB, 0, 0, statistics) {
     SetTexturePageSize(pageSize);
   }
 

@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "graphicslib/sprite_texture.h"
+#include "recording_statistics.h"
 #include "testsupport/gl_test_window.h"
 #include "testsupport/log_capture.h"
 
@@ -56,6 +57,8 @@ class GraphicsOGLTest : public ::testing::Test {
     if (!TGLTestWindow::HasDisplay()) GTEST_SKIP() << "no X display; drawing tests run under xvfb-run";
   }
   void TearDown() override {
+    if (!gfx_) return;
+    EXPECT_FALSE(gfx_->CheckLastError()) << "the renderer left an OpenGL error";
     for (TSpriteTexture* texture : textures_) gfx_->ReleaseSpriteTexture(texture);
     gfx_.reset();
     window_.reset();
@@ -348,4 +351,105 @@ TEST_F(GraphicsOGLTest, ExtensionLookupMatchesWholeNames) {
   EXPECT_TRUE(gfx_->IsExtensionSupported("GL_EXT_framebuffer_object"));
   EXPECT_FALSE(gfx_->IsExtensionSupported("GL_EXT_framebuffer"));
   EXPECT_FALSE(gfx_->IsExtensionSupported(""));
+}
+
+TEST_F(GraphicsOGLTest, MissingMemoryBlocksStopStartUp) {
+  window_ = std::make_unique<TGLTestWindow>(64, 64);
+  ASSERT_TRUE(window_->Ok()) << window_->Error();
+  TLogCapture log;
+  gfx_ = std::make_unique<TGraphicsOGL>(nullptr, false, true, 3000000, 0, 0, false);
+  EXPECT_FALSE(gfx_->Init({64, 64}, {64, 64}, letterbox_));
+  EXPECT_GT(log.Count(LOG_ERROR), 0u);
+}
+
+TEST_F(GraphicsOGLTest, ResizingKeepsTheCaptureWhileTheGameSizeHolds) {
+  Open({640, 480}, {320, 240});
+  gfx_->BeginFrame();
+  gfx_->FillRect({0, 0, 320, 240}, kGreen, 1);
+  gfx_->CaptureScreen(true);
+  gfx_->EndFrame(false);
+  TRect letterbox;
+  gfx_->ResizeScene({800, 480}, {320, 240}, letterbox);
+  EXPECT_EQ(letterbox, (TRect{80, 0, 640, 480}));
+  EXPECT_EQ(gfx_->GetScreenPicture()->GetPixel(5, 5), kGreen);
+  gfx_->ResizeScene({640, 480}, {400, 240}, letterbox);  // another game size: the old capture is gone
+  EXPECT_EQ(letterbox, (TRect{0, 48, 640, 384}));
+  EXPECT_EQ(gfx_->GetScreenPicture()->GetPixels(), nullptr);
+  gfx_->BeginFrame();
+  gfx_->FillRect({0, 0, 400, 240}, kRed, 1);
+  gfx_->EndFrame(false);
+  const auto pixels = window_->ReadWindow();
+  EXPECT_THAT(At(pixels, 320, 20), IsColour(0));
+  EXPECT_THAT(At(pixels, 320, 240), IsColour(kRed));
+}
+
+TEST_F(GraphicsOGLTest, QueuedSpritesKeepTheirOrderWithFillsAndOtherPages) {
+  Open({64, 64}, {64, 64}, [](TGraphicsOGL& gfx) { gfx.SetTexturePageSize(64); });
+  TSpriteTexture* red = Solid(40, 40, kRed, true);
+  TSpriteTexture* green = Solid(40, 40, kGreen, true);  // does not fit beside red: a second page
+  ASSERT_NE(red->Parts()[0].pageIndex, green->Parts()[0].pageIndex);
+  gfx_->BeginFrame();
+  Draw(red, {0, 0, 20, 20});
+  gfx_->FillRect({10, 0, 20, 20}, kBlue, 1);
+  Draw(green, {20, 0, 20, 20});
+  Draw(red, {30, 0, 20, 20});
+  gfx_->EndFrame(false);
+  const auto pixels = window_->ReadWindow();
+  EXPECT_THAT(At(pixels, 5, 5), IsColour(kRed));
+  EXPECT_THAT(At(pixels, 15, 5), IsColour(kBlue));
+  EXPECT_THAT(At(pixels, 25, 5), IsColour(kGreen));
+  EXPECT_THAT(At(pixels, 35, 5), IsColour(kRed));
+}
+
+TEST_F(GraphicsOGLTest, RenderTextureWithoutPixelsIsDrawnWhole) {
+  Open({64, 64}, {64, 64});
+  gfx_->SetTextureFilters(1, 1);
+  TSpriteTexture* target = nullptr;
+  ASSERT_TRUE(gfx_->CreateSpriteTexture(target, nullptr, 40, 20, 4, 160, true));
+  textures_.push_back(target);
+  const int id = gfx_->GetTextureId(target);
+  ASSERT_GE(id, 0);
+  gfx_->SetupTexture(40, 20, static_cast<unsigned int>(id));
+  GLint minFilter = 0;
+  glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &minFilter);
+  EXPECT_EQ(minFilter, GL_NEAREST);
+  // What a model renderer would leave in it.
+  std::vector<uint8_t> red(40 * 20 * 4);
+  for (size_t i = 0; i < red.size(); i += 4) red[i] = red[i + 3] = 255;
+  glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 40, 20, GL_RGBA, GL_UNSIGNED_BYTE, red.data());
+  gfx_->BeginFrame();
+  Draw(target, {10, 10, 40, 20});
+  gfx_->EndFrame(false);
+  const auto pixels = window_->ReadWindow();
+  EXPECT_THAT(At(pixels, 10, 10), IsColour(kRed));
+  EXPECT_THAT(At(pixels, 49, 29), IsColour(kRed));
+  EXPECT_THAT(At(pixels, 50, 29), IsColour(0));
+}
+
+TEST_F(GraphicsOGLTest, StartUpAndFramesAreReportedToTheStatistics) {
+  window_ = std::make_unique<TGLTestWindow>(64, 64);
+  ASSERT_TRUE(window_->Ok()) << window_->Error();
+  TRecordingStatistics statistics;
+  gfx_ = std::make_unique<TGraphicsOGL>(nullptr, false, true, 1024, 0, 0, false, &statistics);
+  gfx_->SetTexturePageSize(256);
+  statistics.calls.clear();
+  ASSERT_TRUE(gfx_->Init({64, 64}, {64, 64}, letterbox_));
+  gfx_->BeginFrame();
+  gfx_->EndFrame(false);
+  const std::vector<std::string> expected = {"entry Texture Memory 262144", "begin Graphics Init", "end",
+                                             "frame end 3", "frame begin 3"};
+  EXPECT_EQ(statistics.calls, expected);
+  gfx_->SetStatistics(nullptr);
+}
+
+TEST_F(GraphicsOGLTest, ScaledSplitSpriteShowsNoSeamWithLinearFiltering) {
+  Open({320, 160}, {320, 160}, [](TGraphicsOGL& gfx) { gfx.SetTexturePageSize(64); });
+  TSpriteTexture* large = Solid(200, 100, kWhite, true);  // split both ways
+  ASSERT_GT(large->Parts().size(), 6u);
+  gfx_->BeginFrame();
+  Draw(large, {0.5f, 0.5f, 260, 130});
+  gfx_->EndFrame(false);
+  const auto pixels = window_->ReadWindow();
+  for (int x = 2; x < 258; ++x) EXPECT_THAT(At(pixels, x, 80), IsColour(kWhite)) << x;
+  for (int y = 2; y < 128; ++y) EXPECT_THAT(At(pixels, 100, y), IsColour(kWhite)) << y;
 }

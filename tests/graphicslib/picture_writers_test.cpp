@@ -193,6 +193,13 @@ TEST_F(PictureWriters, FailedWritesAnswerFalse) {
     EXPECT_FALSE(webp.Write("/dev/full", shot, 16, 16, 3, false));
     EXPECT_TRUE(capture.HasWarning("Error writing webp-file /dev/full", false));
   }
+  // Wider than a WebP can be: the encoder refuses, and so does the writer.
+  TPictureMEM wide;
+  MakeScreenshot(wide, 16384, 1, 5, false, {});
+  capture.Clear();
+  EXPECT_FALSE(webp.Write(PathOf("wide.webp"), wide, 16384, 1, 3, false));
+  EXPECT_TRUE(capture.HasWarning("Error writing webp-file", true));
+
   TPictureMEM empty;
   EXPECT_FALSE(png.Write(PathOf("b.png"), empty, 16, 16, 3, false));
   EXPECT_FALSE(webp.Write(PathOf("b.webp"), empty, 16, 16, 3, false));

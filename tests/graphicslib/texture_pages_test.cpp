@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "fake_graphics.h"
+#include "recording_statistics.h"
 #include "graphicslib/sprite_texture.h"
 #include "testsupport/log_capture.h"
 
@@ -303,4 +304,36 @@ TEST(TexturePagesTest, PageViewDrawsPartsAndAnswersItsText) {
   EXPECT_FALSE(gfx.GetTexturePageInfo(1, position, 0, 1, text, 1, 0, 0));
   a.texture->Release();
   gfx.ReleaseSpriteTexture(a.texture);
+}
+
+TEST(GraphicsInterfaceTest, MemoryBlocksFollowTheSettings) {
+  struct TRow {
+    int kilobytes;
+    int32_t bytes;
+  };
+  for (const TRow& row : {TRow{0, 40960000}, TRow{-3, 40960000}, TRow{5000, 5120000}}) {
+    TFakeGraphics gfx(256, row.kilobytes);
+    EXPECT_EQ(gfx.GetTextureMemoryBlock()->Size(), row.bytes) << row.kilobytes;
+    EXPECT_EQ(gfx.GetLightMapBlock()->Size(), 12288000);
+    EXPECT_TRUE(gfx.HasMemoryBlocks());
+  }
+  bool redFirst = false, bottomUp = true;
+  TFakeGraphics gfx(256);
+  gfx.GetPixelLayout(redFirst, bottomUp);
+  EXPECT_TRUE(redFirst);
+  EXPECT_FALSE(bottomUp);
+}
+
+TEST(GraphicsInterfaceTest, TextureMemoryBeyondTheIntRangeIsRefused) {
+  TLogCapture log;
+  TFakeGraphics gfx(256, 3000000);  // about 3 GB
+  EXPECT_FALSE(gfx.HasMemoryBlocks());
+  EXPECT_GT(log.Count(LOG_ERROR), 0u);
+}
+
+TEST(GraphicsInterfaceTest, BlocksAreMeasuredForTheMemoryChart) {
+  TRecordingStatistics statistics;
+  TFakeGraphics gfx(256, 1024, &statistics);
+  const std::vector<std::string> expected = {"begin Texture Memory", "end", "begin Light Map Block", "end"};
+  EXPECT_EQ(statistics.calls, expected);
 }

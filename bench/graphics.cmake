@@ -1,0 +1,3 @@
+# Drawing benchmarks; run inside Xvfb by tools/run-benchmarks.sh.
+ks_benchmark(sprite_draw_bench ${CMAKE_CURRENT_LIST_DIR}/sprite_draw_bench.cpp DEPS graphicslib)
+target_include_directories(sprite_draw_bench PRIVATE ${PROJECT_SOURCE_DIR}/tests)

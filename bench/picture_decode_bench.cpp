@@ -1,0 +1,198 @@
+// Decoding a set of PNG and WebP pictures (over 50 MB of pixels) through the
+// picture decode road, beside the bare libpng and libwebp decode of the same
+// bytes in the same run; prints the ratio per format at the end.
+#include <benchmark/benchmark.h>
+#include <png.h>
+#include <webp/decode.h>
+#include <webp/encode.h>
+
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "graphicslib/memory_block.h"
+#include "graphicslib/picture_decode.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+constexpr int kWidth = 1920;
+constexpr int kHeight = 1080;
+constexpr int kPictures = 7;  // 7 x 1920 x 1080 x 4 bytes = 58 MB of pixels
+
+// Game-like art: smooth shading, some grain, a transparent border.
+std::vector<uint8_t> MakeArt(int seed) {
+  std::vector<uint8_t> rgba(size_t(kWidth) * kHeight * 4);
+  uint32_t random = 12345u + seed * 7919u;
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x) {
+      random = random * 1664525u + 1013904223u;
+      const int grain = (random >> 28) & 7;
+      uint8_t* p = &rgba[(size_t(y) * kWidth + x) * 4];
+      p[0] = uint8_t((x * 255 / kWidth + seed * 30 + grain) & 0xFF);
+      p[1] = uint8_t((y * 255 / kHeight + grain) & 0xFF);
+      p[2] = uint8_t(((x + y) / 16 * 9 + seed) & 0xFF);
+      const bool border = x < 100 || y < 60 || x >= kWidth - 100 || y >= kHeight - 60;
+      p[3] = border ? 0 : 255;
+    }
+  return rgba;
+}
+
+void AppendPng(png_structp png, png_bytep data, png_size_t length) {
+  auto* out = static_cast<Bytes*>(png_get_io_ptr(png));
+  out->insert(out->end(), data, data + length);
+}
+
+Bytes EncodePng(const std::vector<uint8_t>& rgba) {
+  Bytes out;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  png_set_write_fn(png, &out, AppendPng, nullptr);
+  png_set_IHDR(png, info, kWidth, kHeight, 8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  for (int y = 0; y < kHeight; ++y) png_write_row(png, &rgba[size_t(y) * kWidth * 4]);
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return out;
+}
+
+Bytes EncodeWebP(const std::vector<uint8_t>& rgba) {
+  uint8_t* output = nullptr;
+  const size_t size = WebPEncodeRGBA(rgba.data(), kWidth, kHeight, kWidth * 4, 90, &output);
+  Bytes out(output, output + size);
+  WebPFree(output);
+  return out;
+}
+
+struct TPictureSet {
+  std::vector<Bytes> png;
+  std::vector<Bytes> webp;
+};
+
+const TPictureSet& Pictures() {
+  static const TPictureSet set = [] {
+    TPictureSet s;
+    for (int i = 0; i < kPictures; ++i) {
+      const auto art = MakeArt(i);
+      s.png.push_back(EncodePng(art));
+      s.webp.push_back(EncodeWebP(art));
+    }
+    return s;
+  }();
+  return set;
+}
+
+TMemoryBlock& Block() {
+  static TMemoryBlock block;
+  if (block.IsEmpty()) {
+    block.Allocate(TMemoryBlock::BytesFromKB(0, 40000), "Texture Memory");
+    std::memset(block.Data(), 0, static_cast<size_t>(block.Size()));  // no page faults inside a measurement
+  }
+  return block;
+}
+
+void DecodeOurs(benchmark::State& state, const std::vector<Bytes>& files, const char* extension) {
+  TPictureMEM picture;
+  picture.SetMemoryBlock(&Block());
+  for (auto _ : state) {
+    for (const Bytes& file : files) {
+      auto format = CreatePictureFormat(extension);
+      picture.SetTransparency(eTransparencyAlpha, 0);
+      if (!DecodePicture(*format, {file, "bench", "bench", nullptr}, picture)) state.SkipWithError("decode failed");
+      benchmark::DoNotOptimize(picture.GetPixels()[0]);
+    }
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * files.size() * kWidth * kHeight * 4);
+}
+
+struct TMemoryReader {
+  const Bytes* bytes;
+  size_t position;
+};
+
+void ReadFromMemory(png_structp png, png_bytep data, png_size_t length) {
+  auto* reader = static_cast<TMemoryReader*>(png_get_io_ptr(png));
+  std::memcpy(data, reader->bytes->data() + reader->position, length);
+  reader->position += length;
+}
+
+void BM_PngOurs(benchmark::State& state) { DecodeOurs(state, Pictures().png, "png"); }
+void BM_WebPOurs(benchmark::State& state) { DecodeOurs(state, Pictures().webp, "webp"); }
+
+// The least a program must do with libpng to get RGBA rows from the bytes.
+void BM_PngBare(benchmark::State& state) {
+  uint8_t* pixels = Block().Data();
+  std::vector<png_bytep> rows(kHeight);
+  for (int y = 0; y < kHeight; ++y) rows[y] = pixels + size_t(y) * kWidth * 4;
+  for (auto _ : state) {
+    for (const Bytes& file : Pictures().png) {
+      png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+      png_infop info = png_create_info_struct(png);
+      TMemoryReader reader{&file, 0};
+      png_set_read_fn(png, &reader, ReadFromMemory);
+      png_read_info(png, info);
+      png_read_update_info(png, info);
+      png_read_image(png, rows.data());
+      png_read_end(png, nullptr);
+      png_destroy_read_struct(&png, &info, nullptr);
+      benchmark::DoNotOptimize(pixels[0]);
+    }
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * Pictures().png.size() * kWidth * kHeight * 4);
+}
+
+void BM_WebPBare(benchmark::State& state) {
+  uint8_t* pixels = Block().Data();
+  for (auto _ : state) {
+    for (const Bytes& file : Pictures().webp) {
+      if (!WebPDecodeRGBAInto(file.data(), file.size(), pixels, size_t(kWidth) * kHeight * 4, kWidth * 4))
+        state.SkipWithError("decode failed");
+      benchmark::DoNotOptimize(pixels[0]);
+    }
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * Pictures().webp.size() * kWidth * kHeight * 4);
+}
+
+BENCHMARK(BM_PngBare)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_PngOurs)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_WebPBare)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_WebPOurs)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// Keeps each benchmark's time per iteration for the ratios.
+class TRatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& run : runs) times_[run.benchmark_name()] = run.GetAdjustedRealTime();
+    ConsoleReporter::ReportRuns(runs);
+  }
+  void PrintRatios() const {
+    for (const char* format : {"Png", "WebP"}) {
+      const auto ours = times_.find(std::string("BM_") + format + "Ours/min_time:2.000");
+      const auto bare = times_.find(std::string("BM_") + format + "Bare/min_time:2.000");
+      if (ours != times_.end() && bare != times_.end())
+        std::printf("%s decode ratio (ours / bare library): %.3f\n", format, ours->second / bare->second);
+    }
+  }
+
+ private:
+  std::map<std::string, double> times_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  Pictures();
+  std::printf("%d PNG pictures (%zu bytes first) and %d WebP pictures of %dx%d, %.1f MB of pixels per set\n",
+              kPictures, Pictures().png[0].size(), kPictures, kWidth, kHeight,
+              kPictures * kWidth * kHeight * 4 / 1e6);
+  TRatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  reporter.PrintRatios();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,171 @@
+// kestool end to end: the built program run on containers the tests make.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <sys/wait.h>
+
+#include "baselib/containerPasswords.h"
+#include "testsupport/scratch_dir.h"
+
+namespace {
+
+struct TRun {
+  int exit = -1;
+  std::string out, err;
+};
+
+std::string Quote(const std::string& text) {
+  std::string quoted = "'";
+  for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+std::string Text(const std::vector<uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
+
+class KestoolTest : public ::testing::Test {
+ protected:
+  TRun Run(const std::vector<std::string>& args) {
+    std::string command = Quote(KESTOOL_PROGRAM);
+    for (const auto& a : args) command += " " + Quote(a);
+    command += " >" + Quote((dir / "stdout").string()) + " 2>" + Quote((dir / "stderr").string());
+    const int status = std::system(command.c_str());
+    TRun run;
+    run.exit = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.out = Text(ReadBytes(dir / "stdout"));
+    run.err = Text(ReadBytes(dir / "stderr"));
+    return run;
+  }
+  std::string P(const std::string& name) { return (dir / name).string(); }
+  TScratchDir dir;
+};
+
+TEST_F(KestoolTest, PackListExtractRoundTripEveryEncoding) {
+  struct Source {
+    std::string name;
+    std::vector<uint8_t> bytes;
+  };
+  std::vector<Source> sources = {{"empty.bin", {}}, {"one.bin", {0x5A}}, {"small.png", TestBytes(400, 2)}};
+  for (const auto& s : sources) WriteBytes(dir / s.name, s.bytes);
+  const std::vector<uint8_t> big = TestBytes(4 * 1024 * 1024 + 7, 11, true);
+  WriteBytes(dir / "big.dat", big);
+
+  std::vector<std::string> args = {"pack", P("all.kes")};
+  std::vector<std::pair<std::string, uint32_t>> expected;  // source, flags
+  for (uint32_t flags = 0; flags < 32; ++flags) {
+    for (const auto& s : sources) {
+      args.push_back(P(s.name) + "@" + (flags % 2 ? "0x" + std::to_string(flags / 16) + "0123456789abcdef"[flags % 16]
+                                                 : std::to_string(flags)));
+      expected.push_back({s.name, flags});
+    }
+  }
+  for (uint32_t flags : {0x00u, 0x01u, 0x03u, 0x04u, 0x0Au, 0x10u, 0x12u}) {
+    args.push_back(P("big.dat") + "@" + std::to_string(flags));
+    expected.push_back({"big.dat", flags});
+  }
+  TRun pack = Run(args);
+  ASSERT_EQ(pack.exit, 0) << pack.err;
+  EXPECT_EQ(pack.out, "");
+
+  TRun list = Run({"list", P("all.kes")});
+  ASSERT_EQ(list.exit, 0) << list.err;
+  std::vector<std::string> lines;
+  for (size_t start = 0, end; (end = list.out.find('\n', start)) != std::string::npos; start = end + 1)
+    lines.push_back(list.out.substr(start, end - start));
+  ASSERT_EQ(lines.size(), expected.size());
+  for (size_t i = 0; i < expected.size(); ++i) {
+    const auto& [name, flags] = expected[i];
+    const size_t size = ReadBytes(dir / name).size();
+    unsigned index = 0, stored = 0, source = 0, listedFlags = 0;
+    ASSERT_EQ(std::sscanf(lines[i].c_str(), "%u\t%u\t%u\t0x%x", &index, &stored, &source, &listedFlags), 4) << lines[i];
+    EXPECT_EQ(index, i);
+    EXPECT_EQ(source, size) << lines[i];
+    if (!(flags & 0x11)) {
+      EXPECT_EQ(stored, size) << lines[i];
+    }
+
+    // -o with the source's base name, which keys the picture-header scramble.
+    const std::string out = P("out-" + std::to_string(i) + "/" + name);
+    std::filesystem::create_directory(dir / ("out-" + std::to_string(i)));
+    TRun extract = Run({"extract", P("all.kes"), std::to_string(i), "-o", out});
+    ASSERT_EQ(extract.exit, 0) << lines[i] << extract.err;
+    EXPECT_TRUE(ReadBytes(out) == ReadBytes(dir / name)) << lines[i];
+  }
+  // Standard output carries the bytes when no -o is given.
+  TRun toStdout = Run({"extract", P("all.kes"), "2"});
+  ASSERT_EQ(toStdout.exit, 0);
+  EXPECT_EQ(toStdout.out, Text(sources[2].bytes));
+}
+
+TEST_F(KestoolTest, PasswordsSelectTheDirectoryKeyAndAreNeverShown) {
+  WriteBytes(dir / "a.txt", {'a', 'b', 'c'});
+  ASSERT_EQ(Run({"pack", P("save.dat"), P("a.txt@2"), "--savegame"}).exit, 0);
+  ASSERT_EQ(Run({"pack", "--password", "Secret Word 1", P("own.kes"), P("a.txt@2")}).exit, 0);
+  ASSERT_EQ(Run({"pack", P("game.kes"), P("a.txt@2")}).exit, 0);
+  struct Case {
+    std::vector<std::string> args;
+    int exit;
+  };
+  const std::vector<Case> cases = {
+      {{"list", P("save.dat"), "--savegame"}, 0},
+      {{"list", P("save.dat")}, 1},
+      {{"list", P("save.dat"), "--password", TContainerPasswords::Savegame()}, 0},
+      {{"list", P("own.kes"), "--password", "Secret Word 1"}, 0},
+      {{"list", P("own.kes"), "--password", "Secret Word 2"}, 1},
+      {{"list", P("own.kes")}, 1},
+      {{"list", P("game.kes")}, 0},
+      {{"list", P("game.kes"), "--password", TContainerPasswords::GameData()}, 0},
+      {{"extract", P("own.kes"), "0", "--password", "Secret Word 1"}, 0},
+  };
+  for (const auto& c : cases) {
+    TRun run = Run(c.args);
+    EXPECT_EQ(run.exit, c.exit) << c.args[1] << " " << run.err;
+    for (const std::string& secret : {std::string("Secret Word"), TContainerPasswords::Savegame(),
+                                      TContainerPasswords::GameData()})
+      EXPECT_EQ(run.err.find(secret), std::string::npos) << run.err;
+  }
+  EXPECT_EQ(Run({"extract", P("own.kes"), "0", "--password", "Secret Word 1"}).out, "abc");
+}
+
+TEST_F(KestoolTest, ExitCodesAndMessages) {
+  WriteBytes(dir / "a.png", TestBytes(100));
+  WriteBytes(dir / "text.txt", {'h', 'e', 'l', 'l', 'o', ' ', 't', 'h', 'e', 'r', 'e'});
+  ASSERT_EQ(Run({"pack", P("c.kes"), P("a.png@0x08"), P("a.png")}).exit, 0);
+  struct Case {
+    std::vector<std::string> args;
+    int exit;
+    std::string message;  // part of standard error
+  };
+  const std::vector<Case> cases = {
+      {{}, 2, "usage:"},
+      {{"frobnicate"}, 2, "unknown command frobnicate"},
+      {{"list"}, 2, "usage:"},
+      {{"list", P("c.kes"), "extra"}, 2, "usage:"},
+      {{"list", P("c.kes"), "--bogus"}, 2, "unknown option --bogus"},
+      {{"list", P("c.kes"), "--password"}, 2, "--password needs a value"},
+      {{"list", P("c.kes"), "--password", "x", "--savegame"}, 2, "exclude each other"},
+      {{"extract", P("c.kes")}, 2, "usage:"},
+      {{"extract", P("c.kes"), "one"}, 2, "INDEX must be a decimal number"},
+      {{"pack", P("x.kes")}, 2, "usage:"},
+      {{"pack", P("x.kes"), P("a.png@0x20")}, 2, "unknown flag bits"},
+      {{"list", P("absent.kes")}, 1, P("absent.kes") + ": cannot be read as a container"},
+      {{"list", P("text.txt")}, 1, "The file " + P("text.txt") + " is not a composed file."},
+      {{"list", P("c.kes"), "--password", "wrong"}, 1, "Invalid header."},
+      {{"extract", P("c.kes"), "2"}, 1, P("c.kes") + ": has no entry 2 (it holds 2)"},
+      {{"extract", P("c.kes"), "0"}, 1, "name the output with -o"},
+      {{"extract", P("c.kes"), "1", "-o", P("no/such/dir/x")}, 1, P("no/such/dir/x") + ": cannot be created"},
+      {{"pack", P("x.kes"), P("missing.png")}, 1, P("missing.png") + ": is not a readable file"},
+  };
+  for (const auto& c : cases) {
+    TRun run = Run(c.args);
+    EXPECT_EQ(run.exit, c.exit) << (c.args.empty() ? "" : c.args[0]) << ": " << run.err;
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+    EXPECT_EQ(run.out, "");
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir / "x.kes"));
+  // A file name with '@' that is not followed by a number is a plain path.
+  WriteBytes(dir / "at@home.txt", {'x'});
+  EXPECT_EQ(Run({"pack", P("at.kes"), P("at@home.txt")}).exit, 0);
+}
+
+}  // namespace

@@ -1,0 +1,34 @@
+// kestool: lists, extracts and packs game containers for game authors and
+// for our tests. Library messages go to standard error with a "kestool:"
+// prefix; passwords are never printed.
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "baselib/log.h"
+#include "commands.h"
+#include "toolargs.h"
+
+namespace {
+
+// Warnings and errors only, without time stamps: a tool's output is read by
+// people and scripts, not kept as a log.
+class TToolLogTarget : public TLogTarget {
+ public:
+  void Write(const TLogRecord& record) override {
+    if (record.level > LOG_WARNING) return;
+    std::fprintf(stderr, "kestool: %s%s\n", record.level == LOG_WARNING ? "warning: " : "", record.text.c_str());
+  }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Log::SetTarget(std::make_unique<TToolLogTarget>());
+  std::string error;
+  auto args = ParseToolArgs(argc, argv, error);
+  if (!args) return UsageError(error);
+  const TToolCommand* command = FindToolCommand(args->command);
+  if (!command) return UsageError("unknown command " + args->command);
+  return command->run(*args);
+}

@@ -28,14 +28,29 @@ TPixelLayout RendererLayout() {
   return layout;
 }
 
+// Headers lie near the start of a file, so sizing a picture reads only this
+// much first; a header not found in it is looked for in the whole file. PCX
+// keeps its palette at the end, and the WebP reader reports a header it
+// cannot parse as an error, so both are read whole.
+constexpr int64_t kHeaderHeadBytes = 16 * 1024;
+
+bool HeaderLiesInHead(const TPictureFormat& format) {
+  const int number = format.GetFormatNumber();
+  return number != TPictureFormat::eFormatPCX && number != TPictureFormat::eFormatWebP;
+}
+
 // Reads the header of the picture at path: the codec, the bytes and the size.
 bool ReadHeaderOf(const std::string& path, int& width, int& height) {
   auto format = TPictureIO::CreateFormat(FileExtension(path));
   if (!format) return false;
   TPictureSource source;
-  if (!source.Open(path)) return false;
-  const bool ok = format->ReadHeader(source.Input(), width, height);
+  if (!source.Open(path, HeaderLiesInHead(*format) ? kHeaderHeadBytes : -1)) return false;
+  bool ok = format->ReadHeader(source.Input(), width, height);
   format->Close();
+  if (!ok && source.IsPartial() && source.Open(path)) {
+    ok = format->ReadHeader(source.Input(), width, height);
+    format->Close();
+  }
   return ok;
 }
 

@@ -11,9 +11,8 @@ std::string FileNameOf(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// The whole window, or false when it cannot be had.
-bool ReadWindow(TFile& file, TMemoryFile& bytes, const std::string& name) {
-  const int64_t length = file.GetLength();
+// The window up to `length` bytes, or false when it cannot be had.
+bool ReadWindow(TFile& file, int64_t length, TMemoryFile& bytes, const std::string& name) {
   if (length < 0 || length > INT32_MAX || !bytes.Reserve(static_cast<int32_t>(length))) {
     LOG_ERR("Picture file %s with length %lld cannot be read into memory", name.c_str(),
             static_cast<long long>(length));
@@ -31,8 +30,9 @@ bool ReadWindow(TFile& file, TMemoryFile& bytes, const std::string& name) {
 }
 }  // namespace
 
-bool TPictureSource::Open(const std::string& name) {
+bool TPictureSource::Open(const std::string& name, int64_t headBytes) {
   input_ = {};
+  partial_ = false;
   TFile file;
   if (!TComposedFileManager::OpenFileOrEntry(file, name)) return false;
   const std::string fileName = FileNameOf(file.GetEntryName().empty() ? name : file.GetEntryName());
@@ -41,7 +41,12 @@ bool TPictureSource::Open(const std::string& name) {
   // containers' own decoder, which is bounded by the entry as well.
   bool read = false;
   if (file.GetFlags() == 0) {
-    read = ReadWindow(file, bytes_, fileName);
+    int64_t length = file.GetLength();
+    if (headBytes >= 0 && headBytes < length) {
+      length = headBytes;
+      partial_ = true;
+    }
+    read = ReadWindow(file, length, bytes_, fileName);
   } else {
     file.Close();
     read = TComposedFileManager::GetMemoryFile(bytes_, name);

@@ -15,12 +15,17 @@ class TPictureSource {
   TPictureSource(const TPictureSource&) = delete;
   TPictureSource& operator=(const TPictureSource&) = delete;
 
-  // Reads the entry or file of that name. A missing one answers false
-  // without a log record; the caller marks its picture as failed.
-  bool Open(const std::string& name);
+  // Reads the entry or file of that name, or only its first headBytes
+  // bytes of a plainly stored one when headBytes is 0 or more. A missing one
+  // answers false without a log record; the caller marks its picture as
+  // failed.
+  bool Open(const std::string& name, int64_t headBytes = -1);
   const TPictureInput& Input() const { return input_; }
+  // Whether only the head of a longer file was read.
+  bool IsPartial() const { return partial_; }
 
  private:
   TMemoryFile bytes_;
   TPictureInput input_;
+  bool partial_ = false;
 };

@@ -249,6 +249,29 @@ TEST_F(PictureTest, EnsureSizeReadsOnlyTheHeader) {
   EXPECT_EQ(other.GetTransparency(), eTransparencyAlpha);
 }
 
+TEST_F(PictureTest, EnsureSizeFindsHeadersFarIntoTheFile) {
+  // A GIF whose image descriptor follows 20 KB of comments, and small
+  // pictures of every format.
+  fixtures::TGifSpec gif{5, 3, std::vector<uint8_t>(15, 1), {0, 0, 0, 255, 255, 255}, {}, false, {}, 0};
+  for (int i = 0; i < 100; ++i) {
+    const Bytes comment = fixtures::GifComment(std::string(200, 'c'));
+    gif.extensions.insert(gif.extensions.end(), comment.begin(), comment.end());
+  }
+  const TRgbaImage image = fixtures::Gradient(7, 9, false);
+  TPictureContainer container(
+      {{"long.gif", fixtures::EncodeGif(gif)},
+       {"a.png", Png(image)},
+       {"b.jpg", fixtures::EncodeJpeg(image, fixtures::TJpegKind::Color, 90)},
+       {"c.webp", fixtures::EncodeWebP(image, false)},
+       {"d.pcx", fixtures::EncodePcxRgb(image, 8)}});
+  const std::vector<TSize> sizes = {{5, 3}, {7, 9}, {7, 9}, {7, 9}, {7, 9}};
+  for (size_t i = 0; i < sizes.size(); ++i) {
+    TPictureIO picture(SpriteOf(container.Name(i)), false);
+    picture.EnsureSize();
+    EXPECT_EQ(TSize(picture.GetWidth(), picture.GetHeight()), sizes[i]) << container.Name(i);
+  }
+}
+
 TEST_F(PictureTest, DrawRectanglesFollowScrollParallaxOffsetScaleAndMirror) {
   struct Row {
     const char* what;

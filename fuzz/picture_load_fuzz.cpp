@@ -14,35 +14,31 @@
 #include "baselib/composedentry.h"
 #include "baselib/composedfile.h"
 #include "baselib/composedfileManager.h"
-#include "baselib/log.h"
 #include "baselib/membuf.h"
-#include "graphicslib/memory_block.h"
 #include "graphicslib/picture.h"
+#include "picture_fuzz_support.h"
 
 namespace {
 constexpr const char* kExtensions[] = {"png", "webp", "jpg", "gif", "pcx", "PNG", "Gif", "txt"};
 constexpr uint32_t kEncodings[] = {0, kEntryPictureHeader, kEntryZlib, kEntryScrambled, kEntryChunked,
                                    kEntryHeadScrambled, kEntryScrambled | kEntryPictureHeader};
-constexpr int64_t kBlockBytes = 32 << 20;
-
+// A private directory for the container, removed at exit.
 struct TScratch {
   TScratch() {
     char pattern[] = "/tmp/ks-picture-fuzz-XXXXXX";
     if (const char* made = mkdtemp(pattern)) dir = made;
-    Log::SetMaxLevel(LOG_FATAL);
-    block.Allocate(kBlockBytes, "Fuzz Block");
   }
   ~TScratch() {
     std::error_code ignored;
     std::filesystem::remove_all(dir, ignored);
   }
   std::filesystem::path dir;
-  TMemoryBlock block;
 };
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static TScratch scratch;
+  FuzzDecodeBlock();  // also quiets the log before the first record
   if (size < 3 || scratch.dir.empty()) return 0;
   const std::string extension = kExtensions[data[0] & 7];
   const int kind = ((data[0] >> 3) & 3) - 1;
@@ -66,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   TPictureIO header(sprite, false);
   header.EnsureSize();
   TPictureIO picture(sprite, true);
-  picture.SetMemoryBlock(&scratch.block);
+  picture.SetMemoryBlock(&FuzzDecodeBlock());
   if (picture.Load(entryName, TPictureIO::eLoadDecodeOnly)) picture.BuildHitMask(colorKey, picture.GetTransparency());
   TComposedFileManager::CloseAll();
   return 0;

@@ -142,28 +142,34 @@ bool TPictureIO::ReadPictureFile() {
 
 bool TPictureIO::Upload(bool force) {
   if (!GetPixels()) return false;
-  TGraphicsInterface* renderer = GetGraphics();
   bool uploaded = false;
   if (!force && FindInCache()) {
     uploaded = true;
-  } else if (renderer) {
-    DropTexture();
-    uploaded = renderer->CreateSpriteTexture(texture_, GetPixels(), GetBufferWidth(), GetBufferHeight(),
-                                             GetBytesPerPixel(), GetStride(), keepWhole_);
-    if (!uploaded) {
-      // The renderer hands out an empty texture on failure; a picture
-      // holding it would count as loaded and never try again.
-      renderer->ReleaseSpriteTexture(texture_);
-      texture_ = nullptr;
-    } else {
-      AttachHitMask();
-      renderer->AddCachedSprite(GetCacheKey(), texture_);
-    }
+  } else {
+    uploaded = CreateTexture();
+    // A forced upload keeps the pixels for the caller.
     if (force) return uploaded;
   }
   FreePixels();
   SetMemoryBlock(nullptr);
   return uploaded;
+}
+
+bool TPictureIO::CreateTexture() {
+  TGraphicsInterface* renderer = GetGraphics();
+  if (!renderer) return false;
+  DropTexture();
+  if (!renderer->CreateSpriteTexture(texture_, GetPixels(), GetBufferWidth(), GetBufferHeight(), GetBytesPerPixel(),
+                                     GetStride(), keepWhole_)) {
+    // The renderer hands out an empty texture on failure; a picture holding
+    // it would count as loaded and never try again.
+    renderer->ReleaseSpriteTexture(texture_);
+    texture_ = nullptr;
+    return false;
+  }
+  AttachHitMask();
+  renderer->AddCachedSprite(GetCacheKey(), texture_);
+  return true;
 }
 
 void TPictureIO::AttachHitMask() {

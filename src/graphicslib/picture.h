@@ -92,6 +92,8 @@ class TPictureIO : public TPictureMEM {
  private:
   // Gives this picture's reference back; the last one frees the texture.
   void DropTexture();
+  // Uploads the pixels into a new texture and adds it to the sprite cache.
+  bool CreateTexture();
   // Gives the texture the picture's hit mask when one is wanted.
   void AttachHitMask();
   // The rectangles for a picture of the given size at the sprite's place.

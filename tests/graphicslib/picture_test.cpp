@@ -211,6 +211,26 @@ TEST_F(PictureTest, MissingFileFailsOnceUntilTheValueChanges) {
   EXPECT_EQ(gfx_.sprites.size(), 1u);
 }
 
+TEST_F(PictureTest, FailedUploadLeavesNoTextureAndMarksThePicture) {
+  // A renderer whose page textures cannot be made.
+  struct TNoPages : TFakeGraphics {
+    bool CreateTexture(int, int, int, TTexturePage& page) override {
+      page.texture.reset();
+      return false;
+    }
+  } noPages;
+  SetGraphics(&noPages);
+  TPictureContainer container({{"bg.png", Png(fixtures::Gradient(16, 16, false))}});
+  const size_t texturesBefore = TSpriteTexture::AllTextures().size();
+  TPictureIO picture(SpriteOf(container.Name(0)), false);
+  EXPECT_FALSE(picture.EnsureLoaded());
+  EXPECT_TRUE(picture.IsLoadFailed());
+  EXPECT_EQ(picture.GetSpriteTexture(), nullptr);
+  EXPECT_EQ(noPages.GetSpriteCacheCount(), 0);
+  EXPECT_EQ(TSpriteTexture::AllTextures().size(), texturesBefore);
+  SetGraphics(&gfx_);
+}
+
 TEST_F(PictureTest, ExtensionChoosesTheCodecByItsFirstThreeLetters) {
   const TRgbaImage image = fixtures::Gradient(6, 6, false);
   struct Row {

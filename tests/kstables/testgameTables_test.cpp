@@ -2,6 +2,8 @@
 // the accessors of those tables work on what was read.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "datastruct/table.h"
 #include "kstables/button.h"
 #include "kstables/character.h"
@@ -9,6 +11,9 @@
 #include "kstables/interface.h"
 #include "kstables/schemas.h"
 #include "kstables/textfixture.h"
+#include "baselib/xmlStringWriter.h"
+#include "testsupport/log_capture.h"
+#include "testsupport/scratch_dir.h"
 
 namespace {
 
@@ -78,6 +83,65 @@ TEST_F(TestGameTables, TheHeroCarriesTheKeyIntoTheInventory) {
 
   TObjectHandle greet = Find("Greet", eDialogParts);
   EXPECT_TRUE(greet.GetBool(DialogPartAvailable));
+}
+
+TEST_F(TestGameTables, SavegameStateOfTheseTablesReturns) {
+  TObjectHandle hero = Find("Hero", eCharacters), bar = Find("Bar", eInterfaces);
+  TTCondition(Find("DoorOpen", eConditions)).SetValue(true);
+  TTCharacter(hero).AddItem(Find("Key", eObjects), false);
+  bar.SetInt(InterfaceItemsScrollPosition, 3, kWriteOnChange);
+  bar.AddLink(InterfaceActiveCommand, Find("Look", eButtons), false);
+  Find("Greet", eDialogParts).SetBool(DialogPartAvailable, false, kWriteOnChange);
+  Find("Coins", eValues).SetInt(ValueInt, 99, kWriteOnChange);
+  TObjectHandle arrow = Find("Arrow", eCursors).GetLink(CursorActiveAnimation);
+  TObjectHandle playing = project.CreateActiveObject(eActiveAnimations, arrow);
+  ASSERT_FALSE(playing.IsNull());
+  playing.SetInt(AnimationCurrentSpriteIndex, 1, kWriteOnChange);
+  playing.SetBool(AnimationStartedByUser, true, kWriteOnChange);
+  TObjectHandle table = project.CreateObject(eScriptVariables, TObjectHandle(), -1);
+  table.SetName(TUtf8String("inventoryNotes"));
+  table.SetBool(ScriptVariableIsGlobalVar, true, kWriteOnChange);
+  TObjectHandle note = project.CreateObject(eScriptVariables, table, ScriptVariableItems);
+  note.SetString(ScriptVariableValue, "found the key", kWriteOnChange);
+
+  TXMLStringWriter writer;
+  writer.SetFileName("kst_savedata1.xml");
+  ASSERT_TRUE(project.SaveToWriter(writer));
+  TScratchDir scratch;
+  const TMemoryBuffer& state = writer.GetBuffer();
+  std::ofstream(scratch.Path() / "save.dat", std::ios::binary)
+      .write(reinterpret_cast<const char*>(state.GetData()), static_cast<std::streamsize>(state.GetSize()));
+
+  TLogCapture log;
+  TKestrovaneGame restored;
+  ASSERT_TRUE(restored.LoadGame(kSourceProject, "", 2, false, nullptr, nullptr));
+  ASSERT_TRUE(restored.LoadSavegame(scratch.Path() / "save.dat", ""));
+  EXPECT_EQ(log.Count(LOG_ERROR) + log.Count(LOG_WARNING), 0u);
+  TObjectHandle found;
+  ASSERT_TRUE(restored.FindObjectByName("DoorOpen", eConditions, &found));
+  EXPECT_TRUE(found.GetBool(ConditionValue));
+  ASSERT_TRUE(restored.FindObjectByName("Hero", eCharacters, &found));
+  EXPECT_EQ(found.GetListSize(CharacterItems), 1);
+  ASSERT_TRUE(restored.FindObjectByName("Bar", eInterfaces, &found));
+  EXPECT_EQ(found.GetInt(InterfaceItemsScrollPosition), 3);
+  EXPECT_EQ(found.GetLink(InterfaceActiveCommand).GetName().ToWx(), "Look");
+  ASSERT_TRUE(restored.FindObjectByName("Greet", eDialogParts, &found));
+  EXPECT_FALSE(found.GetBool(DialogPartAvailable));
+  ASSERT_TRUE(restored.FindObjectByName("Coins", eValues, &found));
+  EXPECT_EQ(found.GetInt(ValueInt), 99);
+
+  TObjectList animations;
+  restored.GetTableObjects(eActiveAnimations, &animations, false);
+  ASSERT_EQ(animations.size(), 1u);
+  EXPECT_EQ(animations[0].GetLink(AnimationSavedObject).GetObjectId(), arrow.GetObjectId());
+  EXPECT_EQ(animations[0].GetInt(AnimationCurrentSpriteIndex), 1);
+  EXPECT_TRUE(animations[0].GetBool(AnimationStartedByUser));
+  ASSERT_TRUE(restored.FindObjectByName("inventoryNotes", eScriptVariables, &found));
+  EXPECT_TRUE(found.GetBool(ScriptVariableIsGlobalVar));
+  TObjectList items;
+  found.GetLinks(ScriptVariableItems, 0, items);
+  ASSERT_EQ(items.size(), 1u);
+  EXPECT_EQ(items[0].GetString(ScriptVariableValue), "found the key");
 }
 
 }  // namespace

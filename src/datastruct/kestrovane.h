@@ -15,6 +15,11 @@
 #include "datastruct/backlinks.h"
 #include "datastruct/objecthandle.h"
 
+class TFile;
+class TKpfFile;
+class TProgressEventHandler;
+class TProjectFileWriter;
+class TSignalSlot;
 class TTable;
 class TTypeGroup;
 
@@ -106,6 +111,22 @@ class TKestrovane {
   void ClearTable(int tableId);
   void AllocateObsoleteBlocks();
   void FreeObsoleteValues();
+
+  // Load and save (kestrovane_load.cpp, kestrovane_save.cpp, kbinWriter.cpp,
+  // kbinReader.cpp). Modes: 0 pre-load, 1 full load after it, 2 one pass.
+  // `file` is a path or a container entry name.
+  bool Load(const std::filesystem::path& file, const std::string& password, bool savegame, int mode,
+            int* storedVersion, TSignalSlot* receiver, TProgressEventHandler* handler);
+  // XML, or KBIN for the extension "kpx".
+  bool Save(const std::filesystem::path& target, TProgressEventHandler* handler);
+  bool SaveToProjectWriter(TProjectFileWriter& writer, TProgressEventHandler* handler);
+  // Savegame state as an uncompressed KBIN stream in the writer's memory.
+  bool SaveToWriter(TProjectFileWriter& writer);
+  std::string SaveToXmlString();
+  bool WriteBinaryProject(const std::filesystem::path& target, TProgressEventHandler* handler, bool savegame,
+                          TFile* targetFile);
+  bool ReadBinaryProject(TKpfFile& reader, int mode, TSignalSlot* receiver, int* storedVersion,
+                         TProgressEventHandler* handler);
 
   void SetModified(bool modified) { modified_ = modified; }
   bool IsModified() const { return modified_; }

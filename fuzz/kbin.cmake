@@ -1,0 +1,1 @@
+ks_fuzzer(kbin_fuzz ${CMAKE_CURRENT_LIST_DIR}/kbin_fuzz.cpp DEPS datastruct)

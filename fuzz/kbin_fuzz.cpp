@@ -1,0 +1,23 @@
+// KBIN streams come from project files and every savegame: the envelope,
+// the schema tree and the values must be read without going past the
+// payload, whatever the bytes say. The first byte chooses project or
+// savegame reading; the rest is the stream.
+#include <cstddef>
+#include <cstdint>
+
+#include "../tests/datastruct/streamproject.h"
+#include "quiet_log.h"
+#include "datastruct/kbinStream.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  SilenceLogOnce();
+  if (size < 1) return 0;
+  const bool savegame = data[0] & 1;
+  streamproject::TStreamProject project;
+  if (savegame) streamproject::Populate(project, 1, 1);
+  if (!kbin::ReadEnvelope(data + 1, static_cast<uint32_t>(size - 1), "fuzz")) return 0;
+  kbin::ReadPayload(project, 2, savegame, nullptr, nullptr, nullptr, "fuzz");
+  project.SetupParents();
+  project.SortLinks();
+  return 0;
+}

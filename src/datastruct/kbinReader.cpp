@@ -1,0 +1,327 @@
+// Reading a KBIN stream into the registry: the envelope and payload first
+// (without touching the registry), then the schema tree, the header values,
+// the game object and the table blocks. Every read is checked against the
+// payload; a short or malformed payload answers false with a message that
+// names the stream and the offset.
+#include <algorithm>
+#include <vector>
+
+#include "baselib/file.h"
+#include "baselib/kpffile.h"
+#include "baselib/log.h"
+#include "baselib/membuf.h"
+#include "baselib/progressevent.h"
+#include "baselib/signalslot.h"
+#include "baselib/xmlNames.h"
+#include "datastruct/datagrp.h"
+#include "datastruct/fieldnames.h"
+#include "datastruct/kbinFormat.h"
+#include "datastruct/kbinStream.h"
+#include "datastruct/kbinValues.h"
+#include "datastruct/kestrovane.h"
+#include "datastruct/kestrovaneobject.h"
+#include "datastruct/table.h"
+#include "datastruct/typegrp.h"
+#include "datastruct/valuetypes.h"
+
+namespace kbin {
+namespace {
+
+// The table read by the pre-load; the full load reads past it.
+constexpr int kLoadingsTable = 21;
+// The largest payload a stream may announce: what a buffer can hold.
+constexpr uint32_t kMaxPayload = UINT32_MAX - 1;
+
+bool g_hasPayload = false;
+
+struct TNode {
+  uint16_t id = 0;
+  std::vector<TNode> children;
+};
+
+bool IsObjectAttribute(int id) {
+  return id == XMLNAME_NAME || id == XMLNAME_ID || id == XMLNAME_ORDER || id == XMLNAME_LAST_MODIFIED;
+}
+
+class TPayloadReader {
+ public:
+  TPayloadReader(TKestrovane& registry, int mode, bool savegame, const std::string& source)
+      : registry_(registry), mode_(mode), savegame_(savegame), source_(source),
+        in_(Payload().GetData(), Payload().GetData() ? Payload().GetSize() : 0) {}
+
+  bool Run(int* storedVersion, TProgressEventHandler* handler);
+
+ private:
+  bool Fail(const char* what) {
+    LOG_ERR("Error reading project file %s. %s at offset %u.", source_.c_str(), what, in_.Position());
+    in_.Fail();
+    return false;
+  }
+  bool ReadNode(TNode& node, int depth);
+  bool ReadGameObject(const TNode& node);
+  bool ReadTable(const TNode& node, TProgressEventHandler* handler, LoadSaveProgressEvent& event);
+  bool SkipRecords(const TNode& objectNode, TTypeGroup* group);
+  bool ReadValues(const TNode& objectNode, TTypeGroup& group, TKestrovaneObject* object, bool bookkeeping);
+  bool ReadValue(int fieldId, TTypeGroup& group, TKestrovaneObject* object, bool bookkeeping);
+  void ForgetLinks(TKestrovaneObject* object, const TLink* links, size_t count);
+  void Register(TKestrovaneObject* object, const TLink& link);
+
+  TKestrovane& registry_;
+  int mode_;
+  bool savegame_;
+  const std::string& source_;
+  TCursor in_;
+  bool loadingsRead_ = false;
+};
+
+bool TPayloadReader::ReadNode(TNode& node, int depth) {
+  node.id = in_.U16();
+  const auto count = static_cast<int16_t>(in_.U16());
+  if (!in_.Ok()) return Fail("Unexpected end of the schema tree");
+  if (count < 1) return true;
+  if (depth >= kMaxTreeDepth) return Fail("Schema tree nested too deeply");
+  // Every child takes at least four bytes.
+  if (static_cast<uint32_t>(count) > in_.Remaining() / 4) return Fail("Schema tree longer than the payload");
+  node.children.resize(static_cast<size_t>(count));
+  for (TNode& child : node.children)
+    if (!ReadNode(child, depth + 1)) return false;
+  return true;
+}
+
+void TPayloadReader::ForgetLinks(TKestrovaneObject* object, const TLink* links, size_t count) {
+  for (size_t i = 0; i < count; ++i)
+    if (!links[i].GetObjectId().IsNone() && !links[i].IsParentLink())
+      registry_.RemoveBackLink(object->GetObjectId(), links[i].GetObjectId(), links[i].GetFieldId());
+}
+
+void TPayloadReader::Register(TKestrovaneObject* object, const TLink& link) {
+  if (link.GetObjectId().IsNone()) return;
+  if (link.IsParentLink())
+    registry_.AddParentRecord(object->GetObjectId(), link.GetObjectId(), link.GetFieldId());
+  else
+    registry_.AddBackLink(object->GetObjectId(), link.GetObjectId(), link.GetFieldId(), false);
+}
+
+bool TPayloadReader::ReadValue(int fieldId, TTypeGroup& group, TKestrovaneObject* object, bool bookkeeping) {
+  if (!group.Declares(fieldId)) {
+    LOG_ERR("Error reading project file %s. Unknown field %s (id: %d) in the schema of %s at offset %u.",
+            source_.c_str(), FieldNameForLog(fieldId), fieldId, FieldNameForLog(group.GetElementId()),
+            in_.Position());
+    in_.Fail();
+    return false;
+  }
+  const TFieldDescriptor& field = group.GetTypeData(fieldId);
+  const int kind = field.GetKind();
+  void* slot = object ? object->GetDataGroup()->GetValueAddress(field) : nullptr;
+  if (!slot) {
+    if (!SkipFieldValue(in_, kind)) return Fail("Field without a readable kind");
+    return in_.Ok() || Fail("Unexpected end of data");
+  }
+  if (bookkeeping && savegame_) {
+    if (kind == eKindLink) ForgetLinks(object, &GetRefLink(slot), 1);
+    if (kind == eKindLinks) ForgetLinks(object, GetRefLinks(slot).data(), GetRefLinks(slot).size());
+  }
+  if (!ReadFieldValue(in_, slot, kind, fieldId)) return Fail("Field without a readable kind");
+  if (!in_.Ok()) return Fail("Unexpected end of data");
+  if (bookkeeping) {
+    if (kind == eKindLink && !GetRefLink(slot).IsAny()) Register(object, GetRefLink(slot));
+    if (kind == eKindLinks)
+      for (const TLink& link : GetRefLinks(slot)) Register(object, link);
+  }
+  return true;
+}
+
+bool TPayloadReader::ReadValues(const TNode& objectNode, TTypeGroup& group, TKestrovaneObject* object,
+                                bool bookkeeping) {
+  for (const TNode& leaf : objectNode.children) {
+    if (IsObjectAttribute(leaf.id)) continue;
+    if (!ReadValue(leaf.id, group, object, bookkeeping)) return false;
+  }
+  return true;
+}
+
+bool TPayloadReader::ReadGameObject(const TNode& node) {
+  TKestrovaneObject* game = registry_.GetGameObjectPtr();
+  TTypeGroup* group = registry_.GetGameTypeGroup();
+  if (!game || !group || !game->GetDataGroup()) return Fail("The project has no game object");
+  if (!ReadValues(node, *group, game, mode_ != 1)) return false;
+  game->GetDataGroup()->SetIdentity(1, 1, 0, TUtf8String());
+  if (!savegame_) group->RunCheckCallback(game);
+  return true;
+}
+
+bool TPayloadReader::SkipRecords(const TNode& objectNode, TTypeGroup* group) {
+  in_.U32();  // marker
+  const uint32_t count = in_.Count(16);
+  for (uint32_t i = 0; i < count && in_.Ok(); ++i) {
+    TUtf8String name;
+    in_.String(name);
+    in_.I32(), in_.I32(), in_.I32();
+    if (!ReadValues(objectNode, *group, nullptr, false)) return false;
+  }
+  return in_.Ok() || Fail("Unexpected end of data");
+}
+
+bool TPayloadReader::ReadTable(const TNode& node, TProgressEventHandler* handler, LoadSaveProgressEvent& event) {
+  const int tableId = registry_.GetTableIdentifierByDescription(node.id, true);
+  TTable* table = nullptr;
+  if (tableId < 0 || !registry_.GetTable(tableId, &table) || !table->GetTypeGroup())
+    return Fail("A table node names no table of the project, so its block cannot be read");
+  if (node.children.size() != 1) return Fail("A table node without exactly one object node");
+  const TNode& objectNode = node.children.front();
+  TTypeGroup* group = table->GetTypeGroup();
+  if (mode_ == 0 && tableId != kLoadingsTable) return SkipRecords(objectNode, group);
+  if (mode_ == 1 && tableId == kLoadingsTable) return SkipRecords(objectNode, group);
+  if (handler) {
+    event.tableId = tableId;
+    handler->ProcessEvent(event);
+  }
+  in_.U32();  // marker
+  if (!savegame_) table->SetVersionedId(-1);
+  const uint32_t count = in_.Count(16);
+  if (!in_.Ok()) return Fail("Unexpected end of data");
+  const bool existingObjects = savegame_ && !table->IsSavegameOnly();
+  for (uint32_t i = 0; i < count; ++i) {
+    TUtf8String name;
+    in_.String(name);
+    const int32_t id = Wrap24(in_.I32());
+    const int32_t order = in_.I32();
+    const int32_t revision = in_.I32();
+    if (!in_.Ok()) return Fail("Unexpected end of data");
+    TKestrovaneObject* object = nullptr;
+    if (existingObjects) {
+      object = registry_.GetObjectByRef(TObjectId(id, tableId));
+    } else {
+      const auto& objects = table->GetObjectPointers();
+      if (!objects.empty() && objects.back()->GetObjectId().GetObjectId() >= id) {
+        LOG_ERR("Error reading project file %s. Object %d of table %s is out of order or duplicated at offset %u.",
+                source_.c_str(), id, FieldNameForLog(node.id), in_.Position());
+        in_.Fail();
+        return false;
+      }
+      object = table->CreateEmptyObject();
+      object->GetDataGroup()->SetIdentity(id, order, revision, name);
+    }
+    if (!ReadValues(objectNode, *group, object, true)) return false;
+    if (!object) continue;
+    if (!savegame_) group->RunCheckCallback(object);
+    table->RaiseNextId(id);
+  }
+  if (tableId == kLoadingsTable) loadingsRead_ = true;
+  return true;
+}
+
+bool TPayloadReader::Run(int* storedVersion, TProgressEventHandler* handler) {
+  TNode root;
+  if (!ReadNode(root, 1)) return false;
+  const int32_t projectType = in_.I32();
+  const int32_t revision = in_.I32();
+  const int32_t version = in_.I32();
+  if (!in_.Ok()) return Fail("Unexpected end of data");
+  registry_.SetProjectType(projectType);
+  registry_.SetRevision(revision);
+  if (storedVersion) *storedVersion = version;
+  if (version != registry_.GetFormatVersion()) {
+    registry_.BuildSchemas(version);
+    registry_.AllocateObsoleteBlocks();
+  }
+  LoadSaveProgressEvent event("ProgressLoad%s", -1, true);
+  TTypeGroup* gameGroup = registry_.GetGameTypeGroup();
+  for (const TNode& node : root.children) {
+    const int id = node.id;
+    if (id == XMLNAME_VERSION || id == XMLNAME_PROJECT_TYPE || id == XMLNAME_REVISION) continue;
+    if (gameGroup && id == gameGroup->GetElementId()) {
+      if (handler) {
+        event.tableId = -1;
+        handler->ProcessEvent(event);
+      }
+      if (!ReadGameObject(node)) return false;
+      continue;
+    }
+    // A pre-load needs nothing after the table it reads.
+    if (mode_ == 0 && loadingsRead_) break;
+    if (!ReadTable(node, handler, event)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+TMemoryBuffer& Payload() {
+  static TMemoryBuffer payload;
+  return payload;
+}
+
+bool HasPayload() { return g_hasPayload; }
+void SetHasPayload(bool has) { g_hasPayload = has; }
+
+bool ReadEnvelope(const uint8_t* data, uint32_t size, const std::string& source) {
+  SetHasPayload(false);
+  Payload().Free();
+  TCursor in(data, size);
+  const uint8_t* magic = data;
+  in.U32();
+  in.U32();  // object count, not needed
+  const uint32_t rawSize = in.U32();
+  const uint32_t storedSize = in.U32();
+  if (!in.Ok() || !std::equal(kMagic, kMagic + 4, reinterpret_cast<const char*>(magic))) {
+    LOG_ERR("Error reading project file %s. The binary stream's header is incomplete.", source.c_str());
+    return false;
+  }
+  if (storedSize > in.Remaining() || rawSize > kMaxPayload) {
+    LOG_ERR("Error reading project file %s. The binary stream announces %u bytes, %u are there.", source.c_str(),
+            storedSize, in.Remaining());
+    return false;
+  }
+  TMemoryBuffer& payload = Payload();
+  payload.Clear(storedSize);
+  payload.Append(data + kEnvelopeSize, storedSize);
+  if (storedSize != rawSize && !payload.Uncompress(rawSize)) {
+    LOG_ERR("Error reading project file %s. Failed to uncompress the binary stream.", source.c_str());
+    payload.Free();
+    return false;
+  }
+  SetHasPayload(true);
+  return true;
+}
+
+bool ReadEnvelope(TFile& file, const std::string& source) {
+  TMemoryBuffer stream;
+  if (file.ReadToBuffer(stream, 0) < 0) {
+    LOG_ERR("Error reading project file %s. The stream cannot be read.", source.c_str());
+    return false;
+  }
+  return ReadEnvelope(stream.GetData(), stream.GetSize(), source);
+}
+
+bool ReadPayload(TKestrovane& registry, int mode, bool savegame, TSignalSlot* receiver, int* storedVersion,
+                 TProgressEventHandler* handler, const std::string& source) {
+  if (receiver) {
+    TSignalMessage reply;
+    receiver->OnSignal(TSignalMessage(kSignalLoadProgress, 0, 12), reply);
+  }
+  if (!HasPayload()) {
+    LOG_ERR("Error reading project file %s. No binary payload was read before the full load.", source.c_str());
+    return false;
+  }
+  TPayloadReader reader(registry, mode, savegame, source);
+  const bool ok = reader.Run(storedVersion, handler);
+  if (mode == 0 && ok) {
+    if (TKestrovaneObject* game = registry.GetGameObjectPtr(); game && game->GetDataGroup())
+      game->GetDataGroup()->FreeObsoleteValues();
+    return true;  // the payload waits for the full load
+  }
+  Payload().Free();
+  SetHasPayload(false);
+  return ok;
+}
+
+}  // namespace kbin
+
+bool TKestrovane::ReadBinaryProject(TKpfFile& reader, int mode, TSignalSlot* receiver, int* storedVersion,
+                                    TProgressEventHandler* handler) {
+  const std::string source = reader.GetEntryName().empty() ? reader.GetPath().filename().string()
+                                                      : std::filesystem::path(reader.GetEntryName()).filename().string();
+  if (mode != 1 && !kbin::ReadEnvelope(reader, source)) return false;
+  return kbin::ReadPayload(*this, mode, reader.IsSavegame(), receiver, storedVersion, handler, source);
+}

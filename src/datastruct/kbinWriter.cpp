@@ -1,0 +1,173 @@
+// Writing a project or the savegame state as a KBIN stream: the schema tree,
+// the header values, the game object and one block per stored table.
+#include <cstring>
+
+#include "baselib/log.h"
+#include "baselib/membuf.h"
+#include "baselib/progressevent.h"
+#include "baselib/projectFileWriter.h"
+#include "baselib/xmlNames.h"
+#include "datastruct/datagrp.h"
+#include "datastruct/kbinFormat.h"
+#include "datastruct/kbinStream.h"
+#include "datastruct/kbinValues.h"
+#include "datastruct/kestrovane.h"
+#include "datastruct/kestrovaneobject.h"
+#include "datastruct/projectFileReplace.h"
+#include "datastruct/table.h"
+#include "datastruct/typegrp.h"
+
+namespace kbin {
+namespace {
+
+bool IsStored(const TTypeGroup* group, bool savegame) { return group && group->IsSavedIn(savegame); }
+
+void WriteLeaves(TWriter& out, const TTypeGroup& group) {
+  for (const TFieldDescriptor* field : group.GetSaveList()) {
+    out.U16(static_cast<uint16_t>(field->GetFieldId()));
+    out.U16(0);
+  }
+}
+
+void WriteTree(TWriter& out, TKestrovane& registry, bool savegame) {
+  TTypeGroup* game = registry.GetGameTypeGroup();
+  int tableNodes = 0;
+  for (TTable* table : registry.GetTablesInOrder())
+    if (IsStored(table->GetTypeGroup(), savegame)) ++tableNodes;
+  out.U16(XMLNAME_FIRST_GAME);  // the root, "KestrovaneAdventure"
+  out.U16(static_cast<uint16_t>(4 + tableNodes));
+  for (int leaf : {XMLNAME_PROJECT_TYPE, XMLNAME_REVISION, XMLNAME_VERSION}) {
+    out.U16(static_cast<uint16_t>(leaf));
+    out.U16(0);
+  }
+  out.U16(static_cast<uint16_t>(game->GetElementId()));
+  out.U16(static_cast<uint16_t>(game->GetSaveList().size()));
+  WriteLeaves(out, *game);
+  for (TTable* table : registry.GetTablesInOrder()) {
+    TTypeGroup* group = table->GetTypeGroup();
+    if (!IsStored(group, savegame)) continue;
+    group->BuildSaveList(savegame, false, true);
+    out.U16(static_cast<uint16_t>(table->GetXmlId()));
+    out.U16(1);
+    out.U16(static_cast<uint16_t>(group->GetElementId()));
+    out.U16(static_cast<uint16_t>(4 + group->GetSaveList().size()));
+    for (int leaf : {XMLNAME_NAME, XMLNAME_ID, XMLNAME_ORDER, XMLNAME_LAST_MODIFIED}) {
+      out.U16(static_cast<uint16_t>(leaf));
+      out.U16(0);
+    }
+    WriteLeaves(out, *group);
+  }
+}
+
+void WriteValues(TWriter& out, TDataGroup& group) {
+  for (const TFieldDescriptor* field : group.GetTypeGroup()->GetSaveList()) {
+    void* slot = group.GetValueAddress(*field);
+    if (slot) WriteFieldValue(out, slot, field->GetKind());
+  }
+}
+
+void Send(TProgressEventHandler* handler, LoadSaveProgressEvent& event, int tableId) {
+  if (!handler) return;
+  event.tableId = tableId;
+  handler->ProcessEvent(event);
+}
+
+// The payload; answers the number of table objects written, -1 when the
+// game object cannot be written.
+int64_t WritePayload(TKestrovane& registry, TProgressEventHandler* handler, bool savegame, TMemoryBuffer& payload) {
+  LoadSaveProgressEvent event("ProgressSave%s", -1, true);
+  registry.BuildSchemas(registry.GetFormatVersion());
+  TKestrovaneObject* gameObject = registry.GetGameObjectPtr();
+  TTypeGroup* game = registry.GetGameTypeGroup();
+  if (!gameObject || gameObject->IsInvalid() || !game) return -1;
+  payload.Clear(kInitialPayload);
+  TWriter out(payload);
+  Send(handler, event, -1);
+  game->BuildSaveList(savegame, false, true);
+  WriteTree(out, registry, savegame);
+  out.I32(registry.GetProjectType());
+  out.I32(registry.GetRevision());
+  out.I32(registry.GetFormatVersion());
+  WriteValues(out, *gameObject->GetDataGroup());
+
+  int64_t objectCount = 0;
+  for (TTable* table : registry.GetTablesInOrder()) {
+    Send(handler, event, table->GetTableId());
+    TTypeGroup* group = table->GetTypeGroup();
+    if (!IsStored(group, savegame)) continue;
+    group->BuildSaveList(savegame, false, true);
+    out.U32(kTableMarker);
+    uint32_t count = 0;
+    for (TKestrovaneObject* object : table->GetObjectPointers())
+      if (object->GetDataGroup() && !object->IsNotSaved()) ++count;
+    out.U32(count);
+    for (TKestrovaneObject* object : table->GetObjectPointers()) {
+      TDataGroup* data = object->GetDataGroup();
+      if (!data || object->IsNotSaved()) continue;
+      out.String(data->GetName());
+      out.I32(object->GetObjectId().GetObjectId());
+      out.I32(object->GetOrder());
+      out.I32(data->GetRevision());
+      WriteValues(out, *data);
+    }
+    objectCount += count;
+  }
+  LoadSaveProgressEvent closing("Speichern", -2, false);
+  if (handler) handler->ProcessEvent(closing);
+  return objectCount;
+}
+
+}  // namespace
+
+bool BuildStream(TKestrovane& registry, TProgressEventHandler* handler, bool savegame, bool compress,
+                 TMemoryBuffer& out) {
+  TMemoryBuffer& payload = Payload();
+  SetHasPayload(false);
+  const int64_t objectCount = WritePayload(registry, handler, savegame, payload);
+  if (objectCount < 0) {
+    payload.Free();
+    return false;
+  }
+  const uint32_t rawSize = payload.GetSize();
+  if (compress) payload.Compress();  // a failure is logged and keeps the raw bytes
+  out.Clear(kEnvelopeSize + payload.GetSize());
+  TWriter head(out);
+  out.Append(kMagic, 4);
+  head.U32(static_cast<uint32_t>(objectCount));
+  head.U32(rawSize);
+  head.U32(payload.GetSize());
+  out.Append(payload.GetData(), payload.GetSize());
+  payload.Free();
+  return true;
+}
+
+}  // namespace kbin
+
+bool TKestrovane::WriteBinaryProject(const std::filesystem::path& target, TProgressEventHandler* handler,
+                                     bool savegame, TFile* targetFile) {
+  auto* memoryWriter = dynamic_cast<TBufferedProjectFileWriter*>(targetFile);
+  if (targetFile && !targetFile->GetFILE() && memoryWriter) {
+    // Savegame state stays uncompressed in the writer's memory.
+    TMemoryBuffer stream;
+    if (!kbin::BuildStream(*this, handler, savegame, false, stream)) return false;
+    TMemoryBuffer& buffer = memoryWriter->GetBuffer();
+    buffer.Clear(stream.GetSize());
+    buffer.Append(stream.GetData(), stream.GetSize());
+    return true;
+  }
+  TMemoryBuffer stream;
+  if (targetFile) {
+    if (!targetFile->GetFILE()) {
+      LOG_ERR("Cannot write the binary project: the target file is not open");
+      return false;
+    }
+    if (!kbin::BuildStream(*this, handler, savegame, true, stream)) return false;
+    if (targetFile->WriteBuffer(stream) != static_cast<int64_t>(stream.GetSize()) || !targetFile->Flush()) {
+      LOG_ERR("Cannot write the binary project to \"%s\"", targetFile->GetPath().c_str());
+      return false;
+    }
+    return true;
+  }
+  if (!kbin::BuildStream(*this, handler, savegame, true, stream)) return false;
+  return WriteFileReplacing(target, stream.GetData(), stream.GetSize(), false);
+}

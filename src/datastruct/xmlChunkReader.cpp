@@ -1,0 +1,128 @@
+// Chunk decoding of the XML project stream. Chunks are decompressed one by
+// one through a reused buffer straight into the text, so the compressed
+// stream is never held whole. Sizes from the stream are checked before
+// anything is allocated for them.
+#include "datastruct/xmlChunkReader.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "baselib/byteorder.h"
+#include "baselib/file.h"
+#include "baselib/log.h"
+#include "baselib/membuf.h"
+
+int64_t TFileStreamSource::Read(void* target, int64_t n) { return file_.Read(target, n); }
+
+int64_t TMemoryStreamSource::Read(void* target, int64_t n) {
+  if (n <= 0) return 0;
+  const uint64_t count = std::min<uint64_t>(static_cast<uint64_t>(n), size_ - position_);
+  if (count) std::memcpy(target, data_ + position_, count);
+  position_ += count;
+  return static_cast<int64_t>(count);
+}
+
+namespace xmlstream {
+namespace {
+
+// Reads up to n bytes, retrying short reads until the end.
+int64_t ReadFully(TStreamSource& source, void* target, int64_t n) {
+  int64_t total = 0;
+  auto* bytes = static_cast<uint8_t*>(target);
+  while (total < n) {
+    const int64_t got = source.Read(bytes + total, n - total);
+    if (got <= 0) break;
+    total += got;
+  }
+  return total;
+}
+
+// The text buffer's sizes are 32-bit; a stream that would outgrow them is
+// refused rather than wrapped.
+constexpr uint64_t kMaxText = UINT32_MAX - 1;
+
+}  // namespace
+
+bool ReadChunked(TStreamSource& source, bool scrambled, const std::string& password, TMemoryBuffer& text,
+                 const std::string& name) {
+  TMemoryBuffer chunk;
+  uint64_t offset = 0;
+  for (;;) {
+    uint8_t header[8];
+    const int64_t got = ReadFully(source, header, 8);
+    if (got == 0) return true;
+    if (got < 8) {
+      LOG_ERR("Invalid chunk, file is corrupt. [%s, offset %llu]", name.c_str(), (unsigned long long)offset);
+      return false;
+    }
+    const uint32_t rawSize = ReadU32BE(header);
+    const uint32_t storedSize = ReadU32BE(header + 4);
+    if (rawSize == kEndRecord) return true;
+    if (storedSize > kMaxStoredChunk) {
+      LOG_ERR("Invalid chunk size, compressed chunk size is %u, maximum chunk size is %u. File is corrupt. [%s, offset %llu]",
+              storedSize, kMaxStoredChunk, name.c_str(), (unsigned long long)offset);
+      return false;
+    }
+    if (rawSize > kPieceSize || text.GetSize() + uint64_t(rawSize) > kMaxText) {
+      LOG_ERR("Invalid chunk size, uncompressed chunk size is %u, maximum chunk size is %u. File is corrupt. [%s, offset %llu]",
+              rawSize, kPieceSize, name.c_str(), (unsigned long long)offset);
+      return false;
+    }
+    chunk.Rewind();
+    uint8_t* stored = chunk.GrowBy(storedSize);
+    const int64_t read = ReadFully(source, stored, storedSize);
+    if (read != storedSize) {
+      LOG_ERR("Invalid chunk size, expected chunk size is %u, read chunk size is %lld. File is corrupt. [%s, offset %llu]",
+              storedSize, (long long)read, name.c_str(), (unsigned long long)offset);
+      return false;
+    }
+    if (scrambled && !chunk.Scramble(password)) {
+      LOG_ERR("Failed to read buffer of project file. File is corrupt. [%s, offset %llu]", name.c_str(),
+              (unsigned long long)offset);
+      return false;
+    }
+    const uint32_t before = text.GetSize();
+    uint8_t* target = text.GrowBy(rawSize);
+    uint32_t produced = rawSize;
+    if (!UncompressBytes(chunk.GetData(), storedSize, target, produced)) {
+      text.Truncate(before);
+      LOG_ERR("Failed to uncompress buffer of project file. File is corrupt. [%s, offset %llu]", name.c_str(),
+              (unsigned long long)offset);
+      return false;
+    }
+    text.Truncate(before + produced);
+    offset += 8 + uint64_t(storedSize);
+  }
+}
+
+bool ReadPlain(TStreamSource& source, bool scrambled, const std::string& password, TMemoryBuffer& text,
+               const std::string& name) {
+  const uint32_t start = text.GetSize();
+  // The source's length is not known in advance for every source, so the
+  // text grows in pieces.
+  constexpr uint32_t kPiece = 1u << 20;
+  for (;;) {
+    if (text.GetSize() + uint64_t(kPiece) > kMaxText) {
+      LOG_ERR("Failed to read buffer of project file. File is too large. [%s]", name.c_str());
+      return false;
+    }
+    const uint32_t before = text.GetSize();
+    uint8_t* target = text.GrowBy(kPiece);
+    const int64_t got = ReadFully(source, target, kPiece);
+    text.Truncate(before + static_cast<uint32_t>(std::max<int64_t>(got, 0)));
+    if (got < kPiece) break;
+  }
+  if (scrambled) {
+    // Only the stream's own bytes are unscrambled, from key byte 0.
+    TMemoryBuffer part;
+    part.Append(text.GetData() + start, text.GetSize() - start);
+    if (!part.Scramble(password)) {
+      LOG_ERR("Failed to read buffer of project file. File is corrupt. [%s]", name.c_str());
+      return false;
+    }
+    std::memcpy(text.GetData() + start, part.GetData(), part.GetSize());
+  }
+  return true;
+}
+
+}  // namespace xmlstream

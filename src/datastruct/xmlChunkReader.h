@@ -1,0 +1,57 @@
+// Undoing the framing of an XML project stream: the chunked form (8-byte
+// big-endian headers, each chunk a zlib stream, optionally scrambled) and
+// the plain form (optionally scrambled), appended to a text buffer. The
+// messages name the stream and the offset where it broke.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+class TFile;
+class TMemoryBuffer;
+
+// Where the stream's bytes come from: a file window or memory.
+class TStreamSource {
+ public:
+  virtual ~TStreamSource() = default;
+  // Up to n bytes; fewer only at the end.
+  virtual int64_t Read(void* target, int64_t n) = 0;
+};
+
+class TFileStreamSource : public TStreamSource {
+ public:
+  explicit TFileStreamSource(TFile& file) : file_(file) {}
+  int64_t Read(void* target, int64_t n) override;
+
+ private:
+  TFile& file_;
+};
+
+class TMemoryStreamSource : public TStreamSource {
+ public:
+  TMemoryStreamSource(const uint8_t* data, uint64_t size) : data_(data), size_(size) {}
+  int64_t Read(void* target, int64_t n) override;
+
+ private:
+  const uint8_t* data_;
+  uint64_t size_;
+  uint64_t position_ = 0;
+};
+
+namespace xmlstream {
+
+// The size of the raw pieces that the container builder compresses.
+inline constexpr uint32_t kPieceSize = 0x200000;
+// The largest stored chunk: what zlib may make of a full piece that does
+// not compress (zlib's compressBound of 2 MiB).
+inline constexpr uint32_t kMaxStoredChunk = kPieceSize + (kPieceSize >> 12) + (kPieceSize >> 14) + (kPieceSize >> 25) + 13;
+inline constexpr uint32_t kEndRecord = 0xFFEEFFEE;
+
+// Appends the decoded document text to `text`; false (logged) when the
+// stream is corrupt.
+bool ReadChunked(TStreamSource& source, bool scrambled, const std::string& password, TMemoryBuffer& text,
+                 const std::string& name);
+bool ReadPlain(TStreamSource& source, bool scrambled, const std::string& password, TMemoryBuffer& text,
+               const std::string& name);
+
+}  // namespace xmlstream

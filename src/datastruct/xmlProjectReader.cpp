@@ -1,0 +1,223 @@
+// Reading the XML project stream into the shared document and walking it.
+#include "datastruct/xmlProjectReader.h"
+
+#include <rapidxml/rapidxml.hpp>
+
+#include <algorithm>
+#include <clocale>
+#include <memory>
+#include <string_view>
+
+#include "baselib/file.h"
+#include "baselib/kpffile.h"
+#include "baselib/log.h"
+#include "baselib/membuf.h"
+#include "baselib/signalslot.h"
+#include "baselib/xmlNames.h"
+#include "datastruct/datagrp.h"
+#include "datastruct/kestrovane.h"
+#include "datastruct/kestrovaneobject.h"
+#include "datastruct/xmlChunkReader.h"
+#include "datastruct/xmlProjectWalk.h"
+
+namespace {
+
+// How much of the text a parse error shows: from four bytes before the
+// place where the parser stopped, never outside the text.
+constexpr int kExcerptBefore = 4;
+constexpr int kExcerptLength = 40;
+
+// The parser descends once per nested element on the stack; a project
+// document nests about eight deep, so anything past this is refused before
+// the parse rather than allowed to exhaust the stack.
+constexpr int kMaxNesting = 256;
+
+// The deepest nesting of elements in the text, counted the way the parser
+// reads it (quoted attribute values, comments, sections and declarations
+// skipped), stopping once it exceeds the limit; answers where it did, or
+// null.
+const char* FindTooDeepNesting(const char* text, const char* end) {
+  int depth = 0;
+  auto skipPast = [&](const char* from, std::string_view closing) {
+    const char* found = std::search(from, end, closing.begin(), closing.end());
+    return found == end ? end : found + closing.size();
+  };
+  for (const char* p = text; p < end;) {
+    if (*p != '<') {
+      p = std::find(p + 1, end, '<');
+      continue;
+    }
+    const char* next = p + 1;
+    if (next == end) break;
+    if (*next == '/') {
+      --depth;
+      p = skipPast(next, ">");
+    } else if (end - next >= 3 && std::string_view(next, 3) == "!--") {
+      p = skipPast(next + 3, "-->");
+    } else if (end - next >= 8 && std::string_view(next, 8) == "![CDATA[") {
+      p = skipPast(next + 8, "]]>");
+    } else if (*next == '!' || *next == '?') {
+      p = skipPast(next, ">");
+    } else {
+      if (++depth > kMaxNesting) return p;
+      char quote = 0;
+      for (p = next; p < end; ++p) {
+        if (quote) {
+          if (*p == quote) quote = 0;
+        } else if (*p == '"' || *p == '\'') {
+          quote = *p;
+        } else if (*p == '>') {
+          if (p[-1] == '/') --depth;
+          ++p;
+          break;
+        }
+      }
+    }
+  }
+  return nullptr;
+}
+
+struct TSharedDocument {
+  TMemoryBuffer text;
+  rapidxml::xml_document<char> document;
+  bool parsed = false;
+};
+
+TSharedDocument& Shared() {
+  static TSharedDocument shared;
+  return shared;
+}
+
+// Terminates the text and parses it in place; false (logged) on a parse
+// error. `prefix` starts the message.
+bool ParseShared(const char* prefix, const std::string& name) {
+  TSharedDocument& shared = Shared();
+  shared.text.WriteU8(0);
+  char* begin = reinterpret_cast<char*>(shared.text.GetData());
+  char* end = begin + shared.text.GetSize() - 1;
+  if (const char* deep = FindTooDeepNesting(begin, end)) {
+    const std::string excerpt(deep, std::min<const char*>(end, deep + kExcerptLength));
+    LOG_ERR("%s Error: elements nested too deeply Position: %s [%s]", prefix, excerpt.c_str(), name.c_str());
+    TXMLProjectReader::FreeDocument();
+    return false;
+  }
+  try {
+    shared.document.clear();
+    shared.document.parse<0>(begin);
+  } catch (const rapidxml::parse_error& error) {
+    const char* where = error.where<char>();
+    if (!where || where < begin || where > end) where = end;
+    const char* from = std::max<const char*>(begin, where - kExcerptBefore);
+    const char* to = std::min<const char*>(end, from + kExcerptLength);
+    to = std::find(from, to, '\0');
+    const std::string excerpt(from, to);
+    LOG_ERR("%s Error: %s Position: %s [%s]", prefix, error.what(), excerpt.c_str(), name.c_str());
+    TXMLProjectReader::FreeDocument();
+    return false;
+  }
+  shared.parsed = true;
+  return true;
+}
+
+std::string StreamName(const TFile& file) {
+  if (!file.GetEntryName().empty()) return std::filesystem::path(file.GetEntryName()).filename().string();
+  return file.GetPath().filename().string();
+}
+
+}  // namespace
+
+bool TXMLProjectReader::HasDocument() { return Shared().parsed; }
+
+void TXMLProjectReader::FreeDocument() {
+  TSharedDocument& shared = Shared();
+  shared.document.clear();
+  shared.text.Free();
+  shared.parsed = false;
+}
+
+bool TXMLProjectReader::LoadDocument(TFile& file, const std::string& password, const std::string& name) {
+  std::setlocale(LC_NUMERIC, "C");
+  FreeDocument();
+  TFileStreamSource source(file);
+  TMemoryBuffer& text = Shared().text;
+  const int64_t length = file.GetLength() - file.Tell();
+  if (!file.IsChunked() && length > 0 && length < int64_t(UINT32_MAX) - 1) text.Clear(static_cast<uint32_t>(length) + 1);
+  const bool read = file.IsChunked() ? xmlstream::ReadChunked(source, file.IsScrambled(), password, text, name)
+                                     : xmlstream::ReadPlain(source, file.IsScrambled(), password, text, name);
+  if (!read) {
+    FreeDocument();
+    return false;
+  }
+  return ParseShared("Failed to read buffer of project file. File is corrupt.", name);
+}
+
+bool TXMLProjectReader::LoadDocument(const uint8_t* data, uint64_t size, bool chunked, bool scrambled,
+                                     const std::string& password, const std::string& name) {
+  std::setlocale(LC_NUMERIC, "C");
+  FreeDocument();
+  TMemoryStreamSource source(data, size);
+  TMemoryBuffer& text = Shared().text;
+  // A plain stream's text is the stream; room for it and the terminator up
+  // front spares the copies of a growing buffer.
+  if (!chunked && size < UINT32_MAX - 1) text.Clear(static_cast<uint32_t>(size) + 1);
+  const bool read = chunked ? xmlstream::ReadChunked(source, scrambled, password, text, name)
+                            : xmlstream::ReadPlain(source, scrambled, password, text, name);
+  if (!read) {
+    FreeDocument();
+    return false;
+  }
+  return ParseShared("Failed to read buffer of project file. File is corrupt.", name);
+}
+
+bool TXMLProjectReader::WalkDocument(bool savegame, int rootId, int mode, int* storedVersion, TSignalSlot* receiver,
+                                     TProgressEventHandler* handler, const std::string& name) {
+  TSharedDocument& shared = Shared();
+  if (!shared.parsed) {
+    LOG_ERR("Error reading project file. No document was read before the full load. [%s]", name.c_str());
+    return false;
+  }
+  if (receiver) {
+    TSignalMessage reply;
+    receiver->OnSignal(TSignalMessage(kSignalLoadProgress, 0, 12), reply);
+  }
+  TXMLReadState state;
+  state.registry = &registry_;
+  state.savegame = savegame;
+  state.rootId = rootId;
+  state.mode = mode;
+  state.storedVersion = storedVersion;
+  state.progressHandler = handler;
+  const char* begin = reinterpret_cast<const char*>(shared.text.GetData());
+  TXMLProjectWalk walk(state, begin, begin + shared.text.GetSize(), name);
+  if (rapidxml::xml_node<char>* root = shared.document.first_node()) {
+    walk.ParseNodes(root, 0);
+  } else {
+    LOG_ERR("Error reading project file. Expected tag %s but found %s [%s, line 1]",
+            TXMLNames::GetXMLNameUtf8(rootId), "", name.c_str());
+    state.failed = true;
+  }
+  if (mode == 0 && !state.failed) {
+    if (TKestrovaneObject* game = registry_.GetGameObjectPtr(); game && game->GetDataGroup())
+      game->GetDataGroup()->FreeObsoleteValues();
+    return true;  // the document waits for the full load
+  }
+  FreeDocument();
+  return !state.failed;
+}
+
+bool TXMLProjectReader::ReadXMLDoc(TKpfFile& file, const std::string& password, int rootId, int mode,
+                                   int* storedVersion, TSignalSlot* receiver, TProgressEventHandler* handler,
+                                   int /*tableCount*/) {
+  if (mode < 0 || mode > 2) return false;
+  const std::string name = StreamName(file);
+  if (mode != 1 && !LoadDocument(file, password, name)) return false;
+  return WalkDocument(file.IsSavegame(), rootId, mode, storedVersion, receiver, handler,
+                      name);
+}
+
+bool TXMLProjectReader::ReadXMLDoc(const std::string& text) {
+  FreeDocument();
+  Shared().text.Append(text.data(), static_cast<uint32_t>(text.size()));
+  if (!ParseShared("Failed to read buffer from clipboard.", "clipboard")) return false;
+  return WalkDocument(false, XMLNAME_FIRST_GAME, 2, nullptr, nullptr, nullptr, "clipboard");
+}

@@ -1,0 +1,44 @@
+// TXMLProjectReader: fills a project registry from an XML project document,
+// a savegame in XML form or clipboard text. It undoes the stream's framing
+// (chunks, scrambling, compression), parses the text in place with rapidxml
+// and walks the element tree. The parsed document is shared by the process:
+// a pre-load (mode 0) keeps it for the full load (mode 1), so one read at a
+// time, on the main thread.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+class TFile;
+class TKpfFile;
+class TKestrovane;
+class TProgressEventHandler;
+class TSignalSlot;
+
+class TXMLProjectReader {
+ public:
+  explicit TXMLProjectReader(TKestrovane& registry) : registry_(registry) {}
+
+  // Modes: 0 pre-load (root, game object and Loadings; the document is
+  // kept), 1 full load of the kept document, 2 everything in one pass.
+  bool ReadXMLDoc(TKpfFile& file, const std::string& password, int rootId, int mode, int* storedVersion,
+                  TSignalSlot* receiver, TProgressEventHandler* handler, int tableCount);
+  // Clipboard text: mode 2, root 100, not a savegame.
+  bool ReadXMLDoc(const std::string& text);
+
+  // The two halves of a read, for a loader that checks the stream before it
+  // empties the registry. LoadDocument decodes and parses (modes 0 and 2)
+  // without touching any registry; `name` names the stream in messages.
+  static bool LoadDocument(TFile& file, const std::string& password, const std::string& name);
+  static bool LoadDocument(const uint8_t* data, uint64_t size, bool chunked, bool scrambled,
+                           const std::string& password, const std::string& name);
+  // Walks the shared document; the document is freed afterwards except
+  // after a successful pre-load. False when the walk found errors.
+  bool WalkDocument(bool savegame, int rootId, int mode, int* storedVersion, TSignalSlot* receiver,
+                    TProgressEventHandler* handler, const std::string& name);
+  static bool HasDocument();
+  static void FreeDocument();
+
+ private:
+  TKestrovane& registry_;
+};

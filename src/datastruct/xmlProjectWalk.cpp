@@ -1,0 +1,534 @@
+// The element walk of the XML project reader. Every message carries the
+// prefix "Error reading project file. " and ends with the stream's name and
+// the line of the element, so a broken project can be found and mended.
+#include "datastruct/xmlProjectWalk.h"
+
+#include <rapidxml/rapidxml.hpp>
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+
+#include "baselib/log.h"
+#include "baselib/progressevent.h"
+#include "baselib/xmlAttribute.h"
+#include "baselib/xmlNames.h"
+#include "datastruct/data.h"
+#include "datastruct/datagrp.h"
+#include "datastruct/kestrovane.h"
+#include "datastruct/kestrovaneobject.h"
+#include "datastruct/table.h"
+#include "datastruct/typegrp.h"
+
+namespace {
+
+using TNode = rapidxml::xml_node<char>;
+using TAttribute = rapidxml::xml_attribute<char>;
+
+// Element ids the walk knows by number.
+constexpr int kGameElement = 116;
+constexpr int kLoadingsTable = 21;
+// Our documents nest seven levels deep at most; anything far deeper is not
+// a project and is not walked.
+constexpr int kMaxDepth = 64;
+
+int AttributeId(const TXMLNameLookup& names, const TAttribute* attribute) {
+  return names.Find(std::string_view(attribute->name(), attribute->name_size()));
+}
+
+int Decimal(const TAttribute* attribute) {
+  return ParseXMLDecimal(attribute->value(), attribute->value() + attribute->value_size());
+}
+
+bool Bool(const TAttribute* attribute) {
+  return ParseXMLBool(attribute->value(), attribute->value() + attribute->value_size());
+}
+
+void AssignPath(TUtf8String& target, const TAttribute* attribute) {
+  target.AssignRange(attribute->value(), attribute->value() + attribute->value_size());
+  if (char* text = target.Data()) std::replace(text, text + target.Size(), '\\', '/');
+}
+
+// Older savegames name three savegame-only tables and their objects so.
+int OlderSavegameName(std::string_view name) {
+  static constexpr struct {
+    std::string_view name;
+    int id;
+  } kNames[] = {{"TextsSave", 532},   {"TextSave", 531},     {"ActionsSave", 534},
+                {"ActionSave", 533},  {"AnimationsSave", 536}, {"AnimationSave", 535}};
+  for (const auto& entry : kNames)
+    if (entry.name == name) return entry.id;
+  return -1;
+}
+
+TPoint ReadPoint(const TXMLNameLookup& names, const TNode* node, int missing) {
+  TPoint point{missing, missing};
+  for (const TAttribute* a = node->first_attribute(); a; a = a->next_attribute()) {
+    const int id = AttributeId(names, a);
+    if (id == XMLNAME_X) point.x = Decimal(a);
+    else if (id == XMLNAME_Y) point.y = Decimal(a);
+  }
+  return point;
+}
+
+TRect ReadRect(const TXMLNameLookup& names, const TNode* node) {
+  int top = 0, left = 0, bottom = 0, right = 0;
+  for (const TAttribute* a = node->first_attribute(); a; a = a->next_attribute()) {
+    switch (AttributeId(names, a)) {
+      case XMLNAME_TOP: top = Decimal(a); break;
+      case XMLNAME_LEFT: left = Decimal(a); break;
+      case XMLNAME_BOTTOM: bottom = Decimal(a); break;
+      case XMLNAME_RIGHT: right = Decimal(a); break;
+      default: break;
+    }
+  }
+  TRect rect;
+  rect.x = left;
+  rect.y = top;
+  rect.width = std::max(0, static_cast<int>(static_cast<unsigned>(right) - static_cast<unsigned>(left) + 1u));
+  rect.height = std::max(0, static_cast<int>(static_cast<unsigned>(bottom) - static_cast<unsigned>(top) + 1u));
+  return rect;
+}
+
+// The sprite form's attributes; what is missing takes the form's default.
+void ReadSpriteAttributes(const TXMLNameLookup& names, const TNode* node, TSprite& sprite) {
+  int pause = 0, kind = -1, color = 0;
+  for (const TAttribute* a = node->first_attribute(); a; a = a->next_attribute()) {
+    switch (AttributeId(names, a)) {
+      case XMLNAME_PATH: AssignPath(sprite.GetPath(), a); break;
+      case XMLNAME_NAME: sprite.GetName().AssignRange(a->value(), a->value() + a->value_size()); break;
+      case XMLNAME_PAUSE: pause = Decimal(a); break;
+      case XMLNAME_TRANSPARENCY: kind = Decimal(a); break;
+      case XMLNAME_TRANSP_COLOR: color = Decimal(a); break;
+      default: break;
+    }
+  }
+  sprite.SetPause(pause);
+  sprite.SetTransparency(kind, color);
+}
+
+void ReadLink(const TXMLNameLookup& names, const TNode* node, TLink& link, int fieldId) {
+  int id = -1, table = -2;
+  bool parent = false, any = false;
+  for (const TAttribute* a = node->first_attribute(); a; a = a->next_attribute()) {
+    switch (AttributeId(names, a)) {
+      case XMLNAME_ID: id = Decimal(a); break;
+      case XMLNAME_TABLE_ID: table = Decimal(a); break;
+      case XMLNAME_PARENT_LINK: parent = Bool(a); break;
+      case XMLNAME_LINK_ANY: any = Bool(a); break;
+      default: break;
+    }
+  }
+  link.Set(id, table, fieldId, parent, any);
+}
+
+template <class T>
+T& Slot(void* address) {
+  return *static_cast<T*>(address);
+}
+
+}  // namespace
+
+void TXMLProjectWalk::Fail(const TNode* node, const char* format, ...) {
+  char message[1024];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(message, sizeof(message), format, args);
+  va_end(args);
+  LOG_ERR("Error reading project file. %s [%s, line %d]", message, source_.c_str(), LineOf(node));
+  s_.failed = true;
+}
+
+int TXMLProjectWalk::LineOf(const TNode* node) const {
+  if (!node) return 0;
+  const char* place = node->type() == rapidxml::node_element ? node->name() : node->value();
+  if (place < textBegin_ || place > textEnd_) return 0;
+  return 1 + static_cast<int>(std::count(textBegin_, place, '\n'));
+}
+
+int TXMLProjectWalk::NodeId(const TNode* node) const {
+  if (node->type() != rapidxml::node_element) return -1;
+  const std::string_view name(node->name(), node->name_size());
+  int id = names_.Find(name);
+  if (id == -1 && s_.savegame) id = OlderSavegameName(name);
+  return id;
+}
+
+void TXMLProjectWalk::ParseNodes(TNode* node, int depth) {
+  if (s_.skip) return;
+  if (depth > kMaxDepth) {
+    Fail(node, "Elements nested too deeply.");
+    return;
+  }
+  for (; node; node = node->next_sibling()) {
+    const int id = NodeId(node);
+    if (id == -1) {
+      Fail(node, "Found unknown tag: %s.", node->type() == rapidxml::node_element ? node->name() : "");
+      return;
+    }
+    if (s_.state == 2 && (id == kGameElement || id == XMLNAME_CLIPBOARD)) s_.state = 1;
+    if (!Start(node, id)) return;
+    if (TNode* child = node->first_node()) ParseNodes(child, depth + 1);
+    End(node, id);
+  }
+}
+
+void TXMLProjectWalk::SendProgress(int tableId) {
+  if (!s_.progressHandler) return;
+  LoadSaveProgressEvent event("ProgressLoad%s", tableId, true);
+  s_.progressHandler->ProcessEvent(event);
+}
+
+bool TXMLProjectWalk::Start(TNode* node, int id) {
+  switch (s_.state) {
+    case 0: return StartRoot(node, id);
+    case 1: StartGameObject(node, id); return true;
+    case 2: StartTable(node, id); return true;
+    case 3: StartObject(node, id); return true;
+    case 4: StartField(node, id); return true;
+    case 5:
+      if (id == XMLNAME_POSITION) {
+        if (s_.currentSprite) s_.currentSprite->SetPosition(ReadPoint(names_, node, 0), -1.0f);
+      } else if (id != XMLNAME_CUTTING && id != XMLNAME_TRANSPARENT) {
+        Fail(node, "Failed to read sprite. Expected tag %s but found %s.", TXMLNames::GetXMLNameUtf8(XMLNAME_POSITION),
+             node->name());
+      }
+      return true;
+    default: Fail(node, "Invalid parser state."); return true;
+  }
+}
+
+bool TXMLProjectWalk::StartRoot(TNode* node, int id) {
+  if (id != s_.rootId) {
+    Fail(node, "Expected tag %s but found %s", TXMLNames::GetXMLNameUtf8(s_.rootId), node->name());
+    return false;
+  }
+  int version = -1, projectType = -1, revision = -1;
+  bool hasVersion = false;
+  for (const TAttribute* a = node->first_attribute(); a; a = a->next_attribute()) {
+    switch (AttributeId(names_, a)) {
+      case XMLNAME_VERSION: version = Decimal(a), hasVersion = true; break;
+      case XMLNAME_PROJECT_TYPE: projectType = Decimal(a); break;
+      case XMLNAME_REVISION: revision = Decimal(a); break;
+      default: break;
+    }
+  }
+  if (!hasVersion) {
+    Fail(node, "Missing file version.");
+    return false;
+  }
+  TKestrovane& registry = *s_.registry;
+  if (s_.storedVersion) *s_.storedVersion = version;
+  if (version != registry.GetFormatVersion()) {
+    registry.BuildSchemas(version);
+    if (TKestrovaneObject* game = registry.GetGameObjectPtr(); game && game->GetDataGroup())
+      game->GetDataGroup()->AllocateObsoleteBlock();
+    if (s_.savegame) registry.AllocateObsoleteBlocks();
+  }
+  if (!s_.savegame) {
+    registry.SetProjectType(projectType);
+    registry.SetRevision(revision);
+  }
+  s_.state = 2;
+  return true;
+}
+
+void TXMLProjectWalk::ReadFieldAttributes(TNode* node) {
+  TDataGroup* data = s_.object->GetDataGroup();
+  for (const TAttribute* a = node->first_attribute(); a; a = a->next_attribute()) {
+    const int id = AttributeId(names_, a);
+    if (id == XMLNAME_NAME || id == XMLNAME_ID || id == XMLNAME_ORDER || id == XMLNAME_LAST_MODIFIED || id < 0)
+      continue;
+    const TFieldDescriptor& field = s_.typeGroup->GetTypeData(id);
+    const int kind = field.GetKind();
+    if (kind < eKindBool || kind > eKindFloat) continue;
+    if (void* slot = data->GetValueAddress(field)) ParseValueAttribute(a->value(), a->value() + a->value_size(), kind, slot);
+  }
+}
+
+void TXMLProjectWalk::StartGameObject(TNode* node, int id) {
+  SendProgress(-1);
+  TKestrovane& registry = *s_.registry;
+  s_.typeGroup = registry.GetGameTypeGroup();
+  s_.object = registry.GetGameObjectPtr();
+  if (!s_.typeGroup || !s_.object || !s_.object->GetDataGroup()) {
+    Fail(node, "Could not find type group for game object.");
+    s_.object = nullptr;
+  } else {
+    int stamp = -1;
+    for (const TAttribute* a = node->first_attribute(); a; a = a->next_attribute())
+      if (AttributeId(names_, a) == XMLNAME_LAST_MODIFIED) stamp = Decimal(a);
+    ReadFieldAttributes(node);
+    if (s_.mode != 1) {
+      s_.object->GetDataGroup()->SetIdentity(1, 1, stamp, TUtf8String());
+      if (!s_.savegame) s_.typeGroup->RunCheckCallback(s_.object);
+    }
+  }
+  s_.objectElementId = id;
+  s_.state = 4;
+}
+
+void TXMLProjectWalk::StartTable(TNode* node, int id) {
+  TKestrovane& registry = *s_.registry;
+  const int tableId = registry.GetTableIdentifierByDescription(id, true);
+  SendProgress(tableId);
+  ++s_.tableCounter;
+  s_.tableElementId = id;
+  s_.state = 3;
+  if ((s_.mode == 0 && tableId != kLoadingsTable) || (s_.mode == 1 && tableId == kLoadingsTable)) {
+    s_.skip = true;
+    return;
+  }
+  // A table that cannot be read is passed over with its objects, so they are
+  // not taken for tables.
+  s_.skip = true;
+  TTable* table = nullptr;
+  if (!registry.GetTable(tableId, &table)) {
+    Fail(node, "Failed to get table %s (identifier %d).", node->name(), tableId);
+    return;
+  }
+  int foundId = -2, versionedId = -1;
+  for (const TAttribute* a = node->first_attribute(); a; a = a->next_attribute()) {
+    const int attributeId = AttributeId(names_, a);
+    if (attributeId == XMLNAME_TABLE_ID) foundId = Decimal(a);
+    else if (attributeId == XMLNAME_VERSIONED_ID) versionedId = Decimal(a);
+  }
+  if (foundId != tableId) {
+    Fail(node, "Table %s has invalid identifier. Expected identifier %d but found %d", node->name(), tableId, foundId);
+    return;
+  }
+  if (!s_.savegame) table->SetVersionedId(versionedId);
+  if (!table->GetTypeGroup()) {
+    Fail(node, "Could not find type group for table %s", node->name());
+    return;
+  }
+  s_.table = table;
+  s_.typeGroup = table->GetTypeGroup();
+  s_.skip = false;
+}
+
+void TXMLProjectWalk::StartObject(TNode* node, int id) {
+  s_.objectElementId = id;
+  s_.state = 4;
+  s_.object = nullptr;
+  TUtf8String name;
+  int objectId = -1, order = -1, stamp = -1, found = 0;
+  for (const TAttribute* a = node->first_attribute(); a && found < 4; a = a->next_attribute()) {
+    switch (AttributeId(names_, a)) {
+      case XMLNAME_NAME: name.AssignRange(a->value(), a->value() + a->value_size()), ++found; break;
+      case XMLNAME_ID: objectId = Wrap24(Decimal(a)), ++found; break;
+      case XMLNAME_ORDER: order = Decimal(a), ++found; break;
+      case XMLNAME_LAST_MODIFIED: stamp = Decimal(a), ++found; break;
+      default: break;
+    }
+  }
+  TTable* table = s_.table;
+  if (!s_.savegame || table->IsSavegameOnly()) {
+    // Tables are kept sorted by id and readers append, so an object that
+    // does not come after the last one would be misplaced.
+    const auto& objects = table->GetObjectPointers();
+    if (!objects.empty() && objects.back()->GetObjectId().GetObjectId() >= objectId) {
+      Fail(node, "Object %d of table %s is out of order or duplicated.", objectId,
+           TXMLNames::GetXMLNameUtf8(s_.tableElementId));
+      return;
+    }
+    s_.object = table->CreateEmptyObject();
+    s_.object->GetDataGroup()->SetIdentity(objectId, order, stamp, name);
+  } else {
+    s_.object = s_.registry->GetObjectByRef(TObjectId(objectId, table->GetTableId()));
+  }
+  if (s_.object) ReadFieldAttributes(node);
+}
+
+void TXMLProjectWalk::StartField(TNode* node, int id) {
+  if (!s_.object) {
+    // The fields of an object that is not read are passed over.
+    if (s_.fieldElementId == -1) s_.fieldElementId = id;
+    return;
+  }
+  if (s_.fieldElementId != -1) {
+    if (s_.fieldAddress && IsListKind(s_.fieldKind)) StartItem(node, id);
+    return;
+  }
+  s_.fieldElementId = id;
+  const TFieldDescriptor& field = s_.typeGroup->GetTypeData(id);
+  s_.fieldAddress = s_.object->GetDataGroup()->GetValueAddress(field);
+  s_.fieldKind = s_.fieldAddress ? field.GetKind() : -1;
+  switch (s_.fieldKind) {
+    case eKindPoint: Slot<TPoint>(s_.fieldAddress) = ReadPoint(names_, node, -1); break;
+    case eKindRect: Slot<TRect>(s_.fieldAddress) = ReadRect(names_, node); break;
+    case eKindSprite: {
+      TSprite sprite;
+      ReadSpriteAttributes(names_, node, sprite);
+      TSprite& target = Slot<TSprite>(s_.fieldAddress);
+      target.CopyFrom(sprite);
+      s_.currentSprite = &target;
+      s_.spriteElementId = id;
+      s_.state = 5;
+      break;
+    }
+    case eKindLink: SetSingleLink(node, Slot<TLink>(s_.fieldAddress)); break;
+    case eKindVRect: s_.rects.clear(); break;
+    case eKindVSprite: s_.sprites.clear(); break;
+    case eKindVPoint: s_.points.clear(); break;
+    case eKindVString:
+    case eKindVPath: s_.strings.clear(); break;
+    case eKindVInt: s_.ints.clear(); break;
+    case eKindVFloat: s_.floats.clear(); break;
+    case eKindLinks: s_.links.clear(); break;
+    case eKindVText: s_.texts.clear(); break;
+    default: break;
+  }
+}
+
+// Every item starts from the empty element, so an attribute an item lacks
+// never carries over from the item before.
+void TXMLProjectWalk::StartItem(TNode* node, int id) {
+  auto find = [this, node](int wanted) -> const TAttribute* {
+    for (const TAttribute* a = node->first_attribute(); a; a = a->next_attribute())
+      if (AttributeId(names_, a) == wanted) return a;
+    return nullptr;
+  };
+  switch (s_.fieldKind) {
+    case eKindVRect: s_.rects.push_back(ReadRect(names_, node)); break;
+    case eKindVPoint: s_.points.push_back(ReadPoint(names_, node, -1)); break;
+    case eKindVInt:
+      if (const TAttribute* a = find(XMLNAME_INT)) s_.ints.push_back(Decimal(a));
+      break;
+    case eKindVFloat:
+      if (const TAttribute* a = find(XMLNAME_FLOAT))
+        s_.floats.push_back(ParseXMLFloat(a->value(), a->value() + a->value_size()));
+      break;
+    case eKindVString:
+      if (const TAttribute* a = find(XMLNAME_TEXT_ITEM)) s_.strings.emplace_back(a->value(), a->value() + a->value_size());
+      break;
+    case eKindVPath:
+      if (const TAttribute* a = find(XMLNAME_PATH)) AssignPath(s_.strings.emplace_back(), a);
+      break;
+    case eKindVText: {
+      TTextEntry& entry = s_.texts.emplace_back();
+      for (const TAttribute* a = node->first_attribute(); a; a = a->next_attribute()) {
+        switch (AttributeId(names_, a)) {
+          case XMLNAME_TEXT: entry.text.AssignRange(a->value(), a->value() + a->value_size()); break;
+          case XMLNAME_PATH: entry.path.AssignRange(a->value(), a->value() + a->value_size()); break;
+          case XMLNAME_INT: entry.language = Decimal(a); break;
+          default: break;
+        }
+      }
+      break;
+    }
+    case eKindVSprite: {
+      TSprite& sprite = s_.sprites.emplace_back();
+      ReadSpriteAttributes(names_, node, sprite);
+      s_.currentSprite = &sprite;
+      s_.spriteElementId = id;
+      s_.state = 5;
+      break;
+    }
+    case eKindLinks: ReadLink(names_, node, s_.links.emplace_back(), s_.fieldElementId); break;
+    default: break;
+  }
+}
+
+void TXMLProjectWalk::ForgetLink(const TLink& link) {
+  if (link.GetObjectId().IsNone() || link.IsParentLink()) return;
+  s_.registry->RemoveBackLink(s_.object->GetObjectId(), link.GetObjectId(), link.GetFieldId());
+}
+
+void TXMLProjectWalk::RegisterLink(const TLink& link) {
+  if (link.GetObjectId().IsNone()) return;
+  if (link.IsParentLink())
+    s_.registry->AddParentRecord(s_.object->GetObjectId(), link.GetObjectId(), link.GetFieldId());
+  else
+    s_.registry->AddBackLink(s_.object->GetObjectId(), link.GetObjectId(), link.GetFieldId(), false);
+}
+
+void TXMLProjectWalk::SetSingleLink(TNode* node, TLink& link) {
+  if (s_.savegame) ForgetLink(link);
+  ReadLink(names_, node, link, s_.fieldElementId);
+  if (!link.IsAny()) RegisterLink(link);
+}
+
+// The collected items replace the list, so a savegame read over a loaded
+// project does not add to what the project held.
+void TXMLProjectWalk::FinishList() {
+  void* slot = s_.fieldAddress;
+  if (!slot) return;
+  switch (s_.fieldKind) {
+    case eKindVRect: Slot<TVRect>(slot).assign(s_.rects.begin(), s_.rects.end()); break;
+    case eKindVSprite: Slot<TVSprite>(slot).assign(s_.sprites.begin(), s_.sprites.end()); break;
+    case eKindVPoint: Slot<TVPoint>(slot).assign(s_.points.begin(), s_.points.end()); break;
+    case eKindVString:
+    case eKindVPath: Slot<TVString>(slot).assign(s_.strings.begin(), s_.strings.end()); break;
+    case eKindVInt: Slot<TVInt>(slot).assign(s_.ints.begin(), s_.ints.end()); break;
+    case eKindVFloat: Slot<TVFloat>(slot).assign(s_.floats.begin(), s_.floats.end()); break;
+    case eKindVText: Slot<TVText>(slot).assign(s_.texts.begin(), s_.texts.end()); break;
+    case eKindLinks: {
+      TLinks& links = Slot<TLinks>(slot);
+      if (s_.savegame)
+        for (const TLink& link : links) ForgetLink(link);
+      links.assign(s_.links.begin(), s_.links.end());
+      for (const TLink& link : links) RegisterLink(link);
+      break;
+    }
+    default: break;
+  }
+}
+
+void TXMLProjectWalk::End(TNode* node, int id) {
+  switch (s_.state) {
+    case 3:
+      if (id == s_.tableElementId && s_.objectElementId == -1) {
+        s_.state = 2;
+        s_.skip = false;
+        s_.table = nullptr;
+        s_.typeGroup = nullptr;
+        s_.tableElementId = -1;
+      } else if (!s_.skip) {
+        const int expected = s_.objectElementId == -1 ? s_.tableElementId : s_.objectElementId;
+        Fail(node, "Found invalid end tag. Excepted %s (id: %d) but found %s (id: %d).",
+             TXMLNames::GetXMLNameUtf8(expected), expected, node->name(), id);
+      }
+      break;
+    case 4:
+      if (id == s_.fieldElementId) {
+        if (s_.object && IsListKind(s_.fieldKind)) FinishList();
+        s_.fieldElementId = -1;
+        s_.fieldAddress = nullptr;
+        s_.fieldKind = -1;
+      } else if (id == s_.objectElementId && s_.fieldElementId == -1) {
+        const bool gameObject = s_.table == nullptr;
+        if (s_.object && !gameObject) {
+          if (!s_.savegame) s_.typeGroup->RunCheckCallback(s_.object);
+          s_.table->RaiseNextId(s_.object->GetObjectId().GetObjectId());
+        }
+        s_.object = nullptr;
+        s_.objectElementId = -1;
+        if (gameObject) {
+          s_.state = 2;
+          s_.skip = false;
+          s_.typeGroup = nullptr;
+        } else {
+          s_.state = 3;
+        }
+      }
+      break;
+    case 5:
+      if (id == s_.spriteElementId) {
+        s_.currentSprite = nullptr;
+        s_.state = 4;
+        if (s_.spriteElementId == s_.fieldElementId && !IsListKind(s_.fieldKind)) {
+          s_.fieldElementId = -1;
+          s_.fieldAddress = nullptr;
+          s_.fieldKind = -1;
+        }
+        s_.spriteElementId = -1;
+      } else if (id != XMLNAME_POSITION && id != XMLNAME_CUTTING && id != XMLNAME_TRANSPARENT && !s_.skip) {
+        Fail(node, "Found invalid end tag. Excepted %s (id: %d) or %s (id: %d) but found %s (id: %d).",
+             TXMLNames::GetXMLNameUtf8(XMLNAME_POSITION), XMLNAME_POSITION,
+             TXMLNames::GetXMLNameUtf8(s_.fieldElementId), s_.fieldElementId, node->name(), id);
+      }
+      break;
+    default: break;
+  }
+}

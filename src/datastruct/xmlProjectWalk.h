@@ -1,0 +1,99 @@
+// The walk over a parsed XML project document: a small state machine over
+// the elements that checks the root, reads the game object, finds each
+// table, creates or finds each object and sets every field from its
+// attribute or element. Used by TXMLProjectReader only.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "datastruct/valuetypes.h"
+#include "datastruct/xmlNameLookup.h"
+
+namespace rapidxml {
+template <class Ch>
+class xml_node;
+}
+
+class TKestrovane;
+class TKestrovaneObject;
+class TProgressEventHandler;
+class TTable;
+class TTypeGroup;
+
+// The state of one walk.
+struct TXMLReadState {
+  int state = 0;
+  TKestrovane* registry = nullptr;
+  bool savegame = false;
+  int rootId = 0;
+  int mode = 2;
+  int* storedVersion = nullptr;
+  TProgressEventHandler* progressHandler = nullptr;
+
+  TKestrovaneObject* object = nullptr;
+  TTable* table = nullptr;
+  TTypeGroup* typeGroup = nullptr;
+  bool skip = false;
+  bool failed = false;
+  int tableCounter = -1;
+  int tableElementId = -1;
+  int objectElementId = -1;
+  int fieldElementId = -1;
+  int fieldKind = -1;
+  void* fieldAddress = nullptr;
+  int spriteElementId = -1;
+  TSprite* currentSprite = nullptr;
+
+  // The items of the open list field, collected and then copied into the
+  // field at its end; kept for the walk so most items allocate nothing.
+  TVRect rects;
+  TVSprite sprites;
+  TVPoint points;
+  TVString strings;
+  TVInt ints;
+  TVFloat floats;
+  TLinks links;
+  TVText texts;
+};
+
+class TXMLProjectWalk {
+ public:
+  // text: the document text, for the line numbers of messages.
+  TXMLProjectWalk(TXMLReadState& state, const char* textBegin, const char* textEnd, const std::string& source)
+      : s_(state), textBegin_(textBegin), textEnd_(textEnd), source_(source) {}
+
+  void ParseNodes(rapidxml::xml_node<char>* node, int depth);
+
+ private:
+  using TNode = rapidxml::xml_node<char>;
+
+  // Logs with the walk's prefix and the place; sets failed.
+  void Fail(const TNode* node, const char* format, ...) __attribute__((format(printf, 3, 4)));
+  int LineOf(const TNode* node) const;
+  int NodeId(const TNode* node) const;
+
+  // False: the rest of this level is not walked.
+  bool Start(TNode* node, int id);
+  void End(TNode* node, int id);
+
+  bool StartRoot(TNode* node, int id);
+  void StartGameObject(TNode* node, int id);
+  void StartTable(TNode* node, int id);
+  void StartObject(TNode* node, int id);
+  void StartField(TNode* node, int id);
+  void StartItem(TNode* node, int id);
+  void ReadFieldAttributes(TNode* node);
+  void SendProgress(int tableId);
+
+  void FinishList();
+  void SetSingleLink(TNode* node, TLink& link);
+  void RegisterLink(const TLink& link);
+  void ForgetLink(const TLink& link);
+
+  TXMLReadState& s_;
+  TXMLNameLookup names_;
+  const char* textBegin_;
+  const char* textEnd_;
+  const std::string& source_;
+};

@@ -1,0 +1,137 @@
+// The texts of a game in reading order, for tools that list or translate
+// them: scenes with their objects, items, comment sets, characters with
+// their dialogs, the game's actions, buttons and interfaces.
+#include <algorithm>
+#include <vector>
+
+#include "datastruct/objecthandle.h"
+#include "kstables/gameXmlNames.h"
+#include "kstables/kestrovaneGame.h"
+#include "kstables/tableIds.h"
+
+using namespace xmlname;
+
+namespace {
+
+void SortByName(TObjectList& objects) {
+  std::stable_sort(objects.begin(), objects.end(), [](const TObjectHandle& a, const TObjectHandle& b) {
+    return a.GetName().Compare(b.GetName()) < 0;
+  });
+}
+
+TObjectList Linked(const TObjectHandle& owner, int field) {
+  TObjectList objects;
+  owner.GetLinks(field, 1, objects);
+  return objects;
+}
+
+TObjectList LinkedByName(const TObjectHandle& owner, int field) {
+  TObjectList objects = Linked(owner, field);
+  SortByName(objects);
+  return objects;
+}
+
+TObjectList TableByName(const TKestrovane& project, int tableId) {
+  TObjectList objects;
+  project.GetTableObjects(tableId, &objects, false);
+  SortByName(objects);
+  return objects;
+}
+
+bool IsText(const TObjectHandle& object) { return !object.IsNull() && object.GetObjectId().GetTableId() == eTexts; }
+
+bool HasText(const TObjectHandle& text) {
+  const TVText* entries = nullptr;
+  if (!IsText(text) || !text.GetVTextRef(TextTextLanguages, &entries) || !entries) return false;
+  return std::any_of(entries->begin(), entries->end(), [](const TTextEntry& entry) { return entry.text.HasText(); });
+}
+
+void AppendIfHasText(const TObjectHandle& text, TObjectList& out) {
+  if (HasText(text)) out.push_back(text);
+}
+
+void CollectActionTexts(const TObjectHandle& action, TObjectList& out) {
+  for (const TObjectHandle& part : Linked(action, ActionActionParts)) {
+    TObjectHandle linked = part.GetLink(ActionPartLink);
+    if (IsText(linked)) out.push_back(linked);
+  }
+}
+
+// Dialogs may lead back to themselves; a dialog already on the way here is
+// not entered again.
+void CollectDialogTexts(const TObjectHandle& dialog, TObjectList& out, std::vector<TObjectId>& path) {
+  const TObjectId id = dialog.GetObjectId();
+  if (std::find(path.begin(), path.end(), id) != path.end()) return;
+  path.push_back(id);
+  for (const TObjectHandle& part : Linked(dialog, DialogDialogParts)) {
+    for (int field : {DialogPartText, DialogPartAltText, DialogPartAnswerText}) {
+      TObjectHandle text = part.GetLink(field);
+      if (!text.IsNull()) out.push_back(text);
+    }
+    TObjectHandle next = part.GetLink(DialogPartNextDialog);
+    if (!next.IsNull()) CollectDialogTexts(next, out, path);
+    TObjectHandle action = part.GetLink(DialogPartAction);
+    if (!action.IsNull()) CollectActionTexts(action, out);
+  }
+  path.pop_back();
+}
+
+void CollectObjectTexts(const TObjectHandle& object, TObjectList& out) {
+  AppendIfHasText(object.GetLink(ObjectName), out);
+  for (const TObjectHandle& action : LinkedByName(object, ObjectActions)) CollectActionTexts(action, out);
+}
+
+}  // namespace
+
+void TKestrovaneGame::CollectTexts(int tableId, TObjectList& out, bool sortByOrder) const {
+  if (tableId != eTexts) {
+    GetTableObjects(tableId, &out, sortByOrder);
+    return;
+  }
+  const TObjectHandle game = GetGameObject();
+  if (game.GetName().EqualsWx("##TEXTS")) {
+    for (const TObjectHandle& linked : Linked(game, GameSceneLinks))
+      if (IsText(linked)) out.push_back(linked);
+    return;
+  }
+  for (const TObjectHandle& scene : LinkedByName(game, GameSceneLinks)) {
+    for (const TObjectHandle& object : LinkedByName(scene, SceneObjects)) CollectObjectTexts(object, out);
+    for (const TObjectHandle& action : LinkedByName(scene, SceneActions)) CollectActionTexts(action, out);
+  }
+  for (const TObjectHandle& item : LinkedByName(game, GameItems)) CollectObjectTexts(item, out);
+
+  TObjectList commentSets;
+  GetTableObjects(eCommentSets, &commentSets, false);
+  for (const TObjectHandle& commentSet : commentSets) {
+    TObjectList texts;
+    for (const TObjectHandle& entry : Linked(commentSet, CommentSetEntries)) {
+      TObjectHandle text = entry.GetLink(CommentSetEntryText);
+      if (!text.IsNull()) texts.push_back(text);
+    }
+    SortByName(texts);
+    out.insert(out.end(), texts.begin(), texts.end());
+  }
+
+  for (const TObjectHandle& character : LinkedByName(game, GameCharacterLinks)) {
+    AppendIfHasText(character.GetLink(CharacterName), out);
+    for (const TObjectHandle& action : LinkedByName(character, CharacterActions)) CollectActionTexts(action, out);
+    for (const TObjectHandle& dialog : LinkedByName(character, CharacterDialogs)) {
+      std::vector<TObjectId> path;
+      CollectDialogTexts(dialog, out, path);
+    }
+  }
+
+  for (const TObjectHandle& action : LinkedByName(game, GameActions)) CollectActionTexts(action, out);
+  for (int field : {GameStartAction, GameRightClickAction, GameLeftDblClickAction, GameLeftHoldAction,
+                    GameLeftHoldingAction})
+    CollectActionTexts(game.GetLink(field), out);
+
+  for (const TObjectHandle& button : TableByName(*this, eButtons)) {
+    AppendIfHasText(button.GetLink(ButtonName), out);
+    TObjectList actions;
+    button.GetLinks(ButtonActions, 0, actions);
+    for (const TObjectHandle& action : actions) CollectActionTexts(action, out);
+  }
+  for (const TObjectHandle& interface : TableByName(*this, eInterfaces))
+    CollectActionTexts(interface.GetLink(InterfaceLeaveAction), out);
+}

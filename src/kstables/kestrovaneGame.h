@@ -1,0 +1,47 @@
+// TKestrovaneGame: the project registry of a game. It registers the game's
+// XML names and its 36 tables, builds their schemas for a format version,
+// creates a new game with its defaults, loads project files and savegames
+// and brings them up to the current format version.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+#include "datastruct/kestrovane.h"
+
+class TSignalSlot;
+class TProgressEventHandler;
+
+class TKestrovaneGame : public TKestrovane {
+ public:
+  TKestrovaneGame();
+  ~TKestrovaneGame() override;
+
+  bool BuildSchemas(int requestedVersion) override;
+  bool ValidateBeforeSave(bool interactive) override;
+
+  // Registers the XML names 1..779, once per process.
+  static void InitXMLNames();
+
+  // Replaces the content by an empty game with its defaults.
+  bool CreateNewGame();
+  // Loads a project file or game-file entry and upgrades it to the current
+  // format. With checkFile, a missing file or a directory answers false
+  // silently and the file's directory becomes the working directory.
+  bool LoadGame(const std::filesystem::path& file, const std::string& password, int mode, bool checkFile,
+                TSignalSlot* receiver, TProgressEventHandler* handler);
+  // Loads savegame state into this project and upgrades it.
+  bool LoadSavegame(const std::filesystem::path& file, const std::string& password);
+  // Applies the savegame state steps for a state older than the current
+  // format; always true.
+  bool UpdateSavegameVersion(int storedVersion);
+  // The project upgrade after a load of an older project.
+  bool UpdateVersion(int storedVersion, bool skipChecks);
+
+  // The objects of a table; for Texts in reading order (scenes, items,
+  // comment sets, characters, game actions, buttons, interfaces).
+  void CollectTexts(int tableId, TObjectList& out, bool sortByOrder) const;
+
+ private:
+  void BuildSchemasFor(int requestedVersion);
+};

@@ -1,0 +1,49 @@
+// Loading of game projects and savegames, with the upgrade of older
+// versions to the current format.
+#include <system_error>
+
+#include "baselib/progressevent.h"
+#include "datastruct/typegrp.h"
+#include "kstables/kestrovaneGame.h"
+#include "kstables/tableIds.h"
+
+namespace {
+
+void Progress(TProgressEventHandler* handler, const char* text) {
+  if (handler) handler->ProcessEvent(LoadSaveProgressEvent(text, LoadSaveProgressEvent::kNoTable, true));
+}
+
+}  // namespace
+
+bool TKestrovaneGame::LoadGame(const std::filesystem::path& file, const std::string& password, int mode,
+                               bool checkFile, TSignalSlot* receiver, TProgressEventHandler* handler) {
+  if (checkFile) {
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(file, error)) return false;
+    const std::filesystem::path directory = std::filesystem::absolute(file, error).parent_path();
+    if (!error) std::filesystem::current_path(directory, error);
+  }
+  Progress(handler, "ProgressLoad");
+  int storedVersion = kGameFormatVersion;
+  if (!Load(file, password, false, mode, &storedVersion, receiver, handler)) return false;
+  // The readers give the game object its after-read defaults before its
+  // element fields are read, and the full load after a pre-load reads the
+  // settings again without them; applied here, they hold for the whole
+  // game object whatever road the load took.
+  if (TKestrovaneObject* game = GetGameObjectPtr()) GetGameTypeGroup()->RunCheckCallback(game);
+  Progress(handler, "ProgressUpdateVersion");
+  const bool updated = UpdateVersion(storedVersion, mode == 2);
+  Progress(handler, "ProgressLoadFinalizing");
+  if (storedVersion != kGameFormatVersion) {
+    BuildSchemas(kGameFormatVersion);
+    FreeObsoleteValues();
+  }
+  SetModified(false);
+  return updated;
+}
+
+bool TKestrovaneGame::LoadSavegame(const std::filesystem::path& file, const std::string& password) {
+  int storedVersion = kGameFormatVersion;
+  if (!Load(file, password, true, 2, &storedVersion, nullptr, nullptr)) return false;
+  return UpdateSavegameVersion(storedVersion);
+}

@@ -1,0 +1,219 @@
+// Schema of the Texts table: one multilingual text with an entry (text,
+// speech file, language) per language.
+#include "kstables/text.h"
+
+#include <cstdio>
+#include <vector>
+
+#include "datastruct/kestrovane.h"
+#include "datastruct/valuelists.h"
+#include "kstables/schemas.h"
+
+TTypeGroup& GetTextTypeGroup() {
+  static TTypeGroup group(xmlname::Text, eTexts, eProject, -1, -1, -1, -1);
+  return group;
+}
+
+namespace {
+
+constexpr TFieldSpec kTextFields[] = {
+    Field(xmlname::TextAll, eKindLinks, 23, 167),
+    Field(xmlname::TextTextLanguages, eKindVText, 167, -1),
+};
+
+}  // namespace
+
+void BuildTextTypeGroup(int requestedVersion, int currentVersion) {
+  BuildTypeGroup(GetTextTypeGroup(), requestedVersion, currentVersion, kTextFields, {nullptr, nullptr, GetTextDisplayName});
+}
+
+namespace {
+
+struct TTextSettings {
+  int textLanguage = -1;
+  int speechLanguage = -1;
+  bool showIds = true;
+  std::string commentSetEntryLabel = "CommentSetEntry";
+};
+
+TTextSettings& Settings() {
+  static TTextSettings settings;
+  return settings;
+}
+
+// Handed out where no entry matches; callers never write to it.
+TTextEntry& EmptyEntry() {
+  static TTextEntry empty;
+  empty = TTextEntry();
+  return empty;
+}
+
+bool IsLanguage(const TObjectHandle& language) {
+  return !language.IsNull() && language.GetObjectId().GetTableId() == eLanguages;
+}
+
+const TVText* StoredEntries(const TObjectHandle& text) {
+  const TVText* entries = nullptr;
+  if (text.IsNull() || text.GetObjectId().GetTableId() != eTexts) return nullptr;
+  text.GetVTextRef(xmlname::TextTextLanguages, &entries);
+  return entries;
+}
+
+}  // namespace
+
+void SetTextLanguage(const TObjectHandle& language) {
+  if (IsLanguage(language)) Settings().textLanguage = language.GetObjectId().GetObjectId();
+}
+
+void SetSpeechLanguage(const TObjectHandle& language) {
+  if (IsLanguage(language)) Settings().speechLanguage = language.GetObjectId().GetObjectId();
+}
+
+int GetTextLanguageId() { return Settings().textLanguage; }
+int GetSpeechLanguageId() { return Settings().speechLanguage; }
+void SetShowTextIds(bool show) { Settings().showIds = show; }
+void SetCommentSetEntryLabel(const std::string& label) { Settings().commentSetEntryLabel = label; }
+
+const TTextEntry& TTText::FindTextEntry() const { return FindTextEntryFor(Settings().textLanguage); }
+
+const TTextEntry& TTText::FindTextEntryFor(int languageId) const {
+  if (const TVText* entries = StoredEntries(handle_))
+    for (const TTextEntry& entry : *entries)
+      if (entry.language == languageId) return entry;
+  return EmptyEntry();
+}
+
+TTextEntry& TTText::GetOrAddTextEntry(int languageId) {
+  if (!StoredEntries(handle_)) return EmptyEntry();
+  // The stored list itself: adding an entry here is not a value change.
+  auto* entries = static_cast<TVText*>(handle_.Get()->GetValuePtr(xmlname::TextTextLanguages, eKindVText));
+  if (!entries) return EmptyEntry();
+  for (TTextEntry& entry : *entries)
+    if (entry.language == languageId) return entry;
+  TTextEntry& added = entries->emplace_back();
+  added.language = languageId;
+  return added;
+}
+
+void TTText::GetTextAndSpeech(std::string& text, std::filesystem::path& speech) const {
+  const TTextEntry& entry = FindTextEntry();
+  text = entry.text.ToWx();
+  const int speechLanguage = Settings().speechLanguage;
+  const TTextEntry& spoken = speechLanguage == -1 ? entry : FindTextEntryFor(speechLanguage);
+  speech = spoken.path.HasText() ? std::filesystem::path(spoken.path.ToWx()) : std::filesystem::path();
+}
+
+std::string TTText::GetText() const { return FindTextEntry().text.ToWx(); }
+
+size_t Utf8Length(const std::string& text) {
+  size_t count = 0;
+  for (unsigned char c : text)
+    if ((c & 0xC0) != 0x80) ++count;
+  return count;
+}
+
+std::string Utf8Prefix(const std::string& text, size_t count) {
+  size_t characters = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) {
+      if (characters == count) return text.substr(0, i);
+      ++characters;
+    }
+  }
+  return text;
+}
+
+bool ReplaceValueTags(std::string& text, TKestrovane& project) {
+  size_t from = 0;
+  for (;;) {
+    const size_t open = text.find("<v", from);
+    if (open == std::string::npos) return true;
+    const size_t close = text.find('>', open + 2);
+    if (close == std::string::npos) return false;
+    bool isString = false;
+    size_t nameStart = open + 3;
+    if (text[open + 2] != '=') {
+      if (text.size() - open < 6) return false;
+      const char kind = text[open + 2];
+      if ((kind != 'i' && kind != 's') || text[open + 3] != '=') return false;
+      isString = kind == 's';
+      nameStart = open + 4;
+    }
+    if (close < nameStart) return false;
+    TObjectHandle value;
+    std::string replacement = "'?'";
+    if (project.FindObjectByName(text.substr(nameStart, close - nameStart), eValues, &value)) {
+      if (isString) {
+        replacement = value.GetString(xmlname::ValueString);
+      } else {
+        char number[16];
+        std::snprintf(number, sizeof number, "%d", value.GetInt(xmlname::ValueInt));
+        replacement = number;
+      }
+    }
+    text.replace(open, close + 1 - open, replacement);
+    // A value may itself hold a tag: it is shown as it stands, never
+    // expanded again, so values that name each other cannot loop.
+    from = open + replacement.size();
+  }
+}
+
+namespace {
+
+int TableOf(const TObjectHandle& object) { return object.IsNull() ? -2 : object.GetObjectId().GetTableId(); }
+std::string NameOf(const TObjectHandle& object) { return object.GetName().ToWx(); }
+
+// Parent chains come from files; a corrupt one must not loop.
+constexpr int kMaxParentDepth = 256;
+
+std::string DialogPartTextName(const TObjectHandle& text, const TObjectHandle& part) {
+  std::string dialogName;
+  TObjectHandle character;
+  TObjectHandle step = part;
+  for (int depth = 0; depth < kMaxParentDepth && !step.IsNull(); ++depth) {
+    if (TableOf(step) == eCharacters) {
+      character = step;
+      break;
+    }
+    if (TableOf(step) == eDialogs) dialogName = NameOf(step);
+    step = step.GetParent();
+  }
+  std::string name;
+  if (!character.IsEmpty()) name = NameOf(character) + ": " + dialogName + ": ";
+  const std::string shown = TTText(text).GetText();
+  name += Utf8Length(shown) > 13 ? Utf8Prefix(shown, 10) + "..." : shown;
+  return name;
+}
+
+std::string OwnerNames(const TObjectHandle& text) {
+  const TObjectHandle p = text.GetParent();
+  const TObjectHandle g = p.GetParent();
+  const TObjectHandle h = g.GetParent();
+  if (TableOf(g) == eCommentSets)
+    return NameOf(g) + ": " + Settings().commentSetEntryLabel + ": " + Utf8Prefix(TTText(text).GetText(), 10) +
+           "...: " + NameOf(text);
+  if (TableOf(h) == eCharacters) return NameOf(h) + ": " + NameOf(g) + ": " + NameOf(text);
+  if (TableOf(p) == eDialogParts) return DialogPartTextName(text, p);
+  if (TableOf(h) == eObjects) {
+    const TObjectHandle i = h.GetParent();
+    if (TableOf(i) == eScenes) return NameOf(i) + ": " + NameOf(h) + ": " + NameOf(g);
+    return NameOf(h) + ": " + NameOf(g);
+  }
+  if (TableOf(p) == eObjects) {
+    TKestrovane* project = text.GetOwner();
+    if (project && project->GetGameObject().IsLinkedTo(xmlname::GameItems, p)) return NameOf(p);
+  }
+  return NameOf(g) + ": " + NameOf(p);
+}
+
+}  // namespace
+
+std::string GetTextDisplayName(TKestrovaneObject* object) {
+  TObjectHandle text(object);
+  if (text.IsNull()) return std::string();
+  std::string name = OwnerNames(text);
+  if (!Settings().showIds) return name;
+  char prefix[32];
+  std::snprintf(prefix, sizeof prefix, "Id: %d - ", text.GetObjectId().GetObjectId());
+  return prefix + name;
+}

@@ -1,0 +1,121 @@
+// Texts: value tags, entries per language, speech language and display
+// names.
+#include "kstables/text.h"
+
+#include <gtest/gtest.h>
+
+#include "kstables/textfixture.h"
+
+namespace {
+
+using namespace xmlname;
+
+class Texts : public ::testing::Test, public TTextProject {};
+
+TEST_F(Texts, ValueTagsAreReplacedOnce) {
+  NewValue("Coins", 12, "twelve");
+  NewValue("Loop", 0, "<vs=Loop>");
+  NewValue("Empty", -3, "");
+  struct TCase {
+    const char* text;
+    bool ok;
+    const char* result;
+  };
+  const TCase cases[] = {
+      {"no tags", true, "no tags"},
+      {"<v=Coins>", true, "12"},
+      {"<vi=Coins> and <vs=Coins>", true, "12 and twelve"},
+      {"<v=Nobody>", true, "'?'"},
+      {"<vi=Empty>|<vs=Empty>|", true, "-3||"},
+      {"<vs=Loop><vs=Loop>", true, "<vs=Loop><vs=Loop>"},
+      {"<v=Coins> <vx=Coins>", false, "12 <vx=Coins>"},
+      {"<v=Coins", false, "<v=Coins"},
+      {"<vi>", false, "<vi>"},
+      {"a <vi=>", false, "a <vi=>"},
+      {"<vs=", false, "<vs="},
+  };
+  for (const TCase& row : cases) {
+    std::string text = row.text;
+    EXPECT_EQ(ReplaceValueTags(text, project), row.ok) << row.text;
+    EXPECT_EQ(text, row.result) << row.text;
+  }
+}
+
+TEST_F(Texts, EntriesAreFoundForTheTextAndSpeechLanguages) {
+  TObjectHandle german = NewLanguage();
+  const int de = german.GetObjectId().GetObjectId();
+  TObjectHandle text = NewText(std::vector<TTextEntry>{
+      {TUtf8String("Hello"), TUtf8String("en.ogg"), LanguageId()},
+      {TUtf8String("Hallo"), TUtf8String("de.ogg"), de},
+  });
+  TTText accessor(text);
+  std::string shown;
+  std::filesystem::path speech;
+  accessor.GetTextAndSpeech(shown, speech);
+  EXPECT_EQ(shown, "Hello");
+  EXPECT_EQ(speech, std::filesystem::path("en.ogg"));
+
+  SetSpeechLanguage(german);
+  accessor.GetTextAndSpeech(shown, speech);
+  EXPECT_EQ(shown, "Hello");
+  EXPECT_EQ(speech, std::filesystem::path("de.ogg"));
+  EXPECT_EQ(GetSpeechLanguageId(), de);
+
+  SetTextLanguage(german);
+  EXPECT_EQ(accessor.GetText(), "Hallo");
+  // Only Languages objects are languages.
+  SetTextLanguage(text);
+  EXPECT_EQ(GetTextLanguageId(), de);
+  SetTextLanguage(language);
+  EXPECT_EQ(TTText(NewText(std::vector<TTextEntry>{{TUtf8String("x"), TUtf8String(), de}})).GetText(), "");
+  EXPECT_EQ(TTText().GetText(), "");
+  EXPECT_EQ(TTText().FindTextEntry().language, -1);
+}
+
+TEST_F(Texts, MissingEntriesAreAddedWithoutMarkingTheProject) {
+  TObjectHandle text = NewText("Hello");
+  project.SetModified(false);
+  TTextEntry& added = TTText(text).GetOrAddTextEntry(7);
+  added.text = TUtf8String("Seven");
+  EXPECT_FALSE(project.IsModified());
+  EXPECT_EQ(TTText(text).FindTextEntryFor(7).text.ToWx(), "Seven");
+  EXPECT_EQ(&TTText(text).GetOrAddTextEntry(7), &TTText(text).FindTextEntryFor(7));
+  const TVText* entries = nullptr;
+  text.GetVTextRef(TextTextLanguages, &entries);
+  ASSERT_NE(entries, nullptr);
+  EXPECT_EQ(entries->size(), 2u);
+}
+
+TEST_F(Texts, DisplayNamesFollowTheOwners) {
+  TObjectHandle game = project.GetGameObject();
+  TObjectHandle scene = project.CreateObject(eScenes, game, GameSceneLinks);
+  scene.SetName(TUtf8String("Hall"));
+  TObjectHandle object = project.CreateObject(eObjects, scene, SceneObjects);
+  object.SetName(TUtf8String("Door"));
+  TObjectHandle nameText = object.GetLink(ObjectName);
+  nameText.SetName(TUtf8String("DoorName"));
+  const int id = nameText.GetObjectId().GetObjectId();
+  EXPECT_EQ(nameText.GetDisplayName(), "Id: " + std::to_string(id) + " - Hall: Door");
+
+  TObjectHandle item = project.CreateObject(eObjects, game, GameItems);
+  item.SetName(TUtf8String("Key"));
+  SetShowTextIds(false);
+  EXPECT_EQ(item.GetLink(ObjectName).GetDisplayName(), "Key");
+
+  // An action part's text inside an object's action: object, action, part.
+  TObjectHandle action = project.CreateObject(eActions, object, ObjectActions);
+  action.SetName(TUtf8String("Open"));
+  TObjectHandle part = project.CreateObject(eActionParts, action, ActionActionParts);
+  TObjectHandle line = project.CreateObject(eTexts, part, ActionPartLink);
+  EXPECT_EQ(line.GetDisplayName(), "Hall: Door: Open");
+  SetShowTextIds(true);
+  EXPECT_EQ(GetTextDisplayName(nullptr), "");
+}
+
+TEST(Utf8Text, PrefixAndLengthCountCharacters) {
+  EXPECT_EQ(Utf8Length("h\xC3\xA4llo"), 5u);
+  EXPECT_EQ(Utf8Prefix("h\xC3\xA4llo", 2), "h\xC3\xA4");
+  EXPECT_EQ(Utf8Prefix("abc", 10), "abc");
+}
+
+}  // namespace

@@ -208,22 +208,27 @@ TObjectHandle TKestrovane::CreateObject(int tableId, const TObjectHandle& parent
 }
 
 TKestrovaneObject* TKestrovane::CopyTree(TKestrovaneObject* source, TKestrovaneObject* parent, int parentField,
-                                         bool top) {
+                                         bool top, std::vector<TObjectId>& path) {
   TTable* table = TableOrNull(source->GetObjectId().GetTableId());
   if (!table) return nullptr;
+  // A cycle of parent links (only corrupt data has one) would copy for ever.
+  if (std::find(path.begin(), path.end(), source->GetObjectId()) != path.end()) return nullptr;
+  path.push_back(source->GetObjectId());
   TKestrovaneObject* copy = table->NewObject(parent, parentField, false);
   if (!top) copy->SetOrder(source->GetOrder());
   copy->CopyValuesFrom(source, true, nullptr);
   TObjectList children;
   source->GetLinkedObjects(children);
   for (const TObjectHandle& child : children)
-    if (!child.IsNull()) CopyTree(child.Get(), copy, child.GetParentField(), false);
+    if (!child.IsNull()) CopyTree(child.Get(), copy, child.GetParentField(), false, path);
+  path.pop_back();
   return copy;
 }
 
 TObjectHandle TKestrovane::CopyObject(const TObjectHandle& source, const TObjectHandle& parent, int parentField) {
   if (source.IsEmpty() || parent.IsEmpty() || source.IsNull()) return TObjectHandle();
-  return TObjectHandle(CopyTree(source.Get(), parent.Get(), parentField, true));
+  std::vector<TObjectId> path;
+  return TObjectHandle(CopyTree(source.Get(), parent.Get(), parentField, true, path));
 }
 
 bool TKestrovane::MoveObject(const TObjectHandle& object, int kind) {

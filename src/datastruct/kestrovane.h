@@ -153,7 +153,9 @@ class TKestrovane {
 
  private:
   TTable* TableOrNull(int tableId) const;
-  TKestrovaneObject* CopyTree(TKestrovaneObject* source, TKestrovaneObject* parent, int parentField, bool top);
+  // path: the source objects being copied above this one.
+  TKestrovaneObject* CopyTree(TKestrovaneObject* source, TKestrovaneObject* parent, int parentField, bool top,
+                              std::vector<TObjectId>& path);
   int LookupName(const std::unordered_map<std::string, int>& map, const std::string& name,
                  const std::string& gameName, const char* message, bool log) const;
   const std::string& NameOf(int tableId, bool log, const std::string TTableNames::*member,

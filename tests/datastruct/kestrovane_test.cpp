@@ -161,6 +161,23 @@ TEST_F(RegistryTest, CopyObjectCopiesTheTree) {
   EXPECT_TRUE(project.CopyObject(TObjectHandle(), target, kSceneObjects).IsEmpty());
 }
 
+TEST_F(RegistryTest, CopyObjectEndsOnACycleOfParentLinks) {
+  TObjectHandle scene = project.NewScene();
+  TObjectHandle a = project.NewChild(scene, kSceneObjects, "a");
+  TObjectHandle b = project.NewChild(a, kObjectChildren, "b");
+  b.Get()->GetDataGroup()->SetOwnedLink(kObjectChildren, a.GetObjectId(), false);  // corrupt: b owns a
+  TObjectHandle target = project.NewScene();
+  TObjectHandle copy = project.CopyObject(a, target, kSceneObjects);
+  ASSERT_FALSE(copy.IsNull());
+  TObjectList children;
+  copy.GetLinks(kObjectChildren, 0, children);
+  ASSERT_EQ(children.size(), 1u);
+  EXPECT_EQ(children[0].GetListSize(kObjectChildren), 0);  // the cycle is cut
+  TObjectHandle doomed = a;
+  doomed.Delete();  // detaching through the cycle ends too
+  EXPECT_EQ(project.GetObjectByRef(b.GetObjectId()), nullptr);
+}
+
 TEST_F(RegistryTest, DuplicatesArePlacedAndRelinkedAfterTheBatch) {
   TObjectHandle scene = project.NewScene("S");
   TObjectHandle box = project.NewChild(scene, kSceneObjects, "box");

@@ -14,9 +14,13 @@
 #include "baselib/composedfileManager.h"
 #include "baselib/file.h"
 #include "baselib/membuf.h"
+#include "baselib/progressevent.h"
+#include "baselib/signalslot.h"
 #include "baselib/xmlStringWriter.h"
 #include "datastruct/datagrp.h"
 #include "datastruct/kbinFormat.h"
+#include "datastruct/kbinValues.h"
+#include "datastruct/projectFileLoad.h"
 #include "datastruct/xmlChunkReader.h"
 #include "datastruct/xmlProjectReader.h"
 #include "streamproject.h"
@@ -107,6 +111,28 @@ TEST_F(ProjectStreamTest, EveryFormReadsBackTheSameProject) {
   EXPECT_EQ(Document(fromScrambled), xml);
 }
 
+// What kestool convert does between the game file, XML and KBIN forms:
+// every conversion reads back the same project.
+TEST_F(ProjectStreamTest, ConversionsBetweenTheFormsKeepTheProject) {
+  TStreamProject original;
+  Populate(original);
+  const std::string xml = Document(original);
+  StoreInContainer(dir / "game.kes", original.SaveToXmlString(), 0x12, "pw");
+  TComposedFileManager::CloseAll();
+  const std::vector<std::pair<std::string, std::string>> steps = {
+      {"game.kes", "a.kpx"}, {"a.kpx", "b.kpf"}, {"b.kpf", "c.kpx"}, {"game.kes", "d.kpf"}};
+  for (const auto& [from, to] : steps) {
+    SCOPED_TRACE(from + " -> " + to);
+    TStreamProject project;
+    ASSERT_TRUE(LoadProjectFile(project, dir / from, "pw"));
+    EXPECT_EQ(Document(project), xml);
+    ASSERT_TRUE(project.Save(dir / to, nullptr));
+    TStreamProject converted;
+    ASSERT_TRUE(LoadProjectFile(converted, dir / to, "pw"));
+    EXPECT_EQ(Document(converted), xml);
+  }
+}
+
 TEST_F(ProjectStreamTest, DocumentOfSeveralChunksReadsBack) {
   TStreamProject original;
   Populate(original, 1200, 2);
@@ -185,12 +211,88 @@ TEST_F(ProjectStreamTest, SavegameStateOverwritesTheLoadedProject) {
   EXPECT_EQ(active.GetLink(kActiveSource).GetObjectId(), TObjectId(1, kObjects));
 }
 
+bool Refers(TKestrovane& project, const TObjectId& source, const TObjectId& target, int field) {
+  std::vector<TBackLink> referrers;
+  project.GetReferrers(target, &referrers);
+  return std::any_of(referrers.begin(), referrers.end(),
+                     [&](const TBackLink& link) { return link.source == source && link.field == field; });
+}
+
+TEST_F(ProjectStreamTest, XmlSavegameOverwritesExistingObjectsOnly) {
+  const std::string document =
+      "<SaveGame version=\"171\"><F116 F120=\"55\"/>"
+      "<F101 tableId=\"0\"><F105 id=\"1\" F148=\"77\"><F145 id=\"1\" tableId=\"1\"/></F105>"
+      "<F105 id=\"999\" F148=\"5\"><F145 id=\"1\" tableId=\"1\"/></F105></F101>"
+      "<F104 tableId=\"22\"><F108 id=\"5\" F156=\"9\"/></F104></SaveGame>";
+  WriteText(dir / "save.xml", document);
+  TStreamProject project;
+  Populate(project);
+  const TObjectId scene(1, kScenes);
+  ASSERT_TRUE(Refers(project, scene, TObjectId(2, kObjects), kSceneHero));
+  ASSERT_TRUE(project.Load(dir / "save.xml", "", true, 2, nullptr, nullptr, nullptr));
+  TObjectHandle loaded;
+  ASSERT_TRUE(project.GetObject(scene, &loaded, true));
+  EXPECT_EQ(loaded.GetInt(kSceneVisits), 77);
+  EXPECT_EQ(loaded.GetLink(kSceneHero).GetObjectId(), TObjectId(1, kObjects));
+  EXPECT_FALSE(Refers(project, scene, TObjectId(2, kObjects), kSceneHero));
+  EXPECT_TRUE(Refers(project, scene, TObjectId(1, kObjects), kSceneHero));
+  EXPECT_FALSE(project.GetObject(TObjectId(999, kScenes), nullptr, false));
+  EXPECT_EQ(project.GetGameObject().GetInt(kGameCounter), 55);
+  EXPECT_EQ(project.GetObjectCount(kActive), 1);
+  TObjectHandle active;
+  ASSERT_TRUE(project.GetObject(TObjectId(5, kActive), &active, true));
+  EXPECT_EQ(active.GetInt(kActiveState), 9);
+}
+
+TEST_F(ProjectStreamTest, ErrorsOfTheFullLoadAnswerFailure) {
+  const std::string document =
+      "<F100 version=\"171\"><F103 tableId=\"21\"><F107 id=\"1\"/></F103>"
+      "<F101 tableId=\"0\"><F105 id=\"1\"><Bogus/></F105></F101></F100>";
+  WriteText(dir / "late.kpf", document);
+  TStreamProject project;
+  TLogCapture log;
+  ASSERT_TRUE(project.Load(dir / "late.kpf", "", false, 0, nullptr, nullptr, nullptr));
+  EXPECT_FALSE(project.Load(dir / "late.kpf", "", false, 1, nullptr, nullptr, nullptr));
+  EXPECT_TRUE(log.HasError("Error reading project file. Found unknown tag: Bogus. [late.kpf, line 1]"));
+  // Without a pre-load there is nothing to finish.
+  EXPECT_FALSE(project.Load(dir / "late.kpf", "", false, 1, nullptr, nullptr, nullptr));
+}
+
+TEST_F(ProjectStreamTest, LoadAndSaveReportProgress) {
+  struct TRecorder : TSignalSlot, TProgressEventHandler {
+    void OnSignal(const TSignalMessage& message, TSignalMessage&) override { signals.push_back(message); }
+    void ProcessEvent(const LoadSaveProgressEvent& event) override { events.push_back(event.text + ":" + std::to_string(event.tableId)); }
+    std::vector<TSignalMessage> signals;
+    std::vector<std::string> events;
+  };
+  TStreamProject original;
+  Populate(original, 1, 1);
+  for (const char* name : {"p.kpf", "p.kpx"}) {
+    SCOPED_TRACE(name);
+    TRecorder saving;
+    ASSERT_TRUE(original.Save(dir / name, &saving));
+    EXPECT_NE(std::find(saving.events.begin(), saving.events.end(), "ProgressSave%s:0"), saving.events.end());
+    TRecorder loading;
+    TStreamProject project;
+    ASSERT_TRUE(project.Load(dir / name, "", false, 2, nullptr, &loading, &loading));
+    ASSERT_EQ(loading.signals.size(), 1u);
+    EXPECT_EQ(loading.signals[0].code, kSignalLoadProgress);
+    EXPECT_EQ(loading.signals[0].value1, 0);
+    EXPECT_EQ(loading.signals[0].value2, 12);
+    EXPECT_EQ(loading.events.front(), "ProgressLoad%s:-1");
+    EXPECT_NE(std::find(loading.events.begin(), loading.events.end(), "ProgressLoad%s:1"), loading.events.end());
+  }
+}
+
 TEST_F(ProjectStreamTest, KbinStringsAndLinksHaveTheirByteForms) {
   TMemoryBuffer buffer;
   kbin::TWriter out(buffer);
+  TLink link;
   out.String(TUtf8String());
   out.String(TUtf8String("abc"));
-  const std::vector<uint8_t> expected = {0, 0, 0, 0, 4, 0, 0, 0, 'a', 'b', 'c', 0};
+  kbin::WriteFieldValue(out, &link, eKindLink);
+  const std::vector<uint8_t> expected = {0, 0, 0, 0, 4, 0, 0, 0, 'a', 'b', 'c', 0,
+                                         0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0};
   EXPECT_EQ(std::vector<uint8_t>(buffer.GetData(), buffer.GetData() + buffer.GetSize()), expected);
 }
 

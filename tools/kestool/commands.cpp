@@ -9,6 +9,8 @@ const TToolCommand kCommands[] = {
     {"list", "kestool list FILE [--password TEXT | --savegame]", RunList},
     {"extract", "kestool extract FILE INDEX [-o OUT] [--password TEXT | --savegame]", RunExtract},
     {"pack", "kestool pack OUT ENTRY... [--password TEXT | --savegame]", RunPack},
+    {"dump", "kestool dump FILE [--password TEXT]", RunDump},
+    {"convert", "kestool convert IN OUT [--password TEXT]", RunConvert},
 };
 
 }  // namespace

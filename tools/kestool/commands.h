@@ -18,6 +18,8 @@ struct TToolCommand {
 int RunList(const TToolArgs& args);
 int RunExtract(const TToolArgs& args);
 int RunPack(const TToolArgs& args);
+int RunDump(const TToolArgs& args);
+int RunConvert(const TToolArgs& args);
 
 // The command of that name, or null.
 const TToolCommand* FindToolCommand(const std::string& name);

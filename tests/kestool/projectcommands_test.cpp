@@ -1,0 +1,103 @@
+// kestool dump and convert end to end: a project converted between the game
+// file, XML and KBIN forms dumps the same document, and failures answer the
+// tool's exit codes with a message on standard error.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "testsupport/scratch_dir.h"
+
+namespace {
+
+struct TToolResult {
+  int exit = -1;
+  std::string output;  // standard output and standard error, in that order
+};
+
+// Runs kestool with the arguments, which the tests keep free of quotes.
+TToolResult Kestool(const std::vector<std::string>& args, const std::filesystem::path& errors) {
+  std::string command = std::string("'") + KESTOOL_PROGRAM + "'";
+  for (const auto& a : args) command += " '" + a + "'";
+  command += " 2>'" + errors.string() + "'";
+  TToolResult result;
+  if (std::FILE* pipe = popen(command.c_str(), "r")) {
+    char buffer[4096];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) result.output.append(buffer, n);
+    const int status = pclose(pipe);
+    result.exit = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  const std::vector<uint8_t> err = ReadBytes(errors);
+  result.output.append(err.begin(), err.end());
+  return result;
+}
+
+class ProjectCommandsTest : public ::testing::Test {
+ protected:
+  TToolResult Run(const std::vector<std::string>& args) { return Kestool(args, dir / "stderr"); }
+  std::string P(const std::string& name) { return (dir / name).string(); }
+  TScratchDir dir;
+};
+
+// Until the game schema is built into kestool, a project is its root and
+// game object. The game object's stamp is 0, the value a KBIN read gives it.
+const char kProject[] =
+    "<?xml version=\"1.0\"?>\n<KestrovaneAdventure projectType=\"3\" revision=\"42\" version=\"171\">\n"
+    "\t<Game name=\"\" id=\"1\" order=\"1\" lastModified=\"0\"/>\n</KestrovaneAdventure>\n";
+
+TEST_F(ProjectCommandsTest, ConvertedFormsDumpTheSameDocument) {
+  const std::string text = kProject;
+  WriteBytes(dir / "source.kpf", std::vector<uint8_t>(text.begin(), text.end()));
+  ASSERT_EQ(Run({"pack", P("game.kes"), P("source.kpf") + "@0x12"}).exit, 0);
+  const TToolResult original = Run({"dump", P("source.kpf")});
+  ASSERT_EQ(original.exit, 0) << original.output;
+  EXPECT_NE(original.output.find("projectType=\"3\" revision=\"42\" version=\"171\""), std::string::npos);
+
+  struct Step {
+    const char* from;
+    const char* to;
+  };
+  const std::vector<Step> steps = {{"game.kes", "a.kpx"}, {"a.kpx", "b.kpf"}, {"b.kpf", "c.kpx"},
+                                   {"source.kpf", "d.kpx"}, {"game.kes", "e.kpf"}};
+  for (const Step& step : steps) {
+    SCOPED_TRACE(std::string(step.from) + " -> " + step.to);
+    const TToolResult converted = Run({"convert", P(step.from), P(step.to)});
+    ASSERT_EQ(converted.exit, 0) << converted.output;
+    EXPECT_EQ(Run({"dump", P(step.to)}).output, original.output);
+  }
+  EXPECT_EQ(Run({"dump", P("game.kes")}).output, original.output);
+  const std::vector<uint8_t> head = ReadBytes(dir / "a.kpx");
+  ASSERT_GE(head.size(), 4u);
+  EXPECT_EQ(std::string(head.begin(), head.begin() + 4), "KBIN");
+}
+
+TEST_F(ProjectCommandsTest, FailuresAnswerTheToolsExitCodes) {
+  const std::string text = kProject;
+  WriteBytes(dir / "source.kpf", std::vector<uint8_t>(text.begin(), text.end()));
+  ASSERT_EQ(Run({"pack", P("game.kes"), P("source.kpf") + "@0x12"}).exit, 0);
+  const std::string unknown = "<KestrovaneAdventure version=\"171\"><Scenes tableId=\"0\"/></KestrovaneAdventure>";
+  WriteBytes(dir / "unknown.kpf", std::vector<uint8_t>(unknown.begin(), unknown.end()));
+  struct Case {
+    std::vector<std::string> args;
+    int exit;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {{"dump"}, 2, "dump takes one FILE"},
+      {{"dump", P("source.kpf"), P("extra")}, 2, "dump takes one FILE"},
+      {{"convert", P("source.kpf")}, 2, "convert takes IN and OUT"},
+      {{"dump", P("missing.kpf")}, 1, "cannot be loaded as a project"},
+      {{"dump", P("unknown.kpf")}, 1, "Found unknown tag: Scenes."},
+      {{"dump", P("game.kes"), "--password", "wrong"}, 1, "cannot be loaded as a project"},
+      {{"convert", P("source.kpf"), P("no-such-dir/out.kpx")}, 1, "cannot be written"},
+  };
+  for (const Case& c : cases) {
+    const TToolResult result = Run(c.args);
+    EXPECT_EQ(result.exit, c.exit) << c.args[0] << " " << result.output;
+    EXPECT_NE(result.output.find(c.message), std::string::npos) << result.output;
+  }
+}
+
+}  // namespace

@@ -52,8 +52,9 @@ bool TKestrovaneGame::BuildSchemas(int requestedVersion) {
   return true;
 }
 
-// The clipboard project's root group is built between AreaActions and
-// ScriptVariables by the clipboard project itself.
+// The order is the table list's after the game object. The clipboard
+// project's root group, once it exists, is built here too, between
+// AreaActions and ScriptVariables.
 void TKestrovaneGame::BuildSchemasFor(int requestedVersion) {
   FieldTable::Clear();
   BuildGameTypeGroup(requestedVersion, kGameFormatVersion);

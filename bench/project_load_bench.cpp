@@ -1,8 +1,9 @@
 // Loading a generated project of more than 20 MB of XML from memory,
 // against a bare rapidxml parse of the same bytes in the same run (the
-// counter "vs_parse" is the load's time over the parse's; the target is at
-// most 3), and the same project's KBIN stream (MB/s of stream bytes, and of
-// the XML it stands for).
+// counter "vs_parse" is the load's mean time over the parse's, target at
+// most 3; "vs_parse_min" compares the fastest runs), and the same
+// project's KBIN stream (MB/s of stream bytes, and of the XML it stands
+// for).
 #include <benchmark/benchmark.h>
 #include <rapidxml/rapidxml.hpp>
 
@@ -78,11 +79,13 @@ void BM_XmlProjectLoad(benchmark::State& state) {
   const TFixture& f = Fixture();
   streamproject::TStreamProject project;
   std::vector<char> text;
-  double bestParse = 1e9, bestLoad = 1e9;
+  double bestParse = 1e9, bestLoad = 1e9, sumParse = 0, sumLoad = 0;
   for (auto _ : state) {
     state.PauseTiming();
     project.Clear();
-    bestParse = std::min(bestParse, BareParse(f.xml, text));
+    const double parse = BareParse(f.xml, text);
+    bestParse = std::min(bestParse, parse);
+    sumParse += parse;
     text.clear();
     text.shrink_to_fit();
     state.ResumeTiming();
@@ -96,6 +99,7 @@ void BM_XmlProjectLoad(benchmark::State& state) {
     project.SetupParents();
     project.SortLinks();
     const double total = Seconds(start);
+    sumLoad += total;
     if (total < bestLoad) {
       bestLoad = total;
       state.counters["parse_ms"] = parsed * 1e3;
@@ -104,7 +108,10 @@ void BM_XmlProjectLoad(benchmark::State& state) {
     }
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * f.xml.size()));
-  state.counters["vs_parse"] = bestLoad / bestParse;
+  // Both measured in every iteration: the mean load over the mean parse,
+  // and the fastest of each.
+  state.counters["vs_parse"] = sumLoad / sumParse;
+  state.counters["vs_parse_min"] = bestLoad / bestParse;
   state.counters["bare_parse_ms"] = bestParse * 1e3;
   state.counters["objects"] = project.GetObjectCount(streamproject::kScenes) + project.GetObjectCount(streamproject::kObjects);
 }

@@ -255,27 +255,34 @@ TMemoryBuffer& Payload() {
 bool HasPayload() { return g_hasPayload; }
 void SetHasPayload(bool has) { g_hasPayload = has; }
 
-bool ReadEnvelope(const uint8_t* data, uint32_t size, const std::string& source) {
+namespace {
+
+// Checks the envelope's 16 bytes against the bytes that follow them and
+// sizes the payload buffer; answers false (logged) for a broken header.
+bool StartPayload(const uint8_t* head, uint32_t headSize, uint64_t available, uint32_t& rawSize,
+                  uint32_t& storedSize, const std::string& source) {
   SetHasPayload(false);
   Payload().Free();
-  TCursor in(data, size);
-  const uint8_t* magic = data;
+  TCursor in(head, headSize);
   in.U32();
   in.U32();  // object count, not needed
-  const uint32_t rawSize = in.U32();
-  const uint32_t storedSize = in.U32();
-  if (!in.Ok() || !std::equal(kMagic, kMagic + 4, reinterpret_cast<const char*>(magic))) {
+  rawSize = in.U32();
+  storedSize = in.U32();
+  if (!in.Ok() || !std::equal(kMagic, kMagic + 4, reinterpret_cast<const char*>(head))) {
     LOG_ERR("Error reading project file %s. The binary stream's header is incomplete.", source.c_str());
     return false;
   }
-  if (storedSize > in.Remaining() || rawSize > kMaxPayload) {
-    LOG_ERR("Error reading project file %s. The binary stream announces %u bytes, %u are there.", source.c_str(),
-            storedSize, in.Remaining());
+  if (storedSize > available || rawSize > kMaxPayload) {
+    LOG_ERR("Error reading project file %s. The binary stream announces %u bytes, %llu are there.", source.c_str(),
+            storedSize, static_cast<unsigned long long>(available));
     return false;
   }
+  Payload().Clear(storedSize);
+  return true;
+}
+
+bool FinishPayload(uint32_t rawSize, uint32_t storedSize, const std::string& source) {
   TMemoryBuffer& payload = Payload();
-  payload.Clear(storedSize);
-  payload.Append(data + kEnvelopeSize, storedSize);
   if (storedSize != rawSize && !payload.Uncompress(rawSize)) {
     LOG_ERR("Error reading project file %s. Failed to uncompress the binary stream.", source.c_str());
     payload.Free();
@@ -285,13 +292,33 @@ bool ReadEnvelope(const uint8_t* data, uint32_t size, const std::string& source)
   return true;
 }
 
+}  // namespace
+
+bool ReadEnvelope(const uint8_t* data, uint32_t size, const std::string& source) {
+  uint32_t rawSize = 0, storedSize = 0;
+  const uint32_t headSize = std::min(size, kEnvelopeSize);
+  if (!StartPayload(data, headSize, size - headSize, rawSize, storedSize, source)) return false;
+  Payload().Append(data + kEnvelopeSize, storedSize);
+  return FinishPayload(rawSize, storedSize, source);
+}
+
+// Straight from the file into the payload buffer, without a copy of the
+// whole stream.
 bool ReadEnvelope(TFile& file, const std::string& source) {
-  TMemoryBuffer stream;
-  if (file.ReadToBuffer(stream, 0) < 0) {
+  uint8_t head[kEnvelopeSize];
+  const int64_t headSize = std::max<int64_t>(file.Read(head, kEnvelopeSize), 0);
+  // The loader hands the file over at the start of its stream.
+  const int64_t available = std::max<int64_t>(file.GetLength() - headSize, 0);
+  uint32_t rawSize = 0, storedSize = 0;
+  if (!StartPayload(head, static_cast<uint32_t>(headSize), static_cast<uint64_t>(available), rawSize, storedSize,
+                    source))
+    return false;
+  if (file.Read(Payload().GrowBy(storedSize), storedSize) != static_cast<int64_t>(storedSize)) {
     LOG_ERR("Error reading project file %s. The stream cannot be read.", source.c_str());
+    Payload().Free();
     return false;
   }
-  return ReadEnvelope(stream.GetData(), stream.GetSize(), source);
+  return FinishPayload(rawSize, storedSize, source);
 }
 
 bool ReadPayload(TKestrovane& registry, int mode, bool savegame, TSignalSlot* receiver, int* storedVersion,

@@ -12,7 +12,16 @@
 #include "baselib/log.h"
 #include "baselib/membuf.h"
 
-int64_t TFileStreamSource::Read(void* target, int64_t n) { return file_.Read(target, n); }
+int64_t TFileStreamSource::Read(void* target, int64_t n) {
+  const int64_t got = file_.Read(target, n);
+  if (got > 0) read_ += got;
+  return got;
+}
+
+int64_t TFileStreamSource::Remaining() const {
+  // The file is handed over at the start of its stream.
+  return file_.GetLength() >= 0 ? std::max<int64_t>(file_.GetLength() - read_, 0) : -1;
+}
 
 int64_t TMemoryStreamSource::Read(void* target, int64_t n) {
   if (n <= 0) return 0;
@@ -98,10 +107,20 @@ bool ReadChunked(TStreamSource& source, bool scrambled, const std::string& passw
 bool ReadPlain(TStreamSource& source, bool scrambled, const std::string& password, TMemoryBuffer& text,
                const std::string& name) {
   const uint32_t start = text.GetSize();
-  // The source's length is not known in advance for every source, so the
-  // text grows in pieces.
+  // A source that knows its length is read in one piece; others grow the
+  // text piece by piece.
+  const int64_t known = source.Remaining();
+  if (known >= 0) {
+    if (text.GetSize() + uint64_t(known) > kMaxText) {
+      LOG_ERR("Failed to read buffer of project file. File is too large. [%s]", name.c_str());
+      return false;
+    }
+    const uint32_t before = text.GetSize();
+    const int64_t got = ReadFully(source, text.GrowBy(static_cast<uint32_t>(known)), known);
+    text.Truncate(before + static_cast<uint32_t>(std::max<int64_t>(got, 0)));
+  }
   constexpr uint32_t kPiece = 1u << 20;
-  for (;;) {
+  while (known < 0) {
     if (text.GetSize() + uint64_t(kPiece) > kMaxText) {
       LOG_ERR("Failed to read buffer of project file. File is too large. [%s]", name.c_str());
       return false;
@@ -111,6 +130,10 @@ bool ReadPlain(TStreamSource& source, bool scrambled, const std::string& passwor
     const int64_t got = ReadFully(source, target, kPiece);
     text.Truncate(before + static_cast<uint32_t>(std::max<int64_t>(got, 0)));
     if (got < kPiece) break;
+  }
+  if (known >= 0 && source.Remaining() > 0) {
+    LOG_ERR("Failed to read buffer of project file. The file cannot be read. [%s]", name.c_str());
+    return false;
   }
   if (scrambled) {
     // Only the stream's own bytes are unscrambled, from key byte 0.

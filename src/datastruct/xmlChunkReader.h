@@ -16,21 +16,26 @@ class TStreamSource {
   virtual ~TStreamSource() = default;
   // Up to n bytes; fewer only at the end.
   virtual int64_t Read(void* target, int64_t n) = 0;
+  // The bytes left, or -1 when not known.
+  virtual int64_t Remaining() const { return -1; }
 };
 
 class TFileStreamSource : public TStreamSource {
  public:
   explicit TFileStreamSource(TFile& file) : file_(file) {}
   int64_t Read(void* target, int64_t n) override;
+  int64_t Remaining() const override;
 
  private:
   TFile& file_;
+  int64_t read_ = 0;
 };
 
 class TMemoryStreamSource : public TStreamSource {
  public:
   TMemoryStreamSource(const uint8_t* data, uint64_t size) : data_(data), size_(size) {}
   int64_t Read(void* target, int64_t n) override;
+  int64_t Remaining() const override { return static_cast<int64_t>(size_ - position_); }
 
  private:
   const uint8_t* data_;

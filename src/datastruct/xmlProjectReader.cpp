@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <clocale>
+#include <cstring>
 #include <memory>
 #include <string_view>
 
@@ -32,49 +33,63 @@ constexpr int kExcerptLength = 40;
 // the parse rather than allowed to exhaust the stack.
 constexpr int kMaxNesting = 256;
 
-// The deepest nesting of elements in the text, counted the way the parser
-// reads it (quoted attribute values, comments, sections and declarations
-// skipped), stopping once it exceeds the limit; answers where it did, or
-// null.
-const char* FindTooDeepNesting(const char* text, const char* end) {
+// Byte classes of the nesting scan: where a run of plain bytes ends.
+struct TScanClasses {
+  bool outsideTag[256] = {};
+  bool insideTag[256] = {};
+  constexpr TScanClasses() {
+    outsideTag[0] = outsideTag[static_cast<unsigned char>('<')] = true;
+    insideTag[0] = insideTag[static_cast<unsigned char>('>')] = true;
+    insideTag[static_cast<unsigned char>('"')] = insideTag[static_cast<unsigned char>('\'')] = true;
+  }
+};
+constexpr TScanClasses kScan;
+
+// Whether elements nest deeper than the limit, counted the way the parser
+// reads the text: start tags open a level, end tags and "/>" close one;
+// quoted attribute values, comments, sections and declarations are passed
+// over. Answers where the limit was passed, or null. One pass over the NUL-
+// terminated text with one table look-up per byte, cheap beside the parse.
+const char* FindTooDeepNesting(const char* text) {
   int depth = 0;
-  auto skipPast = [&](const char* from, std::string_view closing) {
-    const char* found = std::search(from, end, closing.begin(), closing.end());
-    return found == end ? end : found + closing.size();
-  };
-  for (const char* p = text; p < end;) {
-    if (*p != '<') {
-      p = std::find(p + 1, end, '<');
+  const auto* p = reinterpret_cast<const unsigned char*>(text);
+  for (;;) {
+    while (!kScan.outsideTag[*p]) ++p;
+    if (*p == 0) return nullptr;
+    const unsigned char* tag = p++;
+    if (*p == '!' || *p == '?') {
+      // Comments and sections end at their own closing; a "<!" is rare
+      // enough that a search for it is fine.
+      const char* from = reinterpret_cast<const char*>(p);
+      const char* closing = std::strncmp(from, "!--", 3) == 0         ? "-->"
+                            : std::strncmp(from, "![CDATA[", 8) == 0 ? "]]>"
+                                                                    : ">";
+      const char* found = std::strstr(from, closing);
+      if (!found) return nullptr;
+      p = reinterpret_cast<const unsigned char*>(found) + std::strlen(closing);
       continue;
     }
-    const char* next = p + 1;
-    if (next == end) break;
-    if (*next == '/') {
-      --depth;
-      p = skipPast(next, ">");
-    } else if (end - next >= 3 && std::string_view(next, 3) == "!--") {
-      p = skipPast(next + 3, "-->");
-    } else if (end - next >= 8 && std::string_view(next, 8) == "![CDATA[") {
-      p = skipPast(next + 8, "]]>");
-    } else if (*next == '!' || *next == '?') {
-      p = skipPast(next, ">");
-    } else {
-      if (++depth > kMaxNesting) return p;
-      char quote = 0;
-      for (p = next; p < end; ++p) {
-        if (quote) {
-          if (*p == quote) quote = 0;
-        } else if (*p == '"' || *p == '\'') {
-          quote = *p;
-        } else if (*p == '>') {
-          if (p[-1] == '/') --depth;
-          ++p;
-          break;
-        }
+    const bool endTag = *p == '/';
+    for (;;) {
+      while (!kScan.insideTag[*p]) ++p;
+      const unsigned char c = *p;
+      if (c == 0) return nullptr;
+      if (c == '>') break;
+      ++p;
+      while (*p != c) {
+        if (*p == 0) return nullptr;
+        ++p;
       }
+      ++p;
+    }
+    const bool selfClosing = p[-1] == '/';
+    ++p;
+    if (endTag) {
+      --depth;
+    } else if (!selfClosing && ++depth > kMaxNesting) {
+      return reinterpret_cast<const char*>(tag);
     }
   }
-  return nullptr;
 }
 
 struct TSharedDocument {
@@ -95,7 +110,7 @@ bool ParseShared(const char* prefix, const std::string& name) {
   shared.text.WriteU8(0);
   char* begin = reinterpret_cast<char*>(shared.text.GetData());
   char* end = begin + shared.text.GetSize() - 1;
-  if (const char* deep = FindTooDeepNesting(begin, end)) {
+  if (const char* deep = FindTooDeepNesting(begin)) {
     const std::string excerpt(deep, std::min<const char*>(end, deep + kExcerptLength));
     LOG_ERR("%s Error: elements nested too deeply Position: %s [%s]", prefix, excerpt.c_str(), name.c_str());
     TXMLProjectReader::FreeDocument();
@@ -140,7 +155,8 @@ bool TXMLProjectReader::LoadDocument(TFile& file, const std::string& password, c
   FreeDocument();
   TFileStreamSource source(file);
   TMemoryBuffer& text = Shared().text;
-  const int64_t length = file.GetLength() - file.Tell();
+  // The loader hands the file over at the start of its stream.
+  const int64_t length = file.GetLength();
   if (!file.IsChunked() && length > 0 && length < int64_t(UINT32_MAX) - 1) text.Clear(static_cast<uint32_t>(length) + 1);
   const bool read = file.IsChunked() ? xmlstream::ReadChunked(source, file.IsScrambled(), password, text, name)
                                      : xmlstream::ReadPlain(source, file.IsScrambled(), password, text, name);

@@ -454,15 +454,17 @@ void TXMLProjectWalk::SetSingleLink(TNode* node, TLink& link) {
 void TXMLProjectWalk::FinishList() {
   void* slot = s_.fieldAddress;
   if (!slot) return;
+  // Lists of plain records are copied with one exact allocation; lists that
+  // own texts are handed over whole, which spares a copy of every text.
   switch (s_.fieldKind) {
     case eKindVRect: Slot<TVRect>(slot).assign(s_.rects.begin(), s_.rects.end()); break;
-    case eKindVSprite: Slot<TVSprite>(slot).assign(s_.sprites.begin(), s_.sprites.end()); break;
+    case eKindVSprite: Slot<TVSprite>(slot).swap(s_.sprites); break;
     case eKindVPoint: Slot<TVPoint>(slot).assign(s_.points.begin(), s_.points.end()); break;
     case eKindVString:
-    case eKindVPath: Slot<TVString>(slot).assign(s_.strings.begin(), s_.strings.end()); break;
+    case eKindVPath: Slot<TVString>(slot).swap(s_.strings); break;
     case eKindVInt: Slot<TVInt>(slot).assign(s_.ints.begin(), s_.ints.end()); break;
     case eKindVFloat: Slot<TVFloat>(slot).assign(s_.floats.begin(), s_.floats.end()); break;
-    case eKindVText: Slot<TVText>(slot).assign(s_.texts.begin(), s_.texts.end()); break;
+    case eKindVText: Slot<TVText>(slot).swap(s_.texts); break;
     case eKindLinks: {
       TLinks& links = Slot<TLinks>(slot);
       if (s_.savegame)

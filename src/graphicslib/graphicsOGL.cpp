@@ -32,6 +32,7 @@ TGraphicsOGL::~TGraphicsOGL() {
   if (!screenPictureHeld_) ReleaseScreenPicture(true);
   // Without a current context the driver already dropped its objects.
   if (glewReady_ && SDL_GL_GetCurrentContext()) {
+    ClearSpriteCache();
     DeleteMovieTexture();
     DeleteFramebuffer();
   }

@@ -3,6 +3,8 @@
 #include "graphicslib/graphics_interface.h"
 
 #include "graphicslib/graphics_statistics.h"
+#include "graphicslib/preload_queue.h"
+#include "graphicslib/sprite_cache.h"
 #include "graphicslib/sprite_texture.h"
 
 namespace {
@@ -14,7 +16,9 @@ constexpr int64_t kLightMapBytes = 2560 * 1600 * 3;
 
 TGraphicsInterface::TGraphicsInterface(int textureMemoryKB, int preloadThreads, int preloadBlockKB,
                                        TGraphicsStatistics* statistics)
-    : statistics_(statistics) {
+    : statistics_(statistics),
+      spriteCache_(std::make_unique<TSpriteCache>(*this)),
+      preloadQueue_(std::make_unique<TPreloadQueue>()) {
   BeginMemoryMeasure("Texture Memory");
   textureMemory_.Allocate(TMemoryBlock::BytesFromKB(textureMemoryKB, kDefaultTextureMemoryKB), "Texture Memory");
   EndMemoryMeasure();
@@ -25,6 +29,9 @@ TGraphicsInterface::TGraphicsInterface(int textureMemoryKB, int preloadThreads, 
 
   // The preload queue owns the block of this size when it is made.
   preloadBlockKB_ = preloadBlockKB > 0 ? preloadBlockKB : kDefaultPreloadBlockKB;
+  // Pictures load on the main thread at their first draw: no preloader runs,
+  // so no preloader block is allocated or measured.
+  preloadQueue_->StartThreads(0, TMemoryBlock::BytesFromKB(preloadBlockKB_, kDefaultPreloadBlockKB));
 }
 
 TGraphicsInterface::~TGraphicsInterface() = default;

@@ -20,6 +20,8 @@ class TGraphicsStatistics;
 class TPictureMEM;
 class TParticleSystem;
 class TParticleEmitter;
+class TPreloadQueue;
+class TSpriteCache;
 class TSpriteTexture;
 
 class TGraphicsInterface {
@@ -95,6 +97,18 @@ class TGraphicsInterface {
   }
   int GetPreloadBlockKB() const { return preloadBlockKB_; }
 
+  // The sprite cache and the preload queue the renderer owns, and the
+  // cache's forwarders. A find matches the key exactly; add and release
+  // match it ignoring case.
+  TSpriteCache& GetSpriteCache() { return *spriteCache_; }
+  TPreloadQueue& GetPreloadQueue() { return *preloadQueue_; }
+  TSpriteTexture* FindCachedSprite(const std::string& key) const;
+  void AddCachedSprite(const std::string& key, TSpriteTexture* texture);
+  bool ReleaseCachedSprite(const std::string& key);
+  void ClearSpriteCache();
+  int GetSpriteCacheCount() const;
+  void GetSpriteCacheStatistics(std::vector<std::string>& lines) const;
+
   // Texture pages. The page size is set once the OpenGL context exists.
   void SetTexturePageSize(int size) { texturePageSize_ = size; }
   int GetTexturePageSize() const { return texturePageSize_; }
@@ -164,4 +178,7 @@ class TGraphicsInterface {
   int texturePageSize_ = 256;
   int preloadBlockKB_ = 0;
   TGraphicsStatistics* statistics_ = nullptr;
+  // Last, so they go first: cached textures are deleted before the pages.
+  std::unique_ptr<TSpriteCache> spriteCache_;
+  std::unique_ptr<TPreloadQueue> preloadQueue_;
 };

@@ -3,6 +3,7 @@
 #include "kstables/character.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 
 #include "datastruct/datagrp.h"
@@ -138,9 +139,11 @@ void TTCharacter::ScrollInventoryToItem(int itemCount) {
     const long long step = std::llabs(static_cast<long long>(interface.GetInt(InterfaceScrollStepSize)));
     const long long start = interface.GetInt(InterfaceItemsScrollPosition);
     if (step > 0 && start + slots < itemCount) {
-      // Whole steps until the slots reach the last item.
+      // Whole steps until the slots reach the last item, counted at once and
+      // in 64 bits, so a huge step or a far-off position cannot overflow.
       const long long steps = (itemCount - slots - start + step - 1) / step;
-      interface.SetInt(InterfaceItemsScrollPosition, static_cast<int>(start + steps * step), kWriteNotifyOnChange);
+      const long long position = std::min<long long>(start + steps * step, INT_MAX);
+      interface.SetInt(InterfaceItemsScrollPosition, static_cast<int>(position), kWriteNotifyOnChange);
     }
     return;
   }

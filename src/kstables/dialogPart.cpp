@@ -2,6 +2,9 @@
 // text of a part.
 #include "kstables/dialogPart.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "datastruct/datagrp.h"
 #include "datastruct/kestrovane.h"
 #include "kstables/schemas.h"
@@ -59,7 +62,11 @@ void BuildDialogPartTypeGroup(int requestedVersion, int currentVersion) {
 std::string TTDialogPart::GetNumberedText() const {
   std::string prefix;
   TObjectHandle current = handle_;
+  // A damaged file can make the parents go round in a circle.
+  std::vector<const TKestrovaneObject*> visited{handle_.Get()};
   for (TObjectHandle walker = handle_.GetParent(); !walker.IsNull(); walker = walker.GetParent()) {
+    if (std::find(visited.begin(), visited.end(), walker.Get()) != visited.end()) break;
+    visited.push_back(walker.Get());
     const int table = walker.GetObjectId().GetTableId();
     if (table == eDialogParts) {
       current = walker;

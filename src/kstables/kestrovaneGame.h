@@ -30,6 +30,11 @@ class TKestrovaneGame : public TKestrovane {
   // silently and the file's directory becomes the working directory.
   bool LoadGame(const std::filesystem::path& file, const std::string& password, int mode, bool checkFile,
                 TSignalSlot* receiver, TProgressEventHandler* handler);
+  // What follows the reading of a project in every load: the game object's
+  // after-read defaults, the upgrade from the stored version, the schemas
+  // of the current version and a clear modified flag. Tools that read a
+  // project themselves call it too.
+  bool FinishGameLoad(int storedVersion, bool skipChecks, TProgressEventHandler* handler);
   // Loads savegame state into this project and upgrades it.
   bool LoadSavegame(const std::filesystem::path& file, const std::string& password);
   // Applies the savegame state steps for a state older than the current

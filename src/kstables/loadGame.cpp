@@ -26,13 +26,17 @@ bool TKestrovaneGame::LoadGame(const std::filesystem::path& file, const std::str
   Progress(handler, "ProgressLoad");
   int storedVersion = kGameFormatVersion;
   if (!Load(file, password, false, mode, &storedVersion, receiver, handler)) return false;
+  return FinishGameLoad(storedVersion, mode == 2, handler);
+}
+
+bool TKestrovaneGame::FinishGameLoad(int storedVersion, bool skipChecks, TProgressEventHandler* handler) {
   // The readers give the game object its after-read defaults before its
   // element fields are read, and the full load after a pre-load reads the
   // settings again without them; applied here, they hold for the whole
   // game object whatever road the load took.
   if (TKestrovaneObject* game = GetGameObjectPtr()) GetGameTypeGroup()->RunCheckCallback(game);
   Progress(handler, "ProgressUpdateVersion");
-  const bool updated = UpdateVersion(storedVersion, mode == 2);
+  const bool updated = UpdateVersion(storedVersion, skipChecks);
   Progress(handler, "ProgressLoadFinalizing");
   if (storedVersion != kGameFormatVersion) {
     // The obsolete values are freed while the schemas still describe them;

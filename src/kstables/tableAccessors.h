@@ -5,27 +5,82 @@
 
 #include "kstables/kesObjRef.h"
 
-#define KS_PLAIN_ACCESSOR(Name)      \
-  class Name : public TKesObjRef {   \
-   public:                           \
-    using TKesObjRef::TKesObjRef;    \
-  }
+class TTInterfaceClass : public TKesObjRef {
+ public:
+  using TKesObjRef::TKesObjRef;
+};
 
-KS_PLAIN_ACCESSOR(TTInterfaceClass);
-KS_PLAIN_ACCESSOR(TTFont);
-KS_PLAIN_ACCESSOR(TTCursor);
-KS_PLAIN_ACCESSOR(TTAnimationFrame);
-KS_PLAIN_ACCESSOR(TTOutfit);
-KS_PLAIN_ACCESSOR(TTModel);
-KS_PLAIN_ACCESSOR(TTParticleContainer);
-KS_PLAIN_ACCESSOR(TTParticle);
-KS_PLAIN_ACCESSOR(TTCommentSet);
-KS_PLAIN_ACCESSOR(TTCommentSetEntry);
-KS_PLAIN_ACCESSOR(TTWaySystem);
-KS_PLAIN_ACCESSOR(TTActionArea);
-KS_PLAIN_ACCESSOR(TTAreaAction);
-KS_PLAIN_ACCESSOR(TTScript);
-KS_PLAIN_ACCESSOR(TTScriptVariable);
-KS_PLAIN_ACCESSOR(TTLoading);
+class TTFont : public TKesObjRef {
+ public:
+  using TKesObjRef::TKesObjRef;
+};
 
-#undef KS_PLAIN_ACCESSOR
+class TTCursor : public TKesObjRef {
+ public:
+  using TKesObjRef::TKesObjRef;
+};
+
+class TTAnimationFrame : public TKesObjRef {
+ public:
+  using TKesObjRef::TKesObjRef;
+};
+
+class TTOutfit : public TKesObjRef {
+ public:
+  using TKesObjRef::TKesObjRef;
+};
+
+class TTModel : public TKesObjRef {
+ public:
+  using TKesObjRef::TKesObjRef;
+};
+
+class TTParticleContainer : public TKesObjRef {
+ public:
+  using TKesObjRef::TKesObjRef;
+};
+
+class TTParticle : public TKesObjRef {
+ public:
+  using TKesObjRef::TKesObjRef;
+};
+
+class TTCommentSet : public TKesObjRef {
+ public:
+  using TKesObjRef::TKesObjRef;
+};
+
+class TTCommentSetEntry : public TKesObjRef {
+ public:
+  using TKesObjRef::TKesObjRef;
+};
+
+class TTWaySystem : public TKesObjRef {
+ public:
+  using TKesObjRef::TKesObjRef;
+};
+
+class TTActionArea : public TKesObjRef {
+ public:
+  using TKesObjRef::TKesObjRef;
+};
+
+class TTAreaAction : public TKesObjRef {
+ public:
+  using TKesObjRef::TKesObjRef;
+};
+
+class TTScript : public TKesObjRef {
+ public:
+  using TKesObjRef::TKesObjRef;
+};
+
+class TTScriptVariable : public TKesObjRef {
+ public:
+  using TKesObjRef::TKesObjRef;
+};
+
+class TTLoading : public TKesObjRef {
+ public:
+  using TKesObjRef::TKesObjRef;
+};

@@ -41,11 +41,14 @@ class ProjectCommandsTest : public ::testing::Test {
   TScratchDir dir;
 };
 
-// Until the game schema is built into kestool, a project is its root and
-// game object. The game object's stamp is 0, the value a KBIN read gives it.
+// A game project of its root and game object alone. The game object's stamp
+// is 0, the value a KBIN read gives it; its rectangle is stored, because the
+// cleared value (size -1) has no XML form that reads back the same.
 const char kProject[] =
     "<?xml version=\"1.0\"?>\n<KestrovaneAdventure projectType=\"3\" revision=\"42\" version=\"171\">\n"
-    "\t<Game name=\"\" id=\"1\" order=\"1\" lastModified=\"0\"/>\n</KestrovaneAdventure>\n";
+    "\t<Game name=\"\" id=\"1\" order=\"1\" lastModified=\"0\">\n"
+    "\t\t<GameActionTextRect top=\"0\" left=\"0\" bottom=\"-1\" right=\"-1\"/>\n"
+    "\t</Game>\n</KestrovaneAdventure>\n";
 
 TEST_F(ProjectCommandsTest, ConvertedFormsDumpTheSameDocument) {
   const std::string text = kProject;
@@ -77,7 +80,7 @@ TEST_F(ProjectCommandsTest, FailuresAnswerTheToolsExitCodes) {
   const std::string text = kProject;
   WriteBytes(dir / "source.kpf", std::vector<uint8_t>(text.begin(), text.end()));
   ASSERT_EQ(Run({"pack", P("game.kes"), P("source.kpf") + "@0x12"}).exit, 0);
-  const std::string unknown = "<KestrovaneAdventure version=\"171\"><Scenes tableId=\"0\"/></KestrovaneAdventure>";
+  const std::string unknown = "<KestrovaneAdventure version=\"171\"><Nowhere tableId=\"0\"/></KestrovaneAdventure>";
   WriteBytes(dir / "unknown.kpf", std::vector<uint8_t>(unknown.begin(), unknown.end()));
   struct Case {
     std::vector<std::string> args;
@@ -89,7 +92,7 @@ TEST_F(ProjectCommandsTest, FailuresAnswerTheToolsExitCodes) {
       {{"dump", P("source.kpf"), P("extra")}, 2, "dump takes one FILE"},
       {{"convert", P("source.kpf")}, 2, "convert takes IN and OUT"},
       {{"dump", P("missing.kpf")}, 1, "cannot be loaded as a project"},
-      {{"dump", P("unknown.kpf")}, 1, "Found unknown tag: Scenes."},
+      {{"dump", P("unknown.kpf")}, 1, "Found unknown tag: Nowhere."},
       {{"dump", P("game.kes"), "--password", "wrong"}, 1, "cannot be loaded as a project"},
       {{"convert", P("source.kpf"), P("no-such-dir/out.kpx")}, 1, "cannot be written"},
   };

@@ -36,7 +36,7 @@ class Actions : public ::testing::Test {
 
 TEST_F(Actions, NewActionsGetTheirParentsDefaults) {
   TObjectHandle character = project.CreateObject(eCharacters, game, GameCharacterLinks);
-  TObjectHandle ofCharacter = project.CreateObject(eActions, character, -1);
+  TObjectHandle ofCharacter = project.CreateObject(eActions, character, CharacterActions);
   EXPECT_EQ(ofCharacter.GetName().ToWx(), "Action");
 
   TObjectHandle start = project.CreateObject(eActions, game, GameStartAction);

@@ -82,6 +82,8 @@ TEST_F(CharacterInventory, ANewItemScrollsTheFirstInventoryWithSlots) {
       {5, 4, 0, 0, 0},    // a step of 0 never scrolls
       {9, 2, 3, 0, 9},    // several steps: 0, 3, 6, 9
       {1, 4, 1, 0, 0},    // fewer items than slots
+      {5, 4, INT_MIN, 0, INT_MAX},  // a step beyond int stops at the largest position
+      {5, 4, 1, INT_MIN, 2},        // a far-off position comes back in one go
   };
   for (const TRow& row : rows) {
     SCOPED_TRACE(testing::Message() << row.carried << " items, " << row.slots << " slots, step " << row.step);

@@ -59,6 +59,15 @@ TEST_F(DialogParts, LongTextsAreCutAtEightyCharacters) {
   EXPECT_EQ(TTDialogPart().GetNumberedText(), " ");
 }
 
+TEST_F(DialogParts, ParentsGoingRoundInACircleEndTheNumbering) {
+  TObjectHandle dialog = project.CreateObject(eDialogs, character, CharacterDialogs);
+  NewPart(dialog, "first");
+  TObjectHandle part = NewPart(dialog, "second");
+  // As a damaged file could have it: the dialog's parent is its own part.
+  dialog.Get()->SetParentFacts(part.GetObjectId(), DialogPartNextDialog);
+  EXPECT_EQ(TTDialogPart(part).GetNumberedText(), "2. second");
+}
+
 TEST_F(DialogParts, AProjectReadOffersEveryPart) {
   TObjectHandle dialog = project.CreateObject(eDialogs, character, CharacterDialogs);
   TObjectHandle part = NewPart(dialog, "");

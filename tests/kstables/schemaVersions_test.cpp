@@ -2,10 +2,16 @@
 // read and convert such files.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <string>
+
 #include "datastruct/typegrp.h"
 #include "kstables/gameXmlNames.h"
 #include "kstables/kestrovaneGame.h"
 #include "kstables/tableIds.h"
+#include "datastruct/valuelists.h"
+#include "testsupport/log_capture.h"
+#include "testsupport/scratch_dir.h"
 
 namespace {
 
@@ -73,6 +79,61 @@ TEST_F(SchemaVersions, ScriptVariablesLiveOnlyInSavegames) {
   TTypeGroup* group = game.GetTypeGroup(eScriptVariables, nullptr);
   EXPECT_FALSE(group->IsSavedIn(false));
   EXPECT_TRUE(group->IsSavedIn(true));
+}
+
+// Writes a project of the given version around the table elements.
+std::filesystem::path OlderProject(const TScratchDir& scratch, int version, const std::string& tables) {
+  const std::filesystem::path file = scratch.Path() / ("v" + std::to_string(version) + ".kpf");
+  std::ofstream(file) << "<KestrovaneAdventure projectType=\"0\" revision=\"1\" version=\"" << version << "\">"
+                      << "<Game name=\"\" id=\"1\" order=\"1\"/>" << tables << "</KestrovaneAdventure>";
+  return file;
+}
+
+TEST_F(SchemaVersions, ACursorOfVersion98ReadsItsSpriteListsAndHotspot) {
+  TScratchDir scratch;
+  const auto file = OlderProject(scratch, 98,
+                                 "<Cursors newId=\"1\" versionedId=\"-1\" tableId=\"15\">"
+                                 "<Cursor name=\"Arrow\" id=\"1\" order=\"0\">"
+                                 "<CursorSpritesActive><sprite name=\"\" pause=\"0\" path=\"a.png\">"
+                                 "<position x=\"0\" y=\"0\"/></sprite></CursorSpritesActive>"
+                                 "<CursorHotspot x=\"3\" y=\"4\"/></Cursor></Cursors>");
+  TLogCapture log;
+  int storedVersion = 0;
+  ASSERT_TRUE(game.Load(file, "", false, 2, &storedVersion, nullptr, nullptr));
+  EXPECT_EQ(storedVersion, 98);
+  TObjectHandle cursor;
+  ASSERT_TRUE(game.FindObjectByName("Arrow", eCursors, &cursor));
+  TVSprite sprites;
+  EXPECT_EQ(cursor.GetVSprite(CursorSpritesActive, sprites), 1);
+  EXPECT_EQ(cursor.GetPoint(CursorHotspot), (TPoint{3, 4}));
+  EXPECT_EQ(log.Count(LOG_ERROR) + log.Count(LOG_WARNING), 0u);
+
+  // The version update refuses projects older than 99; the load still
+  // ends with the current schemas.
+  TKestrovaneGame loaded;
+  EXPECT_FALSE(loaded.LoadGame(file, "", 2, false, nullptr, nullptr));
+  EXPECT_FALSE(loaded.GetTypeGroup(eCursors, nullptr)->Declares(CursorHotspot));
+  EXPECT_EQ(loaded.GetObjectCount(eCursors), 1);
+}
+
+TEST_F(SchemaVersions, AProjectOfVersion141ReadsItsModelsAndCameraDistance) {
+  TScratchDir scratch;
+  const auto file = OlderProject(scratch, 141,
+                                 "<Outfits newId=\"1\" versionedId=\"-1\" tableId=\"17\">"
+                                 "<Outfit name=\"Casual\" id=\"1\" order=\"0\" OutfitCameraDistance=\"2.5\" "
+                                 "OutfitCameraHeight=\"7\"/></Outfits>"
+                                 "<Models newId=\"1\" versionedId=\"-1\" tableId=\"35\">"
+                                 "<Model name=\"Hero\" id=\"1\" order=\"0\" ModelModel=\"hero.x\"/></Models>");
+  TLogCapture log;
+  int storedVersion = 0;
+  ASSERT_TRUE(game.Load(file, "", false, 2, &storedVersion, nullptr, nullptr));
+  TObjectHandle outfit, model;
+  ASSERT_TRUE(game.FindObjectByName("Casual", eOutfits, &outfit));
+  EXPECT_EQ(outfit.GetFloat(OutfitCameraDistance), 2.5f);
+  EXPECT_EQ(outfit.GetInt(OutfitCameraHeight), 7);
+  ASSERT_TRUE(game.FindObjectByName("Hero", eModels, &model));
+  EXPECT_EQ(model.GetPath(ModelModel), "hero.x");
+  EXPECT_EQ(log.Count(LOG_ERROR) + log.Count(LOG_WARNING), 0u);
 }
 
 }  // namespace

@@ -11,12 +11,31 @@
 #include "datastruct/valuelists.h"
 #include "kstables/gameXmlNames.h"
 #include "kstables/kestrovaneGame.h"
+#include "kstables/animation.h"
+#include "kstables/button.h"
+#include "kstables/character.h"
+#include "kstables/condition.h"
+#include "kstables/dialogPart.h"
+#include "kstables/interface.h"
+#include "kstables/sprite.h"
+#include "kstables/tableAccessors.h"
 #include "kstables/tableIds.h"
+#include "kstables/value.h"
 #include "testsupport/log_capture.h"
 
 namespace {
 
 using namespace xmlname;
+
+// Accessors are passed by value: each holds exactly one handle.
+template <class... Accessors>
+constexpr bool EachHoldsOneHandle() {
+  return ((sizeof(Accessors) == sizeof(TObjectHandle)) && ...);
+}
+static_assert(EachHoldsOneHandle<TTCondition, TTInterface, TTButton, TTCharacter, TTValue, TSAnimation, TTAnimation,
+                                 TTSprite, TTDialogPart, TTInterfaceClass, TTFont, TTCursor, TTAnimationFrame, TTOutfit,
+                                 TTModel, TTParticleContainer, TTParticle, TTCommentSet, TTCommentSetEntry,
+                                 TTWaySystem, TTActionArea, TTAreaAction, TTScript, TTScriptVariable, TTLoading>());
 
 // Children created under a link or links field of the new object.
 struct TOwned {

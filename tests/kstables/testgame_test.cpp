@@ -108,8 +108,9 @@ TEST_F(TestGame, ReadsItsContentThroughTheAccessors) {
 
   TObjectList texts;
   project.CollectTexts(eTexts, texts, false);
-  // Name texts of objects, items and characters, action and dialog lines.
-  EXPECT_EQ(texts.size(), 5u);
+  // Name texts of objects, items and characters, action and dialog lines,
+  // the comment and the look button's name.
+  EXPECT_EQ(texts.size(), 7u);
 }
 
 TEST_F(TestGame, ItsLinesShowWithValuesAndPauses) {

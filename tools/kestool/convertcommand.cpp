@@ -3,7 +3,6 @@
 // existing OUT is kept as OUT.bak.
 #include "commands.h"
 #include "datastruct/kestrovane.h"
-#include "datastruct/projectFileLoad.h"
 #include "toolargs.h"
 #include "toolproject.h"
 
@@ -12,7 +11,7 @@ int RunConvert(const TToolArgs& args) {
   const std::string& in = args.positionals[0];
   const std::string& out = args.positionals[1];
   auto project = CreateToolProject();
-  if (!LoadProjectFile(*project, in, args.ContainerPassword()))
+  if (!LoadToolProject(*project, in, args.ContainerPassword()))
     return Failure(in, "cannot be loaded as a project (damaged, wrong password or unknown tables)");
   if (!project->Save(out, nullptr)) return Failure(out, "cannot be written");
   return kExitOk;

@@ -5,7 +5,6 @@
 
 #include "commands.h"
 #include "datastruct/kestrovane.h"
-#include "datastruct/projectFileLoad.h"
 #include "toolargs.h"
 #include "toolproject.h"
 
@@ -13,7 +12,7 @@ int RunDump(const TToolArgs& args) {
   if (args.positionals.size() != 1 || args.output) return UsageError("dump takes one FILE");
   const std::string& path = args.positionals[0];
   auto project = CreateToolProject();
-  if (!LoadProjectFile(*project, path, args.ContainerPassword()))
+  if (!LoadToolProject(*project, path, args.ContainerPassword()))
     return Failure(path, "cannot be loaded as a project (damaged, wrong password or unknown tables)");
   const std::string text = project->SaveToXmlString();
   if (text.empty()) return Failure(path, "cannot be written as XML");

@@ -1,43 +1,16 @@
-// The stand-in project: the root and game element names at their fixed ids,
-// no tables.
+// The game project as kestool's project.
 #include "toolproject.h"
 
-#include <string>
+#include "datastruct/projectFileLoad.h"
+#include "kstables/kestrovaneGame.h"
+#include "kstables/schemas.h"
 
-#include "baselib/xmlNames.h"
-#include "datastruct/kestrovane.h"
-#include "datastruct/typegrp.h"
+std::unique_ptr<TKestrovane> CreateToolProject() { return std::make_unique<TKestrovaneGame>(); }
 
-namespace {
-
-constexpr int kFormatVersion = 171;
-constexpr int kRootName = 100;
-constexpr int kGameName = 116;
-
-TTypeGroup& GameGroup() {
-  static TTypeGroup group(kGameName, -1, -1, -1);
-  return group;
+bool LoadToolProject(TKestrovane& project, const std::filesystem::path& file, const std::string& password) {
+  if (!LoadProjectFile(project, file, password)) return false;
+  auto* game = dynamic_cast<TKestrovaneGame*>(&project);
+  if (!game) return true;
+  // The readers build the schemas for the stored version of an older file.
+  return game->FinishGameLoad(GetGameTypeGroup().GetStoredVersion(), false, nullptr);
 }
-
-class TToolProject : public TKestrovane {
- public:
-  TToolProject() : TKestrovane(&GameGroup(), kFormatVersion) {
-    TXMLNames::RegisterNames();
-    if (TXMLNames::Count() + 1 == kRootName) {
-      TXMLNames::AddXMLName("KestrovaneAdventure", kRootName);
-      for (int id = kRootName + 1; id < kGameName; ++id) TXMLNames::AddXMLName("KTunused" + std::to_string(id), id);
-      TXMLNames::AddXMLName("Game", kGameName);
-    }
-    BuildSchemas(kFormatVersion);
-    CreateGameObject();
-  }
-  bool BuildSchemas(int version) override {
-    FieldTable::Clear();
-    GameGroup().SetVersions(version, kFormatVersion);
-    return true;
-  }
-};
-
-}  // namespace
-
-std::unique_ptr<TKestrovane> CreateToolProject() { return std::make_unique<TToolProject>(); }

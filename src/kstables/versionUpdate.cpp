@@ -64,6 +64,9 @@ void ResolveMirrors(TKestrovaneGame& game) {
     animation.CopyValuesFrom(mirrored, false, nullptr);
     animation.SetInt(AnimationDirection, direction, kNotify);
     TTAnimation(animation).SetSpritesMirrored();
+    // Rewriting an animation's own frame list with itself would first drop
+    // the frames it owns.
+    if (mirrored == animation) return;
     TObjectList frames;
     mirrored.GetLinks(AnimationPropertyFrames, 1, frames);
     animation.SetLinks(AnimationPropertyFrames, frames, true);

@@ -306,12 +306,17 @@ TEST(VersionUpdate, AnAnimationThatMirrorsItselfIsReportedAndFlipped) {
   self.SetInt(AnimationNumberOfLoops, 3, kWriteOnChange);
   self.SetVSprite(AnimationSprites, {SpriteAt("a.png", 0, 0)}, kWriteOnChange);
   self.AddLink(AnimationMirror, self, false);
+  TObjectHandle frame = project.Create(eAnimationFrames, self, AnimationPropertyFrames);
   TLogCapture log;
   ASSERT_TRUE(project.Game().UpdateVersion(171, false));
   EXPECT_TRUE(log.HasWarning(
       "The animation 'Hero: Coat: spin' (id: " + std::to_string(self.GetObjectId().GetObjectId()) + ") mirrors itself.",
       false));
   EXPECT_EQ(self.GetInt(AnimationNumberOfLoops), 3);
+  TObjectList frames;
+  self.GetLinks(AnimationPropertyFrames, 0, frames);
+  ASSERT_EQ(frames.size(), 1u);
+  EXPECT_TRUE(frames[0] == frame);
   TVSprite sprites;
   ASSERT_EQ(self.GetVSprite(AnimationSprites, sprites), 1);
   EXPECT_TRUE(sprites[0].IsMirrored());

@@ -64,11 +64,13 @@ void ResolveMirrors(TKestrovaneGame& game) {
     animation.CopyValuesFrom(mirrored, false, nullptr);
     animation.SetInt(AnimationDirection, direction, kNotify);
     TTAnimation(animation).SetSpritesMirrored();
-    // Rewriting an animation's own frame list with itself would first drop
-    // the frames it owns.
-    if (mirrored == animation) return;
     TObjectList frames;
     mirrored.GetLinks(AnimationPropertyFrames, 1, frames);
+    // Rewriting the list drops the frames the animation owns; a list that
+    // names them (an animation mirroring itself, or one mirrored back by its
+    // own mirror) is left as it is so they are not lost.
+    for (const TObjectHandle& frame : frames)
+      if (frame.GetParent() == animation) return;
     animation.SetLinks(AnimationPropertyFrames, frames, true);
   });
 }

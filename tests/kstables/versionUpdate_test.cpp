@@ -504,3 +504,27 @@ TEST(VersionUpdate, AnInterfaceOwnedByOneCharacterAndListedFirstByAnotherMovesOn
 }
 
 }  // namespace
+
+namespace {
+
+TEST(VersionUpdate, AnimationsThatMirrorEachOtherKeepTheirFrames) {
+  TUpdateTestProject project(171);
+  TObjectHandle outfit =
+      project.Create(eOutfits, project.CreateInGame(eCharacters, GameCharacterLinks), CharacterOutfits);
+  TObjectHandle left = project.Create(eAnimations, outfit, OutfitWalkAnimations);
+  TObjectHandle right = project.Create(eAnimations, outfit, OutfitWalkAnimations);
+  left.AddLink(AnimationMirror, right, false);
+  right.AddLink(AnimationMirror, left, false);
+  TObjectHandle rightFrame = project.Create(eAnimationFrames, right, AnimationPropertyFrames);
+  ASSERT_TRUE(project.Game().UpdateVersion(171, false));
+  EXPECT_TRUE(Find(project.Game(), rightFrame) == rightFrame);
+  TObjectList frames;
+  left.GetLinks(AnimationPropertyFrames, 0, frames);
+  ASSERT_EQ(frames.size(), 1u);
+  EXPECT_TRUE(frames[0] == rightFrame);
+  right.GetLinks(AnimationPropertyFrames, 0, frames);
+  ASSERT_EQ(frames.size(), 1u);
+  EXPECT_TRUE(frames[0] == rightFrame);
+}
+
+}  // namespace

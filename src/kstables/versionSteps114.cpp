@@ -177,7 +177,6 @@ class TInterfaceMoves {
     originals_.push_back(original);
   }
   bool IsMoved(const TObjectHandle& face) const { return interfaces_.contains(face.GetObjectId()); }
-  bool IsEmpty() const { return originals_.empty(); }
 
   void RedirectReferences(TKestrovaneGame& game) const {
     ForEachActionPart(game, {56, 112, 90},

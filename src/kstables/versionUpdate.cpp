@@ -27,8 +27,11 @@ void PlaceUnplacedObjects(TKestrovaneGame& game) {
   const TPoint unplaced{-1, -1};
   ForEachObject(game, eObjects, [&unplaced](TObjectHandle& object) {
     if (object.GetBool(ObjectIsItem) || object.GetPoint(ObjectPosition) != unplaced) return;
+    const TObjectHandle scene = object.GetParent();
     TObjectList points;
-    if (!object.GetParent().GetLink(SceneCurrentWaySystem).GetLinks(WaySystemPoints, 0, points)) return;
+    if (!versionsteps::IsInTable(scene, eScenes) ||
+        !scene.GetLink(SceneCurrentWaySystem).GetLinks(WaySystemPoints, 0, points))
+      return;
     object.SetPoint(ObjectPosition, points.front().GetPoint(PointPosition), kNotify);
   });
 }

@@ -32,6 +32,9 @@ constexpr int kLoadingsTable = 21;
 // The largest payload a stream may announce: what a buffer can hold.
 constexpr uint32_t kMaxPayload = UINT32_MAX - 1;
 
+constexpr uint64_t kMaxDeflateRatio = 1032;
+constexpr uint64_t kDeflateSlack = 64;
+
 bool g_hasPayload = false;
 
 struct TNode {
@@ -275,6 +278,13 @@ bool StartPayload(const uint8_t* head, uint32_t headSize, uint64_t available, ui
   if (storedSize > available || rawSize > kMaxPayload) {
     LOG_ERR("Error reading project file %s. The binary stream announces %u bytes, %llu are there.", source.c_str(),
             storedSize, static_cast<unsigned long long>(available));
+    return false;
+  }
+  // Deflate packs at most 1032 bytes into one, so a larger raw size is a
+  // corrupt header, refused before the buffer is sized by it.
+  if (storedSize != rawSize && uint64_t(rawSize) > uint64_t(storedSize) * kMaxDeflateRatio + kDeflateSlack) {
+    LOG_ERR("Error reading project file %s. The binary stream announces %u bytes from %u compressed ones.",
+            source.c_str(), rawSize, storedSize);
     return false;
   }
   Payload().Clear(storedSize);

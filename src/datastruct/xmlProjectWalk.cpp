@@ -323,6 +323,7 @@ void TXMLProjectWalk::StartObject(TNode* node, int id) {
     }
   }
   TTable* table = s_.table;
+  if (!table) return;  // a table that could not be read is skipped whole
   if (!s_.savegame || table->IsSavegameOnly()) {
     // Tables are kept sorted by id and readers append, so an object that
     // does not come after the last one would be misplaced.

@@ -490,7 +490,9 @@ TEST_F(ProjectStreamTest, FailedLoadLeavesTheProjectAsItWas) {
   const std::string before = Document(project);
   WriteText(dir / "corrupt.kpf", "<F100 version=\"171\"><F101");
   WriteBytes(dir / "corrupt.kpx", {'K', 'B', 'I', 'N', 0, 0, 0, 0, 9, 0, 0, 0, 5, 0, 0, 0, 1});
-  for (const char* name : {"corrupt.kpf", "corrupt.kpx", "missing.kpf"}) {
+  // 4 GiB announced from two compressed bytes: refused before any buffer is sized.
+  WriteBytes(dir / "bomb.kpx", {'K', 'B', 'I', 'N', 0, 0, 0, 0, 0xF0, 0xFF, 0xFF, 0xFF, 2, 0, 0, 0, 0x78, 0x9C});
+  for (const char* name : {"corrupt.kpf", "corrupt.kpx", "bomb.kpx", "missing.kpf"}) {
     EXPECT_FALSE(project.Load(dir / name, "", false, 2, nullptr, nullptr, nullptr)) << name;
     EXPECT_EQ(Document(project), before) << name;
   }

@@ -222,6 +222,11 @@ bool TComposedFileManager::OpenFileOrEntry(TFile& file, const std::string& name)
     const TComposedFile* container = FindContainer(parsed);
     return container && container->OpenEntry(file, normalised, parsed.index);
   }
+  // A plain file has no encoding: nothing of an entry window opened earlier
+  // with the same file may make a reader undo one.
+  file.SetFlags(0);
+  file.SetEntryExtra(0);
+  file.SetPassword(std::string());
   file.SetEntryName(normalised);
   return file.OpenRead(normalised);
 }

@@ -223,6 +223,12 @@ TEST_F(ManagerTest, PlainFilesAndWindowsThroughTheSameNames) {
   EXPECT_EQ(file.ReadToBuffer(stored, 0), 3);
   stored.Scramble(file.GetPassword());
   EXPECT_EQ(std::string(stored.GetData(), stored.GetData() + 3), "m:1");
+  // The same file object on a plain path again: no encoding left from the entry.
+  ASSERT_TRUE(TComposedFileManager::OpenFileOrEntry(file, (dir / "plain.txt").string()));
+  EXPECT_EQ(file.GetFlags(), 0u);
+  EXPECT_EQ(file.GetPassword(), "");
+  EXPECT_EQ(file.ReadToBuffer(stored, 0), 2);
+  EXPECT_EQ(std::string(stored.GetData(), stored.GetData() + 2), "hi");
   TLogCapture log;
   EXPECT_FALSE(TComposedFileManager::OpenFileOrEntry(file, "a.txt#s#000#00000#"));
   EXPECT_EQ(log.Count(LOG_ERROR), 0u);

@@ -14,8 +14,8 @@
 #include "baselib/byteorder.h"
 #include "baselib/composedfile.h"
 #include "baselib/entrydecoder.h"
-#include "baselib/log.h"
 #include "baselib/memfile.h"
+#include "quiet_log.h"
 
 namespace {
 
@@ -59,8 +59,7 @@ void DecodeOne(const uint8_t* data, size_t size) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const bool quiet = (Log::SetMaxLevel(-1), true);
-  (void)quiet;
+  SilenceLogOnce();
   if (size < 1) return 0;
   if (data[0] & 1)
     DecodeOne(data + 1, size - 1);

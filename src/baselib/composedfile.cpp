@@ -14,6 +14,7 @@
 #include "baselib/membuf.h"
 #include "baselib/scramblekey.h"
 #include "platform/exclusivefile.h"
+#include "platform/filesync.h"
 
 namespace {
 
@@ -289,7 +290,7 @@ bool TComposedFile::WriteToDisk(const std::filesystem::path& destination, const 
     out.Seek(kFileHeaderLength, 0);
     ok = out.WriteBuffer(directoryBytes, true) == directoryBytes.GetSize();
   }
-  ok = ok && platform::SyncFile(out.GetFILE());
+  ok = ok && SyncFileToDisk(out.GetFILE());
   out.Close();
   if (ok) {
     std::filesystem::rename(temporary, targetPath, error);

@@ -58,6 +58,10 @@ std::filesystem::path BesideGameFile(const std::filesystem::path& path) {
   return main.empty() ? path : main.parent_path() / path;
 }
 
+// Entry names carry the container number in three digits, so numbers above
+// 999 can never be asked for; a larger count from the game file opens no more.
+constexpr int kContainerNumberLimit = 1000;
+
 // A layout of 2 or more means numbered containers: the named count at
 // least, and further numbers as long as their files exist, so that no
 // container of a game goes unopened.
@@ -72,7 +76,7 @@ void OpenNumbered(TContainerArray& array, int kind, int count, const std::filesy
     array.back()->Open(path, password, -1);
     return;
   }
-  for (int number = 0; number < static_cast<int>(kMaxEntries); ++number) {
+  for (int number = 0; number < kContainerNumberLimit; ++number) {
     char digits[16];
     std::snprintf(digits, sizeof digits, "%03d", number);
     const std::string numbered = ReplaceExtension(path.string(), FileExtension(path.string()) + digits);
@@ -218,6 +222,11 @@ bool TComposedFileManager::OpenFileOrEntry(TFile& file, const std::string& name)
     const TComposedFile* container = FindContainer(parsed);
     return container && container->OpenEntry(file, normalised, parsed.index);
   }
+  // A plain file has no encoding: nothing of an entry window opened earlier
+  // with the same file may make a reader undo one.
+  file.SetFlags(0);
+  file.SetEntryExtra(0);
+  file.SetPassword(std::string());
   file.SetEntryName(normalised);
   return file.OpenRead(normalised);
 }

@@ -17,8 +17,6 @@ class TScrambleKey {
   // digits of the password's MD5 digest. An empty password gives no key.
   explicit TScrambleKey(std::string_view password);
 
-  bool IsEmpty() const { return empty_; }
-
   // XORs n bytes with the key stream starting at key position `position`
   // (0 to 16, as stored by callers that scramble a stream piecewise) and
   // answers the position after the last byte. Without a key nothing changes

@@ -18,8 +18,6 @@ class TStopwatch {
   // answers the amount.
   int64_t Shift(int32_t ms);
 
-  int64_t GetStartMs() const { return startMs_; }
-
  private:
   int64_t NowMs() const;
 

@@ -62,7 +62,9 @@ void TUtf8String::Assign(const char* text) {
 }
 
 void TUtf8String::AssignRange(const char* begin, const char* end) {
-  if (!begin || end <= begin) {
+  // A range that starts with its NUL holds no text: keeping it would make a
+  // string that has text by its size but prints and compares as empty.
+  if (!begin || end <= begin || *begin == '\0') {
     Clear();
     return;
   }

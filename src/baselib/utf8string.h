@@ -30,7 +30,8 @@ class TUtf8String {
 
   // The bytes up to and including the NUL; empty for null or "".
   void Assign(const char* text);
-  // [begin, end): a NUL is appended unless the range already ends with one.
+  // [begin, end): a NUL is appended unless the range already ends with one;
+  // empty when the range starts with a NUL.
   void AssignRange(const char* begin, const char* end);
   // Program text; copied up to its first NUL.
   void AssignWx(std::string_view text);

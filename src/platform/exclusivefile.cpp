@@ -1,4 +1,4 @@
-// Exclusive creation, truncation and sync on POSIX descriptors.
+// Exclusive creation and truncation on POSIX descriptors.
 #include "platform/exclusivefile.h"
 
 #include <fcntl.h>
@@ -33,10 +33,6 @@ std::FILE* CreateExclusiveFile(const std::filesystem::path& directory, const std
 
 bool TruncateFile(std::FILE* stream, int64_t length) {
   return stream && std::fflush(stream) == 0 && ::ftruncate(::fileno(stream), static_cast<off_t>(length)) == 0;
-}
-
-bool SyncFile(std::FILE* stream) {
-  return stream && std::fflush(stream) == 0 && ::fsync(::fileno(stream)) == 0;
 }
 
 }  // namespace platform

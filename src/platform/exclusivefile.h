@@ -1,6 +1,6 @@
 // Linux file services the data store needs beyond the C library: files
-// created exclusively (never following or reusing what is already there),
-// truncation, and flushing to the disk before a rename replaces a file.
+// created exclusively (never following or reusing what is already there) and
+// truncation.
 #pragma once
 
 #include <cstdint>
@@ -20,8 +20,5 @@ std::FILE* CreateExclusiveFile(const std::filesystem::path& directory, const std
 
 // Cuts an open file to `length` bytes.
 bool TruncateFile(std::FILE* stream, int64_t length);
-
-// Flushes the stream and asks the kernel to put the file on the disk.
-bool SyncFile(std::FILE* stream);
 
 }  // namespace platform

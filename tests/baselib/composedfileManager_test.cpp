@@ -159,6 +159,17 @@ TEST_F(ManagerTest, LoneSceneContainerAnswersOnlyNumbersMinusOneAndZero) {
   EXPECT_EQ(Read("a.png#s#001#00001#"), "<fail>");
 }
 
+TEST_F(ManagerTest, HugeLayoutCountOpensOnlyNumbersAnEntryNameCanCarry) {
+  WriteContainer(dir / "game.kes", kKindMain, "main", 1);
+  WriteContainer(dir / "scenes.ks", kKindScene, "scene0", 1, kPassword, 0, 0);
+  ASSERT_TRUE(TComposedFileManager::OpenMainContainer(dir / "game.kes", kPassword));
+  TLogCapture log;  // every missing numbered container reports itself
+  TComposedFileManager::OpenSideContainers(kPassword, 0, "", 2000000000, "scenes.ks", 0, "", 0, "", 0, "");
+  EXPECT_EQ(TComposedFileManager::GetSideContainerCount(kKindScene), 1000);  // numbers 000 to 999
+  EXPECT_EQ(log.Count(LOG_ERROR), 999u);
+  EXPECT_EQ(Read("x.png#s#000#00000#"), "scene0:0");
+}
+
 TEST_F(ManagerTest, UnpackedGameFileOpensNoSideContainers) {
   WriteBytes(dir / "game.kpf", {'<', 'x', '/', '>'});
   WriteContainer(dir / "scenes.ks", kKindScene, "scene", 1);
@@ -212,6 +223,12 @@ TEST_F(ManagerTest, PlainFilesAndWindowsThroughTheSameNames) {
   EXPECT_EQ(file.ReadToBuffer(stored, 0), 3);
   stored.Scramble(file.GetPassword());
   EXPECT_EQ(std::string(stored.GetData(), stored.GetData() + 3), "m:1");
+  // The same file object on a plain path again: no encoding left from the entry.
+  ASSERT_TRUE(TComposedFileManager::OpenFileOrEntry(file, (dir / "plain.txt").string()));
+  EXPECT_EQ(file.GetFlags(), 0u);
+  EXPECT_EQ(file.GetPassword(), "");
+  EXPECT_EQ(file.ReadToBuffer(stored, 0), 2);
+  EXPECT_EQ(std::string(stored.GetData(), stored.GetData() + 2), "hi");
   TLogCapture log;
   EXPECT_FALSE(TComposedFileManager::OpenFileOrEntry(file, "a.txt#s#000#00000#"));
   EXPECT_EQ(log.Count(LOG_ERROR), 0u);

@@ -133,6 +133,18 @@ TEST(MemoryBuffer, CompressRoundTripsAndLeavesCapacityForAppends) {
   }
 }
 
+// A compression that cannot fit its room reports the source length and the
+// length zlib reached, and leaves the caller's length alone.
+TEST(MemoryBuffer, CompressFailureLogsItsMessage) {
+  const auto data = Pattern(1000);
+  uint8_t room[16];
+  uint32_t length = sizeof room;
+  TLogCapture log;
+  EXPECT_FALSE(CompressBytes(data.data(), 1000, room, length));
+  EXPECT_TRUE(log.HasError("TMemoryBuffer::Compress failed (srclen: 1000, destlen: "));
+  EXPECT_EQ(length, sizeof room);
+}
+
 TEST(MemoryBuffer, UncompressFailuresLogAndKeepTheBytes) {
   auto data = Pattern(5000);
   TMemoryBuffer good;

@@ -26,6 +26,9 @@ TEST(TUtf8String, EveryEmptyInputGivesTheEmptyForm) {
   ExpectEmpty(TUtf8String(abc, abc));
   ExpectEmpty(TUtf8String(nullptr, abc + 3));
   ExpectEmpty(TUtf8String(abc + 2, abc));
+  const char leadingNul[] = "\0abc";
+  ExpectEmpty(TUtf8String(leadingNul, leadingNul + 1));  // the NUL alone
+  ExpectEmpty(TUtf8String(leadingNul, leadingNul + 4));  // text behind a leading NUL
   EXPECT_EQ(TUtf8String(""), TUtf8String(static_cast<const char*>(nullptr)));
 }
 

@@ -105,6 +105,12 @@ TEST_F(ProjectLoadSaveTest, PreLoadReadsLoadingsAndFullLoadTheRest) {
     EXPECT_TRUE(log.Has(LOG_MESSAGE, "SortLinks finished", true));
     EXPECT_EQ(loaded.GetObjectCount(kLoadings), 1);
     EXPECT_EQ(Document(loaded), xml);
+    // The game object is read by both loads; its link is indexed once.
+    std::vector<TBackLink> referrers;
+    loaded.GetReferrers(TObjectId(1, kScenes), &referrers);
+    EXPECT_EQ(std::count_if(referrers.begin(), referrers.end(),
+                            [](const TBackLink& link) { return link.field == kGameStart; }),
+              1);
   }
 }
 

@@ -131,6 +131,11 @@ void BM_KbinProjectLoad(benchmark::State& state) {
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * f.kbin.GetSize()));
   state.counters["kbin_MB"] = static_cast<double>(f.kbin.GetSize()) / 1e6;
+  // The envelope's raw size: the payload as decompressed.
+  const uint8_t* raw = f.kbin.GetData() + 8;
+  const double payload = static_cast<double>(raw[0] | raw[1] << 8 | raw[2] << 16 | uint32_t(raw[3]) << 24);
+  state.counters["payload_MB_per_s"] =
+      benchmark::Counter(static_cast<double>(state.iterations()) * payload / 1e6, benchmark::Counter::kIsRate);
   state.counters["xml_MB_per_s"] =
       benchmark::Counter(static_cast<double>(state.iterations()) * static_cast<double>(f.xml.size()) / 1e6,
                          benchmark::Counter::kIsRate);

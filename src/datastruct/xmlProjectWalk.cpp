@@ -431,13 +431,17 @@ void TXMLProjectWalk::StartItem(TNode* node, int id) {
   }
 }
 
+// The full load reads the game object a second time; its links were
+// registered by the pre-load and must not be counted twice.
+bool TXMLProjectWalk::GameObjectReadAgain() const { return s_.mode == 1 && s_.table == nullptr; }
+
 void TXMLProjectWalk::ForgetLink(const TLink& link) {
-  if (link.GetObjectId().IsNone() || link.IsParentLink()) return;
+  if (link.GetObjectId().IsNone() || link.IsParentLink() || GameObjectReadAgain()) return;
   s_.registry->RemoveBackLink(s_.object->GetObjectId(), link.GetObjectId(), link.GetFieldId());
 }
 
 void TXMLProjectWalk::RegisterLink(const TLink& link) {
-  if (link.GetObjectId().IsNone()) return;
+  if (link.GetObjectId().IsNone() || GameObjectReadAgain()) return;
   if (link.IsParentLink())
     s_.registry->AddParentRecord(s_.object->GetObjectId(), link.GetObjectId(), link.GetFieldId());
   else

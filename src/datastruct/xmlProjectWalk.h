@@ -90,6 +90,7 @@ class TXMLProjectWalk {
   void SetSingleLink(TNode* node, TLink& link);
   void RegisterLink(const TLink& link);
   void ForgetLink(const TLink& link);
+  bool GameObjectReadAgain() const;
 
   TXMLReadState& s_;
   TXMLNameLookup names_;

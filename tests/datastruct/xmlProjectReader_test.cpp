@@ -1,0 +1,224 @@
+// The XML project reader: chunked streams and their errors, the walk's
+// messages for broken documents, item and attribute forms, savegames over a
+// loaded project.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+
+#include "baselib/file.h"
+#include "baselib/membuf.h"
+#include "datastruct/datagrp.h"
+#include "datastruct/xmlChunkReader.h"
+#include "datastruct/xmlProjectReader.h"
+#include "streamtest.h"
+#include "testsupport/log_capture.h"
+
+using namespace streamproject;
+using namespace streamtest;
+
+namespace {
+
+using XmlProjectReaderTest = StreamTest;
+
+// Loads the document from a file of that name and answers scene 1.
+TObjectHandle LoadScene(TStreamProject& project, const std::filesystem::path& file, const std::string& document) {
+  WriteText(file, document);
+  TObjectHandle scene;
+  EXPECT_TRUE(project.Load(file, "", false, 2, nullptr, nullptr, nullptr));
+  EXPECT_TRUE(project.GetObject(TObjectId(1, kScenes), &scene, true));
+  return scene;
+}
+
+TEST_F(XmlProjectReaderTest, DocumentOfSeveralChunksReadsBack) {
+  TStreamProject original;
+  Populate(original, 1200, 2);
+  const std::string xml = Document(original);
+  ASSERT_GT(xml.size(), xmlstream::kPieceSize);
+  const std::string entry = StoreInContainer(dir / "big.kes", xml, 0x12, "pw");
+  TStreamProject loaded;
+  ASSERT_TRUE(loaded.Load(entry, "pw", false, 2, nullptr, nullptr, nullptr));
+  EXPECT_EQ(loaded.GetObjectCount(kScenes), 1200);
+  EXPECT_EQ(Document(loaded), xml);
+}
+
+TEST_F(XmlProjectReaderTest, XmlSavegameOverwritesExistingObjectsOnly) {
+  const std::string document =
+      "<SaveGame version=\"171\"><F116 F120=\"55\"/>"
+      "<F101 tableId=\"0\"><F105 id=\"1\" F148=\"77\"><F145 id=\"1\" tableId=\"1\"/></F105>"
+      "<F105 id=\"999\" F148=\"5\"><F145 id=\"1\" tableId=\"1\"/></F105></F101>"
+      "<F104 tableId=\"22\"><F108 id=\"5\" F156=\"9\"/></F104></SaveGame>";
+  WriteText(dir / "save.xml", document);
+  TStreamProject project;
+  Populate(project);
+  const TObjectId scene(1, kScenes);
+  ASSERT_TRUE(Refers(project, scene, TObjectId(2, kObjects), kSceneHero));
+  ASSERT_TRUE(project.Load(dir / "save.xml", "", true, 2, nullptr, nullptr, nullptr));
+  TObjectHandle loaded;
+  ASSERT_TRUE(project.GetObject(scene, &loaded, true));
+  EXPECT_EQ(loaded.GetInt(kSceneVisits), 77);
+  EXPECT_EQ(loaded.GetLink(kSceneHero).GetObjectId(), TObjectId(1, kObjects));
+  EXPECT_FALSE(Refers(project, scene, TObjectId(2, kObjects), kSceneHero));
+  EXPECT_TRUE(Refers(project, scene, TObjectId(1, kObjects), kSceneHero));
+  EXPECT_FALSE(project.GetObject(TObjectId(999, kScenes), nullptr, false));
+  EXPECT_EQ(project.GetGameObject().GetInt(kGameCounter), 55);
+  EXPECT_EQ(project.GetObjectCount(kActive), 1);
+  TObjectHandle active;
+  ASSERT_TRUE(project.GetObject(TObjectId(5, kActive), &active, true));
+  EXPECT_EQ(active.GetInt(kActiveState), 9);
+}
+
+// Small broken documents and the message each one must produce.
+TEST_F(XmlProjectReaderTest, BrokenDocumentsFailWithTheirMessages) {
+  struct Case {
+    std::string document;
+    std::string message;
+  };
+  const std::string head = "<?xml version=\"1.0\"?>\n<F100 version=\"171\">\n";
+  const std::string tail = "</F100>";
+  const std::vector<Case> cases = {
+      {"<SaveGame version=\"171\"/>", "Error reading project file. Expected tag F100 but found SaveGame"},
+      {"<F100 projectType=\"1\"/>", "Error reading project file. Missing file version."},
+      {head + "<F101 newId=\"0\" versionedId=\"-1\"/>" + tail,
+       "Table F101 has invalid identifier. Expected identifier 0 but found -2"},
+      {head + "<F110 tableId=\"0\"/>" + tail, "Failed to get table F110 (identifier -2)."},
+      {head + "<F101 tableId=\"0\"><F105 id=\"1\"><Bogus/></F105></F101>" + tail, "Found unknown tag: Bogus."},
+      {head + "<F101 tableId=\"0\"><F105 id=\"1\">stray text</F105></F101>" + tail, "Found unknown tag: ."},
+      {head + "<F101 tableId=\"0\"><F105 id=\"2\"></F105><F105 id=\"1\"></F105></F101>" + tail,
+       "Object 1 of table F101 is out of order or duplicated."},
+      {head + "<F101 tableId=\"0\"><F105 id=\"2\"></F105><F105 id=\"2\"></F105></F101>" + tail,
+       "Object 2 of table F101 is out of order or duplicated."},
+      {head + "<F101 tableId=\"0\"><F105 id=\"1\"><F144 path=\"a\"><rect/></F144></F105></F101>" + tail,
+       "Failed to read sprite. Expected tag position but found rect."},
+      {head + "<F101 tableId=\"0\"><F105", "Failed to read buffer of project file. File is corrupt. Error: "},
+      {"", "Error reading project file. Expected tag F100 but found "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.document);
+    WriteText(dir / "broken.kpf", c.document);
+    TStreamProject project;
+    TLogCapture log;
+    EXPECT_FALSE(project.Load(dir / "broken.kpf", "", false, 2, nullptr, nullptr, nullptr));
+    EXPECT_TRUE(log.HasError(c.message)) << c.message;
+    EXPECT_TRUE(log.HasError("[broken.kpf")) << "the message names the file";
+    EXPECT_TRUE(log.HasError("Failed to load kpf file broken"));
+  }
+}
+
+TEST_F(XmlProjectReaderTest, ParseErrorExcerptStaysInsideTheText) {
+  for (const std::string document : {"<", "<F100 version=\"171\"><", "<F100 a=\""}) {
+    SCOPED_TRACE(document);
+    TLogCapture log;
+    EXPECT_FALSE(TXMLProjectReader::LoadDocument(reinterpret_cast<const uint8_t*>(document.data()),
+                                                 document.size(), false, false, "", "t"));
+    EXPECT_TRUE(log.HasError("Position: "));
+  }
+}
+
+TEST_F(XmlProjectReaderTest, DeeplyNestedDocumentIsRefusedBeforeTheParse) {
+  std::string document = "<F100 version=\"171\">";
+  for (int i = 0; i < 200000; ++i) document += "<F101 a='>'>";
+  WriteText(dir / "deep.kpf", document);
+  TStreamProject project;
+  TLogCapture log;
+  EXPECT_FALSE(project.Load(dir / "deep.kpf", "", false, 2, nullptr, nullptr, nullptr));
+  EXPECT_TRUE(log.HasError("Error: elements nested too deeply"));
+}
+
+TEST_F(XmlProjectReaderTest, ListItemsWithoutAnAttributeStartEmpty) {
+  const std::string document =
+      "<F100 version=\"171\"><F101 tableId=\"0\"><F105 id=\"1\">"
+      "<F147><text Text=\"a\" path=\"one.ogg\" int=\"3\"/><text Text=\"b\"/></F147>"
+      "<F137><point x=\"5\" y=\"6\"/><point x=\"7\"/></F137>"
+      "<F136><sprite path=\"a.png\" pause=\"9\" Transparency=\"1\" TranspColor=\"255\"><position x=\"1\" y=\"2\"/></sprite>"
+      "<sprite path=\"b.png\"/></F136>"
+      "</F105></F101></F100>";
+  TStreamProject project;
+  const TObjectHandle scene = LoadScene(project, dir / "items.kpf", document);
+  ASSERT_FALSE(scene.IsEmpty());
+  TVText texts;
+  ASSERT_EQ(scene.GetVText(kSceneVText, texts), 2);
+  EXPECT_STREQ(texts[1].text.CStr(), "b");
+  EXPECT_STREQ(texts[1].path.CStr(), "");
+  EXPECT_EQ(texts[1].language, -1);
+  TVPoint points;
+  ASSERT_EQ(scene.GetVPoint(kSceneVPoint, points), 2);
+  EXPECT_EQ(points[1], (TPoint{7, -1}));
+  TVSprite sprites;
+  ASSERT_EQ(scene.GetVSprite(kSceneVSprite, sprites), 2);
+  EXPECT_EQ(sprites[1].GetPause(), 0);
+  EXPECT_EQ(sprites[1].GetTransparency(), -1);
+  EXPECT_EQ(sprites[1].GetPosition(), (TPoint{0, 0}));
+}
+
+TEST_F(XmlProjectReaderTest, RectanglesAndLinksUseTheirAttributeForms) {
+  const std::string document =
+      "<F100 version=\"171\"><F116><F122 parentLink=\"F\" id=\"1\" tableId=\"0\" LinkAny=\"F\"/></F116>"
+      "<F101 tableId=\"0\"><F105 id=\"1\" name=\"\"><F143 top=\"20\" left=\"10\" bottom=\"20\" right=\"9\"/>"
+      "<F145 id=\"-1\" tableId=\"-1\"/></F105></F101></F100>";
+  TStreamProject project;
+  const TObjectHandle scene = LoadScene(project, dir / "forms.kpf", document);
+  ASSERT_FALSE(scene.IsEmpty());
+  EXPECT_EQ(scene.GetRect(kSceneRect), (TRect{10, 20, 0, 1}));
+  EXPECT_FALSE(scene.GetName().HasText());
+  EXPECT_TRUE(scene.GetLink(kSceneHero).IsEmpty());
+  EXPECT_EQ(project.GetGameObject().GetLink(kGameStart).GetObjectId(), TObjectId(1, kScenes));
+}
+
+TEST_F(XmlProjectReaderTest, BrokenChunkStreamsFailWithTheirMessages) {
+  auto header = [](uint32_t raw, uint32_t stored) {
+    std::vector<uint8_t> bytes(8);
+    for (int i = 0; i < 4; ++i) {
+      bytes[i] = static_cast<uint8_t>(raw >> (24 - 8 * i));
+      bytes[4 + i] = static_cast<uint8_t>(stored >> (24 - 8 * i));
+    }
+    return bytes;
+  };
+  auto join = [](std::vector<uint8_t> a, const std::vector<uint8_t>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+  };
+  struct Case {
+    std::vector<uint8_t> stream;
+    std::string message;  // empty: the stream reads
+  };
+  const std::vector<Case> cases = {
+      {{1, 2, 3, 4, 5}, "Invalid chunk, file is corrupt."},
+      {header(10, xmlstream::kMaxStoredChunk + 1), "Invalid chunk size, compressed chunk size is"},
+      {join(header(10, 20), {1, 2, 3}), "Invalid chunk size, expected chunk size is 20, read chunk size is 3."},
+      {join(header(10, 4), {1, 2, 3, 4}), "Failed to uncompress buffer of project file. File is corrupt."},
+      {header(0x7FFFFFFF, 4), "Invalid chunk size, uncompressed chunk size is"},
+      {header(xmlstream::kEndRecord, 12345), ""},
+      {{}, ""},
+  };
+  for (const Case& c : cases) {
+    TLogCapture log;
+    TMemoryStreamSource source(c.stream.data(), c.stream.size());
+    TMemoryBuffer text;
+    const bool read = xmlstream::ReadChunked(source, false, "", text, "chunks");
+    EXPECT_EQ(read, c.message.empty()) << c.message;
+    if (!c.message.empty()) {
+      EXPECT_TRUE(log.HasError(c.message)) << c.message;
+    }
+  }
+}
+
+TEST_F(XmlProjectReaderTest, IncompressibleFullPieceIsAccepted) {
+  std::vector<uint8_t> piece(xmlstream::kPieceSize);
+  std::mt19937 random(5);
+  for (uint8_t& byte : piece) byte = static_cast<uint8_t>(random());
+  TMemoryBuffer compressed;
+  compressed.Append(piece.data(), static_cast<uint32_t>(piece.size()));
+  ASSERT_TRUE(compressed.Compress());
+  ASSERT_GT(compressed.GetSize(), xmlstream::kPieceSize);
+  TMemoryBuffer stream;
+  stream.WriteU32BE(xmlstream::kPieceSize).WriteU32BE(compressed.GetSize());
+  stream.Append(compressed.GetData(), compressed.GetSize());  // and no end record
+  TMemoryStreamSource source(stream.GetData(), stream.GetSize());
+  TMemoryBuffer text;
+  ASSERT_TRUE(xmlstream::ReadChunked(source, false, "", text, "piece"));
+  ASSERT_EQ(text.GetSize(), piece.size());
+  EXPECT_EQ(std::memcmp(text.GetData(), piece.data(), piece.size()), 0);
+}
+
+}  // namespace

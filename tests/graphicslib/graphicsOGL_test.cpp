@@ -287,6 +287,22 @@ TEST_F(GraphicsOGLTest, LightMapDarkensTheSprite) {
   EXPECT_THAT(At(pixels, 10, 10), IsColour(0));
 }
 
+TEST_F(GraphicsOGLTest, LightMappedSpriteKeepsItsOneColourBorder) {
+  Open({128, 128}, {128, 128});
+  // Left 16 columns one colour (blue), cut off and drawn as a fill.
+  TSpriteTexture* bordered = Texture(64, 64, [](int x, int y) {
+    return x < 16 ? 0xFFFF0000u : (x + y == 16 ? 0xFFFEFEFEu : 0xFFFFFFFFu);
+  });
+  ASSERT_EQ(bordered->Uniform().leftColumns, 16);
+  TSpriteTexture* light = Solid(128, 128, 0x808080, true);
+  gfx_->BeginFrame();
+  gfx_->DrawSpriteLightmapped(bordered, {0, 0, 64, 64}, {32, 32, 64, 64}, 1, false, light, {0, 0});
+  gfx_->EndFrame(false);
+  const auto pixels = window_->ReadWindow();
+  EXPECT_THAT(At(pixels, 40, 64), IsColour(kBlue, 4));
+  EXPECT_THAT(At(pixels, 80, 64), IsColour(0x808080, 4));
+}
+
 TEST_F(GraphicsOGLTest, MovieFrameIsFittedIntoTheSurface) {
   Open({256, 256}, {256, 256});
   gfx_->CreateMovieTexture(320, 240, true);

@@ -1,19 +1,26 @@
 // Decoding a set of PNG and WebP pictures (over 50 MB of pixels) through the
 // picture decode road, beside the bare libpng and libwebp decode of the same
-// bytes in the same run; prints the ratio per format at the end.
+// bytes in the same run; then the same decode followed by the upload into
+// texture pages through the OpenGL renderer (in the Xvfb window the bench
+// script provides). Prints the ratios per format at the end.
 #include <benchmark/benchmark.h>
 #include <png.h>
 #include <webp/decode.h>
 #include <webp/encode.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "graphicslib/graphicsOGL.h"
 #include "graphicslib/memory_block.h"
 #include "graphicslib/picture_decode.h"
+#include "graphicslib/sprite_texture.h"
+#include "testsupport/gl_test_window.h"
 
 namespace {
 
@@ -157,10 +164,71 @@ void BM_WebPBare(benchmark::State& state) {
   state.SetBytesProcessed(int64_t(state.iterations()) * Pictures().webp.size() * kWidth * kHeight * 4);
 }
 
+// A window and renderer whose texture pages the pictures are uploaded into.
+class TUploadTarget {
+ public:
+  TUploadTarget() : window_(kWidth, kHeight) {
+    if (!window_.Ok()) return;
+    gfx_ = std::make_unique<TGraphicsOGL>(nullptr, false, false, 4096, 0, 0, false);
+    gfx_->SetTexturePageSize(std::min(gfx_->QueryMaxTextureSize(), 2048));
+    TRect letterbox;
+    ready_ = gfx_->Init({kWidth, kHeight}, {kWidth, kHeight}, letterbox);
+  }
+  bool Ready() const { return ready_; }
+  TGraphicsOGL& Graphics() { return *gfx_; }
+
+ private:
+  TGLTestWindow window_;
+  std::unique_ptr<TGraphicsOGL> gfx_;
+  bool ready_ = false;
+};
+
+TUploadTarget& UploadTarget() {
+  static TUploadTarget target;
+  return target;
+}
+
+// Decode and upload, as a picture's first draw does; the pages are emptied
+// again outside the measured time.
+void DecodeAndUpload(benchmark::State& state, const std::vector<Bytes>& files, const char* extension) {
+  TUploadTarget& target = UploadTarget();
+  if (!target.Ready()) {
+    state.SkipWithError("no OpenGL window for the upload");
+    return;
+  }
+  TGraphicsOGL& gfx = target.Graphics();
+  TPictureMEM picture;
+  picture.SetMemoryBlock(&Block());
+  std::vector<TSpriteTexture*> textures;
+  for (auto _ : state) {
+    for (const Bytes& file : files) {
+      auto format = CreatePictureFormat(extension);
+      picture.SetTransparency(eTransparencyAlpha, 0);
+      TSpriteTexture* texture = nullptr;
+      if (!DecodePicture(*format, {file, "bench", "bench", nullptr}, picture) ||
+          !gfx.CreateSpriteTexture(texture, picture.GetPixels(), picture.GetBufferWidth(), picture.GetBufferHeight(),
+                                   4, picture.GetStride(), false))
+        state.SkipWithError("decode or upload failed");
+      textures.push_back(texture);
+    }
+    glFinish();
+    state.PauseTiming();
+    for (TSpriteTexture* texture : textures) gfx.ReleaseSpriteTexture(texture);
+    textures.clear();
+    state.ResumeTiming();
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * files.size() * kWidth * kHeight * 4);
+}
+
+void BM_PngOursUpload(benchmark::State& state) { DecodeAndUpload(state, Pictures().png, "png"); }
+void BM_WebPOursUpload(benchmark::State& state) { DecodeAndUpload(state, Pictures().webp, "webp"); }
+
 BENCHMARK(BM_PngBare)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_PngOurs)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_WebPBare)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_WebPOurs)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_PngOursUpload)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_WebPOursUpload)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 // Keeps each benchmark's time per iteration for the ratios.
 class TRatioReporter : public benchmark::ConsoleReporter {
@@ -171,10 +239,15 @@ class TRatioReporter : public benchmark::ConsoleReporter {
   }
   void PrintRatios() const {
     for (const char* format : {"Png", "WebP"}) {
-      const auto ours = times_.find(std::string("BM_") + format + "Ours/min_time:2.000");
       const auto bare = times_.find(std::string("BM_") + format + "Bare/min_time:2.000");
-      if (ours != times_.end() && bare != times_.end())
+      const auto ours = times_.find(std::string("BM_") + format + "Ours/min_time:2.000");
+      const auto upload = times_.find(std::string("BM_") + format + "OursUpload/min_time:2.000");
+      if (bare == times_.end()) continue;
+      if (ours != times_.end())
         std::printf("%s decode ratio (ours / bare library): %.3f\n", format, ours->second / bare->second);
+      if (upload != times_.end())
+        std::printf("%s decode and upload (ours) / bare library decode: %.3f\n", format,
+                    upload->second / bare->second);
     }
   }
 

@@ -51,6 +51,11 @@ void SetClientState(bool texturing, bool vertexArray, bool colourArray, bool tex
   SwitchArray(cache.texCoordArray, texCoordArray, force, GL_TEXTURE_COORD_ARRAY);
 }
 
+void SetTexturing(bool texturing) {
+  FlushPendingDraws();
+  SwitchCap(cache.texturing, texturing, !cache.known, GL_TEXTURE_2D);
+}
+
 void InvalidateClientState() { cache.known = false; }
 
 void SetPendingDrawFlush(TPendingDrawFlush flush, void* owner) {

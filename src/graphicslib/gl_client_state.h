@@ -7,6 +7,8 @@
 
 // Draws whatever the renderer has queued, then sets the four states.
 void SetClientState(bool texturing, bool vertexArray, bool colourArray, bool texCoordArray);
+// Switches texturing alone, leaving the arrays as they are.
+void SetTexturing(bool texturing);
 // Forget what the cache believes; the next SetClientState sets every state.
 // Needed whenever a new OpenGL context becomes current.
 void InvalidateClientState();

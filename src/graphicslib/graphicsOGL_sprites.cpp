@@ -66,7 +66,16 @@ void TGraphicsOGL::DrawUniformBorder(const TSpriteTexture& texture, const TRect&
 void TGraphicsOGL::DrawSprite(TSpriteTexture* texture, const TRect& source, const TRectF& dest, float alpha,
                               bool mirrored, int tint, int program) {
   if (!texture || source.width <= 0 || source.height <= 0) return;
-  DrawUniformBorder(*texture, source, dest, mirrored, tint, alpha);
+  if (program >= 0) {
+    // The fills have no texels for a program to read: they are drawn by the
+    // fixed pipeline, in their own colour.
+    FlushSprites();
+    glUseProgram(0);
+    DrawUniformBorder(*texture, source, dest, mirrored, tint, alpha);
+    glUseProgram(static_cast<GLuint>(program));
+  } else {
+    DrawUniformBorder(*texture, source, dest, mirrored, tint, alpha);
+  }
   if (texture->Parts().empty()) return;
 
   const float pageSize = static_cast<float>(GetTexturePageSize());

@@ -3,6 +3,7 @@
 #include <GL/glew.h>
 
 #include "baselib/log.h"
+#include "graphicslib/gl_client_state.h"
 #include "graphicslib/graphicsOGL.h"
 
 void TGraphicsOGL::BindTexture(unsigned int name) {
@@ -58,8 +59,9 @@ void TGraphicsOGL::SetupTexture(int width, int height, unsigned int textureName)
 }
 
 void TGraphicsOGL::EnableMipmapFilter(unsigned int textureName) {
-  FlushSprites();  // queued quads may sample this texture
-  glEnable(GL_TEXTURE_2D);
+  // Through the cache: a texturing switch it does not know of would leave
+  // later fills and lines sampling a texture.
+  SetTexturing(true);
   BindTexture(textureName);
   ApplyTextureFilters(true);
 }

@@ -30,8 +30,11 @@ TGraphicsInterface::TGraphicsInterface(int textureMemoryKB, int preloadThreads, 
   // The preload queue owns the block of this size when it is made.
   preloadBlockKB_ = preloadBlockKB > 0 ? preloadBlockKB : kDefaultPreloadBlockKB;
   // Pictures load on the main thread at their first draw: no preloader runs,
-  // so no preloader block is allocated or measured.
+  // so the measured phase of the first preloader's block stays empty; the
+  // memory chart still lists it.
+  BeginMemoryMeasure("Preloader Block 0");
   preloadQueue_->StartThreads(0, TMemoryBlock::BytesFromKB(preloadBlockKB_, kDefaultPreloadBlockKB));
+  EndMemoryMeasure();
 }
 
 TGraphicsInterface::~TGraphicsInterface() = default;

@@ -1,6 +1,8 @@
 // Scroll clamping and the current paint control.
 #include "graphicslib/paint_control.h"
 
+#include <cstdint>
+
 namespace {
 // Main thread only, like all painting.
 TPaintControl* currentPaintControl = nullptr;
@@ -8,8 +10,10 @@ TPaintControl* currentPaintControl = nullptr;
 // Clamps one axis in single precision: the upper limit is tested first, so a
 // view larger than the bounds always ends at the bounds' start.
 float ClampScroll(float position, int boundsStart, int boundsLength, int viewLength) {
-  if (static_cast<float>(viewLength) + position > static_cast<float>(boundsStart + boundsLength - 1))
-    position = static_cast<float>(boundsStart + boundsLength - viewLength);
+  const float start = static_cast<float>(boundsStart);
+  const float length = static_cast<float>(boundsLength);
+  const float view = static_cast<float>(viewLength);
+  if (view + position > start + length - 1) position = start + length - view;
   if (position < static_cast<float>(boundsStart)) position = static_cast<float>(boundsStart);
   return position;
 }
@@ -55,11 +59,14 @@ void TPaintControl::SetScrollBounds(const TRect& bounds, int width, int height) 
   contentWidth_ = width;
   contentHeight_ = height;
   TRect clamped = bounds;
+  // The far edge is tested with the position as given, before its reset; in
+  // 64 bits, since scroll regions come from game data.
+  const int64_t right = static_cast<int64_t>(bounds.x) + bounds.width - 1;
+  const int64_t bottom = static_cast<int64_t>(bounds.y) + bounds.height - 1;
   if (bounds.x < 0 || bounds.x > width) clamped.x = 0;
-  // The far edge is tested with the position as given, before its reset.
-  if (bounds.x + bounds.width - 1 < 0 || bounds.x + bounds.width - 1 > width) clamped.width = width;
+  if (right < 0 || right > width) clamped.width = width;
   if (bounds.y < 0 || bounds.y > height) clamped.y = 0;
-  if (bounds.y + bounds.height - 1 < 0 || bounds.y + bounds.height - 1 > height) clamped.height = height;
+  if (bottom < 0 || bottom > height) clamped.height = height;
   bounds_ = clamped;
   SetScrollX(static_cast<float>(exactScrollX_));
   SetScrollY(static_cast<float>(exactScrollY_));

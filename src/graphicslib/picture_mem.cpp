@@ -5,9 +5,11 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <string>
 
 #include "baselib/log.h"
 #include "graphicslib/memory_block.h"
+#include "platform/memoryinfo.h"
 
 TPictureMEM::TPictureMEM() = default;
 
@@ -51,8 +53,9 @@ bool TPictureMEM::InitMemory(bool withAlpha, TPixelLayout layout) {
   } else {
     ownedPixels_.reset(new (std::nothrow) uint8_t[static_cast<size_t>(std::max<int64_t>(size, 1))]);
     if (!ownedPixels_) {
+      const std::string largestKB = std::to_string(GetLargestFreeMemoryBlock() / 1024);
       LOG_ERR("Could not reserve memory (%d KB) for image '%s'. Largest available memory block is %s KB.",
-              static_cast<int>(size >> 10), GetPath().CStr(), "unknown");
+              static_cast<int>(size >> 10), GetPath().CStr(), largestKB.c_str());
       return false;
     }
     buffer = ownedPixels_.get();

@@ -87,6 +87,20 @@ class GraphicsOGLTest : public ::testing::Test {
   TSpriteTexture* Solid(int width, int height, uint32_t colour, bool keepWhole = false) {
     return Texture(width, height, [&](int, int) { return 0xFF000000u | colour; }, keepWhole);
   }
+  // A texture without pixels of its own, given storage and filled red as a
+  // model renderer would leave it; stays bound. Null when it cannot be made.
+  TSpriteTexture* RedRenderTexture(int width, int height) {
+    TSpriteTexture* target = nullptr;
+    const bool made = gfx_->CreateSpriteTexture(target, nullptr, width, height, 4, width * 4, true);
+    textures_.push_back(target);
+    const int id = gfx_->GetTextureId(target);
+    if (!made || id < 0) return nullptr;
+    gfx_->SetupTexture(width, height, static_cast<unsigned int>(id));
+    std::vector<uint8_t> red(static_cast<size_t>(width) * height * 4);
+    for (size_t i = 0; i < red.size(); i += 4) red[i] = red[i + 3] = 255;
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, red.data());
+    return target;
+  }
   void Draw(TSpriteTexture* texture, TRectF dest, float alpha = 1, bool mirrored = false, int tint = kWhite) {
     gfx_->DrawSprite(texture, {0, 0, texture->GetWidth(), texture->GetHeight()}, dest, alpha, mirrored, tint, -1);
   }
@@ -273,6 +287,22 @@ TEST_F(GraphicsOGLTest, LightMapDarkensTheSprite) {
   EXPECT_THAT(At(pixels, 10, 10), IsColour(0));
 }
 
+TEST_F(GraphicsOGLTest, LightMappedSpriteKeepsItsOneColourBorder) {
+  Open({128, 128}, {128, 128});
+  // Left 16 columns one colour (blue), cut off and drawn as a fill.
+  TSpriteTexture* bordered = Texture(64, 64, [](int x, int y) {
+    return x < 16 ? 0xFFFF0000u : (x + y == 16 ? 0xFFFEFEFEu : 0xFFFFFFFFu);
+  });
+  ASSERT_EQ(bordered->Uniform().leftColumns, 16);
+  TSpriteTexture* light = Solid(128, 128, 0x808080, true);
+  gfx_->BeginFrame();
+  gfx_->DrawSpriteLightmapped(bordered, {0, 0, 64, 64}, {32, 32, 64, 64}, 1, false, light, {0, 0});
+  gfx_->EndFrame(false);
+  const auto pixels = window_->ReadWindow();
+  EXPECT_THAT(At(pixels, 40, 64), IsColour(kBlue, 4));
+  EXPECT_THAT(At(pixels, 80, 64), IsColour(0x808080, 4));
+}
+
 TEST_F(GraphicsOGLTest, MovieFrameIsFittedIntoTheSurface) {
   Open({256, 256}, {256, 256});
   gfx_->CreateMovieTexture(320, 240, true);
@@ -404,19 +434,11 @@ TEST_F(GraphicsOGLTest, QueuedSpritesKeepTheirOrderWithFillsAndOtherPages) {
 TEST_F(GraphicsOGLTest, RenderTextureWithoutPixelsIsDrawnWhole) {
   Open({64, 64}, {64, 64});
   gfx_->SetTextureFilters(1, 1);
-  TSpriteTexture* target = nullptr;
-  ASSERT_TRUE(gfx_->CreateSpriteTexture(target, nullptr, 40, 20, 4, 160, true));
-  textures_.push_back(target);
-  const int id = gfx_->GetTextureId(target);
-  ASSERT_GE(id, 0);
-  gfx_->SetupTexture(40, 20, static_cast<unsigned int>(id));
+  TSpriteTexture* target = RedRenderTexture(40, 20);
+  ASSERT_NE(target, nullptr);
   GLint minFilter = 0;
   glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &minFilter);
   EXPECT_EQ(minFilter, GL_NEAREST);
-  // What a model renderer would leave in it.
-  std::vector<uint8_t> red(40 * 20 * 4);
-  for (size_t i = 0; i < red.size(); i += 4) red[i] = red[i + 3] = 255;
-  glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 40, 20, GL_RGBA, GL_UNSIGNED_BYTE, red.data());
   gfx_->BeginFrame();
   Draw(target, {10, 10, 40, 20});
   gfx_->EndFrame(false);
@@ -452,4 +474,21 @@ TEST_F(GraphicsOGLTest, ScaledSplitSpriteShowsNoSeamWithLinearFiltering) {
   const auto pixels = window_->ReadWindow();
   for (int x = 2; x < 258; ++x) EXPECT_THAT(At(pixels, x, 80), IsColour(kWhite)) << x;
   for (int y = 2; y < 128; ++y) EXPECT_THAT(At(pixels, 100, y), IsColour(kWhite)) << y;
+}
+
+TEST_F(GraphicsOGLTest, MipmapFilterLeavesLaterFillsUntextured) {
+  Open({64, 64}, {64, 64});
+  TSpriteTexture* target = RedRenderTexture(16, 16);
+  ASSERT_NE(target, nullptr);
+  glGenerateMipmapEXT(GL_TEXTURE_2D);  // complete with mipmaps, as a model renderer may leave it
+  const int id = gfx_->GetTextureId(target);
+
+  gfx_->BeginFrame();
+  gfx_->FillRect({0, 0, 64, 32}, kGreen, 1);
+  gfx_->EnableMipmapFilter(static_cast<unsigned int>(id));
+  gfx_->FillRect({0, 32, 64, 32}, kBlue, 1);
+  gfx_->EndFrame(false);
+  const auto pixels = window_->ReadWindow();
+  EXPECT_THAT(At(pixels, 10, 10), IsColour(kGreen));
+  EXPECT_THAT(At(pixels, 10, 48), IsColour(kBlue));
 }

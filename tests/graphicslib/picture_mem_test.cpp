@@ -2,6 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "graphicslib/memory_block.h"
@@ -87,6 +94,37 @@ TEST(PictureMemory, MemoryBlockRefusesSizesOutsideInt32WithAClearError) {
       EXPECT_TRUE(capture.HasError("Cannot allocate the memory block \"Texture Memory\""));
     }
   }
+}
+
+// Run in a child whose address space is too small for the picture, so the
+// heap really refuses it.
+TEST(PictureMemoryDeathTest, FailedHeapBufferNamesTheLargestFreeBlock) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        // What the process maps now, plus room for small allocations.
+        unsigned long long pages = 0;
+        if (std::FILE* statm = std::fopen("/proc/self/statm", "r")) {
+          if (std::fscanf(statm, "%llu", &pages) != 1) pages = 0;
+          std::fclose(statm);
+        }
+        rlimit limit{};
+        getrlimit(RLIMIT_AS, &limit);
+        limit.rlim_cur = pages * static_cast<unsigned long long>(sysconf(_SC_PAGESIZE)) + (256ull << 20);
+        setrlimit(RLIMIT_AS, &limit);
+        TLogCapture capture;
+        TPictureMEM picture;
+        picture.SetPath(TUtf8String("huge.png"));
+        picture.SetSize(20000, 20000);  // 1.6e9 bytes: within the int32 range
+        const bool made = picture.InitMemory(true);
+        const auto records = capture.Records();
+        const std::string prefix = "Could not reserve memory (1562500 KB) for image 'huge.png'. Largest available "
+                                   "memory block is ";
+        const bool named = records.size() == 1 && records[0].text.rfind(prefix, 0) == 0 &&
+                           std::isdigit(static_cast<unsigned char>(records[0].text[prefix.size()]));
+        std::exit(!made && named ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 TEST(PictureMemory, RowOrderAndByteOrderDecideWhereAPixelLives) {

@@ -334,6 +334,7 @@ TEST(GraphicsInterfaceTest, TextureMemoryBeyondTheIntRangeIsRefused) {
 TEST(GraphicsInterfaceTest, BlocksAreMeasuredForTheMemoryChart) {
   TRecordingStatistics statistics;
   TFakeGraphics gfx(256, 1024, &statistics);
-  const std::vector<std::string> expected = {"begin Texture Memory", "end", "begin Light Map Block", "end"};
+  const std::vector<std::string> expected = {"begin Texture Memory",  "end", "begin Light Map Block",
+                                             "end", "begin Preloader Block 0", "end"};
   EXPECT_EQ(statistics.calls, expected);
 }

@@ -40,10 +40,12 @@ TKestrovaneObject::TKestrovaneObject(int objectId, int order, int tableId, TKest
   std::byte* block0 = reinterpret_cast<std::byte*>(this) + BlockOffset();
   group_.emplace(typeGroup, this, block0);
   hasGroup_ = true;
+  UpdateValidity();
 }
 
 void TKestrovaneObject::DropDataGroup() {
   hasGroup_ = false;
+  valid_ = false;
   group_.reset();
 }
 
@@ -79,6 +81,7 @@ void TKestrovaneObject::Delete(bool detach, bool freeData) {
     parentField_ = -1;
   }
   flags_ |= kFlagDeleted;
+  valid_ = false;
   Release();
 }
 
@@ -472,5 +475,6 @@ void TKestrovaneObject::RemoveEventHandler(TEventHandlerInterface* handler) {
 
 void TKestrovaneObject::SetIdentityFields(int objectId, int order) {
   id_ = TObjectId(Wrap24(objectId), id_.GetTableId());
+  UpdateValidity();
   order_ = Wrap24(order);
 }

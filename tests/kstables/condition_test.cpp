@@ -32,7 +32,13 @@ struct TCond {
   bool negateResult = false;
 };
 
-TCond Stored(const std::string& name, bool value) { return {name, true, value}; }
+TCond Stored(const std::string& name, bool value) {
+  TCond cond;
+  cond.name = name;
+  cond.variable = true;
+  cond.value = value;
+  return cond;
+}
 TCond Combine(const std::string& name, int op, const std::string& first, const std::string& second) {
   return {name, false, false, op, first, second};
 }

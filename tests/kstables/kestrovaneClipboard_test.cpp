@@ -10,6 +10,7 @@
 #include "baselib/xmlNames.h"
 #include "kstables/gameXmlNames.h"
 #include "kstables/tableIds.h"
+#include "platform/systemClipboard.h"
 #include "testsupport/log_capture.h"
 #include "updateTestProject.h"
 
@@ -191,6 +192,29 @@ TEST(KestrovaneClipboard, DiscardingTheTopKeepsTheEntriesBelow) {
   clipboard.GetTopObjects(top);
   ASSERT_EQ(top.size(), CountTree(tree.scene));
   EXPECT_TRUE(top[0].GetObjectId() == tree.scene.GetObjectId());
+}
+
+TEST(KestrovaneClipboard, TreesTravelThroughTheDesktopClipboard) {
+  if (!TSystemClipboard::Get().Open()) GTEST_SKIP() << "no desktop clipboard";
+  TSystemClipboard::Get().Close();
+  TUpdateTestProject project(171);
+  TTree tree(project);
+  ASSERT_TRUE(project.Game().CopyObjectsToClipboard({tree.object}));
+  TObjectList result{tree.scene};
+  ASSERT_TRUE(project.Game().PasteObjectsFromClipboard(tree.target, SceneObjects, result));
+  ExpectPastedCopy(tree, result);
+
+  // The text stays on the clipboard; a paste into a field of another table
+  // or a clipboard holding other text changes nothing.
+  const int objects = project.Game().GetObjectCount(eObjects);
+  EXPECT_FALSE(project.Game().PasteObjectsFromClipboard(project.Settings(), GameSceneLinks, result));
+  ASSERT_TRUE(TSystemClipboard::Get().Open());
+  EXPECT_TRUE(TSystemClipboard::Get().SetText("not a project"));
+  TSystemClipboard::Get().Close();
+  TLogCapture log;
+  EXPECT_FALSE(project.Game().PasteObjectsFromClipboard(tree.target, SceneObjects, result));
+  EXPECT_EQ(project.Game().GetObjectCount(eObjects), objects);
+  EXPECT_EQ(tree.target.GetListSize(SceneObjects), 1);
 }
 
 }  // namespace

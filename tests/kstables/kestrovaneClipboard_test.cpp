@@ -134,6 +134,47 @@ TEST(KestrovaneClipboard, RefusesAPasteIntoAFieldOfAnotherTable) {
   EXPECT_TRUE(result.front() == tree.scene);
 }
 
+std::string OwnedLink(const TObjectHandle& object) {
+  return "<Link parentLink=\"T\" id=\"" + std::to_string(object.GetObjectId().GetObjectId()) + "\" tableId=\"" +
+         std::to_string(object.GetObjectId().GetTableId()) + "\" LinkAny=\"F\"/>";
+}
+
+TEST(KestrovaneClipboard, RefusesTextWhoseOwnedLinksAreNoTree) {
+  TUpdateTestProject project(171);
+  TTree tree(project);
+  std::string text;
+  {
+    TKestrovaneClipboard copy;
+    copy.AddObjects({tree.object});
+    text = copy.SaveToXmlString();
+  }
+  struct TCase {
+    const char* name;
+    std::string ownedLink, replacement;
+  };
+  const TCase cases[] = {
+      {"object owning itself", OwnedLink(tree.action), OwnedLink(tree.object)},
+      {"action owning its object", OwnedLink(tree.part), OwnedLink(tree.object)},
+      {"animation owned twice", OwnedLink(tree.animation), OwnedLink(tree.animation) + OwnedLink(tree.animation)},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string damaged = text;
+    const size_t at = damaged.find(c.ownedLink);
+    ASSERT_NE(at, std::string::npos);
+    damaged.replace(at, c.ownedLink.size(), c.replacement);
+    TKestrovaneClipboard paste;
+    ASSERT_TRUE(paste.ReadFromText(damaged));
+    const int objects = project.Game().GetObjectCount(eObjects);
+    const int actions = project.Game().GetObjectCount(eActions);
+    TObjectList result;
+    EXPECT_FALSE(paste.PasteInto(project.Game(), tree.target, SceneObjects, result));
+    EXPECT_EQ(project.Game().GetObjectCount(eObjects), objects);
+    EXPECT_EQ(project.Game().GetObjectCount(eActions), actions);
+    EXPECT_TRUE(result.empty());
+  }
+}
+
 TEST(KestrovaneClipboard, RestoresASavedTreeWithItsOldIdsAndOutsideReferences) {
   TUpdateTestProject project(171);
   TTree tree(project);

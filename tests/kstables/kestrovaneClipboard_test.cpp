@@ -91,15 +91,17 @@ TEST(KestrovaneClipboard, PastesACopiedTreeWithFreshIdsAndRemappedLinks) {
   ExpectPastedCopy(tree, result);
 }
 
+// The clipboard text of a copy of the object's tree.
+std::string CopiedText(const TObjectHandle& object) {
+  TKestrovaneClipboard copy;
+  copy.AddObjects({object});
+  return copy.SaveToXmlString();
+}
+
 TEST(KestrovaneClipboard, CarriesTreesAsProjectText) {
   TUpdateTestProject project(171);
   TTree tree(project);
-  std::string text;
-  {
-    TKestrovaneClipboard copy;
-    copy.AddObjects({tree.object});
-    text = copy.SaveToXmlString();
-  }
+  const std::string text = CopiedText(tree.object);
   ASSERT_FALSE(text.empty());
   TKestrovaneClipboard paste;
   ASSERT_TRUE(paste.ReadFromText(text));
@@ -142,12 +144,7 @@ std::string OwnedLink(const TObjectHandle& object) {
 TEST(KestrovaneClipboard, RefusesTextWhoseOwnedLinksAreNoTree) {
   TUpdateTestProject project(171);
   TTree tree(project);
-  std::string text;
-  {
-    TKestrovaneClipboard copy;
-    copy.AddObjects({tree.object});
-    text = copy.SaveToXmlString();
-  }
+  const std::string text = CopiedText(tree.object);
   struct TCase {
     const char* name;
     std::string ownedLink, replacement;

@@ -232,9 +232,15 @@ TEST(KestrovaneClipboard, DiscardingTheTopKeepsTheEntriesBelow) {
   EXPECT_TRUE(top[0].GetObjectId() == tree.scene.GetObjectId());
 }
 
+// The only test that touches the desktop clipboard: tests run side by side
+// under one display, and a second one would race this one for its content.
 TEST(KestrovaneClipboard, TreesTravelThroughTheDesktopClipboard) {
-  if (!TSystemClipboard::Get().Open()) GTEST_SKIP() << "no desktop clipboard";
-  TSystemClipboard::Get().Close();
+  TSystemClipboard& desktop = TSystemClipboard::Get();
+  if (!desktop.Open()) GTEST_SKIP() << "no desktop clipboard";
+  desktop.Close();
+  std::string read;
+  EXPECT_FALSE(desktop.SetText("closed"));
+  EXPECT_FALSE(desktop.GetText(read));
   TUpdateTestProject project(171);
   TTree tree(project);
   ASSERT_TRUE(project.Game().CopyObjectsToClipboard({tree.object}));
@@ -246,9 +252,14 @@ TEST(KestrovaneClipboard, TreesTravelThroughTheDesktopClipboard) {
   // or a clipboard holding other text changes nothing.
   const int objects = project.Game().GetObjectCount(eObjects);
   EXPECT_FALSE(project.Game().PasteObjectsFromClipboard(project.Settings(), GameSceneLinks, result));
-  ASSERT_TRUE(TSystemClipboard::Get().Open());
-  EXPECT_TRUE(TSystemClipboard::Get().SetText("not a project"));
-  TSystemClipboard::Get().Close();
+  ASSERT_TRUE(desktop.Open());
+  ASSERT_TRUE(desktop.GetText(read));
+  EXPECT_NE(read.find("<Clipboard "), std::string::npos);
+  const std::string foreign = "not a project \xC3\xA4";
+  ASSERT_TRUE(desktop.SetText(foreign));
+  ASSERT_TRUE(desktop.GetText(read));
+  EXPECT_EQ(read, foreign);
+  desktop.Close();
   TLogCapture log;
   EXPECT_FALSE(project.Game().PasteObjectsFromClipboard(tree.target, SceneObjects, result));
   EXPECT_EQ(project.Game().GetObjectCount(eObjects), objects);

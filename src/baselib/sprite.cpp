@@ -6,19 +6,10 @@
 #include <cstdio>
 #include <limits>
 
+#include "baselib/clampToInt.h"
 #include "baselib/tabletext.h"
 
 namespace {
-
-// Numbers from a text become ints the way scripts convert them: truncated
-// toward zero and held inside the 32-bit range.
-int ClampToInt(double value) {
-  if (std::isnan(value)) return 0;
-  value = std::trunc(value);
-  if (value <= static_cast<double>(std::numeric_limits<int>::min())) return std::numeric_limits<int>::min();
-  if (value >= static_cast<double>(std::numeric_limits<int>::max())) return std::numeric_limits<int>::max();
-  return static_cast<int>(value);
-}
 
 int IntFieldOr(const TTableTextValue& table, std::string_view key, int fallback) {
   const TTableTextValue* value = table.Find(key);

@@ -4,6 +4,8 @@
 #include "kstables/kestrovaneClipboard.h"
 
 #include <algorithm>
+#include <unordered_set>
+#include <vector>
 
 #include "baselib/xmlNames.h"
 #include "datastruct/typegrp.h"
@@ -22,6 +24,8 @@ TKestrovaneClipboard::~TKestrovaneClipboard() {
 }
 
 void TKestrovaneClipboard::ImportTree(const TObjectHandle& object) {
+  // Owned links of a damaged project may lead back into the tree.
+  if (object.IsNull() || GetObjectByRef(object.GetObjectId())) return;
   ImportObject(object, false);
   TObjectList children;
   object.GetLinkedObjects(children);
@@ -61,6 +65,23 @@ int LinkTargetOf(const TKestrovane& project, const TObjectHandle& parent, int fi
   return linkTable < 0 ? -2 : linkTable;
 }
 
+// Clipboard text comes from any program: its owned links may run in a
+// circle or name one object twice, and a paste of that would leave the
+// target holding an object that owns itself.
+bool IsTree(const TObjectHandle& root) {
+  std::unordered_set<TObjectId> reached;
+  TObjectList pending{root};
+  while (!pending.empty()) {
+    const TObjectHandle object = pending.back();
+    pending.pop_back();
+    if (!reached.insert(object.GetObjectId()).second) return false;
+    TObjectList children;
+    object.GetLinkedObjects(children);
+    pending.insert(pending.end(), children.begin(), children.end());
+  }
+  return true;
+}
+
 }  // namespace
 
 bool TKestrovaneClipboard::PasteInto(TKestrovane& target, const TObjectHandle& parent, int fieldId,
@@ -70,7 +91,7 @@ bool TKestrovaneClipboard::PasteInto(TKestrovane& target, const TObjectHandle& p
   const int linkTable = LinkTargetOf(target, parent, fieldId);
   if (linkTable < 0) return false;
   for (const TObjectHandle& object : copied)
-    if (object.GetObjectId().GetTableId() != linkTable) return false;
+    if (object.GetObjectId().GetTableId() != linkTable || !IsTree(object)) return false;
 
   result.clear();
   target.RecordObjectCounts();
@@ -79,17 +100,30 @@ bool TKestrovaneClipboard::PasteInto(TKestrovane& target, const TObjectHandle& p
   return true;
 }
 
+// Depth first, each object before its children, without recursion: a
+// pasted tree may be deep. An object reached again is not copied again.
 void TKestrovaneClipboard::CopyObjectTree(TKestrovane& target, const TObjectHandle& source, const TObjectHandle& parent,
                                           int fieldId, TObjectList& result, bool topLevel) {
-  TKestrovaneObject* copy = topLevel ? target.DuplicateObject(source.Get(), parent.GetObjectId(), fieldId)
-                                     : target.DuplicateObject(source.Get(), TObjectId(), -1);
-  if (!copy) return;
-  TObjectHandle copyHandle(copy);
-  if (topLevel) result.push_back(copyHandle);
-  TObjectList children;
-  source.GetLinkedObjects(children);
-  for (const TObjectHandle& child : children)
-    CopyObjectTree(target, child, copyHandle, child.GetParentField(), result, false);
+  struct TPending {
+    TObjectHandle source;
+    bool topLevel;
+  };
+  std::vector<TPending> pending{{source, topLevel}};
+  std::unordered_set<TObjectId> copied;
+  while (!pending.empty()) {
+    const TPending next = pending.back();
+    pending.pop_back();
+    if (next.source.IsNull() || !copied.insert(next.source.GetObjectId()).second) continue;
+    // Below the top the copies keep the parent ids they had; the remap
+    // after the paste points them at the copied parents.
+    TKestrovaneObject* copy = next.topLevel ? target.DuplicateObject(next.source.Get(), parent.GetObjectId(), fieldId)
+                                            : target.DuplicateObject(next.source.Get(), TObjectId(), -1);
+    if (!copy) continue;
+    if (next.topLevel) result.emplace_back(copy);
+    TObjectList children;
+    next.source.GetLinkedObjects(children);
+    for (auto child = children.rbegin(); child != children.rend(); ++child) pending.push_back({*child, false});
+  }
 }
 
 void TKestrovaneClipboard::PushObjectTree(const TObjectHandle& root) {

@@ -47,6 +47,12 @@ class TKestrovaneGame : public TKestrovane {
   // comment sets, characters, game actions, buttons, interfaces).
   void CollectTexts(int tableId, TObjectList& out, bool sortByOrder) const;
 
+  // Object trees through the desktop clipboard as clipboard project text:
+  // a copy of the listed objects with their trees, and a paste of such
+  // text under the parent's links field with fresh ids.
+  bool CopyObjectsToClipboard(const TObjectList& objects);
+  bool PasteObjectsFromClipboard(const TObjectHandle& parent, int fieldId, TObjectList& pasted);
+
  private:
   void BuildSchemasFor(int requestedVersion);
 };

@@ -4,6 +4,7 @@
 // settings).
 #include <string>
 
+#include "baselib/clampToInt.h"
 #include "baselib/log.h"
 #include "datastruct/kestrovane.h"
 #include "datastruct/table.h"
@@ -150,8 +151,9 @@ void StepBelow149(TKestrovaneGame& game, int) {
 
 void StepBelow152(TKestrovaneGame& game, int) {
   ForEachObject(game, eParticles, [](TObjectHandle& particle) {
-    particle.SetInt(ParticlePosX, static_cast<int>(particle.GetFloat(ParticleXPos)), kQuiet);
-    particle.SetInt(ParticlePosY, static_cast<int>(particle.GetFloat(ParticleYPos)), kQuiet);
+    // A stored float may lie outside the int range or be no number at all.
+    particle.SetInt(ParticlePosX, ClampToInt(particle.GetFloat(ParticleXPos)), kQuiet);
+    particle.SetInt(ParticlePosY, ClampToInt(particle.GetFloat(ParticleYPos)), kQuiet);
   });
 }
 

@@ -10,6 +10,7 @@
 #include "baselib/xmlNames.h"
 #include "kstables/gameXmlNames.h"
 #include "kstables/tableIds.h"
+#include "platform/systemClipboard.h"
 #include "testsupport/log_capture.h"
 #include "updateTestProject.h"
 
@@ -90,15 +91,17 @@ TEST(KestrovaneClipboard, PastesACopiedTreeWithFreshIdsAndRemappedLinks) {
   ExpectPastedCopy(tree, result);
 }
 
+// The clipboard text of a copy of the object's tree.
+std::string CopiedText(const TObjectHandle& object) {
+  TKestrovaneClipboard copy;
+  copy.AddObjects({object});
+  return copy.SaveToXmlString();
+}
+
 TEST(KestrovaneClipboard, CarriesTreesAsProjectText) {
   TUpdateTestProject project(171);
   TTree tree(project);
-  std::string text;
-  {
-    TKestrovaneClipboard copy;
-    copy.AddObjects({tree.object});
-    text = copy.SaveToXmlString();
-  }
+  const std::string text = CopiedText(tree.object);
   ASSERT_FALSE(text.empty());
   TKestrovaneClipboard paste;
   ASSERT_TRUE(paste.ReadFromText(text));
@@ -131,6 +134,42 @@ TEST(KestrovaneClipboard, RefusesAPasteIntoAFieldOfAnotherTable) {
   EXPECT_FALSE(project.Game().IsModified());
   ASSERT_EQ(result.size(), 1u);
   EXPECT_TRUE(result.front() == tree.scene);
+}
+
+std::string OwnedLink(const TObjectHandle& object) {
+  return "<Link parentLink=\"T\" id=\"" + std::to_string(object.GetObjectId().GetObjectId()) + "\" tableId=\"" +
+         std::to_string(object.GetObjectId().GetTableId()) + "\" LinkAny=\"F\"/>";
+}
+
+TEST(KestrovaneClipboard, RefusesTextWhoseOwnedLinksAreNoTree) {
+  TUpdateTestProject project(171);
+  TTree tree(project);
+  const std::string text = CopiedText(tree.object);
+  struct TCase {
+    const char* name;
+    std::string ownedLink, replacement;
+  };
+  const TCase cases[] = {
+      {"object owning itself", OwnedLink(tree.action), OwnedLink(tree.object)},
+      {"action owning its object", OwnedLink(tree.part), OwnedLink(tree.object)},
+      {"animation owned twice", OwnedLink(tree.animation), OwnedLink(tree.animation) + OwnedLink(tree.animation)},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string damaged = text;
+    const size_t at = damaged.find(c.ownedLink);
+    ASSERT_NE(at, std::string::npos);
+    damaged.replace(at, c.ownedLink.size(), c.replacement);
+    TKestrovaneClipboard paste;
+    ASSERT_TRUE(paste.ReadFromText(damaged));
+    const int objects = project.Game().GetObjectCount(eObjects);
+    const int actions = project.Game().GetObjectCount(eActions);
+    TObjectList result;
+    EXPECT_FALSE(paste.PasteInto(project.Game(), tree.target, SceneObjects, result));
+    EXPECT_EQ(project.Game().GetObjectCount(eObjects), objects);
+    EXPECT_EQ(project.Game().GetObjectCount(eActions), actions);
+    EXPECT_TRUE(result.empty());
+  }
 }
 
 TEST(KestrovaneClipboard, RestoresASavedTreeWithItsOldIdsAndOutsideReferences) {
@@ -191,6 +230,40 @@ TEST(KestrovaneClipboard, DiscardingTheTopKeepsTheEntriesBelow) {
   clipboard.GetTopObjects(top);
   ASSERT_EQ(top.size(), CountTree(tree.scene));
   EXPECT_TRUE(top[0].GetObjectId() == tree.scene.GetObjectId());
+}
+
+// The only test that touches the desktop clipboard: tests run side by side
+// under one display, and a second one would race this one for its content.
+TEST(KestrovaneClipboard, TreesTravelThroughTheDesktopClipboard) {
+  TSystemClipboard& desktop = TSystemClipboard::Get();
+  if (!desktop.Open()) GTEST_SKIP() << "no desktop clipboard";
+  desktop.Close();
+  std::string read;
+  EXPECT_FALSE(desktop.SetText("closed"));
+  EXPECT_FALSE(desktop.GetText(read));
+  TUpdateTestProject project(171);
+  TTree tree(project);
+  ASSERT_TRUE(project.Game().CopyObjectsToClipboard({tree.object}));
+  TObjectList result{tree.scene};
+  ASSERT_TRUE(project.Game().PasteObjectsFromClipboard(tree.target, SceneObjects, result));
+  ExpectPastedCopy(tree, result);
+
+  // The text stays on the clipboard; a paste into a field of another table
+  // or a clipboard holding other text changes nothing.
+  const int objects = project.Game().GetObjectCount(eObjects);
+  EXPECT_FALSE(project.Game().PasteObjectsFromClipboard(project.Settings(), GameSceneLinks, result));
+  ASSERT_TRUE(desktop.Open());
+  ASSERT_TRUE(desktop.GetText(read));
+  EXPECT_NE(read.find("<Clipboard "), std::string::npos);
+  const std::string foreign = "not a project \xC3\xA4";
+  ASSERT_TRUE(desktop.SetText(foreign));
+  ASSERT_TRUE(desktop.GetText(read));
+  EXPECT_EQ(read, foreign);
+  desktop.Close();
+  TLogCapture log;
+  EXPECT_FALSE(project.Game().PasteObjectsFromClipboard(tree.target, SceneObjects, result));
+  EXPECT_EQ(project.Game().GetObjectCount(eObjects), objects);
+  EXPECT_EQ(tree.target.GetListSize(SceneObjects), 1);
 }
 
 }  // namespace

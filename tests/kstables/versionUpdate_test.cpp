@@ -3,6 +3,8 @@
 // with its final checks.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -122,6 +124,29 @@ TEST(VersionUpdate, SwapsAndMovesActionPartLinksOfVersion99) {
   EXPECT_TRUE(swapped.GetLink(ActionPartAltLink) == first);
   EXPECT_TRUE(moved.GetLink(ActionPartLink) == second);
   EXPECT_TRUE(moved.GetLink(ActionPartAltLink).IsNull());
+}
+
+TEST(VersionUpdate, ParticlePositionsAreTruncatedIntoTheIntRange) {
+  constexpr int kMax = std::numeric_limits<int>::max();
+  constexpr int kMin = std::numeric_limits<int>::min();
+  struct TCase {
+    float x, y;
+    int expectedX, expectedY;
+  };
+  const TCase cases[] = {{12.7f, -3.9f, 12, -3},
+                         {1e20f, -1e20f, kMax, kMin},
+                         {std::nanf(""), std::numeric_limits<float>::infinity(), 0, kMax}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(std::to_string(c.x) + ", " + std::to_string(c.y));
+    TUpdateTestProject project(151);
+    TObjectHandle particle = project.Create(
+        eParticles, project.CreateInGame(eParticleContainers, GameParticleContainerLinks), ParticleContainerParticles);
+    particle.SetFloat(ParticleXPos, c.x, kWriteOnChange);
+    particle.SetFloat(ParticleYPos, c.y, kWriteOnChange);
+    ASSERT_TRUE(project.Game().UpdateVersion(151, false));
+    EXPECT_EQ(particle.GetInt(ParticlePosX), c.expectedX);
+    EXPECT_EQ(particle.GetInt(ParticlePosY), c.expectedY);
+  }
 }
 
 TEST(VersionUpdate, CurrentProjectsRunNoStepButTheEveryLoadPass) {

@@ -115,14 +115,32 @@ TEST_F(XmlProjectReaderTest, ParseErrorExcerptStaysInsideTheText) {
   }
 }
 
+// The parser recurses once per level, so deep nesting is refused before it
+// runs, also when end tags that the parser skips (inside a processing
+// instruction or a document type) would hide levels from a careless count.
 TEST_F(XmlProjectReaderTest, DeeplyNestedDocumentIsRefusedBeforeTheParse) {
-  std::string document = "<F100 version=\"171\">";
-  for (int i = 0; i < 200000; ++i) document += "<F101 a='>'>";
-  WriteText(dir / "deep.kpf", document);
-  TStreamProject project;
-  TLogCapture log;
-  EXPECT_FALSE(project.Load(dir / "deep.kpf", "", false, 2, nullptr, nullptr, nullptr));
-  EXPECT_TRUE(log.HasError("Error: elements nested too deeply"));
+  std::string endTags;
+  for (int i = 0; i < 300; ++i) endTags += "</F101>";
+  struct Case {
+    std::string head;
+    int levels;
+  };
+  const std::vector<Case> cases = {
+      {"", 200000},
+      {"<?skipped " + endTags + " ?>", 400},
+      {"<!DOCTYPE F100 [ <!ELEMENT x [" + endTags + "]> ]>", 400},
+      {"<!-- " + endTags + " -->", 400},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.head.substr(0, 12));
+    std::string document = c.head + "<F100 version=\"171\">";
+    for (int i = 0; i < c.levels; ++i) document += "<F101 a='>'>";
+    WriteText(dir / "deep.kpf", document);
+    TStreamProject project;
+    TLogCapture log;
+    EXPECT_FALSE(project.Load(dir / "deep.kpf", "", false, 2, nullptr, nullptr, nullptr));
+    EXPECT_TRUE(log.HasError("Error: elements nested too deeply"));
+  }
 }
 
 TEST_F(XmlProjectReaderTest, ListItemsWithoutAnAttributeStartEmpty) {

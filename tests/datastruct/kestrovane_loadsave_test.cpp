@@ -256,6 +256,19 @@ TEST_F(ProjectLoadSaveTest, SavingKeepsABackupAndNoTemporaryFile) {
     EXPECT_EQ(entry.path().string().find(".tmp"), std::string::npos) << entry.path();
 }
 
+// The XML roads ask the project first; the binary road does not.
+TEST_F(ProjectLoadSaveTest, ARefusedCheckStopsTheXmlSaves) {
+  struct TRefusingProject : TStreamProject {
+    bool ValidateBeforeSave(bool) override { return false; }
+  };
+  TRefusingProject project;
+  Populate(project, 1, 1);
+  EXPECT_EQ(project.SaveToXmlString(), "");
+  EXPECT_FALSE(project.Save(dir / "x.kpf", nullptr));
+  EXPECT_FALSE(std::filesystem::exists(dir / "x.kpf"));
+  EXPECT_TRUE(project.Save(dir / "x.kpx", nullptr));
+}
+
 TEST_F(ProjectLoadSaveTest, SaveToAMissingDirectoryFailsWithAMessage) {
   TStreamProject project;
   Populate(project, 1, 1);

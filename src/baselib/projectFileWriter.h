@@ -13,7 +13,7 @@
 #include "baselib/kpffile.h"
 // The text entry record is the data store's, header-only, so this include
 // adds no link dependency on the layer above.
-#include "datastruct/textentry.h"
+#include "baselib/textentry.h"
 
 class TMemoryBuffer;
 class TSprite;

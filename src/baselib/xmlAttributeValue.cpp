@@ -3,7 +3,8 @@
 
 #include "baselib/xmlTextForm.h"
 
-TXMLAttributeValue::TXMLAttributeValue(const std::filesystem::path& path) {
+// Still a path value when the name is unusable, only without a text.
+TXMLAttributeValue::TXMLAttributeValue(const std::filesystem::path& path) : value_(std::filesystem::path()) {
   if (!path.empty()) value_ = path;
 }
 

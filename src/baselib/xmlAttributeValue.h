@@ -18,7 +18,7 @@ class TXMLAttributeValue {
   explicit TXMLAttributeValue(const char* value) : value_(std::string(value != nullptr ? value : "")) {}
   explicit TXMLAttributeValue(bool value) : value_(value) {}
   explicit TXMLAttributeValue(float value) : value_(value) {}
-  // A path value; an empty (unusable) path leaves the value empty.
+  // A path value (kind 5); an empty (unusable) path leaves its text empty.
   explicit TXMLAttributeValue(const std::filesystem::path& path);
 
   int GetKind() const { return static_cast<int>(value_.index()); }

@@ -19,9 +19,14 @@ void TBackLinkIndex::Add(const TBackLink& record, bool sorted) {
     records_.push_back(record);
     return;
   }
-  auto it = std::lower_bound(records_.begin(), records_.end(), record, BackLinkLess);
-  if (it != records_.end() && Key(*it) == Key(record)) return;
+  // While a load appends behind the sorted prefix, a sorted insert goes into
+  // the prefix and widens it; otherwise the prefix's last record would slide
+  // out of the range that removal searches and its link could never leave.
+  auto end = sortedCount_ < 0 ? records_.end() : records_.begin() + std::min<size_t>(sortedCount_, records_.size());
+  auto it = std::lower_bound(records_.begin(), end, record, BackLinkLess);
+  if (it != end && Key(*it) == Key(record)) return;
   records_.insert(it, record);
+  if (sortedCount_ >= 0) ++sortedCount_;
 }
 
 bool TBackLinkIndex::Remove(const TBackLink& record) {

@@ -40,10 +40,12 @@ TKestrovaneObject::TKestrovaneObject(int objectId, int order, int tableId, TKest
   std::byte* block0 = reinterpret_cast<std::byte*>(this) + BlockOffset();
   group_.emplace(typeGroup, this, block0);
   hasGroup_ = true;
+  UpdateValidity();
 }
 
 void TKestrovaneObject::DropDataGroup() {
   hasGroup_ = false;
+  valid_ = false;
   group_.reset();
 }
 
@@ -54,8 +56,10 @@ TKestrovaneObject::TKestrovaneObject(bool any, TKestrovane* owner)
 
 TKestrovaneObject::~TKestrovaneObject() {
   // An object that dies while it still has its id takes every link to it
-  // with it, so nothing keeps pointing at a reused address.
-  if (owner_ && !owner_->IsClearing() && !id_.IsNone()) {
+  // with it, so nothing keeps pointing at a reused address. The id is tested
+  // first: an object without one (deleted, freed by its table, or a special
+  // object) may outlive its project and must not reach it.
+  if (!id_.IsNone() && owner_ && !owner_->IsClearing()) {
     std::vector<TBackLink> referrers;
     owner_->GetReferrers(id_, &referrers);
     for (const TBackLink& record : referrers) {
@@ -68,7 +72,8 @@ TKestrovaneObject::~TKestrovaneObject() {
 }
 
 void TKestrovaneObject::Delete(bool detach, bool freeData) {
-  if (detach && owner_) owner_->DetachObject(this);
+  // An invalid object has nothing to detach, and its project may be gone.
+  if (detach && owner_ && !IsInvalid()) owner_->DetachObject(this);
   if (detach || freeData) {
     DropDataGroup();
     id_ = TObjectId();
@@ -76,6 +81,7 @@ void TKestrovaneObject::Delete(bool detach, bool freeData) {
     parentField_ = -1;
   }
   flags_ |= kFlagDeleted;
+  valid_ = false;
   Release();
 }
 
@@ -144,7 +150,7 @@ void TKestrovaneObject::SetParent(TKestrovaneObject* parent, int fieldId) {
 }
 
 bool TKestrovaneObject::Move(int kind) {
-  if (!owner_) return false;
+  if (IsInvalid() || !owner_) return false;
   TObjectHandle self(this);
   return owner_->MoveObject(self, kind);
 }
@@ -469,5 +475,6 @@ void TKestrovaneObject::RemoveEventHandler(TEventHandlerInterface* handler) {
 
 void TKestrovaneObject::SetIdentityFields(int objectId, int order) {
   id_ = TObjectId(Wrap24(objectId), id_.GetTableId());
+  UpdateValidity();
   order_ = Wrap24(order);
 }

@@ -57,7 +57,7 @@ class TKestrovaneObject {
   TKestrovane* GetOwner() const { return owner_; }
   bool IsAny() const { return (flags_ & kFlagAny) != 0; }
   bool IsDeleted() const { return (flags_ & kFlagDeleted) != 0; }
-  bool IsInvalid() const { return (flags_ & kFlagDeleted) || id_.GetObjectId() == -1 || !hasGroup_; }
+  bool IsInvalid() const { return !valid_; }
   bool Equals(const TKestrovaneObject* other) const;
   TDataGroup* GetDataGroup() const { return hasGroup_ ? &*group_ : nullptr; }
 
@@ -185,13 +185,21 @@ class TKestrovaneObject {
 
   // The stream readers' identity step: id within the table, order.
   void SetIdentityFields(int objectId, int order);
-  void SetObjectIdValue(const TObjectId& id) { id_ = id; }
+  void SetObjectIdValue(const TObjectId& id) {
+    id_ = id;
+    UpdateValidity();
+  }
+  // Every read tests validity first; one byte, kept in step with the
+  // deleted flag, the id and the data group, answers it without decoding
+  // the 24-bit id.
+  void UpdateValidity() { valid_ = !(flags_ & kFlagDeleted) && id_.GetObjectId() != -1 && hasGroup_; }
   TKestrovaneObject* FindLinkedWhere(const std::string& name, int fieldId, bool ignoreCase) const;
 
   // The fields every typed read touches come first.
   TObjectId id_;
   uint8_t flags_ = 0;
   bool hasGroup_ = false;  // group_ holds a value; kept beside the flags
+  bool valid_ = false;     // not deleted, has an id and a data group
   // Held in place: a read reaches the values without another pointer.
   mutable std::optional<TDataGroup> group_;
   TObjectId parentId_;

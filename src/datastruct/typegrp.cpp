@@ -60,6 +60,7 @@ TTypeGroup::TTypeGroup(int elementId, int tableId, int mode, int minVersion, int
 
 void TTypeGroup::SetVersions(int storedVersion, int currentVersion) {
   fields_.clear();
+  fieldCount_ = 0;
   saveList_.clear();
   storedVersion_ = storedVersion;
   currentVersion_ = currentVersion;
@@ -102,6 +103,7 @@ void TTypeGroup::AddField(const TFieldDescriptor& descriptor) {
     blockSize_ = field.offset_ + size;
   }
   fields_.push_back(field);
+  fieldCount_ = static_cast<uint32_t>(fields_.size());
   saveList_.clear();  // pointers into fields_ may have moved
 }
 

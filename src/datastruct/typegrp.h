@@ -102,9 +102,10 @@ class TTypeGroup {
   const TFieldDescriptor& GetTypeData(int fieldId) const {
     if (static_cast<unsigned>(fieldId) < static_cast<unsigned>(FieldTable::kSize)) {
       const TFieldTableEntry& entry = FieldTable::Entries()[fieldId];
-      if (entry.valid && entry.tableId == tableId_ && static_cast<size_t>(entry.index) < fields_.size() &&
-          fields_[static_cast<size_t>(entry.index)].fieldId_ == fieldId)
-        return fields_[static_cast<size_t>(entry.index)];
+      if (entry.valid && entry.tableId == tableId_ && static_cast<uint32_t>(entry.index) < fieldCount_) {
+        const TFieldDescriptor& field = fields_.data()[entry.index];
+        if (field.fieldId_ == fieldId) return field;
+      }
     }
     return ReportInvalidField(fieldId);
   }
@@ -138,6 +139,8 @@ class TTypeGroup {
   const TFieldDescriptor& ReportInvalidField(int fieldId) const;
 
   std::vector<TFieldDescriptor> fields_;
+  // fields_.size(), kept beside it so a lookup compares without dividing.
+  uint32_t fieldCount_ = 0;
   std::vector<const TFieldDescriptor*> saveList_;
   int32_t blockSize_ = 0;
   int32_t obsoleteBlockSize_ = 0;

@@ -9,7 +9,7 @@
 #include "baselib/sprite.h"
 #include "baselib/utf8string.h"
 #include "datastruct/link.h"
-#include "datastruct/textentry.h"
+#include "baselib/textentry.h"
 
 using TVRect = std::vector<TRect>;
 using TVSprite = std::vector<TSprite>;

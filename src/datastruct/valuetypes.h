@@ -9,7 +9,7 @@
 #include "baselib/utf8string.h"
 #include "datastruct/link.h"
 #include "datastruct/objectid.h"
-#include "datastruct/textentry.h"
+#include "baselib/textentry.h"
 #include "datastruct/valuekind.h"
 #include "datastruct/valuelists.h"
 

@@ -73,7 +73,10 @@ bool TTButton::IsCommand() const {
 }
 
 bool TTButton::IsStandardCommand() const {
-  if (handle_.IsNull()) return false;
-  const TObjectHandle standard = handle_.GetParent().GetLink(InterfaceStandardCommand);
+  // A button inside a command group belongs to its group button, which has
+  // no standard command to ask.
+  const TObjectHandle parent = handle_.GetParent();
+  if (handle_.IsNull() || parent.IsNull() || parent.GetObjectId().GetTableId() != eInterfaces) return false;
+  const TObjectHandle standard = parent.GetLink(InterfaceStandardCommand);
   return !standard.IsNull() && standard.GetObjectId() == handle_.GetObjectId();
 }

@@ -121,6 +121,9 @@ void BuildCharacterTypeGroup(int requestedVersion, int currentVersion) {
 }
 
 bool TTCharacter::AddItem(const TObjectHandle& item, bool showNewItem) {
+  // No character or no item is nothing carried: answering true would report
+  // an item that never arrives.
+  if (handle_.IsNull() || item.IsNull()) return false;
   TObjectList items;
   handle_.GetLinks(CharacterItems, 0, items);
   if (Contains(items, item)) return false;
@@ -153,7 +156,7 @@ void TTCharacter::AddItems(const TObjectList& newItems) {
   TObjectList items;
   handle_.GetLinks(CharacterItems, 0, items);
   for (const TObjectHandle& item : newItems)
-    if (!Contains(items, item)) items.push_back(item);
+    if (!item.IsNull() && !Contains(items, item)) items.push_back(item);
   handle_.SetLinks(CharacterItems, items, true);
 }
 

@@ -2,6 +2,7 @@
 // them: scenes with their objects, items, comment sets, characters with
 // their dialogs, the game's actions, buttons and interfaces.
 #include <algorithm>
+#include <unordered_set>
 #include <vector>
 
 #include "datastruct/objecthandle.h"
@@ -57,23 +58,45 @@ void CollectActionTexts(const TObjectHandle& action, TObjectList& out) {
   }
 }
 
-// Dialogs may lead back to themselves; a dialog already on the way here is
-// not entered again.
-void CollectDialogTexts(const TObjectHandle& dialog, TObjectList& out, std::vector<TObjectId>& path) {
-  const TObjectId id = dialog.GetObjectId();
-  if (std::find(path.begin(), path.end(), id) != path.end()) return;
-  path.push_back(id);
-  for (const TObjectHandle& part : Linked(dialog, DialogDialogParts)) {
-    for (int field : {DialogPartText, DialogPartAltText, DialogPartAnswerText}) {
-      TObjectHandle text = part.GetLink(field);
-      if (!text.IsNull()) out.push_back(text);
+// Dialogs may lead back to themselves and to each other: each dialog is
+// entered once per dialog the walk starts from, so the walk ends and its time
+// grows with the parts, not with the ways through them. The walk keeps its
+// own stack, since a chain of dialogs read from a file may be long.
+void CollectDialogTexts(const TObjectHandle& start, TObjectList& out) {
+  struct TFrame {
+    TObjectList parts;
+    size_t index = 0;
+    // The current part's texts are listed and its next dialog entered.
+    bool descended = false;
+  };
+  std::unordered_set<const TKestrovaneObject*> entered;
+  std::vector<TFrame> frames;
+  auto enter = [&](const TObjectHandle& dialog) {
+    if (dialog.IsNull() || !entered.insert(dialog.Get()).second) return;
+    frames.push_back({Linked(dialog, DialogDialogParts)});
+  };
+  enter(start);
+  while (!frames.empty()) {
+    TFrame& frame = frames.back();
+    if (frame.index == frame.parts.size()) {
+      frames.pop_back();
+      continue;
     }
-    TObjectHandle next = part.GetLink(DialogPartNextDialog);
-    if (!next.IsNull()) CollectDialogTexts(next, out, path);
+    const TObjectHandle part = frame.parts[frame.index];
+    if (!frame.descended) {
+      for (int field : {DialogPartText, DialogPartAltText, DialogPartAnswerText}) {
+        TObjectHandle text = part.GetLink(field);
+        if (!text.IsNull()) out.push_back(text);
+      }
+      frame.descended = true;
+      enter(part.GetLink(DialogPartNextDialog));  // may move the frames
+      continue;
+    }
     TObjectHandle action = part.GetLink(DialogPartAction);
     if (!action.IsNull()) CollectActionTexts(action, out);
+    frame.descended = false;
+    ++frame.index;
   }
-  path.pop_back();
 }
 
 void CollectObjectTexts(const TObjectHandle& object, TObjectList& out) {
@@ -115,10 +138,7 @@ void TKestrovaneGame::CollectTexts(int tableId, TObjectList& out, bool sortByOrd
   for (const TObjectHandle& character : LinkedByName(game, GameCharacterLinks)) {
     AppendIfHasText(character.GetLink(CharacterName), out);
     for (const TObjectHandle& action : LinkedByName(character, CharacterActions)) CollectActionTexts(action, out);
-    for (const TObjectHandle& dialog : LinkedByName(character, CharacterDialogs)) {
-      std::vector<TObjectId> path;
-      CollectDialogTexts(dialog, out, path);
-    }
+    for (const TObjectHandle& dialog : LinkedByName(character, CharacterDialogs)) CollectDialogTexts(dialog, out);
   }
 
   for (const TObjectHandle& action : LinkedByName(game, GameActions)) CollectActionTexts(action, out);

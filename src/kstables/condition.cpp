@@ -48,6 +48,18 @@ void LogCycle(const TObjectList& path, const TObjectHandle& repeated) {
            first.GetName().ToWx().c_str(), static_cast<int>(first.GetObjectId().GetObjectId()), chain.c_str());
 }
 
+// Each level of a condition tree is one level of recursion; a damaged or
+// crafted game could chain conditions deep enough to exhaust the stack. Real
+// games nest a handful of levels.
+constexpr size_t kMaxConditionNesting = 1000;
+
+void LogTooDeep(const TObjectList& path, const TObjectHandle& stopped) {
+  const TObjectHandle& first = path.front();
+  LOG_WARN("Tried to evaluate condition '%s' (id: %d) which nests more than %d conditions; stopped at %s",
+           first.GetName().ToWx().c_str(), static_cast<int>(first.GetObjectId().GetObjectId()),
+           static_cast<int>(kMaxConditionNesting), DescribeCondition(stopped).c_str());
+}
+
 }  // namespace
 
 void BuildConditionTypeGroup(int requestedVersion, int currentVersion) {
@@ -68,6 +80,10 @@ bool TTCondition::IsTrue(TObjectList& underEvaluation) const {
                                   [this](const TObjectHandle& entry) { return entry.Get() == handle_.Get(); });
   if (onPath) {
     LogCycle(underEvaluation, handle_);
+    return false;
+  }
+  if (underEvaluation.size() >= kMaxConditionNesting) {
+    LogTooDeep(underEvaluation, handle_);
     return false;
   }
 

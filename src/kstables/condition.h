@@ -15,7 +15,9 @@ class TTCondition : public TKesObjRef {
   bool Evaluate() const;
   // The value with the path of conditions under evaluation; a condition met
   // again on that path is logged as a cycle and counts as false. The list is
-  // the same on return as on entry.
+  // the same on return as on entry. A tree nested deeper than any game needs
+  // stops with a warning and counts as false there, so a damaged chain cannot
+  // exhaust the stack.
   bool IsTrue(TObjectList& underEvaluation) const;
   // Writes a stored condition's value; false (nothing written) for a
   // combination, an empty condition or an unchanged value.

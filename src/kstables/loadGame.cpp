@@ -13,6 +13,14 @@ void Progress(TProgressEventHandler* handler, const char* text) {
   if (handler) handler->ProcessEvent(LoadSaveProgressEvent(text, LoadSaveProgressEvent::kNoTable, true));
 }
 
+// The obsolete values are freed while the schemas still describe them;
+// after the rebuild nothing knows their layout and they would leak.
+void ReturnToCurrentSchemas(TKestrovaneGame& project, int storedVersion) {
+  if (storedVersion == kGameFormatVersion) return;
+  project.FreeObsoleteValues();
+  project.BuildSchemas(kGameFormatVersion);
+}
+
 }  // namespace
 
 bool TKestrovaneGame::LoadGame(const std::filesystem::path& file, const std::string& password, int mode,
@@ -25,7 +33,12 @@ bool TKestrovaneGame::LoadGame(const std::filesystem::path& file, const std::str
   }
   Progress(handler, "ProgressLoad");
   int storedVersion = kGameFormatVersion;
-  if (!Load(file, password, false, mode, &storedVersion, receiver, handler)) return false;
+  if (!Load(file, password, false, mode, &storedVersion, receiver, handler)) {
+    // A reader that gave up after building the schemas of an older version
+    // would leave them so for every project of the process.
+    ReturnToCurrentSchemas(*this, storedVersion);
+    return false;
+  }
   return FinishGameLoad(storedVersion, mode == 2, handler);
 }
 
@@ -38,12 +51,7 @@ bool TKestrovaneGame::FinishGameLoad(int storedVersion, bool skipChecks, TProgre
   Progress(handler, "ProgressUpdateVersion");
   const bool updated = UpdateVersion(storedVersion, skipChecks);
   Progress(handler, "ProgressLoadFinalizing");
-  if (storedVersion != kGameFormatVersion) {
-    // The obsolete values are freed while the schemas still describe them;
-    // after the rebuild nothing knows their layout and they would leak.
-    FreeObsoleteValues();
-    BuildSchemas(kGameFormatVersion);
-  }
+  ReturnToCurrentSchemas(*this, storedVersion);
   SetModified(false);
   return updated;
 }

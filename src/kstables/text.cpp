@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "baselib/utf8string.h"
 #include "datastruct/kestrovane.h"
 #include "datastruct/valuelists.h"
 #include "kstables/schemas.h"
@@ -100,7 +101,8 @@ void TTText::GetTextAndSpeech(std::string& text, std::filesystem::path& speech) 
   text = entry.text.ToWx();
   const int speechLanguage = Settings().speechLanguage;
   const TTextEntry& spoken = speechLanguage == -1 ? entry : FindTextEntryFor(speechLanguage);
-  speech = spoken.path.HasText() ? std::filesystem::path(spoken.path.ToWx()) : std::filesystem::path();
+  // Speech files named on Windows separate their directories with backslashes.
+  speech = spoken.path.HasText() ? std::filesystem::path(Utf8ToWxPath(spoken.path, 1)) : std::filesystem::path();
 }
 
 std::string TTText::GetText() const { return FindTextEntry().text.ToWx(); }

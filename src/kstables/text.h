@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "datastruct/textentry.h"
+#include "baselib/textentry.h"
 #include "kstables/kesObjRef.h"
 
 class TKestrovane;

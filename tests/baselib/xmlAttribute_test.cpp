@@ -167,7 +167,7 @@ TEST(XMLAttributeValueTest, KindsAndTexts) {
       {TXMLAttributeValue(0.1f), TXMLAttributeValue::KIND_FLOAT, "0.100000"},
       {TXMLAttributeValue(std::filesystem::path("sounds/R&B \"mix\".ogg")), TXMLAttributeValue::KIND_PATH,
        "sounds/R&amp;B &quot;mix&quot;.ogg"},
-      {TXMLAttributeValue(std::filesystem::path()), TXMLAttributeValue::KIND_NONE, ""},
+      {TXMLAttributeValue(std::filesystem::path()), TXMLAttributeValue::KIND_PATH, ""},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.text);

@@ -107,6 +107,24 @@ TEST_F(RegistryTest, BackLinkIndexStaysSortedWithoutDuplicates) {
   EXPECT_FALSE(project.RemoveBackLink(c, TObjectId(1, 0), 122));
 }
 
+// A value write while a load appends records (an init callback or handler
+// setting a link) keeps every sorted record removable.
+TEST_F(RegistryTest, SortedAddDuringALoadKeepsThePrefixWhole) {
+  TObjectId a(1, 1), b(2, 1), z(9, 1), target(5, 0);
+  project.AddBackLink(a, target, 122, true);
+  project.AddBackLink(z, target, 122, true);
+  project.BeginUnsortedBackLinks();
+  project.AddBackLink(TObjectId(4, 1), TObjectId(1, 0), 122, false);
+  project.AddBackLink(b, target, 122, true);  // sorts between a and z
+  project.AddBackLink(b, target, 122, true);  // already there
+  EXPECT_EQ(project.GetBackLinks().Records().size(), 4u);
+  EXPECT_TRUE(project.RemoveBackLink(z, target, 122));
+  EXPECT_TRUE(project.RemoveBackLink(b, target, 122));
+  EXPECT_FALSE(project.RemoveBackLink(TObjectId(4, 1), TObjectId(1, 0), 122));  // still unsorted
+  project.SortLinks();
+  EXPECT_TRUE(project.RemoveBackLink(TObjectId(4, 1), TObjectId(1, 0), 122));
+}
+
 TEST_F(RegistryTest, NoNamesFlagSwitchesTheIndexOff) {
   TKestrovane::SetNoNamesFlag(true);
   SetDefaultObjectName(TUtf8String("unnamed"));

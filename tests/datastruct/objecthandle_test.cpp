@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "testproject.h"
 #include "testsupport/log_capture.h"
 
@@ -151,6 +153,29 @@ TEST_F(HandleTest, UndeclaredFieldAnswersTheLoggedFallback) {
   EXPECT_TRUE(log.HasWarning("does not exist in table"));
   EXPECT_TRUE(log.Has(LOG_MESSAGE, "value for int is NULL"));
   EXPECT_FALSE(scene.SetInt(kObjectValue, 3, kWriteNotify));
+}
+
+// Handles kept by run-time code may outlive the project: releasing or using
+// them afterwards must not reach the destroyed registry (memory checkers
+// catch the stray read).
+TEST(HandleLifetimeTest, HandlesMayOutliveTheirProject) {
+  TObjectHandle scene, child, any, game;
+  auto project = std::make_unique<TTestProject>();
+  scene = project->NewScene("Hall");
+  child = project->NewChild(scene, kSceneObjects, "lamp");
+  any = project->GetAnyObject();
+  game = project->GetGameObject();
+  project.reset();
+  EXPECT_TRUE(scene.IsNull());
+  EXPECT_TRUE(child.IsNull());
+  EXPECT_TRUE(any.IsAny());
+  EXPECT_FALSE(child.Move(0));
+  EXPECT_EQ(scene.GetInt(kSceneCount), -1);
+  child.Delete();
+  EXPECT_TRUE(child.IsEmpty());
+  scene.Reset();
+  any.Reset();
+  game.Reset();
 }
 
 }  // namespace

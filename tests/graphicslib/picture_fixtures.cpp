@@ -254,7 +254,11 @@ Bytes EncodeGif(const TGifSpec& spec) {
 }
 
 Bytes GifComment(const std::string& text) {
-  Bytes out = {0x21, 0xFE, static_cast<uint8_t>(text.size())};
+  Bytes out;
+  out.reserve(text.size() + 4);
+  out.push_back(0x21);
+  out.push_back(0xFE);
+  out.push_back(static_cast<uint8_t>(text.size()));
   out.insert(out.end(), text.begin(), text.end());
   out.push_back(0);
   return out;

@@ -51,7 +51,9 @@ TEST(PictureMemory, SizeLimitsAndSizesBeyondInt32AreRefused) {
     picture.SetSize(c.width, c.height);
     EXPECT_EQ(picture.InitMemory(c.alpha), c.accepted) << c.width << "x" << c.height;
     EXPECT_EQ(picture.GetPixels() != nullptr, c.accepted);
-    if (!c.accepted) EXPECT_TRUE(capture.HasWarning("Image size of big.png is invalid", false));
+    if (!c.accepted) {
+      EXPECT_TRUE(capture.HasWarning("Image size of big.png is invalid", false));
+    }
   }
 }
 
@@ -216,7 +218,9 @@ TEST(PictureMemory, CopyRegionConvertsByteOrderAndColourKey) {
     Fill(target, 0, 0, 0, 0);
     EXPECT_EQ(target.CopyRegion(source, c.rect, c.destX, c.destY), c.answer);
     EXPECT_EQ(target.GetPixel(c.probeX, c.probeY), c.color) << c.rect.x << "," << c.rect.width;
-    if (c.answer) EXPECT_EQ(target.GetAlpha(c.probeX, c.probeY), 255);
+    if (c.answer) {
+      EXPECT_EQ(target.GetAlpha(c.probeX, c.probeY), 255);
+    }
   }
 
   TPictureMEM keyed;

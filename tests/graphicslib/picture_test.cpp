@@ -388,7 +388,9 @@ TEST_F(PictureTest, SavedPngAndWebPReadBack) {
     ASSERT_TRUE(back.Load(path, TPictureIO::eLoadDecodeOnly));
     EXPECT_EQ(back.GetWidth(), 20);
     EXPECT_EQ(back.GetHeight(), 10);
-    if (!webp) EXPECT_TRUE(SamePixels(back, image));
+    if (!webp) {
+      EXPECT_TRUE(SamePixels(back, image));
+    }
   }
 }
 

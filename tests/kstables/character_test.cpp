@@ -13,6 +13,7 @@
 #include "kstables/kestrovaneGame.h"
 #include "kstables/tableIds.h"
 #include "kstables/value.h"
+#include "testsupport/log_capture.h"
 
 namespace {
 
@@ -59,6 +60,19 @@ TEST_F(CharacterInventory, AddAndRemoveCompareByObjectId) {
   EXPECT_TRUE(hero.RemoveItem(key));
   EXPECT_FALSE(hero.RemoveItem(key));
   EXPECT_EQ(Carried(), (std::vector<TObjectId>{coin.GetObjectId()}));
+}
+
+TEST_F(CharacterInventory, NoItemIsNothingToCarry) {
+  TTCharacter hero(character);
+  TObjectHandle key = NewItem();
+  hero.AddItem(key, false);
+  TLogCapture log;
+  EXPECT_FALSE(hero.AddItem(TObjectHandle(), true));
+  hero.AddItems({TObjectHandle(), key});
+  EXPECT_FALSE(hero.RemoveItem(TObjectHandle()));
+  EXPECT_EQ(Carried(), (std::vector<TObjectId>{key.GetObjectId()}));
+  EXPECT_FALSE(TTCharacter().AddItem(key, true));
+  EXPECT_EQ(log.Count(LOG_WARNING) + log.Count(LOG_ERROR), 0u);
 }
 
 TEST_F(CharacterInventory, AddItemsStoresTheListEvenWhenNothingIsAdded) {

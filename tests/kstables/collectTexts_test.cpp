@@ -68,6 +68,22 @@ TEST_F(CollectTexts, FollowsScenesItemsCharactersAndDialogs) {
                                                     "again", "", "", "again", "", "", "ask", "", "answer"}));
 }
 
+// Dialogs that all lead to each other: every dialog is listed once per
+// dialog the character starts from, however many ways lead to it.
+TEST_F(CollectTexts, InterlinkedDialogsAreWalkedOncePerStart) {
+  constexpr int kDialogs = 12;
+  TObjectHandle hero = project.CreateObject(eCharacters, game, GameCharacterLinks);
+  std::vector<TObjectHandle> dialogs;
+  for (int i = 0; i < kDialogs; ++i) dialogs.push_back(project.CreateObject(eDialogs, hero, CharacterDialogs));
+  for (const TObjectHandle& dialog : dialogs)
+    for (const TObjectHandle& next : dialogs)
+      project.CreateObject(eDialogParts, dialog, DialogDialogParts).AddLink(DialogPartNextDialog, next, false);
+  TObjectList texts;
+  project.CollectTexts(eTexts, texts, false);
+  // Three texts per part, every part of every dialog, from each start.
+  EXPECT_EQ(texts.size(), size_t{3} * kDialogs * kDialogs * kDialogs);
+}
+
 TEST_F(CollectTexts, ATextsProjectListsItsLinkedTexts) {
   game.SetName(TUtf8String("##TEXTS"));
   TObjectHandle text = project.CreateObject(eTexts, TObjectHandle(), -1);

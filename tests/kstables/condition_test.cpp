@@ -32,7 +32,13 @@ struct TCond {
   bool negateResult = false;
 };
 
-TCond Stored(const std::string& name, bool value) { return {name, true, value}; }
+TCond Stored(const std::string& name, bool value) {
+  TCond cond;
+  cond.name = name;
+  cond.variable = true;
+  cond.value = value;
+  return cond;
+}
 TCond Combine(const std::string& name, int op, const std::string& first, const std::string& second) {
   return {name, false, false, op, first, second};
 }
@@ -161,6 +167,28 @@ TEST(Condition, AnEmptyOrDeletedConditionIsTrue) {
   TTCondition deleted(condition);
   condition.Delete();
   EXPECT_TRUE(deleted.Evaluate());
+}
+
+// A chain far deeper than any game nests must not exhaust the stack: the
+// evaluation stops at a fixed depth, warns once and counts the rest as false.
+TEST(Condition, AVeryDeepChainStopsInsteadOfExhaustingTheStack) {
+  TKestrovaneGame game;
+  TObjectList chain;
+  for (int i = 0; i < 100000; ++i) {
+    TObjectHandle condition = game.CreateObject(eConditions, TObjectHandle(), -1);
+    if (!chain.empty()) chain.back().AddLink(ConditionCondition1, condition, false);
+    chain.push_back(condition);
+  }
+  // Every level combines; only the last holds a stored true value.
+  for (size_t i = 0; i + 1 < chain.size(); ++i) chain[i].SetBool(ConditionIsVariable, false, kWriteNotify);
+  chain.back().SetBool(ConditionValue, true, kWriteNotify);
+
+  TLogCapture log;
+  EXPECT_FALSE(TTCondition(chain.front()).Evaluate());
+  EXPECT_EQ(log.Count(LOG_WARNING), 1u);
+  EXPECT_TRUE(log.HasWarning("which nests more than 1000 conditions"));
+  // A chain within the limit still reaches its stored value.
+  EXPECT_TRUE(TTCondition(chain[chain.size() - 1000]).Evaluate());
 }
 
 TEST(Condition, SetValueWritesOnlyAChangedStoredValue) {

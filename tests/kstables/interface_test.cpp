@@ -13,6 +13,7 @@
 #include "kstables/gameXmlNames.h"
 #include "kstables/tableIds.h"
 #include "kstables/textfixture.h"
+#include "testsupport/log_capture.h"
 
 namespace {
 
@@ -119,6 +120,14 @@ TEST_F(InterfaceCommands, ButtonStateAndTexts) {
   EXPECT_EQ(look.GetNameText(), "Look at");
   EXPECT_EQ(look.GetConjunctionText(), "with");
   EXPECT_EQ(TTButton().GetNameText(), "");
+}
+
+TEST_F(InterfaceCommands, AButtonInsideACommandGroupAsksNoOtherTableForTheStandardCommand) {
+  TObjectHandle group = NewButton("verbs", eButtonCommandGroup);
+  TObjectHandle member = project.CreateObject(eButtons, group, ButtonGroup);
+  TLogCapture log;
+  EXPECT_FALSE(TTButton(member).IsStandardCommand());
+  EXPECT_EQ(log.Count(LOG_WARNING) + log.Count(LOG_ERROR), 0u);
 }
 
 }  // namespace

@@ -65,7 +65,9 @@ TEST_F(SchemaVersions, OlderFieldsAreDeclaredOnlyForTheirVersions) {
     TTypeGroup* group = game.GetTypeGroup(row.table, nullptr);
     ASSERT_NE(group, nullptr);
     EXPECT_EQ(group->Declares(row.field), row.declared);
-    if (row.declared) EXPECT_EQ(group->GetTypeData(row.field).IsObsolete(), row.obsolete);
+    if (row.declared) {
+      EXPECT_EQ(group->GetTypeData(row.field).IsObsolete(), row.obsolete);
+    }
   }
 }
 

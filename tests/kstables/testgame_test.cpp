@@ -160,23 +160,39 @@ TEST_F(TestGame, SavegameStateReturnsIntoTheLoadedGame) {
   EXPECT_FALSE(restored.LoadSavegame(scratch.Path() / "missing.dat", ""));
 }
 
-// A project of an older version reads the fields that version had and ends
-// with the current schemas, the older values dropped.
-TEST_F(TestGame, AnOlderProjectEndsInTheCurrentSchemas) {
-  TScratchDir scratch;
-  const std::filesystem::path file = scratch.Path() / "old.kpf";
+// A version-152 project whose game object sets a field of that version
+// only and the hold time, followed by the elements given.
+void WriteVersion152Project(const std::filesystem::path& file, const char* after) {
   std::ofstream(file) << "<KestrovaneAdventure projectType=\"0\" revision=\"1\" version=\"152\">"
                          "<Game name=\"\" id=\"1\" order=\"1\" GamePreallocatedTextures3Bpt=\"7\" GameHoldTime=\"450\"/>"
-                         "</KestrovaneAdventure>";
-  TKestrovaneGame project;
-  TLogCapture log;
-  ASSERT_TRUE(project.LoadGame(file, "", 2, false, nullptr, nullptr));
-  EXPECT_EQ(log.Count(LOG_WARNING) + log.Count(LOG_ERROR), 0u);
-  EXPECT_EQ(project.GetGameObject().GetInt(GameHoldTime), 450);
-  EXPECT_FALSE(GetGameTypeGroup().Declares(GamePreallocatedTextures3Bpt));
-  EXPECT_EQ(GetGameTypeGroup().GetStoredVersion(), 171);
-  EXPECT_EQ(GetGameTypeGroup().GetObsoleteBlockSize(), 0);
-  EXPECT_FALSE(project.IsModified());
+                      << after << "</KestrovaneAdventure>";
+}
+
+// A project of an older version reads the fields that version had and ends
+// with the current schemas, the older values dropped; so does one that the
+// reader gives up on half-way, whose schemas would otherwise stay those of
+// its version for every project of the process.
+TEST_F(TestGame, AnOlderProjectEndsInTheCurrentSchemas) {
+  struct TCase {
+    const char* after;
+    bool loads;
+  };
+  for (const TCase& row : {TCase{"", true}, TCase{"<Broken/>", false}}) {
+    SCOPED_TRACE(row.after);
+    TScratchDir scratch;
+    const std::filesystem::path file = scratch.Path() / "old.kpf";
+    WriteVersion152Project(file, row.after);
+    TKestrovaneGame project;
+    TLogCapture log;
+    EXPECT_EQ(project.LoadGame(file, "", 2, false, nullptr, nullptr), row.loads);
+    EXPECT_FALSE(GetGameTypeGroup().Declares(GamePreallocatedTextures3Bpt));
+    EXPECT_EQ(GetGameTypeGroup().GetStoredVersion(), 171);
+    EXPECT_EQ(GetGameTypeGroup().GetObsoleteBlockSize(), 0);
+    if (!row.loads) continue;
+    EXPECT_EQ(log.Count(LOG_WARNING) + log.Count(LOG_ERROR), 0u);
+    EXPECT_EQ(project.GetGameObject().GetInt(GameHoldTime), 450);
+    EXPECT_FALSE(project.IsModified());
+  }
 }
 
 TEST_F(TestGame, LoadGameWithFileCheckRefusesWhatIsNoFile) {

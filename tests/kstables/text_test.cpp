@@ -46,7 +46,7 @@ TEST_F(Texts, EntriesAreFoundForTheTextAndSpeechLanguages) {
   const int de = german.GetObjectId().GetObjectId();
   TObjectHandle text = NewText(std::vector<TTextEntry>{
       {TUtf8String("Hello"), TUtf8String("en.ogg"), LanguageId()},
-      {TUtf8String("Hallo"), TUtf8String("de.ogg"), de},
+      {TUtf8String("Hallo"), TUtf8String("speech\\de.ogg"), de},
   });
   TTText accessor(text);
   std::string shown;
@@ -58,7 +58,8 @@ TEST_F(Texts, EntriesAreFoundForTheTextAndSpeechLanguages) {
   SetSpeechLanguage(german);
   accessor.GetTextAndSpeech(shown, speech);
   EXPECT_EQ(shown, "Hello");
-  EXPECT_EQ(speech, std::filesystem::path("de.ogg"));
+  // A speech path with backslashes comes out with slashes.
+  EXPECT_EQ(speech, std::filesystem::path("speech/de.ogg"));
   EXPECT_EQ(GetSpeechLanguageId(), de);
 
   SetTextLanguage(german);

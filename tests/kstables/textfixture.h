@@ -41,6 +41,10 @@ class TTextProject {
     project.GetGameObject().GetLinks(xmlname::GameLanguages, 0, languages);
     language = languages.at(0);
     SetTextLanguage(language);
+    // The speech language is process-wide and cannot go back to -1 (follow
+    // the text language); once a test chose one, the next fixture points it
+    // at its own language so speech still comes from the text's entry.
+    if (GetSpeechLanguageId() != -1) SetSpeechLanguage(language);
   }
 
   TObjectHandle NewLanguage() {

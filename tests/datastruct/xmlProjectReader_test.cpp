@@ -3,6 +3,7 @@
 // loaded project.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <random>
 
@@ -103,6 +104,26 @@ TEST_F(XmlProjectReaderTest, BrokenDocumentsFailWithTheirMessages) {
     EXPECT_TRUE(log.HasError("[broken.kpf")) << "the message names the file";
     EXPECT_TRUE(log.HasError("Failed to load kpf file broken"));
   }
+}
+
+// A broken document may fail on every object; naming the line of each
+// failure must not cost a pass over the text per message.
+TEST_F(XmlProjectReaderTest, ManyFailuresKeepTheReadLinear) {
+  constexpr int kObjects = 20000;
+  const std::string padding(400, ' ');
+  std::string document = "<F100 version=\"171\">\n<F101 tableId=\"0\">\n";
+  for (int i = kObjects; i > 0; --i)
+    document += "<F105 id=\"" + std::to_string(i) + "\" name=\"" + padding + "\"></F105>\n";
+  document += "</F101>\n</F100>\n";
+  WriteText(dir / "many.kpf", document);
+  TStreamProject project;
+  TLogCapture log;
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(project.Load(dir / "many.kpf", "", false, 2, nullptr, nullptr, nullptr));
+  const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_TRUE(log.HasError("Object 1 of table F101 is out of order or duplicated. [many.kpf, line " +
+                           std::to_string(kObjects + 2) + "]"));
+  EXPECT_LT(seconds, 2.0);
 }
 
 TEST_F(XmlProjectReaderTest, ParseErrorExcerptStaysInsideTheText) {

@@ -194,6 +194,10 @@ bool TPayloadReader::ReadTable(const TNode& node, TProgressEventHandler* handler
     TKestrovaneObject* object = nullptr;
     if (existingObjects) {
       object = registry_.GetObjectByRef(TObjectId(id, tableId));
+      // An object the game made while it ran (a dialog's action and its
+      // parts) is not in the project: it is made again, in its id's place.
+      if (!object && (object = table->CreateObjectWithId(id, order)))
+        object->GetDataGroup()->SetIdentity(id, order, revision, name);
     } else {
       const auto& objects = table->GetObjectPointers();
       if (!objects.empty() && objects.back()->GetObjectId().GetObjectId() >= id) {

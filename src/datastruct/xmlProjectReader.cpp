@@ -45,6 +45,38 @@ struct TScanClasses {
 };
 constexpr TScanClasses kScan;
 
+// Where the parser resumes after a "<?" or "<!" construct that starts at
+// `from` (just after the '<'), or null when the text ends inside it. The
+// parser skips these whole, tags inside them included, so the scan must end
+// each one exactly where the parser does: a declaration or processing
+// instruction at "?>", a comment at "-->", a section at "]]>", a document
+// type at the '>' outside its bracketed subset, anything else at '>'.
+const char* SkipMarkup(const char* from) {
+  const auto after = [](const char* text, const char* closing) -> const char* {
+    const char* found = std::strstr(text, closing);
+    return found ? found + std::strlen(closing) : nullptr;
+  };
+  if (*from == '?') return after(from + 1, "?>");
+  if (std::strncmp(from, "!--", 3) == 0) return after(from + 3, "-->");
+  if (std::strncmp(from, "![CDATA[", 8) == 0) return after(from + 8, "]]>");
+  const bool doctype = std::strncmp(from, "!DOCTYPE", 8) == 0 && from[8] != '\0' && std::strchr(" \t\r\n", from[8]);
+  const char* p = from + (doctype ? 9 : 1);
+  while (*p != '>') {
+    if (*p == '\0') return nullptr;
+    if (doctype && *p == '[') {
+      ++p;
+      for (int depth = 1; depth > 0; ++p) {
+        if (*p == '\0') return nullptr;
+        if (*p == '[') ++depth;
+        else if (*p == ']') --depth;
+      }
+    } else {
+      ++p;
+    }
+  }
+  return p + 1;
+}
+
 // Whether elements nest deeper than the limit, counted the way the parser
 // reads the text: start tags open a level, end tags and "/>" close one;
 // quoted attribute values, comments, sections and declarations are passed
@@ -58,15 +90,10 @@ const char* FindTooDeepNesting(const char* text) {
     if (*p == 0) return nullptr;
     const unsigned char* tag = p++;
     if (*p == '!' || *p == '?') {
-      // Comments and sections end at their own closing; a "<!" is rare
-      // enough that a search for it is fine.
-      const char* from = reinterpret_cast<const char*>(p);
-      const char* closing = std::strncmp(from, "!--", 3) == 0         ? "-->"
-                            : std::strncmp(from, "![CDATA[", 8) == 0 ? "]]>"
-                                                                    : ">";
-      const char* found = std::strstr(from, closing);
-      if (!found) return nullptr;
-      p = reinterpret_cast<const unsigned char*>(found) + std::strlen(closing);
+      // Rare enough that searching for their ends is fine.
+      const char* resume = SkipMarkup(reinterpret_cast<const char*>(p));
+      if (!resume) return nullptr;
+      p = reinterpret_cast<const unsigned char*>(resume);
       continue;
     }
     const bool endTag = *p == '/';

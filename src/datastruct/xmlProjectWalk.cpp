@@ -139,11 +139,16 @@ void TXMLProjectWalk::Fail(const TNode* node, const char* format, ...) {
   s_.failed = true;
 }
 
-int TXMLProjectWalk::LineOf(const TNode* node) const {
+int TXMLProjectWalk::LineOf(const TNode* node) {
   if (!node) return 0;
   const char* place = node->type() == rapidxml::node_element ? node->name() : node->value();
   if (place < textBegin_ || place > textEnd_) return 0;
-  return 1 + static_cast<int>(std::count(textBegin_, place, '\n'));
+  // Failures come in document order, so counting on from the last one keeps
+  // a document that fails on every object linear.
+  if (place < lineCountedTo_) lineCountedTo_ = textBegin_, linesCounted_ = 1;
+  linesCounted_ += static_cast<int>(std::count(lineCountedTo_, place, '\n'));
+  lineCountedTo_ = place;
+  return linesCounted_;
 }
 
 int TXMLProjectWalk::NodeId(const TNode* node) const {

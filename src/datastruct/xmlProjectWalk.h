@@ -70,7 +70,7 @@ class TXMLProjectWalk {
 
   // Logs with the walk's prefix and the place; sets failed.
   void Fail(const TNode* node, const char* format, ...) __attribute__((format(printf, 3, 4)));
-  int LineOf(const TNode* node) const;
+  int LineOf(const TNode* node);
   int NodeId(const TNode* node) const;
 
   // False: the rest of this level is not walked.
@@ -97,4 +97,7 @@ class TXMLProjectWalk {
   const char* textBegin_;
   const char* textEnd_;
   const std::string& source_;
+  // Where the line count of the last message reached, and its line.
+  const char* lineCountedTo_ = textBegin_;
+  int linesCounted_ = 1;
 };

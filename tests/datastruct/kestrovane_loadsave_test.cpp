@@ -157,6 +157,32 @@ TEST_F(ProjectLoadSaveTest, SavegameStateOverwritesTheLoadedProject) {
   EXPECT_EQ(active.GetLink(kActiveSource).GetObjectId(), TObjectId(1, kObjects));
 }
 
+// Objects that the game made while it ran are in the state but not in the
+// project it is loaded over: they are made again, each in its id's place.
+TEST_F(ProjectLoadSaveTest, SavegameStateRemakesObjectsTheProjectLacks) {
+  TStreamProject game;
+  Populate(game, 3, 1);
+  TXMLStringWriter writer;
+  ASSERT_TRUE(game.SaveToWriter(writer));
+  const TMemoryBuffer& state = writer.GetBuffer();
+  WriteBytes(dir / "save.dat", std::vector<uint8_t>(state.GetData(), state.GetData() + state.GetSize()));
+
+  TStreamProject loaded;
+  Populate(loaded, 3, 1);
+  TObjectHandle middle;
+  ASSERT_TRUE(loaded.GetObject(TObjectId(2, kScenes), &middle, true));
+  ASSERT_TRUE(loaded.DeleteObject(middle));
+  ASSERT_EQ(loaded.GetObjectCount(kScenes), 2);
+  ASSERT_TRUE(loaded.Load(dir / "save.dat", "", true, 2, nullptr, nullptr, nullptr));
+  ASSERT_EQ(loaded.GetObjectCount(kScenes), 3);
+  const auto& scenes = loaded.Table(kScenes)->GetObjectPointers();
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(scenes[i]->GetObjectId().GetObjectId(), i + 1);
+  TObjectHandle remade;
+  ASSERT_TRUE(loaded.GetObject(TObjectId(2, kScenes), &remade, true));
+  EXPECT_EQ(remade.GetInt(kSceneVisits), 3);
+  EXPECT_STREQ(remade.GetName().CStr(), "Scene 1");
+}
+
 TEST_F(ProjectLoadSaveTest, ErrorsOfTheFullLoadAnswerFailure) {
   const std::string document =
       "<F100 version=\"171\"><F103 tableId=\"21\"><F107 id=\"1\"/></F103>"
@@ -228,6 +254,19 @@ TEST_F(ProjectLoadSaveTest, SavingKeepsABackupAndNoTemporaryFile) {
   }
   for (const auto& entry : std::filesystem::directory_iterator(dir.Path()))
     EXPECT_EQ(entry.path().string().find(".tmp"), std::string::npos) << entry.path();
+}
+
+// The XML roads ask the project first; the binary road does not.
+TEST_F(ProjectLoadSaveTest, ARefusedCheckStopsTheXmlSaves) {
+  struct TRefusingProject : TStreamProject {
+    bool ValidateBeforeSave(bool) override { return false; }
+  };
+  TRefusingProject project;
+  Populate(project, 1, 1);
+  EXPECT_EQ(project.SaveToXmlString(), "");
+  EXPECT_FALSE(project.Save(dir / "x.kpf", nullptr));
+  EXPECT_FALSE(std::filesystem::exists(dir / "x.kpf"));
+  EXPECT_TRUE(project.Save(dir / "x.kpx", nullptr));
 }
 
 TEST_F(ProjectLoadSaveTest, SaveToAMissingDirectoryFailsWithAMessage) {

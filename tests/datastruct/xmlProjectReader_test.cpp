@@ -3,6 +3,7 @@
 // loaded project.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <random>
 
@@ -105,6 +106,26 @@ TEST_F(XmlProjectReaderTest, BrokenDocumentsFailWithTheirMessages) {
   }
 }
 
+// A broken document may fail on every object; naming the line of each
+// failure must not cost a pass over the text per message.
+TEST_F(XmlProjectReaderTest, ManyFailuresKeepTheReadLinear) {
+  constexpr int kObjects = 20000;
+  const std::string padding(400, ' ');
+  std::string document = "<F100 version=\"171\">\n<F101 tableId=\"0\">\n";
+  for (int i = kObjects; i > 0; --i)
+    document += "<F105 id=\"" + std::to_string(i) + "\" name=\"" + padding + "\"></F105>\n";
+  document += "</F101>\n</F100>\n";
+  WriteText(dir / "many.kpf", document);
+  TStreamProject project;
+  TLogCapture log;
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(project.Load(dir / "many.kpf", "", false, 2, nullptr, nullptr, nullptr));
+  const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_TRUE(log.HasError("Object 1 of table F101 is out of order or duplicated. [many.kpf, line " +
+                           std::to_string(kObjects + 2) + "]"));
+  EXPECT_LT(seconds, 2.0);
+}
+
 TEST_F(XmlProjectReaderTest, ParseErrorExcerptStaysInsideTheText) {
   for (const std::string document : {"<", "<F100 version=\"171\"><", "<F100 a=\""}) {
     SCOPED_TRACE(document);
@@ -115,14 +136,32 @@ TEST_F(XmlProjectReaderTest, ParseErrorExcerptStaysInsideTheText) {
   }
 }
 
+// The parser recurses once per level, so deep nesting is refused before it
+// runs, also when end tags that the parser skips (inside a processing
+// instruction or a document type) would hide levels from a careless count.
 TEST_F(XmlProjectReaderTest, DeeplyNestedDocumentIsRefusedBeforeTheParse) {
-  std::string document = "<F100 version=\"171\">";
-  for (int i = 0; i < 200000; ++i) document += "<F101 a='>'>";
-  WriteText(dir / "deep.kpf", document);
-  TStreamProject project;
-  TLogCapture log;
-  EXPECT_FALSE(project.Load(dir / "deep.kpf", "", false, 2, nullptr, nullptr, nullptr));
-  EXPECT_TRUE(log.HasError("Error: elements nested too deeply"));
+  std::string endTags;
+  for (int i = 0; i < 300; ++i) endTags += "</F101>";
+  struct Case {
+    std::string head;
+    int levels;
+  };
+  const std::vector<Case> cases = {
+      {"", 200000},
+      {"<?skipped " + endTags + " ?>", 400},
+      {"<!DOCTYPE F100 [ <!ELEMENT x [" + endTags + "]> ]>", 400},
+      {"<!-- " + endTags + " -->", 400},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.head.substr(0, 12));
+    std::string document = c.head + "<F100 version=\"171\">";
+    for (int i = 0; i < c.levels; ++i) document += "<F101 a='>'>";
+    WriteText(dir / "deep.kpf", document);
+    TStreamProject project;
+    TLogCapture log;
+    EXPECT_FALSE(project.Load(dir / "deep.kpf", "", false, 2, nullptr, nullptr, nullptr));
+    EXPECT_TRUE(log.HasError("Error: elements nested too deeply"));
+  }
 }
 
 TEST_F(XmlProjectReaderTest, ListItemsWithoutAnAttributeStartEmpty) {

@@ -34,6 +34,20 @@ TToolResult Kestool(const std::vector<std::string>& args, const std::filesystem:
   return result;
 }
 
+// The first line in which two documents differ, or empty when they agree;
+// keeps a failure readable when the documents are long.
+std::string FirstDifference(const std::string& a, const std::string& b) {
+  size_t line = 1, start = 0;
+  for (size_t i = 0; i < std::min(a.size(), b.size()); ++i) {
+    if (a[i] != b[i]) {
+      const auto lineOf = [start](const std::string& s) { return s.substr(start, s.find('\n', start) - start); };
+      return "line " + std::to_string(line) + ": " + lineOf(a) + " | " + lineOf(b);
+    }
+    if (a[i] == '\n') ++line, start = i + 1;
+  }
+  return a.size() == b.size() ? "" : "one document ends at line " + std::to_string(line);
+}
+
 class ProjectCommandsTest : public ::testing::Test {
  protected:
   TToolResult Run(const std::vector<std::string>& args) { return Kestool(args, dir / "stderr"); }
@@ -74,6 +88,32 @@ TEST_F(ProjectCommandsTest, ConvertedFormsDumpTheSameDocument) {
   const std::vector<uint8_t> head = ReadBytes(dir / "a.kpx");
   ASSERT_GE(head.size(), 4u);
   EXPECT_EQ(std::string(head.begin(), head.begin() + 4), "KBIN");
+}
+
+// The test game built from the repository's sources: every conversion
+// chain between its game file, XML and KBIN dumps the document that the
+// game file dumps, and that dump reads back as itself.
+TEST_F(ProjectCommandsTest, TestGameConvertsBetweenEveryFormAlike) {
+  const std::string game = std::string(KS_BUILD_DIR) + "/tests/testgame/testgame.kes";
+  const TToolResult original = Run({"dump", game});
+  ASSERT_EQ(original.exit, 0) << original.output;
+  ASSERT_NE(original.output.find("Great Hall"), std::string::npos);
+  WriteBytes(dir / "dumped.kpf", std::vector<uint8_t>(original.output.begin(), original.output.end()));
+
+  struct Step {
+    std::string from;
+    const char* to;
+  };
+  const std::vector<Step> steps = {{game, "a.kpx"},          {P("a.kpx"), "b.kpf"}, {P("b.kpf"), "c.kpx"},
+                                   {P("c.kpx"), "d.kpf"},    {game, "e.kpf"},       {P("e.kpf"), "f.kpx"},
+                                   {P("dumped.kpf"), "g.kpx"}};
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.from + " -> " + step.to);
+    const TToolResult converted = Run({"convert", step.from, P(step.to)});
+    ASSERT_EQ(converted.exit, 0) << converted.output;
+    EXPECT_EQ(FirstDifference(Run({"dump", P(step.to)}).output, original.output), "");
+  }
+  EXPECT_EQ(FirstDifference(Run({"dump", P("dumped.kpf")}).output, original.output), "");
 }
 
 TEST_F(ProjectCommandsTest, FailuresAnswerTheToolsExitCodes) {

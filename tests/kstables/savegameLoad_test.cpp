@@ -9,6 +9,7 @@
 #include "kstables/gameXmlNames.h"
 #include "kstables/kestrovaneGame.h"
 #include "kstables/tableIds.h"
+#include "testsupport/log_capture.h"
 #include "testsupport/scratch_dir.h"
 
 namespace {
@@ -53,6 +54,32 @@ TEST(SavegameLoad, OlderStatesGetTheStepsAboveTheirVersion) {
     game.FreeObsoleteValues();
     game.BuildSchemas(kGameFormatVersion);
   }
+}
+
+
+// Older XML savegames name the three savegame-only tables and their objects
+// differently; those names are read in savegames only.
+TEST(SavegameLoad, OlderTableNamesAreReadInSavegamesOnly) {
+  TScratchDir dir;
+  const std::string tables =
+      "<TextsSave tableId=\"24\"><TextSave id=\"1\"/></TextsSave>"
+      "<ActionsSave tableId=\"25\"><ActionSave id=\"2\"/><ActionSave id=\"4\"/></ActionsSave>"
+      "<AnimationsSave tableId=\"26\"><AnimationSave id=\"3\"/></AnimationsSave>";
+  std::ofstream(dir / "save.xml") << "<SaveGame version=\"171\"><Game/>" << tables << "</SaveGame>";
+  TKestrovaneGame game;
+  ASSERT_TRUE(game.LoadSavegame(dir / "save.xml", ""));
+  EXPECT_EQ(game.GetObjectCount(eActiveTexts), 1);
+  EXPECT_EQ(game.GetObjectCount(eActiveActions), 2);
+  EXPECT_EQ(game.GetObjectCount(eActiveAnimations), 1);
+  EXPECT_TRUE(game.GetObject(TObjectId(4, eActiveActions), nullptr, false));
+  EXPECT_TRUE(game.GetObject(TObjectId(3, eActiveAnimations), nullptr, false));
+
+  std::ofstream(dir / "project.kpf") << "<KestrovaneAdventure version=\"171\"><Game/>" << tables
+                                     << "</KestrovaneAdventure>";
+  TKestrovaneGame project;
+  TLogCapture log;
+  EXPECT_FALSE(project.LoadGame(dir / "project.kpf", "", 2, false, nullptr, nullptr));
+  EXPECT_TRUE(log.HasError("Found unknown tag: TextsSave."));
 }
 
 }  // namespace

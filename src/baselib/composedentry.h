@@ -24,8 +24,10 @@ constexpr uint32_t kHeadScrambleLength = 300;
 // The picture-header scramble covers a PNG's width and height.
 constexpr uint32_t kPictureHeaderOffset = 16;
 constexpr uint32_t kPictureHeaderLength = 8;
-// Raw pieces of a chunked entry, and the largest stored chunk a reader takes.
+// Raw pieces of a chunked entry, and the largest stored chunk a reader takes:
+// what zlib may make of a full piece that does not compress (compressBound).
 constexpr uint32_t kChunkPiece = 0x200000;
+constexpr uint32_t kMaxStoredChunk = kChunkPiece + (kChunkPiece >> 12) + (kChunkPiece >> 14) + (kChunkPiece >> 25) + 13;
 constexpr uint32_t kChunkEndMarker = 0xFFEEFFEE;
 constexpr uint32_t kChunkHeaderLength = 8;
 // Entry indices have five digits.

@@ -48,7 +48,8 @@ bool DecodeChunked(TMemoryFile& image, const TEntryCoding& coding, const std::st
     const uint32_t storedSize = ReadU32BE(stored + position + 4);
     if (rawSize == kChunkEndMarker) break;
     const std::string where = "chunk at byte " + std::to_string(position);
-    if (storedSize > kChunkPiece) return Corrupt(image, label, where + " stores more than 2097152 bytes");
+    if (storedSize > kMaxStoredChunk)
+      return Corrupt(image, label, where + " stores more than " + std::to_string(kMaxStoredChunk) + " bytes");
     if (rawSize > kChunkPiece) return Corrupt(image, label, where + " claims more than 2097152 bytes");
     if (storedSize > length - position - kChunkHeaderLength) return Corrupt(image, label, where + " is truncated");
     if (rawSize > storedSize * kMaxInflateRatio + kInflateSlack)

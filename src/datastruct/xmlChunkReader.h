@@ -4,6 +4,8 @@
 // messages name the stream and the offset where it broke.
 #pragma once
 
+#include "baselib/composedentry.h"
+
 #include <cstdint>
 #include <string>
 
@@ -45,12 +47,10 @@ class TMemoryStreamSource : public TStreamSource {
 
 namespace xmlstream {
 
-// The size of the raw pieces that the container builder compresses.
-inline constexpr uint32_t kPieceSize = 0x200000;
-// The largest stored chunk: what zlib may make of a full piece that does
-// not compress (zlib's compressBound of 2 MiB).
-inline constexpr uint32_t kMaxStoredChunk = kPieceSize + (kPieceSize >> 12) + (kPieceSize >> 14) + (kPieceSize >> 25) + 13;
-inline constexpr uint32_t kEndRecord = 0xFFEEFFEE;
+// The chunk layout is the container entries' own.
+inline constexpr uint32_t kPieceSize = kChunkPiece;
+inline constexpr uint32_t kMaxStoredChunk = ::kMaxStoredChunk;
+inline constexpr uint32_t kEndRecord = kChunkEndMarker;
 
 // Appends the decoded document text to `text`; false (logged) when the
 // stream is corrupt.

@@ -323,7 +323,8 @@ TEST(ComposedFile, DamagedEntriesLogAndFailWithoutCrashing) {
       {"source length no stream can give", 0x01, 0x7FFFFFFF, good, "cannot come from"},
       {"chunk header cut short", 0x10, 5000, {0, 0, 0x13}, "is incomplete"},
       {"chunk larger than the entry", 0x10, 5000, chunk(5000, 9000, good, true), "is truncated"},
-      {"chunk stored size above 2 MiB", 0x10, 5000, chunk(5000, 0x200001, good, true), "stores more than"},
+      {"chunk stored size above what zlib makes of 2 MiB", 0x10, 5000, chunk(5000, kMaxStoredChunk + 1, good, true),
+       "stores more than"},
       {"chunk raw size above 2 MiB", 0x10, 5000, chunk(0x200001, uint32_t(good.size()), good, true),
        "claims more than"},
       {"chunk raw size its data cannot hold", 0x10, 5000, chunk(0x100000, 4, {1, 2, 3, 4}, true),
@@ -341,6 +342,20 @@ TEST(ComposedFile, DamagedEntriesLogAndFailWithoutCrashing) {
     EXPECT_FALSE(reader.GetMemoryFile(image, "e.bin#k#-01#00000#", 0)) << c.what;
     EXPECT_TRUE(log.HasError(c.message)) << c.what;
     EXPECT_EQ(image.Data(), nullptr) << c.what;
+  }
+  // zlib makes a little more than 2 MiB of an incompressible 2 MiB piece;
+  // such a chunk, as any writer may store it, reads back.
+  {
+    const auto noise = TestBytes(kChunkPiece, 11, false);
+    const auto packed = zlibOf(noise);
+    ASSERT_GT(packed.size(), kChunkPiece);
+    WriteBytes(dir / "big.kes", RawContainer(1, {{0, uint32_t(packed.size() + 8), kChunkPiece, 0x10}},
+                                             chunk(kChunkPiece, uint32_t(packed.size()), packed, false), kPassword));
+    TComposedFile reader;
+    ASSERT_TRUE(reader.Open(dir / "big.kes", kPassword, -1));
+    TMemoryFile image;
+    ASSERT_TRUE(reader.GetMemoryFile(image, "e.bin#k#-01#00000#", 0));
+    EXPECT_EQ(Image(image), noise);
   }
   // A chunked stream may end without its end record.
   WriteBytes(dir / "open.kes",

@@ -14,9 +14,9 @@
 // The row below is the only place a table is known to the project: the
 // constructor registers the rows in this order and BuildSchemas runs the
 // builders in the same order (after the game object's). The table's typed
-// accessor and its algorithms live in the unit's header beside it. A table
-// whose fields are not declared yet still registers with an empty list, so
-// names, ids and the order of written tables never change.
+// accessor and its algorithms live in the unit's header beside it. The order
+// of the rows is the order tables are kept, visited and written in, so it
+// never changes.
 #include "kstables/gameTables.h"
 
 #include <iterator>

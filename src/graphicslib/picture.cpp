@@ -53,13 +53,6 @@ bool ReadHeaderOf(const std::string& path, int& width, int& height) {
   }
   return ok;
 }
-
-// What a header read does to a sprite: the alpha bit, and an undefined
-// transparency becomes the alpha channel.
-void MarkHeaderRead(TSprite& sprite) {
-  sprite.SetAlpha();
-  if (sprite.GetTransparency() == eTransparencyUndefined) sprite.SetTransparency(eTransparencyAlpha, 0);
-}
 }  // namespace
 
 TPictureIO::TPictureIO(const TSprite& sprite, bool buildHitMask) : buildHitMask_(buildHitMask) {

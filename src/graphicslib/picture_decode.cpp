@@ -23,15 +23,18 @@ std::unique_ptr<TPictureFormat> CreatePictureFormat(std::string_view extension) 
   return nullptr;
 }
 
+void MarkHeaderRead(TSprite& sprite) {
+  sprite.SetAlpha();
+  if (sprite.GetTransparency() == eTransparencyUndefined) sprite.SetTransparency(eTransparencyAlpha, 0);
+}
+
 bool DecodePicture(TPictureFormat& format, const TPictureInput& input, TPictureMEM& picture, TPixelLayout layout) {
   int width = 0, height = 0;
   if (!format.ReadHeader(input, width, height)) {
     format.Close();
     return false;
   }
-  picture.SetAlpha();
-  if (picture.GetTransparency() == eTransparencyUndefined)
-    picture.SetTransparency(eTransparencyAlpha, 0);
+  MarkHeaderRead(picture);
   picture.SetSize(width, height);
   if (!picture.InitMemory(true, layout)) {
     format.Close();

@@ -12,8 +12,11 @@
 // "web", "jpg", "gif", "pcx"); null for anything else.
 std::unique_ptr<TPictureFormat> CreatePictureFormat(std::string_view extension);
 
-// Reads the header (the picture's size, alpha bit and, for an undefined
-// kind, kind 2), makes a 4-byte buffer in the layout and decodes into it.
+// What reading a header does to the sprite it was read for: the alpha bit
+// is set, and an undefined transparency becomes the alpha channel.
+void MarkHeaderRead(TSprite& sprite);
+
+// Reads the header (the picture's size; the sprite is marked as above), makes a 4-byte buffer in the layout and decodes into it.
 // Failures answer false; decoding errors are logged with the file name.
 bool DecodePicture(TPictureFormat& format, const TPictureInput& input, TPictureMEM& picture,
                    TPixelLayout layout = {});

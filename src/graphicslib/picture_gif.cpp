@@ -165,7 +165,7 @@ bool TPictureGIF::ReadData(const TPictureInput& input, TPictureMEM& picture) {
   if (!HasDecodeBuffer(picture, width_, height_) || dataOffset_ == 0) return false;
   // Pixels the data never reaches stay transparent black, not the previous
   // picture of a shared block.
-  for (int y = 0; y < height_; ++y) std::memset(picture.GetRow(y), 0, static_cast<size_t>(width_) * 4);
+  picture.ClearPixels();
 
   TByteReader reader(input.bytes, dataOffset_);
   TCodeReader codes(reader);

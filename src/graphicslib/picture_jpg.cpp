@@ -65,15 +65,6 @@ void PrepareErrors(TJpegDecoder& decoder) {
   }
 }
 
-[[gnu::noinline]] void ApplyColorKey(TPictureMEM& picture, uint8_t* row, int width) {
-  const int32_t key = picture.GetTransparencyColor();
-  for (int x = 0; x < width; ++x, row += 4) {
-    uint8_t red, green, blue, alpha;
-    picture.ReadPixel(row, red, green, blue, alpha);
-    row[3] = TPictureMEM::MatchesColorKey(red, green, blue, key) ? 0 : 255;
-  }
-}
-
 }  // namespace
 
 bool TPictureJPG::ReadHeader(const TPictureInput& input, int& width, int& height) {
@@ -115,7 +106,7 @@ bool TPictureJPG::ReadData(const TPictureInput& input, TPictureMEM& picture) {
     JSAMPROW target = cmyk ? cmykRow.data() : row;
     if (jpeg_read_scanlines(&info, &target, 1) != 1) break;
     if (cmyk) WriteCmykRow(picture, cmykRow.data(), row, width_, invertedCmyk);
-    if (colorKey) ApplyColorKey(picture, row, width_);
+    if (colorKey) picture.ApplyColorKeyToRow(row, picture.GetTransparencyColor());
   }
   jpeg_finish_decompress(&info);
   return true;

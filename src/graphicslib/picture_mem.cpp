@@ -108,6 +108,18 @@ uint8_t TPictureMEM::GetAlpha(int x, int y) const {
   return row[static_cast<size_t>(x) * 4 + 3];
 }
 
+void TPictureMEM::ClearPixels() {
+  if (pixels_) std::memset(pixels_, 0, static_cast<size_t>(GetDataSize()));
+}
+
+void TPictureMEM::ApplyColorKeyToRow(uint8_t* row, int32_t colorKey) const {
+  for (int x = 0; x < bufferWidth_; ++x, row += 4) {
+    uint8_t red, green, blue, alpha;
+    ReadPixel(row, red, green, blue, alpha);
+    row[3] = MatchesColorKey(red, green, blue, colorKey) ? 0 : 255;
+  }
+}
+
 THitMask TPictureMEM::BuildHitMask(int32_t colorKey, int kind) const {
   if (!pixels_ || (kind != eTransparencyAlpha && kind != eTransparencyColorKey)) return {};
   if (kind == eTransparencyAlpha && bytesPerPixel_ != 4) return {};

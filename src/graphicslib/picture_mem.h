@@ -92,6 +92,11 @@ class TPictureMEM : public TSprite {
     alpha = bytesPerPixel_ == 4 ? pos[3] : 255;
     return pos + bytesPerPixel_;
   }
+  // Sets every byte of the buffer to 0: transparent black.
+  void ClearPixels();
+  // Gives each pixel of a row of a 4-byte buffer alpha 0 where its colour is
+  // the 0xBBGGRR key and 255 elsewhere.
+  void ApplyColorKeyToRow(uint8_t* row, int32_t colorKey) const;
   // Whether red, green and blue equal those of a 0xBBGGRR colour key.
   static bool MatchesColorKey(uint8_t red, uint8_t green, uint8_t blue, int32_t colorKey) {
     const uint32_t key = static_cast<uint32_t>(colorKey);

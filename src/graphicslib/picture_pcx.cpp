@@ -2,7 +2,6 @@
 // line; the data of palette pictures ends where the palette starts.
 #include "graphicslib/picture_pcx.h"
 
-#include <cstring>
 #include <vector>
 
 #include "graphicslib/byte_reader.h"
@@ -71,7 +70,7 @@ bool TPicturePCX::ReadHeader(const TPictureInput& input, int& width, int& height
 
 bool TPicturePCX::ReadData(const TPictureInput& input, TPictureMEM& picture) {
   if (!HasDecodeBuffer(picture, width_, height_) || dataEnd_ > input.bytes.size()) return false;
-  for (int y = 0; y < height_; ++y) std::memset(picture.GetRow(y), 0, static_cast<size_t>(width_) * 4);
+  picture.ClearPixels();
   TRunReader runs(input.bytes.first(dataEnd_));
   const bool colorKey = picture.GetTransparency() == eTransparencyColorKey;
   const int32_t key = picture.GetTransparencyColor();

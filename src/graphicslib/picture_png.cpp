@@ -39,15 +39,8 @@ void PngRead(png_structp png, png_bytep data, png_size_t length) {
         if (pixel[3] == 0) pixel[0] = pixel[1] = pixel[2] = 0;
     }
   } else if (kind == eTransparencyColorKey) {
-    const int32_t key = picture.GetTransparencyColor();
-    for (int y = 0; y < picture.GetBufferHeight(); ++y) {
-      uint8_t* pixel = picture.GetRow(y);
-      for (int x = 0; x < width; ++x, pixel += 4) {
-        uint8_t red, green, blue, alpha;
-        picture.ReadPixel(pixel, red, green, blue, alpha);
-        pixel[3] = TPictureMEM::MatchesColorKey(red, green, blue, key) ? 0 : 255;
-      }
-    }
+    for (int y = 0; y < picture.GetBufferHeight(); ++y)
+      picture.ApplyColorKeyToRow(picture.GetRow(y), picture.GetTransparencyColor());
   }
 }
 

@@ -11,8 +11,6 @@ namespace {
 using namespace std::chrono_literals;
 constexpr auto kIdleSleep = 50ms;
 constexpr auto kLoadingPoll = 5ms;
-// Decode into memory only; the main thread uploads.
-constexpr int kLoadModeDecodeOnly = 2;
 
 bool RemoveFrom(std::deque<TPictureIO*>& list, TPictureIO* picture) {
   auto it = std::find(list.begin(), list.end(), picture);
@@ -56,7 +54,8 @@ void TPicturePreloader::Entry() {
     picture->SetMemoryBlock(&block_);
     picture->SetPreloader(this);
     const std::string path = picture->GetPath().CStr();
-    picture->Load(path, kLoadModeDecodeOnly);
+    // Decode into memory only; the main thread uploads.
+    picture->Load(path, TPictureIO::eLoadDecodeOnly);
     queue_.AddFinished(picture);
     resume_.acquire();
   }
@@ -134,9 +133,7 @@ void TPreloadQueue::ReleasePicture(TPictureIO* picture) {
 
 bool TPreloadQueue::RemoveFinished(TPictureIO* picture) {
   if (picture->GetPreloadState() != TPictureIO::ePreloadLoaded || !RemoveFrom(finished_, picture)) return false;
-  if (TPicturePreloader* preloader = picture->GetPreloader()) preloader->Continue();
-  picture->SetPreloader(nullptr);
-  picture->SetPreloadState(TPictureIO::ePreloadDone);
+  ReleasePicture(picture);
   return true;
 }
 

@@ -21,7 +21,6 @@ class TGLFeatures {
   // 0 removes the override.
   void OverrideMaxTextureSize(int size) { maxTextureOverride_ = size; }
   void Hide(const std::string& feature) { hidden_.insert(feature); }
-  void ShowAll() { hidden_.clear(); }
 
  private:
   int maxTextureOverride_ = 0;

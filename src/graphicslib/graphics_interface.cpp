@@ -27,13 +27,11 @@ TGraphicsInterface::TGraphicsInterface(int textureMemoryKB, int preloadThreads, 
   lightMapBlock_.Allocate(kLightMapBytes, "Light Map Block");
   EndMemoryMeasure();
 
-  // The preload queue owns the block of this size when it is made.
-  preloadBlockKB_ = preloadBlockKB > 0 ? preloadBlockKB : kDefaultPreloadBlockKB;
   // Pictures load on the main thread at their first draw: no preloader runs,
   // so the measured phase of the first preloader's block stays empty; the
   // memory chart still lists it.
   BeginMemoryMeasure("Preloader Block 0");
-  preloadQueue_->StartThreads(0, TMemoryBlock::BytesFromKB(preloadBlockKB_, kDefaultPreloadBlockKB));
+  preloadQueue_->StartThreads(0, TMemoryBlock::BytesFromKB(preloadBlockKB, kDefaultPreloadBlockKB));
   EndMemoryMeasure();
 }
 

@@ -95,7 +95,6 @@ class TGraphicsInterface {
     redFirst = redFirst_;
     bottomUp = bottomUp_;
   }
-  int GetPreloadBlockKB() const { return preloadBlockKB_; }
 
   // The sprite cache and the preload queue the renderer owns, and the
   // cache's forwarders. A find matches the key exactly; add and release
@@ -157,9 +156,7 @@ class TGraphicsInterface {
   int windowWidth_ = 0;
   int windowHeight_ = 0;
   bool framebufferInUse_ = false;
-  bool framebufferTexture_ = false;  // a texture-backed framebuffer is never made
   unsigned int framebuffer_ = 0;
-  unsigned int framebufferTextureName_ = 0;
   unsigned int renderbuffer_ = 0;
   bool redFirst_ = true;
   bool bottomUp_ = false;
@@ -176,7 +173,6 @@ class TGraphicsInterface {
   std::vector<std::unique_ptr<TTexturePage>> pages_;
   std::vector<uint8_t> uploadBuffer_;
   int texturePageSize_ = 256;
-  int preloadBlockKB_ = 0;
   TGraphicsStatistics* statistics_ = nullptr;
   // Last, so they go first: cached textures are deleted before the pages.
   std::unique_ptr<TSpriteCache> spriteCache_;

@@ -68,7 +68,6 @@ class TPictureMEM : public TSprite {
   int GetStride() const { return stride_; }
   bool IsBottomUp() const { return bottomUp_; }
   bool IsRedFirst() const { return redFirst_; }
-  TPixelLayout GetLayout() const { return {redFirst_, bottomUp_}; }
 
   // Stores one pixel at pos in this buffer's byte order (alpha only for
   // 4-byte buffers) and answers the position of the next pixel.

@@ -18,8 +18,6 @@ struct TRectF {
   friend bool operator==(const TRectF&, const TRectF&) = default;
 };
 
-inline int64_t RectArea(const TRect& r) { return static_cast<int64_t>(r.width) * r.height; }
-
 // Whether inner lies completely inside outer.
 inline bool RectContains(const TRect& outer, const TRect& inner) {
   return inner.x >= outer.x && inner.y >= outer.y && inner.x + inner.width <= outer.x + outer.width &&

@@ -6,7 +6,6 @@
 #include <benchmark/benchmark.h>
 #include <png.h>
 #include <webp/decode.h>
-#include <webp/encode.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -19,60 +18,34 @@
 #include "graphicslib/graphicsOGL.h"
 #include "graphicslib/memory_block.h"
 #include "graphicslib/picture_decode.h"
+#include "graphicslib/picture_fixtures.h"
 #include "graphicslib/sprite_texture.h"
 #include "testsupport/gl_test_window.h"
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
+using fixtures::Bytes;
 
 constexpr int kWidth = 1920;
 constexpr int kHeight = 1080;
 constexpr int kPictures = 7;  // 7 x 1920 x 1080 x 4 bytes = 58 MB of pixels
 
 // Game-like art: smooth shading, some grain, a transparent border.
-std::vector<uint8_t> MakeArt(int seed) {
-  std::vector<uint8_t> rgba(size_t(kWidth) * kHeight * 4);
+fixtures::TRgbaImage MakeArt(int seed) {
+  fixtures::TRgbaImage art{kWidth, kHeight, std::vector<uint8_t>(size_t(kWidth) * kHeight * 4)};
   uint32_t random = 12345u + seed * 7919u;
   for (int y = 0; y < kHeight; ++y)
     for (int x = 0; x < kWidth; ++x) {
       random = random * 1664525u + 1013904223u;
       const int grain = (random >> 28) & 7;
-      uint8_t* p = &rgba[(size_t(y) * kWidth + x) * 4];
+      uint8_t* p = art.At(x, y);
       p[0] = uint8_t((x * 255 / kWidth + seed * 30 + grain) & 0xFF);
       p[1] = uint8_t((y * 255 / kHeight + grain) & 0xFF);
       p[2] = uint8_t(((x + y) / 16 * 9 + seed) & 0xFF);
       const bool border = x < 100 || y < 60 || x >= kWidth - 100 || y >= kHeight - 60;
       p[3] = border ? 0 : 255;
     }
-  return rgba;
-}
-
-void AppendPng(png_structp png, png_bytep data, png_size_t length) {
-  auto* out = static_cast<Bytes*>(png_get_io_ptr(png));
-  out->insert(out->end(), data, data + length);
-}
-
-Bytes EncodePng(const std::vector<uint8_t>& rgba) {
-  Bytes out;
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png_create_info_struct(png);
-  png_set_write_fn(png, &out, AppendPng, nullptr);
-  png_set_IHDR(png, info, kWidth, kHeight, 8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
-               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_write_info(png, info);
-  for (int y = 0; y < kHeight; ++y) png_write_row(png, &rgba[size_t(y) * kWidth * 4]);
-  png_write_end(png, nullptr);
-  png_destroy_write_struct(&png, &info);
-  return out;
-}
-
-Bytes EncodeWebP(const std::vector<uint8_t>& rgba) {
-  uint8_t* output = nullptr;
-  const size_t size = WebPEncodeRGBA(rgba.data(), kWidth, kHeight, kWidth * 4, 90, &output);
-  Bytes out(output, output + size);
-  WebPFree(output);
-  return out;
+  return art;
 }
 
 struct TPictureSet {
@@ -85,8 +58,8 @@ const TPictureSet& Pictures() {
     TPictureSet s;
     for (int i = 0; i < kPictures; ++i) {
       const auto art = MakeArt(i);
-      s.png.push_back(EncodePng(art));
-      s.webp.push_back(EncodeWebP(art));
+      s.png.push_back(fixtures::EncodePng(art, PNG_COLOR_TYPE_RGB_ALPHA, 8, false));
+      s.webp.push_back(fixtures::EncodeWebP(art, false));
     }
     return s;
   }();

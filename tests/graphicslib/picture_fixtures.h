@@ -1,5 +1,6 @@
-// Small pictures made by the tests themselves: PNG, JPEG and WebP through
-// the libraries' encoders, GIF and PCX written byte by byte.
+// Small pictures made by the tests themselves (the picture bench and the fuzz
+// seed writer build them in too): PNG, JPEG and WebP through the libraries'
+// encoders, GIF and PCX written byte by byte.
 #pragma once
 
 #include <cstdint>

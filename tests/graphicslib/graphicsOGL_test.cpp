@@ -39,14 +39,9 @@ uint32_t ColumnColour(int x, int y) {
   return 0xFF000000u | (static_cast<uint32_t>(x) & 255) | ((255u - (x & 255)) << 8) | ((y == 0 ? 1u : 0u) << 16);
 }
 
-bool Near(uint32_t actual, uint32_t expected, int tolerance = 3) {
-  return std::abs(Red(actual) - Red(expected)) <= tolerance && std::abs(Green(actual) - Green(expected)) <= tolerance &&
-         std::abs(Blue(actual) - Blue(expected)) <= tolerance;
-}
-
 MATCHER_P2(IsColourWithin, expected, tolerance, "") {
   *result_listener << std::hex << "0x" << arg;
-  return Near(arg, expected, tolerance);
+  return IsNearColour(arg, expected, tolerance);
 }
 auto IsColour(uint32_t expected, int tolerance = 3) { return IsColourWithin(expected, tolerance); }
 }  // namespace
@@ -222,8 +217,8 @@ TEST_F(GraphicsOGLTest, OneColourBordersAreFilledWhereTheSourceShowsThem) {
   const auto pixels = window_->ReadWindow();
   EXPECT_THAT(At(pixels, 15, 10), IsColour(0x000099));
   EXPECT_THAT(At(pixels, 35, 35), IsColour(kBlue));
-  EXPECT_FALSE(Near(At(pixels, 5, 35), kBlue));
-  EXPECT_FALSE(Near(At(pixels, 2, 55), kBlue));
+  EXPECT_FALSE(IsNearColour(At(pixels, 5, 35), kBlue));
+  EXPECT_FALSE(IsNearColour(At(pixels, 2, 55), kBlue));
   EXPECT_THAT(At(pixels, 15, 80), IsColour(0));
 }
 

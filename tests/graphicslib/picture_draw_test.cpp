@@ -33,10 +33,6 @@ fixtures::Bytes HalfRedHalfGreenPng() {
   return fixtures::EncodePng(image, PNG_COLOR_TYPE_RGBA, 8, false);
 }
 
-bool Near(uint32_t actual, uint32_t expected) {
-  return std::abs(Red(actual) - Red(expected)) <= 3 && std::abs(Green(actual) - Green(expected)) <= 3 &&
-         std::abs(Blue(actual) - Blue(expected)) <= 3;
-}
 }  // namespace
 
 class PictureDrawTest : public ::testing::Test {
@@ -118,11 +114,11 @@ TEST_F(PictureDrawTest, ContainerPictureIsDrawnLetterboxedWithParallax) {
   };
   for (const Probe& probe : probes) {
     const uint32_t colour = GameAt(pixels, probe.x, probe.y);
-    EXPECT_TRUE(Near(colour, probe.colour)) << probe.what << ": 0x" << std::hex << colour;
+    EXPECT_TRUE(IsNearColour(colour, probe.colour)) << probe.what << ": 0x" << std::hex << colour;
   }
   // The bars stay black.
-  EXPECT_TRUE(Near(pixels[300 * 1000 + 50], 0));
-  EXPECT_TRUE(Near(pixels[300 * 1000 + 950], 0));
+  EXPECT_TRUE(IsNearColour(pixels[300 * 1000 + 50], 0));
+  EXPECT_TRUE(IsNearColour(pixels[300 * 1000 + 950], 0));
   // One texture serves the three pictures.
   EXPECT_EQ(pictures_[0]->GetSpriteTexture(), pictures_[2]->GetSpriteTexture());
 }
@@ -141,6 +137,6 @@ TEST_F(PictureDrawTest, SecondLoadComesFromTheCacheWithoutReadingTheFile) {
   gfx_->EndFrame(false);
   EXPECT_FALSE(second.IsLoadFailed());
   const auto pixels = window_->ReadWindow();
-  EXPECT_TRUE(Near(GameAt(pixels, 75, 40), kRed));
-  EXPECT_TRUE(Near(GameAt(pixels, 125, 40), kGreen));
+  EXPECT_TRUE(IsNearColour(GameAt(pixels, 75, 40), kRed));
+  EXPECT_TRUE(IsNearColour(GameAt(pixels, 125, 40), kGreen));
 }

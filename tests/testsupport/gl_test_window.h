@@ -83,3 +83,10 @@ class TGLTestWindow {
 inline int Red(uint32_t c) { return c & 255; }
 inline int Green(uint32_t c) { return (c >> 8) & 255; }
 inline int Blue(uint32_t c) { return (c >> 16) & 255; }
+
+// Whether every channel of actual lies within tolerance of expected: drivers
+// may round blended and filtered colours differently.
+inline bool IsNearColour(uint32_t actual, uint32_t expected, int tolerance = 3) {
+  return std::abs(Red(actual) - Red(expected)) <= tolerance && std::abs(Green(actual) - Green(expected)) <= tolerance &&
+         std::abs(Blue(actual) - Blue(expected)) <= tolerance;
+}

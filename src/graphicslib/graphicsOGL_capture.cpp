@@ -34,12 +34,7 @@ uint8_t* TGraphicsOGL::ReadFrame(int& width, int& height) {
 void TGraphicsOGL::CaptureScreen(bool keep) {
   if (screenPictureHeld_ && !keep) return;
   ReleaseScreenPicture(false);
-  int width = 0, height = 0;
-  uint8_t* pixels = ReadFrame(width, height);
-  if (!pixels) return;
-  screenPicture_.SetPixelData(pixels, width, height, false, true, true);
-  screenPicture_.SetMemoryBlock(&captureBlock_);
-  if (keep) screenPictureHeld_ = true;
+  if (TGraphicsOGL::CaptureScreenTo(screenPicture_) && keep) screenPictureHeld_ = true;
 }
 
 bool TGraphicsOGL::CaptureScreenTo(TPictureMEM& picture) {

@@ -198,7 +198,7 @@ TEST_F(PictureTest, MissingFileFailsOnceUntilTheValueChanges) {
 
   // The file appears; a failed picture does not try again...
   const Bytes png = Png(fixtures::Gradient(4, 4, false));
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(png.data()), png.size());
+  WriteBytes(path, png);
   picture.Draw(1.0f, 0xFFFFFF);
   EXPECT_EQ(picture.GetSpriteTexture(), nullptr);
   // ...an equal value keeps the flag, a different one clears it.
@@ -247,7 +247,7 @@ TEST_F(PictureTest, ExtensionChoosesTheCodecByItsFirstThreeLetters) {
   };
   for (const Row& row : rows) {
     const std::string path = (dir_.Path() / row.name).string();
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(row.bytes.data()), row.bytes.size());
+    WriteBytes(path, row.bytes);
     TPictureIO picture(SpriteOf(path), false);
     EXPECT_EQ(picture.EnsureLoaded(), row.loads) << row.name;
   }

@@ -1,11 +1,8 @@
 // PNG and WebP files written from picture memory and read back.
 #include <gtest/gtest.h>
 #include <png.h>
-#include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -14,6 +11,7 @@
 #include "graphicslib/picture_png.h"
 #include "graphicslib/picture_webp.h"
 #include "testsupport/log_capture.h"
+#include "testsupport/scratch_dir.h"
 
 namespace {
 
@@ -22,19 +20,9 @@ using Bytes = std::vector<uint8_t>;
 
 class PictureWriters : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("ks_picture_writers_" + std::to_string(::getpid()));
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
   std::string PathOf(const std::string& name) const { return (dir_ / name).string(); }
-  fs::path dir_;
+  TScratchDir dir_;
 };
-
-Bytes ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return Bytes(std::istreambuf_iterator<char>(in), {});
-}
 
 // A picture whose pixel i has colour number (i % colours) spread over RGB.
 void MakeScreenshot(TPictureMEM& picture, int width, int height, int colours, bool alpha, TPixelLayout layout) {
@@ -89,7 +77,7 @@ TPngFacts InspectPng(const Bytes& bytes) {
 }
 
 bool ReadBack(const std::string& path, const std::string& extension, TPictureMEM& picture) {
-  const Bytes bytes = ReadFile(path);
+  const Bytes bytes = ReadBytes(path);
   auto format = CreatePictureFormat(extension);
   return DecodePicture(*format, {bytes, path, "shot", nullptr}, picture);
 }
@@ -114,7 +102,7 @@ TEST_F(PictureWriters, PngColourTypeFollowsThePaletteRule) {
       const std::string path = PathOf("shot.png");
       TPicturePNG png;
       ASSERT_TRUE(png.Write(path, shot, 40, 20, shot.GetBytesPerPixel(), c.alpha)) << c.colours;
-      TPngFacts facts = InspectPng(ReadFile(path));
+      TPngFacts facts = InspectPng(ReadBytes(path));
       EXPECT_EQ(facts.colorType, c.colorType) << c.colours;
       EXPECT_EQ(facts.paletteEntries, c.paletteEntries) << c.colours;
       EXPECT_EQ(facts.texts["Title"], "Kestrovane");
@@ -141,7 +129,7 @@ TEST_F(PictureWriters, ColourKeyIsWrittenAsTransparency) {
     const std::string path = PathOf("keyed.png");
     TPicturePNG png;
     ASSERT_TRUE(png.Write(path, shot, 30, 10, 3, false));
-    const TPngFacts facts = InspectPng(ReadFile(path));
+    const TPngFacts facts = InspectPng(ReadBytes(path));
     if (colours == 10) {
       EXPECT_EQ(facts.transparencyEntries, 10);
     }

@@ -151,18 +151,23 @@ bool TPictureIO::Upload(bool force) {
 bool TPictureIO::CreateTexture() {
   TGraphicsInterface* renderer = GetGraphics();
   if (!renderer) return false;
-  DropTexture();
-  if (!renderer->CreateSpriteTexture(texture_, GetPixels(), GetBufferWidth(), GetBufferHeight(), GetBytesPerPixel(),
-                                     GetStride(), keepWhole_)) {
-    // The renderer hands out an empty texture on failure; a picture holding
-    // it would count as loaded and never try again.
-    renderer->ReleaseSpriteTexture(texture_);
-    texture_ = nullptr;
+  if (!ReplaceTexture(*renderer, GetPixels(), GetBufferWidth(), GetBufferHeight(), GetBytesPerPixel(), GetStride(),
+                      keepWhole_))
     return false;
-  }
   AttachHitMask();
   renderer->AddCachedSprite(GetCacheKey(), texture_);
   return true;
+}
+
+bool TPictureIO::ReplaceTexture(TGraphicsInterface& renderer, const uint8_t* pixels, int width, int height,
+                                int bytesPerPixel, int stride, bool keepWhole) {
+  DropTexture();
+  if (renderer.CreateSpriteTexture(texture_, pixels, width, height, bytesPerPixel, stride, keepWhole)) return true;
+  // The renderer hands out an empty texture on failure; a picture holding it
+  // would count as loaded and never try again.
+  renderer.ReleaseSpriteTexture(texture_);
+  texture_ = nullptr;
+  return false;
 }
 
 void TPictureIO::AttachHitMask() {
@@ -226,12 +231,7 @@ void TPictureIO::Unload() {
 int TPictureIO::CreateRenderTexture(int width, int height, int bytesPerPixel, bool mipmap) {
   TGraphicsInterface* renderer = GetGraphics();
   if (!renderer) return -1;
-  DropTexture();
-  if (!renderer->CreateSpriteTexture(texture_, nullptr, width, height, bytesPerPixel, width * bytesPerPixel, true)) {
-    renderer->ReleaseSpriteTexture(texture_);
-    texture_ = nullptr;
-    return -1;
-  }
+  if (!ReplaceTexture(*renderer, nullptr, width, height, bytesPerPixel, width * bytesPerPixel, true)) return -1;
   SetSize(width, height);
   const int id = renderer->GetTextureId(texture_);
   if (id >= 0) {

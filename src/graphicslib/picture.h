@@ -15,6 +15,7 @@
 #include "graphicslib/picture_mem.h"
 #include "graphicslib/rect_ops.h"
 
+class TGraphicsInterface;
 class TPicturePreloader;
 class TSpriteTexture;
 
@@ -92,6 +93,10 @@ class TPictureIO : public TPictureMEM {
  private:
   // Gives this picture's reference back; the last one frees the texture.
   void DropTexture();
+  // Drops the texture held so far and makes a new one of the pixels (none:
+  // storage only); on failure the picture holds no texture.
+  bool ReplaceTexture(TGraphicsInterface& renderer, const uint8_t* pixels, int width, int height, int bytesPerPixel,
+                      int stride, bool keepWhole);
   // Uploads the pixels into a new texture and adds it to the sprite cache.
   bool CreateTexture();
   // Gives the texture the picture's hit mask when one is wanted.

@@ -447,3 +447,31 @@ TEST_F(PictureTest, PreloaderDecodesAheadAndTheMainThreadUploads) {
   EXPECT_EQ(b.GetPreloadState(), TPictureIO::ePreloadDone);
   EXPECT_EQ(b.GetWidth(), 9);
 }
+
+TEST_F(PictureTest, FailedUploadLeavesNoTextureAndMarksThePictureFailed) {
+  TPictureContainer container({{"a.png", Png(fixtures::Gradient(8, 8, false))}});
+  gfx_.SetTexturePageSize(2);  // no part with its gap fits a page this small
+  TLogCapture log;
+  TPictureIO picture(SpriteOf(container.Name(0)), false);
+  EXPECT_FALSE(picture.Load(container.Name(0), TPictureIO::eLoadCacheFirst));
+  EXPECT_TRUE(picture.IsLoadFailed());
+  EXPECT_EQ(picture.GetSpriteTexture(), nullptr);
+  EXPECT_EQ(gfx_.GetSpriteCacheCount(), 0);
+  EXPECT_TRUE(log.HasError("Texture page size 2 is too small for sprite parts"));
+}
+
+TEST_F(PictureTest, RenderTextureHoldsATextureOnlyWhenTheRendererMadeOne) {
+  struct Row {
+    int bytesPerPixel;
+    bool made;
+  };
+  for (const Row& row : std::vector<Row>{{4, true}, {3, true}, {2, false}}) {
+    TPictureIO picture;
+    const int id = picture.CreateRenderTexture(16, 8, row.bytesPerPixel, false);
+    EXPECT_EQ(id >= 0, row.made) << row.bytesPerPixel;
+    EXPECT_EQ(picture.GetSpriteTexture() != nullptr, row.made) << row.bytesPerPixel;
+    if (row.made) {
+      EXPECT_EQ(picture.GetWidth(), 16);
+    }
+  }
+}

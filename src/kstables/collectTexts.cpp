@@ -7,6 +7,7 @@
 
 #include "datastruct/objecthandle.h"
 #include "kstables/gameXmlNames.h"
+#include "kstables/isInTable.h"
 #include "kstables/kestrovaneGame.h"
 #include "kstables/tableIds.h"
 
@@ -39,7 +40,7 @@ TObjectList TableByName(const TKestrovane& project, int tableId) {
   return objects;
 }
 
-bool IsText(const TObjectHandle& object) { return !object.IsNull() && object.GetObjectId().GetTableId() == eTexts; }
+bool IsText(const TObjectHandle& object) { return IsInTable(object, eTexts); }
 
 bool HasText(const TObjectHandle& text) {
   const TVText* entries = nullptr;

@@ -8,6 +8,7 @@
 #include "baselib/utf8string.h"
 #include "datastruct/kestrovane.h"
 #include "datastruct/valuelists.h"
+#include "kstables/isInTable.h"
 #include "kstables/schemas.h"
 
 TTypeGroup& GetTextTypeGroup() {
@@ -50,12 +51,12 @@ TTextEntry& EmptyEntry() {
 }
 
 bool IsLanguage(const TObjectHandle& language) {
-  return !language.IsNull() && language.GetObjectId().GetTableId() == eLanguages;
+  return IsInTable(language, eLanguages);
 }
 
 const TVText* StoredEntries(const TObjectHandle& text) {
   const TVText* entries = nullptr;
-  if (text.IsNull() || text.GetObjectId().GetTableId() != eTexts) return nullptr;
+  if (!IsInTable(text, eTexts)) return nullptr;
   text.GetVTextRef(xmlname::TextTextLanguages, &entries);
   return entries;
 }

@@ -10,6 +10,7 @@
 #include "datastruct/datagrp.h"
 #include "datastruct/objecthandle.h"
 #include "kstables/gameXmlNames.h"
+#include "kstables/isInTable.h"
 #include "kstables/tableIds.h"
 
 class TKestrovane;
@@ -42,10 +43,6 @@ void ForEachActionPart(const TKestrovane& project, std::initializer_list<int> co
         break;
       }
   }
-}
-
-inline bool IsInTable(const TObjectHandle& object, int tableId) {
-  return !object.IsNull() && object.GetObjectId().GetTableId() == tableId;
 }
 
 // What one cell of a command table writes into Int, AltInt or AltInt2, from

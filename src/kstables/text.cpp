@@ -126,6 +126,10 @@ std::string Utf8Prefix(const std::string& text, size_t count) {
   return text;
 }
 
+std::string ShortenText(const std::string& text, size_t maxLength, size_t keptLength) {
+  return Utf8Length(text) > maxLength ? Utf8Prefix(text, keptLength) + "..." : text;
+}
+
 bool ReplaceValueTags(std::string& text, TKestrovane& project) {
   size_t from = 0;
   for (;;) {
@@ -183,8 +187,7 @@ std::string DialogPartTextName(const TObjectHandle& text, const TObjectHandle& p
   }
   std::string name;
   if (!character.IsEmpty()) name = NameOf(character) + ": " + dialogName + ": ";
-  const std::string shown = TTText(text).GetText();
-  name += Utf8Length(shown) > 13 ? Utf8Prefix(shown, 10) + "..." : shown;
+  name += ShortenText(TTText(text).GetText(), 13, 10);
   return name;
 }
 

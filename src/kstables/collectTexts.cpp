@@ -9,17 +9,12 @@
 #include "kstables/gameXmlNames.h"
 #include "kstables/isInTable.h"
 #include "kstables/kestrovaneGame.h"
+#include "kstables/sortByName.h"
 #include "kstables/tableIds.h"
 
 using namespace xmlname;
 
 namespace {
-
-void SortByName(TObjectList& objects) {
-  std::stable_sort(objects.begin(), objects.end(), [](const TObjectHandle& a, const TObjectHandle& b) {
-    return a.GetName().Compare(b.GetName()) < 0;
-  });
-}
 
 TObjectList Linked(const TObjectHandle& owner, int field) {
   TObjectList objects;

@@ -1,6 +1,7 @@
 // The pieces the project version steps share: snapshots of a table, the
 // write modes of the steps, command renumbering by table rows and the step
-// groups the update driver runs in order. Internal to the version update.
+// groups the update driver runs in order. Internal to the project and
+// savegame version updates.
 #pragma once
 
 #include <initializer_list>

@@ -23,7 +23,8 @@ bool HasStandingSprite(const TObjectHandle& animation) {
   return !animation.GetSprite(AnimationStandingSprite).IsPathEmpty();
 }
 
-// The last standing animation of that direction, or empty.
+// The first standing animation of that direction (the last one when last
+// is set), or empty.
 TObjectHandle StandingAnimationOf(const TObjectHandle& outfit, int direction, bool last) {
   TObjectList standing;
   outfit.GetLinks(OutfitStandingAnimations, 0, standing);

@@ -3,14 +3,13 @@
 // three hold the same project.
 #include <gtest/gtest.h>
 
-#include <fstream>
-
 #include "baselib/composedfile.h"
 #include "baselib/composedfileManager.h"
 #include "baselib/containerPasswords.h"
 #include "baselib/progressevent.h"
 #include "kstables/schemas.h"
 #include "kstables/object.h"
+#include "kstables/olderProject.h"
 #include "kstables/scene.h"
 #include "kstables/sText.h"
 #include "kstables/testgameFiles.h"
@@ -157,9 +156,7 @@ TEST_F(TestGame, SavegameStateReturnsIntoTheLoadedGame) {
 // A version-152 project whose game object sets a field of that version
 // only and the hold time, followed by the elements given.
 void WriteVersion152Project(const std::filesystem::path& file, const char* after) {
-  std::ofstream(file) << "<KestrovaneAdventure projectType=\"0\" revision=\"1\" version=\"152\">"
-                         "<Game name=\"\" id=\"1\" order=\"1\" GamePreallocatedTextures3Bpt=\"7\" GameHoldTime=\"450\"/>"
-                      << after << "</KestrovaneAdventure>";
+  WriteOlderProject(file, 152, " GamePreallocatedTextures3Bpt=\"7\" GameHoldTime=\"450\"", after);
 }
 
 // A project of an older version reads the fields that version had and ends

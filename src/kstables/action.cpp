@@ -40,7 +40,8 @@ void InitActionDefaults(TKestrovaneObject* object) {
 }  // namespace
 
 void BuildActionTypeGroup(int requestedVersion, int currentVersion) {
-  BuildTypeGroup(GetActionTypeGroup(), requestedVersion, currentVersion, kActionFields, {InitActionDefaults, nullptr, nullptr});
+  BuildTypeGroup(GetActionTypeGroup(), requestedVersion, currentVersion, kActionFields,
+                 {InitActionDefaults, nullptr, nullptr});
 }
 
 bool IsImmediateExecutionType(int executionType) {

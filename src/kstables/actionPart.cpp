@@ -39,7 +39,8 @@ void InitActionPartDefaults(TKestrovaneObject* object) {
 }  // namespace
 
 void BuildActionPartTypeGroup(int requestedVersion, int currentVersion) {
-  BuildTypeGroup(GetActionPartTypeGroup(), requestedVersion, currentVersion, kActionPartFields, {InitActionPartDefaults, nullptr, GetActionPartDisplayName});
+  BuildTypeGroup(GetActionPartTypeGroup(), requestedVersion, currentVersion, kActionPartFields,
+                 {InitActionPartDefaults, nullptr, GetActionPartDisplayName});
 }
 
 namespace {

@@ -31,5 +31,6 @@ void InitActiveActionDefaults(TKestrovaneObject* object) {
 }  // namespace
 
 void BuildActiveActionTypeGroup(int requestedVersion, int currentVersion) {
-  BuildTypeGroup(GetActiveActionTypeGroup(), requestedVersion, currentVersion, kActiveActionFields, {InitActiveActionDefaults, nullptr, nullptr});
+  BuildTypeGroup(GetActiveActionTypeGroup(), requestedVersion, currentVersion, kActiveActionFields,
+                 {InitActiveActionDefaults, nullptr, nullptr});
 }

@@ -34,5 +34,6 @@ void InitActiveTextDefaults(TKestrovaneObject* object) {
 }  // namespace
 
 void BuildActiveTextTypeGroup(int requestedVersion, int currentVersion) {
-  BuildTypeGroup(GetActiveTextTypeGroup(), requestedVersion, currentVersion, kActiveTextFields, {InitActiveTextDefaults, nullptr, nullptr});
+  BuildTypeGroup(GetActiveTextTypeGroup(), requestedVersion, currentVersion, kActiveTextFields,
+                 {InitActiveTextDefaults, nullptr, nullptr});
 }

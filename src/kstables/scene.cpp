@@ -62,7 +62,8 @@ int InitSceneStateDefaults(TKestrovaneObject* object) {
 }  // namespace
 
 void BuildSceneTypeGroup(int requestedVersion, int currentVersion) {
-  BuildTypeGroup(GetSceneTypeGroup(), requestedVersion, currentVersion, kSceneFields, {InitSceneDefaults, InitSceneStateDefaults, nullptr});
+  BuildTypeGroup(GetSceneTypeGroup(), requestedVersion, currentVersion, kSceneFields,
+                 {InitSceneDefaults, InitSceneStateDefaults, nullptr});
 }
 
 std::string TTScene::GetNameText() const { return TTText(handle_.GetLink(xmlname::SceneName)).GetText(); }

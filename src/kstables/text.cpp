@@ -26,7 +26,8 @@ constexpr TFieldSpec kTextFields[] = {
 }  // namespace
 
 void BuildTextTypeGroup(int requestedVersion, int currentVersion) {
-  BuildTypeGroup(GetTextTypeGroup(), requestedVersion, currentVersion, kTextFields, {nullptr, nullptr, GetTextDisplayName});
+  BuildTypeGroup(GetTextTypeGroup(), requestedVersion, currentVersion, kTextFields,
+                 {nullptr, nullptr, GetTextDisplayName});
 }
 
 namespace {

@@ -127,7 +127,8 @@ TEST(Utf8Text, ShortenTextCutsOnlyPastTheLimitAndCountsCharacters) {
   const TRow rows[] = {
       {"abcde", "abcde"},    // at the limit: as it is
       {"abcdef", "abc..."},  // one past: cut
-      {"\xC3\xA4\xC3\xB6\xC3\xBC\xC3\xA4\xC3\xB6", "\xC3\xA4\xC3\xB6\xC3\xBC\xC3\xA4\xC3\xB6"},  // 5 characters, 10 bytes
+      // 5 characters in 10 bytes: at the limit.
+      {"\xC3\xA4\xC3\xB6\xC3\xBC\xC3\xA4\xC3\xB6", "\xC3\xA4\xC3\xB6\xC3\xBC\xC3\xA4\xC3\xB6"},
       {"\xC3\xA4\xC3\xB6\xC3\xBC\xC3\xA4\xC3\xB6x", "\xC3\xA4\xC3\xB6\xC3\xBC..."},
       {"", ""},
   };

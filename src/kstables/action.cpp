@@ -21,7 +21,6 @@ constexpr TFieldSpec kActionFields[] = {
     LinkField(xmlname::ActionActionParts, eKindLinks, eActionParts, 1, -1),
 };
 
-
 // Actions held by characters and the game's start and right-click actions
 // get a name; actions of objects run on their command by default.
 void InitActionDefaults(TKestrovaneObject* object) {

@@ -27,7 +27,6 @@ constexpr TFieldSpec kActionPartFields[] = {
     Field(xmlname::ActionPartString, eKindString, 100, -1),
 };
 
-
 void InitActionPartDefaults(TKestrovaneObject* object) {
   TObjectHandle part(object);
   part.SetInt(xmlname::ActionPartCommand, 0, kWriteOnChange);

@@ -19,7 +19,6 @@ constexpr TFieldSpec kActiveActionFields[] = {
     StateField(xmlname::ActionPauseTime, eKindInt, eSavegame, 1, -1, -1, -1),
 };
 
-
 void InitActiveActionDefaults(TKestrovaneObject* object) {
   TObjectHandle active(object);
   active.SetInt(xmlname::ActionActionPartIndex, -1, kWriteOnChange);

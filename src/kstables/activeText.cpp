@@ -26,7 +26,6 @@ constexpr TFieldSpec kActiveTextFields[] = {
     StateField(xmlname::TextAlignment, eKindInt, eSavegame, -1, -1, 155, -1),
 };
 
-
 void InitActiveTextDefaults(TKestrovaneObject* object) {
   TObjectHandle(object).SetBool(xmlname::TextActive, false, kWriteOnChange);
 }

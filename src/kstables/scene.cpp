@@ -45,7 +45,6 @@ constexpr TFieldSpec kSceneFields[] = {
     Field(xmlname::SceneSavegameScreenshot, eKindPath, 170, -1),
 };
 
-
 void InitSceneDefaults(TKestrovaneObject* object) {
   TObjectHandle scene(object);
   if (TKestrovane* project = scene.GetOwner()) project->CreateObject(eTexts, scene, xmlname::SceneName);

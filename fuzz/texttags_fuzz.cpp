@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "quiet_log.h"
 #include "datastruct/datagrp.h"
 #include "kstables/gameXmlNames.h"
 #include "kstables/kestrovaneGame.h"
@@ -12,6 +13,7 @@
 #include "kstables/text.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  SilenceLogOnce();
   static TKestrovaneGame project;
   static TObjectHandle value = [] {
     TObjectHandle made = project.CreateObject(eValues, TObjectHandle(), -1);
@@ -19,10 +21,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     made.SetString(xmlname::ValueString, "<vs=V><p1>", kWriteOnChange);
     return made;
   }();
-  std::string text(reinterpret_cast<const char*>(data), size);
-  ReplaceValueTags(text, project);
+  const std::string input(reinterpret_cast<const char*>(data), size);
+  std::string replaced = input;
+  ReplaceValueTags(replaced, project);
   TObjectHandle active = project.CreateObject(eActiveTexts, TObjectHandle(), -1);
-  active.SetString(xmlname::TextRemainingText, std::string(reinterpret_cast<const char*>(data), size), kWriteOnChange);
+  active.SetString(xmlname::TextRemainingText, input, kWriteOnChange);
   active.SetBool(xmlname::TextActive, true, kWriteOnChange);
   TSText shown(active, TObjectHandle(), nullptr, true);
   for (int part = 0; part < 64 && active.GetBool(xmlname::TextActive); ++part) shown.CalculateRestText();

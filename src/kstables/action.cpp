@@ -21,7 +21,6 @@ constexpr TFieldSpec kActionFields[] = {
     LinkField(xmlname::ActionActionParts, eKindLinks, eActionParts, 1, -1),
 };
 
-
 // Actions held by characters and the game's start and right-click actions
 // get a name; actions of objects run on their command by default.
 void InitActionDefaults(TKestrovaneObject* object) {
@@ -40,7 +39,8 @@ void InitActionDefaults(TKestrovaneObject* object) {
 }  // namespace
 
 void BuildActionTypeGroup(int requestedVersion, int currentVersion) {
-  BuildTypeGroup(GetActionTypeGroup(), requestedVersion, currentVersion, kActionFields, {InitActionDefaults, nullptr, nullptr});
+  BuildTypeGroup(GetActionTypeGroup(), requestedVersion, currentVersion, kActionFields,
+                 {InitActionDefaults, nullptr, nullptr});
 }
 
 bool IsImmediateExecutionType(int executionType) {

@@ -27,7 +27,6 @@ constexpr TFieldSpec kActionPartFields[] = {
     Field(xmlname::ActionPartString, eKindString, 100, -1),
 };
 
-
 void InitActionPartDefaults(TKestrovaneObject* object) {
   TObjectHandle part(object);
   part.SetInt(xmlname::ActionPartCommand, 0, kWriteOnChange);
@@ -39,7 +38,8 @@ void InitActionPartDefaults(TKestrovaneObject* object) {
 }  // namespace
 
 void BuildActionPartTypeGroup(int requestedVersion, int currentVersion) {
-  BuildTypeGroup(GetActionPartTypeGroup(), requestedVersion, currentVersion, kActionPartFields, {InitActionPartDefaults, nullptr, GetActionPartDisplayName});
+  BuildTypeGroup(GetActionPartTypeGroup(), requestedVersion, currentVersion, kActionPartFields,
+                 {InitActionPartDefaults, nullptr, GetActionPartDisplayName});
 }
 
 namespace {

@@ -19,7 +19,6 @@ constexpr TFieldSpec kActiveActionFields[] = {
     StateField(xmlname::ActionPauseTime, eKindInt, eSavegame, 1, -1, -1, -1),
 };
 
-
 void InitActiveActionDefaults(TKestrovaneObject* object) {
   TObjectHandle active(object);
   active.SetInt(xmlname::ActionActionPartIndex, -1, kWriteOnChange);
@@ -31,5 +30,6 @@ void InitActiveActionDefaults(TKestrovaneObject* object) {
 }  // namespace
 
 void BuildActiveActionTypeGroup(int requestedVersion, int currentVersion) {
-  BuildTypeGroup(GetActiveActionTypeGroup(), requestedVersion, currentVersion, kActiveActionFields, {InitActiveActionDefaults, nullptr, nullptr});
+  BuildTypeGroup(GetActiveActionTypeGroup(), requestedVersion, currentVersion, kActiveActionFields,
+                 {InitActiveActionDefaults, nullptr, nullptr});
 }

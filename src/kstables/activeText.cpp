@@ -26,7 +26,6 @@ constexpr TFieldSpec kActiveTextFields[] = {
     StateField(xmlname::TextAlignment, eKindInt, eSavegame, -1, -1, 155, -1),
 };
 
-
 void InitActiveTextDefaults(TKestrovaneObject* object) {
   TObjectHandle(object).SetBool(xmlname::TextActive, false, kWriteOnChange);
 }
@@ -34,5 +33,6 @@ void InitActiveTextDefaults(TKestrovaneObject* object) {
 }  // namespace
 
 void BuildActiveTextTypeGroup(int requestedVersion, int currentVersion) {
-  BuildTypeGroup(GetActiveTextTypeGroup(), requestedVersion, currentVersion, kActiveTextFields, {InitActiveTextDefaults, nullptr, nullptr});
+  BuildTypeGroup(GetActiveTextTypeGroup(), requestedVersion, currentVersion, kActiveTextFields,
+                 {InitActiveTextDefaults, nullptr, nullptr});
 }

@@ -5,6 +5,7 @@
 
 #include "datastruct/datagrp.h"
 #include "datastruct/valuelists.h"
+#include "kstables/isInTable.h"
 #include "kstables/schemas.h"
 
 TTypeGroup& GetAnimationTypeGroup() {
@@ -56,7 +57,7 @@ void BuildAnimationTypeGroup(int requestedVersion, int currentVersion) {
 
 bool IsModelAnimation(const TObjectHandle& animation) {
   const TObjectHandle outfit = animation.GetParent();
-  if (outfit.IsNull() || outfit.GetObjectId().GetTableId() != eOutfits) return false;
+  if (!IsInTable(outfit, eOutfits)) return false;
   return !outfit.GetPath(OutfitModel).stem().empty();
 }
 

@@ -4,6 +4,7 @@
 #include "datastruct/datagrp.h"
 #include "datastruct/kestrovane.h"
 #include "kstables/condition.h"
+#include "kstables/isInTable.h"
 #include "kstables/schemas.h"
 #include "kstables/text.h"
 
@@ -76,7 +77,7 @@ bool TTButton::IsStandardCommand() const {
   // A button inside a command group belongs to its group button, which has
   // no standard command to ask.
   const TObjectHandle parent = handle_.GetParent();
-  if (handle_.IsNull() || parent.IsNull() || parent.GetObjectId().GetTableId() != eInterfaces) return false;
+  if (handle_.IsNull() || !IsInTable(parent, eInterfaces)) return false;
   const TObjectHandle standard = parent.GetLink(InterfaceStandardCommand);
   return !standard.IsNull() && standard.GetObjectId() == handle_.GetObjectId();
 }

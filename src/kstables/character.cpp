@@ -100,10 +100,12 @@ int InitCharacterStateDefaults(TKestrovaneObject* object) {
   return character.SetFloat(CharacterSize, 100.0f, kWriteOnChange) ? 1 : 0;
 }
 
-bool Contains(const TObjectList& items, const TObjectHandle& item) {
-  return std::any_of(items.begin(), items.end(),
-                     [&](const TObjectHandle& entry) { return entry.GetObjectId() == item.GetObjectId(); });
+TObjectList::const_iterator FindItem(const TObjectList& items, const TObjectHandle& item) {
+  return std::find_if(items.begin(), items.end(),
+                      [&](const TObjectHandle& entry) { return entry.GetObjectId() == item.GetObjectId(); });
 }
+
+bool Contains(const TObjectList& items, const TObjectHandle& item) { return FindItem(items, item) != items.end(); }
 
 int CountItemSlots(const TObjectHandle& interface) {
   TObjectList buttons;
@@ -163,8 +165,7 @@ void TTCharacter::AddItems(const TObjectList& newItems) {
 bool TTCharacter::RemoveItem(const TObjectHandle& item) {
   TObjectList items;
   handle_.GetLinks(CharacterItems, 0, items);
-  auto found = std::find_if(items.begin(), items.end(),
-                            [&](const TObjectHandle& entry) { return entry.GetObjectId() == item.GetObjectId(); });
+  const auto found = FindItem(items, item);
   if (found == items.end()) return false;
   items.erase(found);
   handle_.SetLinks(CharacterItems, items, true);

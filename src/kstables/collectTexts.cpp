@@ -7,18 +7,14 @@
 
 #include "datastruct/objecthandle.h"
 #include "kstables/gameXmlNames.h"
+#include "kstables/isInTable.h"
 #include "kstables/kestrovaneGame.h"
+#include "kstables/sortByName.h"
 #include "kstables/tableIds.h"
 
 using namespace xmlname;
 
 namespace {
-
-void SortByName(TObjectList& objects) {
-  std::stable_sort(objects.begin(), objects.end(), [](const TObjectHandle& a, const TObjectHandle& b) {
-    return a.GetName().Compare(b.GetName()) < 0;
-  });
-}
 
 TObjectList Linked(const TObjectHandle& owner, int field) {
   TObjectList objects;
@@ -39,7 +35,7 @@ TObjectList TableByName(const TKestrovane& project, int tableId) {
   return objects;
 }
 
-bool IsText(const TObjectHandle& object) { return !object.IsNull() && object.GetObjectId().GetTableId() == eTexts; }
+bool IsText(const TObjectHandle& object) { return IsInTable(object, eTexts); }
 
 bool HasText(const TObjectHandle& text) {
   const TVText* entries = nullptr;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <string>
+#include <unordered_map>
 
 #include "baselib/log.h"
 #include "datastruct/datagrp.h"
@@ -60,6 +61,60 @@ void LogTooDeep(const TObjectList& path, const TObjectHandle& stopped) {
            static_cast<int>(kMaxConditionNesting), DescribeCondition(stopped).c_str());
 }
 
+// Values of conditions whose evaluation met no cycle and no depth stop:
+// they are the same from any path, so a condition shared by many operands
+// is walked once. Without this a game whose conditions share operands level
+// after level would take 2^levels steps.
+struct TEvaluation {
+  TObjectList& path;
+  std::unordered_map<const TKestrovaneObject*, bool> settled;
+  // Cycles and depth stops met so far.
+  size_t cuts = 0;
+};
+
+bool EvaluateCondition(const TObjectHandle& condition, TEvaluation& run) {
+  using namespace xmlname;
+  if (condition.IsNull()) return true;
+  if (condition.GetBool(ConditionIsVariable)) return condition.GetBool(ConditionValue);
+  if (const auto known = run.settled.find(condition.Get()); known != run.settled.end()) return known->second;
+  TObjectList& path = run.path;
+  const bool onPath = std::any_of(path.begin(), path.end(),
+                                  [&condition](const TObjectHandle& entry) { return entry.Get() == condition.Get(); });
+  if (onPath) {
+    LogCycle(path, condition);
+    ++run.cuts;
+    return false;
+  }
+  if (path.size() >= kMaxConditionNesting) {
+    LogTooDeep(path, condition);
+    ++run.cuts;
+    return false;
+  }
+
+  const size_t cutsBefore = run.cuts;
+  const TObjectHandle first = condition.GetLink(ConditionCondition1);
+  const TObjectHandle second = condition.GetLink(ConditionCondition2);
+  // Both operands are always evaluated so that a cycle anywhere is reported.
+  path.push_back(condition);
+  bool r1 = EvaluateCondition(first, run);
+  bool r2 = EvaluateCondition(second, run);
+  path.pop_back();
+
+  if (condition.GetBool(ConditionCondition1Negate)) r1 = !r1;
+  if (condition.GetBool(ConditionCondition2Negate)) r2 = !r2;
+  bool result;
+  switch (condition.GetInt(ConditionOperator)) {
+    case eConditionAnd: result = r1 && r2; break;
+    case eConditionOr: result = r1 || r2; break;
+    default: result = r1; break;
+  }
+  if (first.IsNull()) result = r2;
+  if (second.IsNull()) result = r1;
+  if (condition.GetBool(ConditionReturnNegate)) result = !result;
+  if (run.cuts == cutsBefore) run.settled.emplace(condition.Get(), result);
+  return result;
+}
+
 }  // namespace
 
 void BuildConditionTypeGroup(int requestedVersion, int currentVersion) {
@@ -73,39 +128,8 @@ bool TTCondition::Evaluate() const {
 }
 
 bool TTCondition::IsTrue(TObjectList& underEvaluation) const {
-  using namespace xmlname;
-  if (handle_.IsNull()) return true;
-  if (handle_.GetBool(ConditionIsVariable)) return handle_.GetBool(ConditionValue);
-  const bool onPath = std::any_of(underEvaluation.begin(), underEvaluation.end(),
-                                  [this](const TObjectHandle& entry) { return entry.Get() == handle_.Get(); });
-  if (onPath) {
-    LogCycle(underEvaluation, handle_);
-    return false;
-  }
-  if (underEvaluation.size() >= kMaxConditionNesting) {
-    LogTooDeep(underEvaluation, handle_);
-    return false;
-  }
-
-  const TObjectHandle first = handle_.GetLink(ConditionCondition1);
-  const TObjectHandle second = handle_.GetLink(ConditionCondition2);
-  // Both operands are always evaluated so that a cycle anywhere is reported.
-  underEvaluation.push_back(handle_);
-  bool r1 = TTCondition(first).IsTrue(underEvaluation);
-  bool r2 = TTCondition(second).IsTrue(underEvaluation);
-  underEvaluation.pop_back();
-
-  if (handle_.GetBool(ConditionCondition1Negate)) r1 = !r1;
-  if (handle_.GetBool(ConditionCondition2Negate)) r2 = !r2;
-  bool result;
-  switch (handle_.GetInt(ConditionOperator)) {
-    case eConditionAnd: result = r1 && r2; break;
-    case eConditionOr: result = r1 || r2; break;
-    default: result = r1; break;
-  }
-  if (first.IsNull()) result = r2;
-  if (second.IsNull()) result = r1;
-  return handle_.GetBool(ConditionReturnNegate) ? !result : result;
+  TEvaluation run{underEvaluation, {}, 0};
+  return EvaluateCondition(handle_, run);
 }
 
 bool TTCondition::SetValue(bool value) {

@@ -2,12 +2,12 @@
 // unnamed first, objects of the same name in table order.
 #include "kstables/consoleListings.h"
 
-#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 
 #include "datastruct/kestrovane.h"
 #include "kstables/gameXmlNames.h"
+#include "kstables/sortByName.h"
 #include "kstables/tableIds.h"
 
 namespace {
@@ -51,8 +51,7 @@ void List(const TKestrovane& project, const TListing& listing, std::vector<std::
     return;
   }
   lines.emplace_back(listing.heading);
-  std::stable_sort(objects.begin(), objects.end(),
-                   [](const TObjectHandle& a, const TObjectHandle& b) { return a.GetName().Compare(b.GetName()) < 0; });
+  SortByName(objects);
   for (const TObjectHandle& object : objects) objectLines(object);
 }
 

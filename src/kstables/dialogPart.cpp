@@ -79,7 +79,5 @@ std::string TTDialogPart::GetNumberedText() const {
       break;
     }
   }
-  std::string text = TTText(handle_.GetLink(DialogPartText)).GetText();
-  if (Utf8Length(text) > kMaxShownLength) text = Utf8Prefix(text, kCutLength) + "...";
-  return prefix + " " + text;
+  return prefix + " " + ShortenText(TTText(handle_.GetLink(DialogPartText)).GetText(), kMaxShownLength, kCutLength);
 }

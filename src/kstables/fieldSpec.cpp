@@ -6,8 +6,6 @@ namespace {
 void NoInitDefaults(TKestrovaneObject*) {}
 int NoStateDefaults(TKestrovaneObject*) { return 0; }
 
-}  // namespace
-
 TFieldDescriptor ToDescriptor(const TFieldSpec& spec) {
   if (!spec.implicitMode)
     return TFieldDescriptor(spec.fieldId, spec.kind, spec.mode, spec.minVersion, spec.maxVersion,
@@ -16,6 +14,8 @@ TFieldDescriptor ToDescriptor(const TFieldSpec& spec) {
     return TFieldDescriptor(spec.fieldId, spec.kind, spec.linkTable, spec.minVersion, spec.maxVersion);
   return TFieldDescriptor(spec.fieldId, spec.kind, spec.minVersion, spec.maxVersion);
 }
+
+}  // namespace
 
 void BuildTypeGroup(TTypeGroup& group, int requestedVersion, int currentVersion, std::span<const TFieldSpec> fields,
                     const TSchemaCallbacks& callbacks) {

@@ -27,7 +27,8 @@ struct TFieldSpec {
   int mode;
   int minSaveVersion;
   int maxSaveVersion;
-  // A project field without explicit mode (descriptor forms 1 and 3).
+  // A project-file field, described through the descriptor constructors
+  // that take no storage mode.
   bool implicitMode;
 };
 
@@ -44,8 +45,6 @@ constexpr TFieldSpec StateField(int fieldId, int kind, int mode, int minVersion,
                                 int maxSaveVersion) {
   return {fieldId, kind, kNoLinkTable, minVersion, maxVersion, mode, minSaveVersion, maxSaveVersion, false};
 }
-
-TFieldDescriptor ToDescriptor(const TFieldSpec& spec);
 
 // The callbacks a table installs; a null entry installs one that does
 // nothing (the name callback stays unset when null).

@@ -59,5 +59,6 @@ void InitFontDefaults(TKestrovaneObject* object) {
 }  // namespace
 
 void BuildFontTypeGroup(int requestedVersion, int currentVersion) {
-  BuildTypeGroup(GetFontTypeGroup(), requestedVersion, currentVersion, kFontFields, {InitFontDefaults, nullptr, nullptr});
+  BuildTypeGroup(GetFontTypeGroup(), requestedVersion, currentVersion, kFontFields,
+                 {InitFontDefaults, nullptr, nullptr});
 }

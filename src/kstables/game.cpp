@@ -163,14 +163,24 @@ void BuildGameTypeGroup(int requestedVersion, int currentVersion) {
 
 namespace {
 
-constexpr const char* kInterfaceClassNames[] = {"MainInterface", "Inventory", "SecondaryInterface",
-                                                "OptionsInterface", "Miscellaneous"};
-
 // The game id only tells games apart; it is drawn from the program's one
 // generator (seeded from the clock), which tests can fix.
 std::string NewGameId() { return std::to_string(GameRandom().Next()); }
 
 }  // namespace
+
+TObjectList CreateInterfaceClasses(const TObjectHandle& game) {
+  static constexpr const char* kNames[] = {"MainInterface", "Inventory", "SecondaryInterface", "OptionsInterface",
+                                           "Miscellaneous"};
+  TObjectList classes;
+  TKestrovane* project = game.GetOwner();
+  if (!project) return classes;
+  for (const char* name : kNames) {
+    classes.push_back(project->CreateObject(eInterfaceClasses, game, xmlname::GameInterfaceClasses));
+    classes.back().SetString(xmlname::InterfaceClassName, name, kWriteNotifyOnChange);
+  }
+  return classes;
+}
 
 void InitGameDefaults(TKestrovaneObject* object) {
   TObjectHandle game(object);
@@ -204,10 +214,7 @@ void InitGameDefaults(TKestrovaneObject* object) {
   game.SetInt(GameDisableInteractionDuringAnim, eDisableInteractionNever, kWriteOnChange);
   game.SetBool(GameAutoHideInterfacesInMenu, true, kWriteOnChange);
 
-  for (const char* name : kInterfaceClassNames) {
-    TObjectHandle interfaceClass = project->CreateObject(eInterfaceClasses, game, GameInterfaceClasses);
-    interfaceClass.SetString(InterfaceClassName, name, kWriteNotifyOnChange);
-  }
+  CreateInterfaceClasses(game);
 
   game.SetInt(GamePictureCacheSize, 40, kWriteOnChange);
   game.SetInt(GameCursorHorizontalScrollDistance, 5, kWriteOnChange);

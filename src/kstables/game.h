@@ -66,6 +66,12 @@ enum TScriptType : int {
   eScriptTypeDefinition = 1,
 };
 
+// The five standard interface classes ("MainInterface", "Inventory",
+// "SecondaryInterface", "OptionsInterface", "Miscellaneous"), in that order,
+// made in the game object's interface classes; a new game and the update of
+// games older than those classes both start from them.
+TObjectList CreateInterfaceClasses(const TObjectHandle& game);
+
 // New-object callback of the game object; also run by CreateNewGame.
 void InitGameDefaults(TKestrovaneObject* game);
 // After-read callback: savegame-only settings start from their defaults.

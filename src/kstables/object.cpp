@@ -41,7 +41,6 @@ constexpr TFieldSpec kObjectFields[] = {
     Field(xmlname::ObjectSnoopAnimationPos, eKindPoint, 117, -1),
 };
 
-
 void InitObjectDefaults(TKestrovaneObject* object) {
   TObjectHandle handle(object);
   if (TKestrovane* project = handle.GetOwner()) project->CreateObject(eTexts, handle, xmlname::ObjectName);
@@ -58,7 +57,8 @@ int InitObjectStateDefaults(TKestrovaneObject* object) {
 }  // namespace
 
 void BuildObjectTypeGroup(int requestedVersion, int currentVersion) {
-  BuildTypeGroup(GetObjectTypeGroup(), requestedVersion, currentVersion, kObjectFields, {InitObjectDefaults, InitObjectStateDefaults, nullptr});
+  BuildTypeGroup(GetObjectTypeGroup(), requestedVersion, currentVersion, kObjectFields,
+                 {InitObjectDefaults, InitObjectStateDefaults, nullptr});
 }
 
 std::string TTObject::GetNameText() const { return TTText(handle_.GetLink(xmlname::ObjectName)).GetText(); }

@@ -2,23 +2,17 @@
 // applies when the stored version is below its threshold. Writes to fields
 // that the schemas of the stored version do not declare are logged and
 // ignored by the store.
-#include <span>
-
 #include "datastruct/datagrp.h"
 #include "datastruct/objecthandle.h"
 #include "kstables/gameXmlNames.h"
 #include "kstables/kestrovaneGame.h"
 #include "kstables/tableIds.h"
+#include "kstables/versionSteps.h"
 
 namespace {
 
 using namespace xmlname;
-
-void EachObject(const TKestrovane& project, int tableId, void (*step)(TObjectHandle&)) {
-  TObjectList objects;
-  project.GetTableObjects(tableId, &objects, false);
-  for (TObjectHandle& object : objects) step(object);
-}
+using versionsteps::ForEachObject;
 
 void AnimationsBelow42(TObjectHandle& animation) {
   animation.SetBool(PlayOppositeDirection, animation.GetBool(AnimationOppositeDirection), kWriteOnChange);
@@ -43,15 +37,15 @@ void ActiveTextsBelow155(TObjectHandle& text) { text.SetInt(TextAlignment, 0, kW
 
 bool TKestrovaneGame::UpdateSavegameVersion(int storedVersion) {
   TObjectHandle game = GetGameObject();
-  if (storedVersion < 42) EachObject(*this, eAnimations, AnimationsBelow42);
+  if (storedVersion < 42) ForEachObject(*this, eAnimations, AnimationsBelow42);
   if (storedVersion < 47) {
-    EachObject(*this, eCharacters, CharactersBelow47);
+    ForEachObject(*this, eCharacters, CharactersBelow47);
     game.SetInt(GameSceneBrightness, 100, kWriteNotifyOnChange);
   }
   if (storedVersion < 50) game.SetBool(GameScrollCenterCharacter, true, kWriteOnChange);
   if (storedVersion < 59) game.SetInt(GameTextOutput, 0, kWriteOnChange);
-  if (storedVersion < 125) EachObject(*this, eActiveTexts, ActiveTextsBelow125);
-  if (storedVersion < 133) EachObject(*this, eActiveAnimations, ActiveAnimationsBelow133);
-  if (storedVersion < 155) EachObject(*this, eActiveTexts, ActiveTextsBelow155);
+  if (storedVersion < 125) ForEachObject(*this, eActiveTexts, ActiveTextsBelow125);
+  if (storedVersion < 133) ForEachObject(*this, eActiveAnimations, ActiveAnimationsBelow133);
+  if (storedVersion < 155) ForEachObject(*this, eActiveTexts, ActiveTextsBelow155);
   return true;
 }

@@ -45,7 +45,6 @@ constexpr TFieldSpec kSceneFields[] = {
     Field(xmlname::SceneSavegameScreenshot, eKindPath, 170, -1),
 };
 
-
 void InitSceneDefaults(TKestrovaneObject* object) {
   TObjectHandle scene(object);
   if (TKestrovane* project = scene.GetOwner()) project->CreateObject(eTexts, scene, xmlname::SceneName);
@@ -62,7 +61,8 @@ int InitSceneStateDefaults(TKestrovaneObject* object) {
 }  // namespace
 
 void BuildSceneTypeGroup(int requestedVersion, int currentVersion) {
-  BuildTypeGroup(GetSceneTypeGroup(), requestedVersion, currentVersion, kSceneFields, {InitSceneDefaults, InitSceneStateDefaults, nullptr});
+  BuildTypeGroup(GetSceneTypeGroup(), requestedVersion, currentVersion, kSceneFields,
+                 {InitSceneDefaults, InitSceneStateDefaults, nullptr});
 }
 
 std::string TTScene::GetNameText() const { return TTText(handle_.GetLink(xmlname::SceneName)).GetText(); }

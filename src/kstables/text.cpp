@@ -8,6 +8,7 @@
 #include "baselib/utf8string.h"
 #include "datastruct/kestrovane.h"
 #include "datastruct/valuelists.h"
+#include "kstables/isInTable.h"
 #include "kstables/schemas.h"
 
 TTypeGroup& GetTextTypeGroup() {
@@ -25,7 +26,8 @@ constexpr TFieldSpec kTextFields[] = {
 }  // namespace
 
 void BuildTextTypeGroup(int requestedVersion, int currentVersion) {
-  BuildTypeGroup(GetTextTypeGroup(), requestedVersion, currentVersion, kTextFields, {nullptr, nullptr, GetTextDisplayName});
+  BuildTypeGroup(GetTextTypeGroup(), requestedVersion, currentVersion, kTextFields,
+                 {nullptr, nullptr, GetTextDisplayName});
 }
 
 namespace {
@@ -50,12 +52,12 @@ TTextEntry& EmptyEntry() {
 }
 
 bool IsLanguage(const TObjectHandle& language) {
-  return !language.IsNull() && language.GetObjectId().GetTableId() == eLanguages;
+  return IsInTable(language, eLanguages);
 }
 
 const TVText* StoredEntries(const TObjectHandle& text) {
   const TVText* entries = nullptr;
-  if (text.IsNull() || text.GetObjectId().GetTableId() != eTexts) return nullptr;
+  if (!IsInTable(text, eTexts)) return nullptr;
   text.GetVTextRef(xmlname::TextTextLanguages, &entries);
   return entries;
 }
@@ -125,6 +127,10 @@ std::string Utf8Prefix(const std::string& text, size_t count) {
   return text;
 }
 
+std::string ShortenText(const std::string& text, size_t maxLength, size_t keptLength) {
+  return Utf8Length(text) > maxLength ? Utf8Prefix(text, keptLength) + "..." : text;
+}
+
 bool ReplaceValueTags(std::string& text, TKestrovane& project) {
   size_t from = 0;
   for (;;) {
@@ -182,8 +188,7 @@ std::string DialogPartTextName(const TObjectHandle& text, const TObjectHandle& p
   }
   std::string name;
   if (!character.IsEmpty()) name = NameOf(character) + ": " + dialogName + ": ";
-  const std::string shown = TTText(text).GetText();
-  name += Utf8Length(shown) > 13 ? Utf8Prefix(shown, 10) + "..." : shown;
+  name += ShortenText(TTText(text).GetText(), 13, 10);
   return name;
 }
 

@@ -53,3 +53,6 @@ std::string GetTextDisplayName(TKestrovaneObject* text);
 // characters.
 std::string Utf8Prefix(const std::string& text, size_t count);
 size_t Utf8Length(const std::string& text);
+// A text longer than maxLength characters cut to its first keptLength
+// characters and "..."; a shorter one as it is. Lists show long texts so.
+std::string ShortenText(const std::string& text, size_t maxLength, size_t keptLength);

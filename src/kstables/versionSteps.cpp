@@ -17,9 +17,10 @@ struct TPartValues {
   int i, a, a2;
 };
 
-int Evaluate(const TArg& arg, const TPartValues& before, int current) {
+// What a cell other than kKeep writes.
+int Evaluate(const TArg& arg, const TPartValues& before) {
   switch (arg.source) {
-    case TArg::eKeep: return current;
+    case TArg::eKeep: break;
     case TArg::eConst: return arg.value;
     case TArg::eInt: return before.i;
     case TArg::eAltInt: return before.a;
@@ -27,7 +28,7 @@ int Evaluate(const TArg& arg, const TPartValues& before, int current) {
     case TArg::eOneWhenIntZero: return before.i == 0 ? 1 : 0;
     case TArg::eFlipIntZeroOne: return before.i == 0 ? 1 : before.i == 1 ? 0 : before.i;
   }
-  return current;
+  return 0;
 }
 
 }  // namespace
@@ -40,12 +41,11 @@ void RenumberCommands(const TKestrovane& project, std::span<const TCommandRow> r
       const TPartValues before{part.GetInt(xmlname::ActionPartInt), part.GetInt(xmlname::ActionPartAltInt),
                                part.GetInt(xmlname::ActionPartAltInt2)};
       part.SetInt(xmlname::ActionPartCommand, row.newCommand, kQuiet);
-      if (row.intArg.source != TArg::eKeep)
-        part.SetInt(xmlname::ActionPartInt, Evaluate(row.intArg, before, before.i), kQuiet);
+      if (row.intArg.source != TArg::eKeep) part.SetInt(xmlname::ActionPartInt, Evaluate(row.intArg, before), kQuiet);
       if (row.altIntArg.source != TArg::eKeep)
-        part.SetInt(xmlname::ActionPartAltInt, Evaluate(row.altIntArg, before, before.a), kQuiet);
+        part.SetInt(xmlname::ActionPartAltInt, Evaluate(row.altIntArg, before), kQuiet);
       if (row.altInt2Arg.source != TArg::eKeep)
-        part.SetInt(xmlname::ActionPartAltInt2, Evaluate(row.altInt2Arg, before, before.a2), kQuiet);
+        part.SetInt(xmlname::ActionPartAltInt2, Evaluate(row.altInt2Arg, before), kQuiet);
       break;
     }
   }

@@ -1,6 +1,7 @@
 // The pieces the project version steps share: snapshots of a table, the
 // write modes of the steps, command renumbering by table rows and the step
-// groups the update driver runs in order. Internal to the version update.
+// groups the update driver runs in order. Internal to the project and
+// savegame version updates.
 #pragma once
 
 #include <initializer_list>
@@ -10,6 +11,7 @@
 #include "datastruct/datagrp.h"
 #include "datastruct/objecthandle.h"
 #include "kstables/gameXmlNames.h"
+#include "kstables/isInTable.h"
 #include "kstables/tableIds.h"
 
 class TKestrovane;
@@ -42,10 +44,6 @@ void ForEachActionPart(const TKestrovane& project, std::initializer_list<int> co
         break;
       }
   }
-}
-
-inline bool IsInTable(const TObjectHandle& object, int tableId) {
-  return !object.IsNull() && object.GetObjectId().GetTableId() == tableId;
 }
 
 // What one cell of a command table writes into Int, AltInt or AltInt2, from

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "datastruct/kestrovane.h"
+#include "kstables/game.h"
 #include "kstables/kestrovaneGame.h"
 #include "kstables/versionSteps.h"
 
@@ -23,7 +24,8 @@ bool HasStandingSprite(const TObjectHandle& animation) {
   return !animation.GetSprite(AnimationStandingSprite).IsPathEmpty();
 }
 
-// The last standing animation of that direction, or empty.
+// The first standing animation of that direction (the last one when last
+// is set), or empty.
 TObjectHandle StandingAnimationOf(const TObjectHandle& outfit, int direction, bool last) {
   TObjectList standing;
   outfit.GetLinks(OutfitStandingAnimations, 0, standing);
@@ -149,15 +151,9 @@ struct TInterfaceClasses {
   }
 };
 
-TInterfaceClasses CreateInterfaceClasses(TKestrovaneGame& game) {
-  static constexpr const char* kNames[] = {"MainInterface", "Inventory", "SecondaryInterface", "OptionsInterface",
-                                           "Miscellaneous"};
-  TObjectHandle settings = game.GetGameObject();
-  TObjectList classes;
-  for (const char* name : kNames) {
-    classes.push_back(game.CreateObject(eInterfaceClasses, settings, GameInterfaceClasses));
-    classes.back().SetString(InterfaceClassName, name, kNotify);
-  }
+TInterfaceClasses CreateStandardClasses(TKestrovaneGame& game) {
+  const TObjectList classes = CreateInterfaceClasses(game.GetGameObject());
+  if (classes.size() < 5) return {};
   return {classes[0], classes[1], classes[4]};
 }
 
@@ -267,7 +263,7 @@ TObjectList ClassifyCharacterInterfaces(TKestrovaneGame& game, const TObjectHand
 }
 
 void StepBelow114(TKestrovaneGame& game, int) {
-  const TInterfaceClasses classes = CreateInterfaceClasses(game);
+  const TInterfaceClasses classes = CreateStandardClasses(game);
   TInterfaceMoves moves;
   std::vector<std::pair<TObjectHandle, TObjectList>> lists;
   ForEachObject(game, eCharacters, [&](TObjectHandle& character) {

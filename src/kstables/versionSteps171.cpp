@@ -78,7 +78,7 @@ void StepBelow127(TKestrovaneGame& game, int) {
     point.GetLinks(PointRelations, 0, related);
     TObjectList kept;
     for (const TObjectHandle& target : related) {
-      if (target.GetObjectId().GetTableId() != ePoints) continue;
+      if (!IsInTable(target, ePoints)) continue;
       bool seen = false;
       for (const TObjectHandle& earlier : kept) seen = seen || earlier == target;
       if (!seen) kept.push_back(target);
@@ -266,8 +266,7 @@ void StepBelow171(TKestrovaneGame& game, int) {
   ConvertClickActions(game);
   ForEachObject(game, eObjects, [](TObjectHandle& object) {
     TObjectHandle sprite = object.GetLink(ObjectSprite);
-    if (!sprite.IsNull() && sprite.GetObjectId().GetTableId() == eSprites &&
-        sprite.GetSprite(SpriteSprite).IsPathEmpty())
+    if (IsInTable(sprite, eSprites) && sprite.GetSprite(SpriteSprite).IsPathEmpty())
       sprite.Delete();
   });
 }

@@ -29,7 +29,7 @@ void PlaceUnplacedObjects(TKestrovaneGame& game) {
     if (object.GetBool(ObjectIsItem) || object.GetPoint(ObjectPosition) != unplaced) return;
     const TObjectHandle scene = object.GetParent();
     TObjectList points;
-    if (!versionsteps::IsInTable(scene, eScenes) ||
+    if (!IsInTable(scene, eScenes) ||
         !scene.GetLink(SceneCurrentWaySystem).GetLinks(WaySystemPoints, 0, points))
       return;
     object.SetPoint(ObjectPosition, points.front().GetPoint(PointPosition), kNotify);

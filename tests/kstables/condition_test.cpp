@@ -191,6 +191,32 @@ TEST(Condition, AVeryDeepChainStopsInsteadOfExhaustingTheStack) {
   EXPECT_TRUE(TTCondition(chain[chain.size() - 1000]).Evaluate());
 }
 
+// A condition whose both operands are the same next condition, many levels
+// down: the levels share their operands, so the value must be found in time
+// that grows with the levels, not with the 2^levels ways through them.
+TEST(Condition, SharedOperandsAreEvaluatedOnceNotOncePerWay) {
+  constexpr int kLadderLevels = 40;
+  TKestrovaneGame game;
+  TObjectList ladder;
+  for (int i = 0; i < kLadderLevels; ++i) {
+    TObjectHandle condition = game.CreateObject(eConditions, TObjectHandle(), -1);
+    if (!ladder.empty()) {
+      ladder.back().AddLink(ConditionCondition1, condition, false);
+      ladder.back().AddLink(ConditionCondition2, condition, false);
+    }
+    ladder.push_back(condition);
+  }
+  for (size_t i = 0; i + 1 < ladder.size(); ++i) ladder[i].SetBool(ConditionIsVariable, false, kWriteNotify);
+  ladder.back().SetBool(ConditionValue, true, kWriteNotify);
+  // Each level negates its result, so the top shows the stored value
+  // through every level.
+  for (size_t i = 0; i + 1 < ladder.size(); ++i) ladder[i].SetBool(ConditionReturnNegate, true, kWriteNotify);
+
+  TLogCapture log;
+  EXPECT_EQ(TTCondition(ladder.front()).Evaluate(), (kLadderLevels - 1) % 2 == 0);
+  EXPECT_EQ(log.Count(LOG_WARNING), 0u);
+}
+
 TEST(Condition, SetValueWritesOnlyAChangedStoredValue) {
   TKestrovaneGame game;
   TObjectHandle stored = game.CreateObject(eConditions, TObjectHandle(), -1);

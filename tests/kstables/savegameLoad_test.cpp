@@ -56,7 +56,6 @@ TEST(SavegameLoad, OlderStatesGetTheStepsAboveTheirVersion) {
   }
 }
 
-
 // Older XML savegames name the three savegame-only tables and their objects
 // differently; those names are read in savegames only.
 TEST(SavegameLoad, OlderTableNamesAreReadInSavegamesOnly) {

@@ -2,12 +2,12 @@
 // read and convert such files.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <string>
 
 #include "datastruct/typegrp.h"
 #include "kstables/gameXmlNames.h"
 #include "kstables/kestrovaneGame.h"
+#include "kstables/olderProject.h"
 #include "kstables/tableIds.h"
 #include "datastruct/valuelists.h"
 #include "testsupport/log_capture.h"
@@ -86,8 +86,7 @@ TEST_F(SchemaVersions, ScriptVariablesLiveOnlyInSavegames) {
 // Writes a project of the given version around the table elements.
 std::filesystem::path OlderProject(const TScratchDir& scratch, int version, const std::string& tables) {
   const std::filesystem::path file = scratch.Path() / ("v" + std::to_string(version) + ".kpf");
-  std::ofstream(file) << "<KestrovaneAdventure projectType=\"0\" revision=\"1\" version=\"" << version << "\">"
-                      << "<Game name=\"\" id=\"1\" order=\"1\"/>" << tables << "</KestrovaneAdventure>";
+  WriteOlderProject(file, version, "", tables);
   return file;
 }
 

@@ -2,16 +2,14 @@
 // the accessors of those tables work on what was read.
 #include <gtest/gtest.h>
 
-#include <fstream>
-
 #include "datastruct/table.h"
 #include "kstables/button.h"
 #include "kstables/character.h"
 #include "kstables/condition.h"
 #include "kstables/interface.h"
 #include "kstables/schemas.h"
+#include "kstables/testgameFiles.h"
 #include "kstables/textfixture.h"
-#include "baselib/xmlStringWriter.h"
 #include "testsupport/log_capture.h"
 #include "testsupport/scratch_dir.h"
 
@@ -19,12 +17,10 @@ namespace {
 
 using namespace xmlname;
 
-const std::filesystem::path kSourceProject = KS_SOURCE_DIR "/tests/testgame/testgame.kpf";
-
 class TestGameTables : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(project.LoadGame(kSourceProject, "", 2, false, nullptr, nullptr));
+    ASSERT_TRUE(project.LoadGame(kTestGameProject, "", 2, false, nullptr, nullptr));
     SetTextLanguage(game.GetLink(GameStandardLanguage));
   }
   TObjectHandle Find(const char* name, int table) {
@@ -104,17 +100,12 @@ TEST_F(TestGameTables, SavegameStateOfTheseTablesReturns) {
   TObjectHandle note = project.CreateObject(eScriptVariables, table, ScriptVariableItems);
   note.SetString(ScriptVariableValue, "found the key", kWriteOnChange);
 
-  TXMLStringWriter writer;
-  writer.SetFileName("kst_savedata1.xml");
-  ASSERT_TRUE(project.SaveToWriter(writer));
   TScratchDir scratch;
-  const TMemoryBuffer& state = writer.GetBuffer();
-  std::ofstream(scratch.Path() / "save.dat", std::ios::binary)
-      .write(reinterpret_cast<const char*>(state.GetData()), static_cast<std::streamsize>(state.GetSize()));
+  ASSERT_TRUE(WriteSavegameState(project, scratch.Path() / "save.dat"));
 
   TLogCapture log;
   TKestrovaneGame restored;
-  ASSERT_TRUE(restored.LoadGame(kSourceProject, "", 2, false, nullptr, nullptr));
+  ASSERT_TRUE(restored.LoadGame(kTestGameProject, "", 2, false, nullptr, nullptr));
   ASSERT_TRUE(restored.LoadSavegame(scratch.Path() / "save.dat", ""));
   EXPECT_EQ(log.Count(LOG_ERROR) + log.Count(LOG_WARNING), 0u);
   TObjectHandle found;

@@ -3,17 +3,16 @@
 // three hold the same project.
 #include <gtest/gtest.h>
 
-#include <fstream>
-
 #include "baselib/composedfile.h"
 #include "baselib/composedfileManager.h"
 #include "baselib/containerPasswords.h"
 #include "baselib/progressevent.h"
-#include "baselib/xmlStringWriter.h"
 #include "kstables/schemas.h"
 #include "kstables/object.h"
+#include "kstables/olderProject.h"
 #include "kstables/scene.h"
 #include "kstables/sText.h"
+#include "kstables/testgameFiles.h"
 #include "kstables/textfixture.h"
 #include "testsupport/log_capture.h"
 #include "testsupport/scratch_dir.h"
@@ -22,7 +21,6 @@ namespace {
 
 using namespace xmlname;
 
-const std::filesystem::path kSourceProject = KS_SOURCE_DIR "/tests/testgame/testgame.kpf";
 const std::filesystem::path kGameFile = KS_BUILD_DIR "/tests/testgame/testgame.kes";
 
 struct TRecordedEvents : TProgressEventHandler {
@@ -51,7 +49,7 @@ TEST_F(TestGame, LoadsAlikeFromGameFileSourceAndBinaryProject) {
   TLogCapture log;
   TKestrovaneGame fromSource;
   TRecordedEvents events;
-  ASSERT_TRUE(fromSource.LoadGame(kSourceProject, "", 2, false, nullptr, &events));
+  ASSERT_TRUE(fromSource.LoadGame(kTestGameProject, "", 2, false, nullptr, &events));
   EXPECT_EQ(events.texts, (std::vector<std::string>{"ProgressLoad", "ProgressUpdateVersion", "ProgressLoadFinalizing"}));
   EXPECT_FALSE(fromSource.IsModified());
 
@@ -115,7 +113,7 @@ TEST_F(TestGame, ReadsItsContentThroughTheAccessors) {
 
 TEST_F(TestGame, ItsLinesShowWithValuesAndPauses) {
   TKestrovaneGame project;
-  ASSERT_TRUE(project.LoadGame(kSourceProject, "", 2, false, nullptr, nullptr));
+  ASSERT_TRUE(project.LoadGame(kTestGameProject, "", 2, false, nullptr, nullptr));
   SetTextLanguage(project.GetGameObject().GetLink(GameStandardLanguage));
   TObjectHandle line;
   ASSERT_TRUE(project.GetObject(TObjectId(4, eTexts), &line, true));
@@ -130,7 +128,7 @@ TEST_F(TestGame, ItsLinesShowWithValuesAndPauses) {
 
 TEST_F(TestGame, SavegameStateReturnsIntoTheLoadedGame) {
   TKestrovaneGame running;
-  ASSERT_TRUE(running.LoadGame(kSourceProject, "", 2, false, nullptr, nullptr));
+  ASSERT_TRUE(running.LoadGame(kTestGameProject, "", 2, false, nullptr, nullptr));
   TObjectHandle game = running.GetGameObject();
   TObjectHandle hall = game.GetLink(GameFirstScene);
   game.SetInt(GameTextSpeed, 150, kWriteOnChange);
@@ -138,16 +136,11 @@ TEST_F(TestGame, SavegameStateReturnsIntoTheLoadedGame) {
   hall.SetInt(SceneMusicVolume, 33, kWriteOnChange);
   TObjectHandle active = running.CreateObject(eActiveTexts, TObjectHandle(), -1);
   active.SetString(TextRemainingText, "rest of it", kWriteOnChange);
-  TXMLStringWriter writer;
-  writer.SetFileName("kst_savedata1.xml");
-  ASSERT_TRUE(running.SaveToWriter(writer));
   TScratchDir scratch;
-  const TMemoryBuffer& state = writer.GetBuffer();
-  std::ofstream(scratch.Path() / "save.dat", std::ios::binary)
-      .write(reinterpret_cast<const char*>(state.GetData()), static_cast<std::streamsize>(state.GetSize()));
+  ASSERT_TRUE(WriteSavegameState(running, scratch.Path() / "save.dat"));
 
   TKestrovaneGame restored;
-  ASSERT_TRUE(restored.LoadGame(kSourceProject, "", 2, false, nullptr, nullptr));
+  ASSERT_TRUE(restored.LoadGame(kTestGameProject, "", 2, false, nullptr, nullptr));
   ASSERT_TRUE(restored.LoadSavegame(scratch.Path() / "save.dat", ""));
   TObjectHandle restoredGame = restored.GetGameObject();
   EXPECT_EQ(restoredGame.GetInt(GameTextSpeed), 150);
@@ -163,9 +156,7 @@ TEST_F(TestGame, SavegameStateReturnsIntoTheLoadedGame) {
 // A version-152 project whose game object sets a field of that version
 // only and the hold time, followed by the elements given.
 void WriteVersion152Project(const std::filesystem::path& file, const char* after) {
-  std::ofstream(file) << "<KestrovaneAdventure projectType=\"0\" revision=\"1\" version=\"152\">"
-                         "<Game name=\"\" id=\"1\" order=\"1\" GamePreallocatedTextures3Bpt=\"7\" GameHoldTime=\"450\"/>"
-                      << after << "</KestrovaneAdventure>";
+  WriteOlderProject(file, 152, " GamePreallocatedTextures3Bpt=\"7\" GameHoldTime=\"450\"", after);
 }
 
 // A project of an older version reads the fields that version had and ends

@@ -119,4 +119,20 @@ TEST(Utf8Text, PrefixAndLengthCountCharacters) {
   EXPECT_EQ(Utf8Prefix("abc", 10), "abc");
 }
 
+TEST(Utf8Text, ShortenTextCutsOnlyPastTheLimitAndCountsCharacters) {
+  struct TRow {
+    const char* text;
+    const char* shown;
+  };
+  const TRow rows[] = {
+      {"abcde", "abcde"},    // at the limit: as it is
+      {"abcdef", "abc..."},  // one past: cut
+      // 5 characters in 10 bytes: at the limit.
+      {"\xC3\xA4\xC3\xB6\xC3\xBC\xC3\xA4\xC3\xB6", "\xC3\xA4\xC3\xB6\xC3\xBC\xC3\xA4\xC3\xB6"},
+      {"\xC3\xA4\xC3\xB6\xC3\xBC\xC3\xA4\xC3\xB6x", "\xC3\xA4\xC3\xB6\xC3\xBC..."},
+      {"", ""},
+  };
+  for (const TRow& row : rows) EXPECT_EQ(ShortenText(row.text, 5, 3), row.shown) << row.text;
+}
+
 }  // namespace

@@ -1,26 +1,20 @@
 // Construction, destruction and the process-wide registry of sprite textures.
 #include "graphicslib/sprite_texture.h"
 
-#include <algorithm>
-
 #include "graphicslib/hit_mask.h"
 
 namespace {
-std::vector<TSpriteTexture*>& Registry() {
-  static std::vector<TSpriteTexture*> textures;
+std::list<TSpriteTexture*>& Registry() {
+  static std::list<TSpriteTexture*> textures;
   return textures;
 }
 }  // namespace
 
-TSpriteTexture::TSpriteTexture(int width, int height) : width_(width), height_(height) {
-  Registry().push_back(this);
-}
+TSpriteTexture::TSpriteTexture(int width, int height)
+    : width_(width), height_(height), registryEntry_(Registry().insert(Registry().end(), this)) {}
 
-TSpriteTexture::~TSpriteTexture() {
-  auto& textures = Registry();
-  if (auto it = std::find(textures.begin(), textures.end(), this); it != textures.end()) textures.erase(it);
-}
+TSpriteTexture::~TSpriteTexture() { Registry().erase(registryEntry_); }
 
 void TSpriteTexture::SetHitMask(std::unique_ptr<THitMask> mask) { hitMask_ = std::move(mask); }
 
-const std::vector<TSpriteTexture*>& TSpriteTexture::AllTextures() { return Registry(); }
+const std::list<TSpriteTexture*>& TSpriteTexture::AllTextures() { return Registry(); }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <list>
 #include <memory>
 #include <vector>
 
@@ -49,8 +50,9 @@ class TSpriteTexture {
   void SetHitMask(std::unique_ptr<THitMask> mask);
   const THitMask* GetHitMask() const { return hitMask_.get(); }
 
-  // Every live sprite texture, in creation order.
-  static const std::vector<TSpriteTexture*>& AllTextures();
+  // Every live sprite texture, in creation order. A list, so that a cache
+  // clearing thousands of textures does not pay a search for each.
+  static const std::list<TSpriteTexture*>& AllTextures();
 
  private:
   int size_ = 0;
@@ -60,4 +62,5 @@ class TSpriteTexture {
   int height_ = 0;
   TUniformBorder uniform_;
   int refCount_ = 1;
+  std::list<TSpriteTexture*>::iterator registryEntry_;
 };

@@ -51,7 +51,7 @@ TLightmapShader::~TLightmapShader() {
 
 bool TLightmapShader::Create() {
   if (program_ >= 0) return true;
-  if (!glCreateProgram) return false;
+  if (buildFailed_ || !glCreateProgram) return false;
   const GLuint fragment = Compile(GL_FRAGMENT_SHADER, kFragmentSource);
   const GLuint vertex = Compile(GL_VERTEX_SHADER, kVertexSource);
   const GLuint program = glCreateProgram();
@@ -63,6 +63,7 @@ bool TLightmapShader::Create() {
   glGetProgramiv(program, GL_LINK_STATUS, &linked);
   if (linked != GL_TRUE) {
     LOG_ERR("The light-map shader could not be built");
+    buildFailed_ = true;
     glDeleteProgram(program);
     glDeleteShader(vertex);
     glDeleteShader(fragment);

@@ -5,7 +5,8 @@
 class TLightmapShader {
  public:
   ~TLightmapShader();
-  // Answers whether the program exists (building it when needed).
+  // Answers whether the program exists (building it when needed). A build
+  // that failed is not tried again: it would fail, and log, every frame.
   bool Create();
   int Program() const { return program_; }
   // Logs the info log of a shader or program object.
@@ -15,4 +16,5 @@ class TLightmapShader {
   int program_ = -1;
   int vertexShader_ = -1;
   int fragmentShader_ = -1;
+  bool buildFailed_ = false;
 };

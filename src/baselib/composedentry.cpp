@@ -108,3 +108,9 @@ std::string ReplaceExtension(const std::string& path, const std::string& extensi
   const std::string stem = dot == std::string::npos ? path : path.substr(0, dot);
   return extension.empty() ? stem : stem + "." + extension;
 }
+
+std::string NumberedContainerPath(const std::string& basePath, int number) {
+  char digits[16];
+  std::snprintf(digits, sizeof digits, "%03d", number);
+  return ReplaceExtension(basePath, FileExtension(basePath) + digits);
+}

@@ -30,11 +30,7 @@ const std::string kListingRule(80, '-');
 bool TComposedFile::Open(const std::filesystem::path& path, const std::string& password, int number) {
   path_ = path;
   password_ = password;
-  if (number >= 0) {
-    char digits[16];
-    std::snprintf(digits, sizeof digits, "%03d", number);
-    path_ = ReplaceExtension(path.string(), FileExtension(path.string()) + digits);
-  }
+  if (number >= 0) path_ = NumberedContainerPath(path.string(), number);
   return InitEntries();
 }
 

@@ -77,11 +77,8 @@ void OpenNumbered(TContainerArray& array, int kind, int count, const std::filesy
     return;
   }
   for (int number = 0; number < kContainerNumberLimit; ++number) {
-    char digits[16];
-    std::snprintf(digits, sizeof digits, "%03d", number);
-    const std::string numbered = ReplaceExtension(path.string(), FileExtension(path.string()) + digits);
     std::error_code error;
-    if (number >= count && !std::filesystem::exists(numbered, error)) break;
+    if (number >= count && !std::filesystem::exists(NumberedContainerPath(path.string(), number), error)) break;
     array.push_back(std::make_unique<TComposedFile>());
     array.back()->Open(path, password, number);
   }

@@ -110,12 +110,7 @@ bool TComposedFile::GetStoredBytes(TMemoryFile& memory, const std::string& entry
             static_cast<int>(entry->storedLength));
     return false;
   }
-  int64_t total = 0;
-  while (total < entry->storedLength) {
-    const int64_t got = file.Read(memory.Data() + total, entry->storedLength - total);
-    if (got <= 0) break;
-    total += got;
-  }
+  const int64_t total = file.Read(memory.Data(), entry->storedLength);
   if (total < entry->storedLength) {
     LOG_ERR("Entry %d of composed file '%s' is truncated: %lld of %u bytes could be read.", index, path_.c_str(),
             static_cast<long long>(total), entry->storedLength);

@@ -96,12 +96,7 @@ bool ReadPlainFile(TMemoryFile& memory, const std::string& path) {
             static_cast<int>(std::min<int64_t>(length, INT32_MAX)));
     return false;
   }
-  int64_t total = 0;
-  while (total < length) {
-    const int64_t got = file.Read(memory.Data() + total, length - total);
-    if (got <= 0) break;
-    total += got;
-  }
+  const int64_t total = file.Read(memory.Data(), length);
   if (total < length) {
     LOG_ERR("Could not read file '%s': %lld of %lld bytes arrived", path.c_str(), static_cast<long long>(total),
             static_cast<long long>(length));

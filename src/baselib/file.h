@@ -38,7 +38,8 @@ class TFile {
   bool IsOpen() const { return stream_ != nullptr; }
   TOpenMode GetOpenMode() const { return mode_; }
 
-  // Reads up to n bytes at the current position, never past the window's end.
+  // Reads up to n bytes at the current position, never past the window's end;
+  // fewer only at that end, the file's end or a read error.
   int64_t Read(void* target, int64_t n);
   bool ReadU8(uint8_t& out);
   bool ReadU16BE(uint16_t& out);

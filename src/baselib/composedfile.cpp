@@ -18,7 +18,6 @@
 
 namespace {
 
-constexpr char kMagic[4] = {'K', 'E', 'S', '3'};
 constexpr char kDirectoryStart[3] = {'H', 'D', 'R'};
 constexpr char kDirectoryEnd[3] = {'E', 'N', 'D'};
 const std::string kListingRule(80, '-');

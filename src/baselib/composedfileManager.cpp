@@ -118,7 +118,7 @@ bool TComposedFileManager::IsComposedFile(const std::filesystem::path& path) {
   TFile file;
   if (!file.OpenReadSection(path, std::string(), 0, 4)) return false;
   uint8_t magic[4];
-  return file.Read(magic, 4) == 4 && std::equal(magic, magic + 4, "KES3");
+  return file.Read(magic, 4) == 4 && std::equal(magic, magic + 4, TComposedFile::kMagic);
 }
 
 bool IsPackedGameFile() { return State().packed; }

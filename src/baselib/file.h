@@ -13,6 +13,8 @@
 #include <optional>
 #include <string>
 
+#include "baselib/composedentry.h"
+
 class TMemoryBuffer;
 struct TEncodedEntry;
 
@@ -76,10 +78,10 @@ class TFile {
 
   void SetFlags(uint32_t flags) { flags_ = flags; }
   uint32_t GetFlags() const { return flags_; }
-  bool IsCompressed() const { return flags_ & 0x01; }
-  bool IsScrambled() const { return flags_ & 0x02; }
-  bool IsPngHeaderScrambled() const { return flags_ & 0x08; }
-  bool IsChunked() const { return flags_ & 0x10; }
+  bool IsCompressed() const { return flags_ & kEntryZlib; }
+  bool IsScrambled() const { return flags_ & kEntryScrambled; }
+  bool IsPngHeaderScrambled() const { return flags_ & kEntryPictureHeader; }
+  bool IsChunked() const { return flags_ & kEntryChunked; }
   // Stored with "\" turned into "/".
   void SetEntryName(const std::string& name);
   const std::string& GetEntryName() const { return entryName_; }

@@ -198,7 +198,7 @@ bool TComposedFileManager::GetMemoryFile(TMemoryFile& memory, const std::string&
   memory.Free();
   const std::string normalised = Normalised(name);
   TParsedEntryName parsed;
-  if (!ParseEntryName(normalised, parsed)) return ReadPlainFile(memory, normalised);
+  if (!::ParseEntryName(normalised, parsed)) return ReadPlainFile(memory, normalised);
   const TComposedFile* container = FindContainer(parsed);
   if (!container) {
     LOG_ERR("Could not find container for file '%s'", normalised.c_str());
@@ -210,7 +210,7 @@ bool TComposedFileManager::GetMemoryFile(TMemoryFile& memory, const std::string&
 bool TComposedFileManager::OpenFileOrEntry(TFile& file, const std::string& name) {
   const std::string normalised = Normalised(name);
   TParsedEntryName parsed;
-  if (ParseEntryName(normalised, parsed)) {
+  if (::ParseEntryName(normalised, parsed)) {
     const TComposedFile* container = FindContainer(parsed);
     return container && container->OpenEntry(file, normalised, parsed.index);
   }

@@ -1,8 +1,9 @@
 // Container kinds, entry-name formatting and parsing.
 #include "baselib/composedentry.h"
 
-#include <algorithm>
+#include <charconv>
 #include <cstdio>
+#include <string_view>
 
 namespace {
 
@@ -21,19 +22,11 @@ constexpr int kKindCount = static_cast<int>(sizeof kKinds / sizeof kKinds[0]);
 // Offsets counted back from the end of an entry extension of length L.
 constexpr size_t kEntrySuffixLength = 13;  // "#c#nnn#iiiii#"
 
-bool ReadDecimal(const std::string& text, bool allowMinus, int& value) {
-  if (text.empty()) return false;
-  size_t start = 0;
-  bool negative = false;
-  if (allowMinus && text[0] == '-') negative = true, start = 1;
-  if (start == text.size()) return false;
-  int result = 0;
-  for (size_t i = start; i < text.size(); ++i) {
-    if (text[i] < '0' || text[i] > '9') return false;
-    result = result * 10 + (text[i] - '0');
-  }
-  value = negative ? -result : result;
-  return true;
+// The whole text as a decimal number; a minus only where allowed.
+bool ReadDecimal(std::string_view text, bool allowMinus, int& value) {
+  if (text.empty() || (!allowMinus && text[0] == '-')) return false;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  return error == std::errc() && end == text.data() + text.size();
 }
 
 size_t FileNameStart(const std::string& path) {
@@ -84,8 +77,9 @@ bool ParseEntryName(const std::string& name, TParsedEntryName& parsed) {
   // "#c#nnn#iiiii#": all four separators, so that a mangled name is a plain path.
   if (suffix[0] != '#' || suffix[2] != '#' || suffix[6] != '#' || suffix[12] != '#') return false;
   TParsedEntryName result;
-  if (!ReadDecimal(suffix.substr(7, 5), false, result.index)) return false;
-  if (!ReadDecimal(suffix.substr(3, 3), true, result.number)) return false;
+  const std::string_view fields(suffix);
+  if (!ReadDecimal(fields.substr(7, 5), false, result.index)) return false;
+  if (!ReadDecimal(fields.substr(3, 3), true, result.number)) return false;
   result.kind = KindOfLetter(suffix[1]);
   if (result.kind < 0) return false;
   parsed = result;
@@ -107,4 +101,10 @@ std::string ReplaceExtension(const std::string& path, const std::string& extensi
   const size_t dot = ExtensionDot(path);
   const std::string stem = dot == std::string::npos ? path : path.substr(0, dot);
   return extension.empty() ? stem : stem + "." + extension;
+}
+
+std::string NumberedContainerPath(const std::string& basePath, int number) {
+  char digits[16];
+  std::snprintf(digits, sizeof digits, "%03d", number);
+  return ReplaceExtension(basePath, FileExtension(basePath) + digits);
 }

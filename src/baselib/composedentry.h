@@ -78,3 +78,6 @@ bool ParseEntryName(const std::string& name, TParsedEntryName& parsed);
 std::string FileExtension(const std::string& path);
 std::string FileStem(const std::string& path);
 std::string ReplaceExtension(const std::string& path, const std::string& extension);
+// The file of container `number` of a numbered set: the base path's
+// extension followed by the number in three digits ("scenes.ks" -> "scenes.ks007").
+std::string NumberedContainerPath(const std::string& basePath, int number);

@@ -18,7 +18,6 @@
 
 namespace {
 
-constexpr char kMagic[4] = {'K', 'E', 'S', '3'};
 constexpr char kDirectoryStart[3] = {'H', 'D', 'R'};
 constexpr char kDirectoryEnd[3] = {'E', 'N', 'D'};
 const std::string kListingRule(80, '-');
@@ -30,11 +29,7 @@ const std::string kListingRule(80, '-');
 bool TComposedFile::Open(const std::filesystem::path& path, const std::string& password, int number) {
   path_ = path;
   password_ = password;
-  if (number >= 0) {
-    char digits[16];
-    std::snprintf(digits, sizeof digits, "%03d", number);
-    path_ = ReplaceExtension(path.string(), FileExtension(path.string()) + digits);
-  }
+  if (number >= 0) path_ = NumberedContainerPath(path.string(), number);
   return InitEntries();
 }
 
@@ -114,12 +109,7 @@ bool TComposedFile::GetStoredBytes(TMemoryFile& memory, const std::string& entry
             static_cast<int>(entry->storedLength));
     return false;
   }
-  int64_t total = 0;
-  while (total < entry->storedLength) {
-    const int64_t got = file.Read(memory.Data() + total, entry->storedLength - total);
-    if (got <= 0) break;
-    total += got;
-  }
+  const int64_t total = file.Read(memory.Data(), entry->storedLength);
   if (total < entry->storedLength) {
     LOG_ERR("Entry %d of composed file '%s' is truncated: %lld of %u bytes could be read.", index, path_.c_str(),
             static_cast<long long>(total), entry->storedLength);

@@ -20,6 +20,7 @@ class TComposedFile {
  public:
   // "KES3", the entry count, then the directory of 16-byte records between
   // "HDR" and "END".
+  static constexpr char kMagic[4] = {'K', 'E', 'S', '3'};
   static constexpr uint32_t kFileHeaderLength = 8;
   static constexpr uint32_t kRecordLength = 16;
   static constexpr uint32_t DirectoryLength(uint32_t count) { return kRecordLength * count + 6; }

@@ -77,11 +77,8 @@ void OpenNumbered(TContainerArray& array, int kind, int count, const std::filesy
     return;
   }
   for (int number = 0; number < kContainerNumberLimit; ++number) {
-    char digits[16];
-    std::snprintf(digits, sizeof digits, "%03d", number);
-    const std::string numbered = ReplaceExtension(path.string(), FileExtension(path.string()) + digits);
     std::error_code error;
-    if (number >= count && !std::filesystem::exists(numbered, error)) break;
+    if (number >= count && !std::filesystem::exists(NumberedContainerPath(path.string(), number), error)) break;
     array.push_back(std::make_unique<TComposedFile>());
     array.back()->Open(path, password, number);
   }
@@ -99,12 +96,7 @@ bool ReadPlainFile(TMemoryFile& memory, const std::string& path) {
             static_cast<int>(std::min<int64_t>(length, INT32_MAX)));
     return false;
   }
-  int64_t total = 0;
-  while (total < length) {
-    const int64_t got = file.Read(memory.Data() + total, length - total);
-    if (got <= 0) break;
-    total += got;
-  }
+  const int64_t total = file.Read(memory.Data(), length);
   if (total < length) {
     LOG_ERR("Could not read file '%s': %lld of %lld bytes arrived", path.c_str(), static_cast<long long>(total),
             static_cast<long long>(length));
@@ -126,7 +118,7 @@ bool TComposedFileManager::IsComposedFile(const std::filesystem::path& path) {
   TFile file;
   if (!file.OpenReadSection(path, std::string(), 0, 4)) return false;
   uint8_t magic[4];
-  return file.Read(magic, 4) == 4 && std::equal(magic, magic + 4, "KES3");
+  return file.Read(magic, 4) == 4 && std::equal(magic, magic + 4, TComposedFile::kMagic);
 }
 
 bool IsPackedGameFile() { return State().packed; }
@@ -206,7 +198,7 @@ bool TComposedFileManager::GetMemoryFile(TMemoryFile& memory, const std::string&
   memory.Free();
   const std::string normalised = Normalised(name);
   TParsedEntryName parsed;
-  if (!ParseEntryName(normalised, parsed)) return ReadPlainFile(memory, normalised);
+  if (!::ParseEntryName(normalised, parsed)) return ReadPlainFile(memory, normalised);
   const TComposedFile* container = FindContainer(parsed);
   if (!container) {
     LOG_ERR("Could not find container for file '%s'", normalised.c_str());
@@ -218,7 +210,7 @@ bool TComposedFileManager::GetMemoryFile(TMemoryFile& memory, const std::string&
 bool TComposedFileManager::OpenFileOrEntry(TFile& file, const std::string& name) {
   const std::string normalised = Normalised(name);
   TParsedEntryName parsed;
-  if (ParseEntryName(normalised, parsed)) {
+  if (::ParseEntryName(normalised, parsed)) {
     const TComposedFile* container = FindContainer(parsed);
     return container && container->OpenEntry(file, normalised, parsed.index);
   }

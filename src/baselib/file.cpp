@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <system_error>
 
+#include "baselib/byteorder.h"
 #include "baselib/membuf.h"
 
 TFile::~TFile() { Close(); }
@@ -105,7 +106,7 @@ bool TFile::ReadU16BE(uint16_t& out) {
 bool TFile::ReadU32BE(uint32_t& out) {
   uint8_t bytes[4] = {0, 0, 0, 0};
   const bool ok = Read(bytes, 4) == 4;
-  out = uint32_t(bytes[0]) << 24 | uint32_t(bytes[1]) << 16 | uint32_t(bytes[2]) << 8 | bytes[3];
+  out = ::ReadU32BE(bytes);
   return ok;
 }
 

@@ -13,6 +13,8 @@
 #include <optional>
 #include <string>
 
+#include "baselib/composedentry.h"
+
 class TMemoryBuffer;
 struct TEncodedEntry;
 
@@ -38,7 +40,8 @@ class TFile {
   bool IsOpen() const { return stream_ != nullptr; }
   TOpenMode GetOpenMode() const { return mode_; }
 
-  // Reads up to n bytes at the current position, never past the window's end.
+  // Reads up to n bytes at the current position, never past the window's end;
+  // fewer only at that end, the file's end or a read error.
   int64_t Read(void* target, int64_t n);
   bool ReadU8(uint8_t& out);
   bool ReadU16BE(uint16_t& out);
@@ -75,10 +78,10 @@ class TFile {
 
   void SetFlags(uint32_t flags) { flags_ = flags; }
   uint32_t GetFlags() const { return flags_; }
-  bool IsCompressed() const { return flags_ & 0x01; }
-  bool IsScrambled() const { return flags_ & 0x02; }
-  bool IsPngHeaderScrambled() const { return flags_ & 0x08; }
-  bool IsChunked() const { return flags_ & 0x10; }
+  bool IsCompressed() const { return flags_ & kEntryZlib; }
+  bool IsScrambled() const { return flags_ & kEntryScrambled; }
+  bool IsPngHeaderScrambled() const { return flags_ & kEntryPictureHeader; }
+  bool IsChunked() const { return flags_ & kEntryChunked; }
   // Stored with "\" turned into "/".
   void SetEntryName(const std::string& name);
   const std::string& GetEntryName() const { return entryName_; }

@@ -23,8 +23,14 @@ struct TRect {
   int32_t width = 0;
   int32_t height = 0;
   // Wherever a rectangle is shown or written as corners, the far edges are
-  // inclusive.
-  int32_t Right() const { return x + width - 1; }
-  int32_t Bottom() const { return y + height - 1; }
+  // inclusive. Rectangles come from stored files, so the sum is taken in 64
+  // bits and wraps like 32-bit arithmetic instead of overflowing.
+  constexpr int32_t Right() const { return FarEdge(x, width); }
+  constexpr int32_t Bottom() const { return FarEdge(y, height); }
   friend bool operator==(const TRect&, const TRect&) = default;
+
+ private:
+  static constexpr int32_t FarEdge(int32_t start, int32_t extent) {
+    return static_cast<int32_t>(static_cast<int64_t>(start) + extent - 1);
+  }
 };

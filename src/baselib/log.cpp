@@ -42,6 +42,18 @@ std::string FormatLogLine(const TLogRecord& record) {
   return line;
 }
 
+namespace {
+
+// One record, one fwrite: the line reaches the stream whole even where others
+// write to the same stream (standard error).
+void WriteLogLine(std::FILE* stream, const TLogRecord& record) {
+  std::string line = FormatLogLine(record);
+  line += '\n';
+  std::fwrite(line.data(), 1, line.size(), stream);
+}
+
+}  // namespace
+
 std::unique_ptr<TLogFileTarget> TLogFileTarget::Open(const std::string& path) {
   std::FILE* file = std::fopen(path.c_str(), "w");
   if (!file) return nullptr;
@@ -51,20 +63,14 @@ std::unique_ptr<TLogFileTarget> TLogFileTarget::Open(const std::string& path) {
 TLogFileTarget::~TLogFileTarget() { std::fclose(file_); }
 
 void TLogFileTarget::Write(const TLogRecord& record) {
-  std::string line = FormatLogLine(record);
-  line += '\n';
-  std::fwrite(line.data(), 1, line.size(), file_);
+  WriteLogLine(file_, record);
   // Errors are flushed at once: they are what is read after a crash.
   if (record.level <= LOG_WARNING) std::fflush(file_);
 }
 
 void TLogFileTarget::Flush() { std::fflush(file_); }
 
-void TLogStderrTarget::Write(const TLogRecord& record) {
-  std::string line = FormatLogLine(record);
-  line += '\n';
-  std::fwrite(line.data(), 1, line.size(), stderr);
-}
+void TLogStderrTarget::Write(const TLogRecord& record) { WriteLogLine(stderr, record); }
 
 namespace Log {
 

@@ -20,6 +20,23 @@ std::unique_ptr<uint8_t[]> TryAllocateBytes(uint32_t n) {
   return std::unique_ptr<uint8_t[]>(new (std::nothrow) uint8_t[n > 0 ? n : 1]);
 }
 
+// zlib's compress and uncompress share this signature.
+using TZlibCall = int (*)(Bytef* dest, uLongf* destLength, const Bytef* source, uLong sourceLength);
+
+bool RunZlib(TZlibCall call, const char* what, const uint8_t* source, uint32_t sourceLength, uint8_t* dest,
+             uint32_t& destLength) {
+  static const uint8_t kNothing = 0;
+  uLongf length = destLength;
+  const int result = dest ? call(dest, &length, source ? source : &kNothing, sourceLength) : Z_MEM_ERROR;
+  if (result != Z_OK) {
+    LOG_ERR("TMemoryBuffer::%s failed (srclen: %d, destlen: %d)", what, static_cast<int>(sourceLength),
+            static_cast<int>(length));
+    return false;
+  }
+  destLength = static_cast<uint32_t>(length);
+  return true;
+}
+
 }  // namespace
 
 TMemoryBuffer::TMemoryBuffer(TMemoryBuffer&& other) noexcept
@@ -128,30 +145,12 @@ void TMemoryBuffer::WriteStringU16(std::string_view utf8) {
 }
 
 bool CompressBytes(const uint8_t* source, uint32_t sourceLength, uint8_t* dest, uint32_t& destLength) {
-  static const uint8_t kNothing = 0;
-  uLongf length = destLength;
-  const int result = dest ? compress(dest, &length, source ? source : &kNothing, sourceLength) : Z_MEM_ERROR;
-  if (result != Z_OK) {
-    LOG_ERR("TMemoryBuffer::Compress failed (srclen: %d, destlen: %d)", static_cast<int>(sourceLength),
-            static_cast<int>(length));
-    return false;
-  }
-  destLength = static_cast<uint32_t>(length);
-  return true;
+  return RunZlib(compress, "Compress", source, sourceLength, dest, destLength);
 }
 
 bool UncompressBytes(const uint8_t* source, uint32_t sourceLength, uint8_t* dest, uint32_t& destLength) {
-  static const uint8_t kNothing = 0;
-  uLongf length = destLength;
-  const int result = dest ? uncompress(dest, &length, source ? source : &kNothing, sourceLength) : Z_MEM_ERROR;
-  if (result != Z_OK) {
-    // The message's spelling is the one log readers search for.
-    LOG_ERR("TMemoryBuffer::Deompress failed (srclen: %d, destlen: %d)", static_cast<int>(sourceLength),
-            static_cast<int>(length));
-    return false;
-  }
-  destLength = static_cast<uint32_t>(length);
-  return true;
+  // The message's spelling is the one log readers search for.
+  return RunZlib(uncompress, "Deompress", source, sourceLength, dest, destLength);
 }
 
 bool TMemoryBuffer::Compress() {

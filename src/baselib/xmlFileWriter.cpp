@@ -10,13 +10,10 @@
 #include <system_error>
 
 #include "baselib/log.h"
+#include "platform/exclusivefile.h"
 #include "platform/filesync.h"
 
 namespace {
-
-// Names tried for the temporary file before giving up; a name is taken when
-// an earlier crashed save left its file behind.
-constexpr int kTemporaryNameAttempts = 100;
 
 std::filesystem::path Absolute(const std::filesystem::path& path) {
   std::error_code error;
@@ -39,21 +36,17 @@ bool TXMLFileWriter::CreateTemporaryFile() {
     LOG_ERR("Cannot write XML file \"%s\": not a file name", target_.c_str());
     return false;
   }
-  int error = 0;
-  for (int attempt = 0; attempt < kTemporaryNameAttempts; ++attempt) {
-    std::filesystem::path candidate = target_;
-    candidate += ".tmp" + std::to_string(attempt);
-    // "x": created exclusively, so an existing file is never truncated.
-    std::FILE* stream = std::fopen(candidate.c_str(), "wbx");
-    if (stream != nullptr) {
-      if (!AdoptWriteStream(stream, candidate)) break;  // the file closed it
-      temporary_ = candidate;
-      return true;
-    }
-    error = errno;
-    if (error != EEXIST) break;
+  // Created exclusively under a free name, so neither an existing file (one
+  // left by a crashed save) nor a planted link is ever opened.
+  std::filesystem::path created;
+  errno = 0;
+  std::FILE* stream =
+      platform::CreateExclusiveFile(target_.parent_path(), target_.filename().string(), ".tmp", 0666, created);
+  if (stream != nullptr && AdoptWriteStream(stream, created)) {
+    temporary_ = created;
+    return true;
   }
-  LOG_ERR("Cannot create a temporary file for \"%s\": %s", target_.c_str(), std::strerror(error));
+  LOG_ERR("Cannot create a temporary file for \"%s\": %s", target_.c_str(), std::strerror(errno ? errno : EIO));
   return false;
 }
 

@@ -20,12 +20,6 @@ constexpr std::string_view kTabs = "\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t";
 
 std::string_view Utf8View(const TUtf8String& text) { return std::string_view(text.CStr()); }
 
-// Far edges in 64 bits, so extreme rectangles wrap like 32-bit arithmetic
-// would instead of overflowing.
-int32_t FarEdge(int32_t start, int32_t extent) {
-  return static_cast<int32_t>(static_cast<int64_t>(start) + extent - 1);
-}
-
 }  // namespace
 
 TXMLWriter::TXMLWriter() {
@@ -197,8 +191,8 @@ void TXMLWriter::WriteRect(int elementId, const TRect& rect) {
   StartElement(elementId);
   WriteAttrInt(XMLNAME_TOP, rect.y);
   WriteAttrInt(XMLNAME_LEFT, rect.x);
-  WriteAttrInt(XMLNAME_BOTTOM, FarEdge(rect.y, rect.height));
-  WriteAttrInt(XMLNAME_RIGHT, FarEdge(rect.x, rect.width));
+  WriteAttrInt(XMLNAME_BOTTOM, rect.Bottom());
+  WriteAttrInt(XMLNAME_RIGHT, rect.Right());
   CloseStartTag(false);
 }
 

@@ -106,6 +106,24 @@ TEST(EntryName, KindsFormatLettersAndExtensions) {
   }
 }
 
+TEST(EntryName, PathHelpersWorkOnTheFileNameOnly) {
+  struct Case {
+    std::string path, extension, stem, replaced, numbered;
+  };
+  const std::vector<Case> cases = {
+      {"dir/scenes.ks", "ks", "scenes", "dir/scenes.png", "dir/scenes.ks007"},
+      {"dir.d/scenes", "", "scenes", "dir.d/scenes.png", "dir.d/scenes.007"},
+      {"dir/.hidden", "", ".hidden", "dir/.hidden.png", "dir/.hidden.007"},
+      {"a\\b.c\\x.y.z", "z", "x.y", "a\\b.c\\x.y.png", "a\\b.c\\x.y.z007"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(FileExtension(c.path), c.extension) << c.path;
+    EXPECT_EQ(FileStem(c.path), c.stem) << c.path;
+    EXPECT_EQ(ReplaceExtension(c.path, "png"), c.replaced) << c.path;
+    EXPECT_EQ(NumberedContainerPath(c.path, 7), c.numbered) << c.path;
+  }
+}
+
 TEST_F(ManagerTest, SideContainerLookupTable) {
   WriteContainer(dir / "game.kes", kKindMain, "main", 2);
   for (int i = 0; i < 4; ++i)

@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -11,6 +9,7 @@
 #include <vector>
 
 #include "testsupport/log_capture.h"
+#include "testsupport/scratch_dir.h"
 
 namespace {
 
@@ -50,7 +49,8 @@ TEST(Md5, PiecewiseUpdatesAndReuseAfterFinal) {
 }
 
 TEST(Md5, DigestOfFile) {
-  const auto path = std::filesystem::temp_directory_path() / ("md5_test_" + std::to_string(::getpid()));
+  const TScratchDir dir;
+  const auto path = dir / "digested";
   // Longer than the 1024-byte read pieces, so several pieces are fed.
   std::string content;
   for (int i = 0; i < 40; ++i) content += Rfc1321Suite()[6].message;

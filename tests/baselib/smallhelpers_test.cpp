@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "baselib/byteorder.h"
+#include "baselib/geometry.h"
 #include "baselib/random.h"
 #include "baselib/resolution.h"
 
@@ -53,6 +54,19 @@ TEST(ReadU32BE, FirstByteMostSignificant) {
   const uint8_t large[] = {0xFF, 0x01, 0x80, 0x7F};
   EXPECT_EQ(ReadU32BE(small), 258u);
   EXPECT_EQ(ReadU32BE(large), 0xFF01807Fu);
+}
+
+TEST(TRect, FarEdgesAreInclusiveAndWrapAtTheIntegerRange) {
+  // Evaluated by the compiler, where a signed overflow would not compile.
+  constexpr TRect usual{10, 20, 5, 1};
+  static_assert(usual.Right() == 14 && usual.Bottom() == 20);
+  constexpr TRect empty{10, 20, 0, 0};
+  static_assert(empty.Right() == 9 && empty.Bottom() == 19);
+  constexpr TRect extreme{INT32_MAX, INT32_MIN, 2, 0};
+  static_assert(extreme.Right() == INT32_MIN && extreme.Bottom() == INT32_MAX);
+  const TRect stored{INT32_MAX, INT32_MIN, 2, 0};  // as read from a file
+  EXPECT_EQ(stored.Right(), INT32_MIN);
+  EXPECT_EQ(stored.Bottom(), INT32_MAX);
 }
 
 TEST(TRandom, SeededSequencesRepeatAndStayInRange) {

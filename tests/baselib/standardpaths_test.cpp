@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "testsupport/log_capture.h"
+#include "testsupport/scratch_dir.h"
 
 namespace fs = std::filesystem;
 
@@ -27,17 +28,14 @@ class StandardPathsTest : public testing::Test {
       const char* value = std::getenv(name);
       saved_.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
     }
-    root_ = fs::temp_directory_path() / ("standardpaths_" + std::to_string(::getpid()) + "_" +
-                                         testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(root_);
-    fs::create_directories(root_);
     Set("HOME", root_ / "home");
     Set("XDG_DATA_HOME", root_ / "data");
     Set("XDG_CONFIG_HOME", root_ / "config");
     TStandardPaths::SetUseLocalDir(true);
     TStandardPaths::SetNames("", "", "");
   }
-  // Other tests of this program use the real temporary directory and home.
+  // Other tests of this program use the real temporary directory and home;
+  // the scratch tree goes with the fixture.
   void TearDown() override {
     for (const auto& [name, value] : saved_) {
       if (value)
@@ -45,7 +43,6 @@ class StandardPathsTest : public testing::Test {
       else
         ::unsetenv(name);
     }
-    fs::remove_all(root_);
   }
 
   static constexpr const char* kVariables[] = {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "TMPDIR"};
@@ -54,7 +51,7 @@ class StandardPathsTest : public testing::Test {
   static void Set(const char* name, const fs::path& value) { ::setenv(name, value.c_str(), 1); }
   std::string Under(const char* base, const std::string& rest) const { return (root_ / base).string() + "/" + rest; }
 
-  fs::path root_;
+  TScratchDir root_;
 };
 
 TEST_F(StandardPathsTest, DirectoryLevelsFromTheNames) {
@@ -132,7 +129,7 @@ TEST_F(StandardPathsTest, FailureIsLoggedAndTheDirectoryStillAnswered) {
 TEST_F(StandardPathsTest, PrivateTemporaryDirectory) {
   // The directory is made once per process, so check it in a fresh one.
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  Set("TMPDIR", root_);
+  Set("TMPDIR", root_.Path());
   EXPECT_EXIT(
       {
         const std::string dir = TStandardPaths().GetTempDir();

@@ -76,7 +76,7 @@ TEST_F(XMLFileWriterTest, WritesTheDocumentAndLeavesNoTemporaryFile) {
 TEST_F(XMLFileWriterTest, ReplacesAnExistingTargetAndSparesForeignTemporaryFiles) {
   const auto target = dir_ / "config.xml";
   WriteText(target, "old");
-  WriteText(dir_ / "config.xml.tmp0", "left by a crashed save");
+  WriteText(dir_ / "config.xml.tmp", "left by a crashed save");
   {
     TXMLFileWriter writer(target);
     // The old file stays whole until the new one is complete.
@@ -85,8 +85,8 @@ TEST_F(XMLFileWriterTest, ReplacesAnExistingTargetAndSparesForeignTemporaryFiles
     ASSERT_TRUE(writer.Finish());
   }
   EXPECT_EQ(FileText(target), kSmallDocument);
-  EXPECT_EQ(FileText(dir_ / "config.xml.tmp0"), "left by a crashed save");
-  EXPECT_EQ(Entries(dir_.Path()), (std::vector<std::string>{"config.xml", "config.xml.tmp0"}));
+  EXPECT_EQ(FileText(dir_ / "config.xml.tmp"), "left by a crashed save");
+  EXPECT_EQ(Entries(dir_.Path()), (std::vector<std::string>{"config.xml", "config.xml.tmp"}));
 }
 
 TEST_F(XMLFileWriterTest, AnUnfinishedWriterLeavesTheTargetAlone) {

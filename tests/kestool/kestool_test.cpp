@@ -1,41 +1,17 @@
 // kestool end to end: the built program run on containers the tests make.
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
-#include <sys/wait.h>
-
 #include "baselib/containerPasswords.h"
+#include "kestool/kestool_run.h"
 #include "testsupport/scratch_dir.h"
 
 namespace {
-
-struct TRun {
-  int exit = -1;
-  std::string out, err;
-};
-
-std::string Quote(const std::string& text) {
-  std::string quoted = "'";
-  for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
-}
 
 std::string Text(const std::vector<uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
 
 class KestoolTest : public ::testing::Test {
  protected:
-  TRun Run(const std::vector<std::string>& args) {
-    std::string command = Quote(KESTOOL_PROGRAM);
-    for (const auto& a : args) command += " " + Quote(a);
-    command += " >" + Quote((dir / "stdout").string()) + " 2>" + Quote((dir / "stderr").string());
-    const int status = std::system(command.c_str());
-    TRun run;
-    run.exit = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.out = Text(ReadBytes(dir / "stdout"));
-    run.err = Text(ReadBytes(dir / "stderr"));
-    return run;
-  }
+  TToolRun Run(const std::vector<std::string>& args) { return RunKestool(args, dir); }
   std::string P(const std::string& name) { return (dir / name).string(); }
   TScratchDir dir;
 };
@@ -63,11 +39,11 @@ TEST_F(KestoolTest, PackListExtractRoundTripEveryEncoding) {
     args.push_back(P("big.dat") + "@" + std::to_string(flags));
     expected.push_back({"big.dat", flags});
   }
-  TRun pack = Run(args);
+  TToolRun pack = Run(args);
   ASSERT_EQ(pack.exit, 0) << pack.err;
   EXPECT_EQ(pack.out, "");
 
-  TRun list = Run({"list", P("all.kes")});
+  TToolRun list = Run({"list", P("all.kes")});
   ASSERT_EQ(list.exit, 0) << list.err;
   std::vector<std::string> lines;
   for (size_t start = 0, end; (end = list.out.find('\n', start)) != std::string::npos; start = end + 1)
@@ -87,12 +63,12 @@ TEST_F(KestoolTest, PackListExtractRoundTripEveryEncoding) {
     // -o with the source's base name, which keys the picture-header scramble.
     const std::string out = P("out-" + std::to_string(i) + "/" + name);
     std::filesystem::create_directory(dir / ("out-" + std::to_string(i)));
-    TRun extract = Run({"extract", P("all.kes"), std::to_string(i), "-o", out});
+    TToolRun extract = Run({"extract", P("all.kes"), std::to_string(i), "-o", out});
     ASSERT_EQ(extract.exit, 0) << lines[i] << extract.err;
     EXPECT_TRUE(ReadBytes(out) == ReadBytes(dir / name)) << lines[i];
   }
   // Standard output carries the bytes when no -o is given.
-  TRun toStdout = Run({"extract", P("all.kes"), "2"});
+  TToolRun toStdout = Run({"extract", P("all.kes"), "2"});
   ASSERT_EQ(toStdout.exit, 0);
   EXPECT_EQ(toStdout.out, Text(sources[2].bytes));
 }
@@ -118,7 +94,7 @@ TEST_F(KestoolTest, PasswordsSelectTheDirectoryKeyAndAreNeverShown) {
       {{"extract", P("own.kes"), "0", "--password", "Secret Word 1"}, 0},
   };
   for (const auto& c : cases) {
-    TRun run = Run(c.args);
+    TToolRun run = Run(c.args);
     EXPECT_EQ(run.exit, c.exit) << c.args[1] << " " << run.err;
     for (const std::string& secret : {std::string("Secret Word"), TContainerPasswords::Savegame(),
                                       TContainerPasswords::GameData()})
@@ -157,7 +133,7 @@ TEST_F(KestoolTest, ExitCodesAndMessages) {
       {{"pack", P("x.kes"), P("missing.png")}, 1, P("missing.png") + ": is not a readable file"},
   };
   for (const auto& c : cases) {
-    TRun run = Run(c.args);
+    TToolRun run = Run(c.args);
     EXPECT_EQ(run.exit, c.exit) << (c.args.empty() ? "" : c.args[0]) << ": " << run.err;
     EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
     EXPECT_EQ(run.out, "");

@@ -3,10 +3,10 @@
 // tool's exit codes with a message on standard error.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
+#include "kestool/kestool_run.h"
 #include "testsupport/scratch_dir.h"
 
 namespace {
@@ -15,24 +15,6 @@ struct TToolResult {
   int exit = -1;
   std::string output;  // standard output and standard error, in that order
 };
-
-// Runs kestool with the arguments, which the tests keep free of quotes.
-TToolResult Kestool(const std::vector<std::string>& args, const std::filesystem::path& errors) {
-  std::string command = std::string("'") + KESTOOL_PROGRAM + "'";
-  for (const auto& a : args) command += " '" + a + "'";
-  command += " 2>'" + errors.string() + "'";
-  TToolResult result;
-  if (std::FILE* pipe = popen(command.c_str(), "r")) {
-    char buffer[4096];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) result.output.append(buffer, n);
-    const int status = pclose(pipe);
-    result.exit = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
-  const std::vector<uint8_t> err = ReadBytes(errors);
-  result.output.append(err.begin(), err.end());
-  return result;
-}
 
 // The first line in which two documents differ, or empty when they agree;
 // keeps a failure readable when the documents are long.
@@ -50,7 +32,10 @@ std::string FirstDifference(const std::string& a, const std::string& b) {
 
 class ProjectCommandsTest : public ::testing::Test {
  protected:
-  TToolResult Run(const std::vector<std::string>& args) { return Kestool(args, dir / "stderr"); }
+  TToolResult Run(const std::vector<std::string>& args) {
+    TToolRun run = RunKestool(args, dir);
+    return {run.exit, run.out + run.err};
+  }
   std::string P(const std::string& name) { return (dir / name).string(); }
   TScratchDir dir;
 };

@@ -6,13 +6,15 @@
 #include <filesystem>
 #include <fstream>
 
+#include "testsupport/scratch_dir.h"
+
 namespace fs = std::filesystem;
 
 namespace {
 
 TEST(UserDirs, CreateDirectoryTreeMakesEveryLevel) {
-  const fs::path root = fs::temp_directory_path() / ("userdirs_" + std::to_string(::getpid()));
-  fs::remove_all(root);
+  const TScratchDir scratch;
+  const fs::path& root = scratch.Path();
   EXPECT_TRUE(CreateDirectoryTree((root / "a" / "b" / "c").string(), 0700));
   EXPECT_TRUE(fs::is_directory(root / "a" / "b" / "c"));
   EXPECT_TRUE(CreateDirectoryTree((root / "a" / "b").string() + "/", 0700));  // existing, trailing "/"
@@ -25,7 +27,6 @@ TEST(UserDirs, CreateDirectoryTreeMakesEveryLevel) {
   EXPECT_NE(CreatePrivateDirectory(root.string(), "p-"), privateDir);  // never the same one twice
   EXPECT_EQ(fs::status(privateDir).permissions() & fs::perms::all, fs::perms::owner_all);
   EXPECT_EQ(CreatePrivateDirectory((root / "missing").string(), "p-"), "");
-  fs::remove_all(root);
 }
 
 TEST(UserDirs, EnvironmentAndHome) {
@@ -33,8 +34,10 @@ TEST(UserDirs, EnvironmentAndHome) {
   EXPECT_EQ(GetEnvironmentText("KS_USERDIRS_TEST"), "value");
   ::unsetenv("KS_USERDIRS_TEST");
   EXPECT_EQ(GetEnvironmentText("KS_USERDIRS_TEST"), "");
+  const std::string home = GetEnvironmentText("HOME");
   ::unsetenv("HOME");
   EXPECT_FALSE(GetHomeDirectory().empty());  // from the password database
+  if (!home.empty()) ::setenv("HOME", home.c_str(), 1);
   EXPECT_TRUE(IsExistingDirectory(GetExecutableDirectory()));
 }
 

@@ -10,9 +10,8 @@ int RunConvert(const TToolArgs& args) {
   if (args.positionals.size() != 2 || args.output) return UsageError("convert takes IN and OUT");
   const std::string& in = args.positionals[0];
   const std::string& out = args.positionals[1];
-  auto project = CreateToolProject();
-  if (!LoadToolProject(*project, in, args.ContainerPassword()))
-    return Failure(in, "cannot be loaded as a project (damaged, wrong password or unknown tables)");
+  const auto project = LoadToolProject(in, args.ContainerPassword());
+  if (!project) return Failure(in, kProjectLoadFailure);
   if (!project->Save(out, nullptr)) return Failure(out, "cannot be written");
   return kExitOk;
 }

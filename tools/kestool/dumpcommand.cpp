@@ -11,9 +11,8 @@
 int RunDump(const TToolArgs& args) {
   if (args.positionals.size() != 1 || args.output) return UsageError("dump takes one FILE");
   const std::string& path = args.positionals[0];
-  auto project = CreateToolProject();
-  if (!LoadToolProject(*project, path, args.ContainerPassword()))
-    return Failure(path, "cannot be loaded as a project (damaged, wrong password or unknown tables)");
+  const auto project = LoadToolProject(path, args.ContainerPassword());
+  if (!project) return Failure(path, kProjectLoadFailure);
   const std::string text = project->SaveToXmlString();
   if (text.empty()) return Failure(path, "cannot be written as XML");
   if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0)

@@ -1,5 +1,5 @@
-// kestool: lists, extracts and packs game containers for game authors and
-// for our tests. Library messages go to standard error with a "kestool:"
+// kestool: lists, extracts and packs game containers and dumps and converts
+// projects, for game authors and for our tests. Library messages go to standard error with a "kestool:"
 // prefix; passwords are never printed.
 #include <cstdio>
 #include <memory>

@@ -5,12 +5,10 @@
 #include "kstables/kestrovaneGame.h"
 #include "kstables/schemas.h"
 
-std::unique_ptr<TKestrovane> CreateToolProject() { return std::make_unique<TKestrovaneGame>(); }
-
-bool LoadToolProject(TKestrovane& project, const std::filesystem::path& file, const std::string& password) {
-  if (!LoadProjectFile(project, file, password)) return false;
-  auto* game = dynamic_cast<TKestrovaneGame*>(&project);
-  if (!game) return true;
+std::unique_ptr<TKestrovane> LoadToolProject(const std::filesystem::path& file, const std::string& password) {
+  auto game = std::make_unique<TKestrovaneGame>();
+  if (!LoadProjectFile(*game, file, password)) return nullptr;
   // The readers build the schemas for the stored version of an older file.
-  return game->FinishGameLoad(GetGameTypeGroup().GetStoredVersion(), false, nullptr);
+  if (!game->FinishGameLoad(GetGameTypeGroup().GetStoredVersion(), false, nullptr)) return nullptr;
+  return game;
 }

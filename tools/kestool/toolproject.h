@@ -9,7 +9,10 @@
 
 class TKestrovane;
 
-std::unique_ptr<TKestrovane> CreateToolProject();
+// What the commands report when LoadToolProject answers null.
+inline constexpr const char* kProjectLoadFailure =
+    "cannot be loaded as a project (damaged, wrong password or unknown tables)";
+
 // Reads a game file or project file the player's way (pre-load, full load)
-// and finishes the load as the game project does; false when unreadable.
-bool LoadToolProject(TKestrovane& project, const std::filesystem::path& file, const std::string& password);
+// and finishes the load as the game project does; null when unreadable.
+std::unique_ptr<TKestrovane> LoadToolProject(const std::filesystem::path& file, const std::string& password);

@@ -1,0 +1,36 @@
+// Runs the built kestool through the shell, its standard output and standard
+// error caught in files of the test's scratch directory.
+#pragma once
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "testsupport/scratch_dir.h"
+
+struct TToolRun {
+  int exit = -1;
+  std::string out, err;
+};
+
+inline std::string ShellQuote(const std::string& text) {
+  std::string quoted = "'";
+  for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+inline TToolRun RunKestool(const std::vector<std::string>& args, const TScratchDir& dir) {
+  std::string command = ShellQuote(KESTOOL_PROGRAM);
+  for (const auto& a : args) command += " " + ShellQuote(a);
+  command += " >" + ShellQuote((dir / "stdout").string()) + " 2>" + ShellQuote((dir / "stderr").string());
+  const int status = std::system(command.c_str());
+  TToolRun run;
+  run.exit = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  const std::vector<uint8_t> out = ReadBytes(dir / "stdout");
+  const std::vector<uint8_t> err = ReadBytes(dir / "stderr");
+  run.out.assign(out.begin(), out.end());
+  run.err.assign(err.begin(), err.end());
+  return run;
+}

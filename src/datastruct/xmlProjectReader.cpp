@@ -198,7 +198,7 @@ bool TXMLProjectReader::LoadDocument(const uint8_t* data, uint64_t size, bool ch
                                      const std::string& password, const std::string& name) {
   std::setlocale(LC_NUMERIC, "C");
   FreeDocument();
-  TMemoryStreamSource source(data, size);
+  TMemoryEntrySource source(data, size);
   TMemoryBuffer& text = Shared().text;
   // A plain stream's text is the stream; room for it and the terminator up
   // front spares the copies of a growing buffer.

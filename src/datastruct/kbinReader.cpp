@@ -20,6 +20,7 @@
 #include "datastruct/kbinValues.h"
 #include "datastruct/kestrovane.h"
 #include "datastruct/kestrovaneobject.h"
+#include "datastruct/streamName.h"
 #include "datastruct/table.h"
 #include "datastruct/typegrp.h"
 #include "datastruct/valuetypes.h"
@@ -361,8 +362,7 @@ bool ReadPayload(TKestrovane& registry, int mode, bool savegame, TSignalSlot* re
 
 bool TKestrovane::ReadBinaryProject(TKpfFile& reader, int mode, TSignalSlot* receiver, int* storedVersion,
                                     TProgressEventHandler* handler) {
-  const std::string source = reader.GetEntryName().empty() ? reader.GetPath().filename().string()
-                                                      : std::filesystem::path(reader.GetEntryName()).filename().string();
+  const std::string source = StreamName(reader, reader.GetPath());
   if (mode != 1 && !kbin::ReadEnvelope(reader, source)) return false;
   return kbin::ReadPayload(*this, mode, reader.IsSavegame(), receiver, storedVersion, handler, source);
 }

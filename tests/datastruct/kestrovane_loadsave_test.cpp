@@ -6,13 +6,16 @@
 #include <cstring>
 
 #include "baselib/file.h"
+#include "baselib/kpffile.h"
 #include "baselib/membuf.h"
 #include "baselib/progressevent.h"
 #include "baselib/signalslot.h"
+#include "baselib/xmlNames.h"
 #include "baselib/xmlStringWriter.h"
 #include "datastruct/datagrp.h"
 #include "datastruct/kbinFormat.h"
 #include "datastruct/projectFileLoad.h"
+#include "datastruct/xmlProjectReader.h"
 #include "streamtest.h"
 #include "testsupport/log_capture.h"
 
@@ -235,6 +238,22 @@ TEST_F(ProjectLoadSaveTest, FailedLoadLeavesTheProjectAsItWas) {
     EXPECT_FALSE(project.Load(dir / name, "", false, 2, nullptr, nullptr, nullptr)) << name;
     EXPECT_EQ(Document(project), before) << name;
   }
+}
+
+TEST_F(ProjectLoadSaveTest, StreamReadersNameTheFileInTheirMessages) {
+  WriteText(dir / "broken.kpf", "<F100 version=\"171\"><Bogus/></F100>");
+  WriteBytes(dir / "short.kpx", {'K', 'B', 'I', 'N', 0, 0, 0, 0, 9, 0, 0, 0, 5, 0, 0, 0, 1});
+  TStreamProject project;
+  TLogCapture log;
+  TKpfFile xml;
+  ASSERT_TRUE(xml.OpenRead(dir / "broken.kpf"));
+  EXPECT_FALSE(TXMLProjectReader(project).ReadXMLDoc(xml, "", XMLNAME_FIRST_GAME, 2, nullptr, nullptr, nullptr, 0));
+  EXPECT_TRUE(log.HasError("[broken.kpf, line 1]"));
+  TKpfFile binary;
+  ASSERT_TRUE(binary.OpenRead(dir / "short.kpx"));
+  binary.DetectBinary();
+  EXPECT_FALSE(project.ReadBinaryProject(binary, 2, nullptr, nullptr, nullptr));
+  EXPECT_TRUE(log.HasError("Error reading project file short.kpx. The binary stream announces 5 bytes"));
 }
 
 TEST_F(ProjectLoadSaveTest, SavingKeepsABackupAndNoTemporaryFile) {

@@ -102,7 +102,7 @@ void TDataGroup::RemoveBackLink(const TObjectId& target, int fieldId) const {
 void TDataGroup::ForgetBackLink(const TLink& link) {
   TKestrovane* project = Project();
   if (!project || project->IsClearing()) return;
-  if (link.GetObjectId().IsNone() || link.IsParentLink()) return;
+  if (!link.IsBackLinked()) return;
   project->RemoveBackLink(OwnerId(), link.GetObjectId(), link.GetFieldId());
 }
 
@@ -254,10 +254,8 @@ void TDataGroup::ClearLinks(int fieldId) {
   TLinks& links = GetRefLinks(slot);
   while (!links.empty()) {
     TLink first = links.front();
-    if (first.IsParentLink() && !first.GetObjectId().IsNone() &&
-        RemoveLinkTo(fieldId, first.GetObjectId(), false))
-      continue;
-    if (!first.GetObjectId().IsNone() && !first.IsParentLink()) RemoveBackLink(first.GetObjectId(), first.GetFieldId());
+    if (first.HoldsChild() && RemoveLinkTo(fieldId, first.GetObjectId(), false)) continue;
+    if (first.IsBackLinked()) RemoveBackLink(first.GetObjectId(), first.GetFieldId());
     links.erase(links.begin());
   }
 }
@@ -277,9 +275,8 @@ void TDataGroup::CopyFrom(const TDataGroup& source, bool copyOwnedLinks, const s
       const TLink& copy = *static_cast<const TLink*>(from);
       if (copy.IsParentLink() && !copyOwnedLinks) continue;
       TLink& stored = GetRefLink(slot);
-      if (!stored.GetObjectId().IsNone() && !stored.IsParentLink())
-        RemoveBackLink(stored.GetObjectId(), stored.GetFieldId());
-      if (!copy.GetObjectId().IsNone() && !copy.IsParentLink()) AddBackLink(copy.GetObjectId(), copy.GetFieldId());
+      if (stored.IsBackLinked()) RemoveBackLink(stored.GetObjectId(), stored.GetFieldId());
+      if (copy.IsBackLinked()) AddBackLink(copy.GetObjectId(), copy.GetFieldId());
       stored = copy;
     } else if (field.GetKind() == eKindLinks) {
       const TLinks& copy = *static_cast<const TLinks*>(from);

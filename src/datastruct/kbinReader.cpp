@@ -94,7 +94,7 @@ bool TPayloadReader::ReadNode(TNode& node, int depth) {
 
 void TPayloadReader::ForgetLinks(TKestrovaneObject* object, const TLink* links, size_t count) {
   for (size_t i = 0; i < count; ++i)
-    if (!links[i].GetObjectId().IsNone() && !links[i].IsParentLink())
+    if (links[i].IsBackLinked())
       registry_.RemoveBackLink(object->GetObjectId(), links[i].GetObjectId(), links[i].GetFieldId());
 }
 

@@ -260,7 +260,7 @@ bool TKestrovane::DetachObject(TKestrovaneObject* object) {
 }
 
 bool TKestrovane::DetachOwnedLink(const TLink& link) {
-  if (!link.IsParentLink() || link.GetObjectId().IsNone()) return false;
+  if (!link.HoldsChild()) return false;
   TKestrovaneObject* target = GetObjectByRef(link.GetObjectId());
   return target ? DetachObject(target) : false;
 }
@@ -279,9 +279,7 @@ bool TKestrovane::DetachOwnedChildren(TKestrovaneObject* object) {
         TLinks& links = GetRefLinks(slot);
         for (size_t i = 0; i < links.size();) {
           const TLink& link = links[i];
-          TKestrovaneObject* child = link.IsParentLink() && !link.GetObjectId().IsNone()
-                                         ? GetObjectByRef(link.GetObjectId())
-                                         : nullptr;
+          TKestrovaneObject* child = link.HoldsChild() ? GetObjectByRef(link.GetObjectId()) : nullptr;
           size_t before = links.size();
           // A detach that shrank the list changed it under us: start again.
           // One that did not (the child names another parent) moves on, so

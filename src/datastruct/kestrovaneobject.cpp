@@ -162,7 +162,7 @@ void TKestrovaneObject::GetLinkedObjects(TObjectList& list) const {
     if (!slot) continue;
     if (field.GetKind() == eKindLink) {
       const TLink& link = GetRefLink(slot);
-      if (link.IsParentLink() && !link.GetObjectId().IsNone())
+      if (link.HoldsChild())
         if (TKestrovaneObject* child = owner_->GetObjectByRef(link.GetObjectId())) list.emplace_back(child);
     } else if (field.GetKind() == eKindLinks) {
       const TLinks& links = GetRefLinks(slot);

@@ -441,7 +441,7 @@ void TXMLProjectWalk::StartItem(TNode* node, int id) {
 bool TXMLProjectWalk::GameObjectReadAgain() const { return s_.mode == 1 && s_.table == nullptr; }
 
 void TXMLProjectWalk::ForgetLink(const TLink& link) {
-  if (link.GetObjectId().IsNone() || link.IsParentLink() || GameObjectReadAgain()) return;
+  if (!link.IsBackLinked() || GameObjectReadAgain()) return;
   s_.registry->RemoveBackLink(s_.object->GetObjectId(), link.GetObjectId(), link.GetFieldId());
 }
 

@@ -28,8 +28,6 @@
 namespace kbin {
 namespace {
 
-// The table read by the pre-load; the full load reads past it.
-constexpr int kLoadingsTable = 21;
 // The largest payload a stream may announce: what a buffer can hold.
 constexpr uint32_t kMaxPayload = UINT32_MAX - 1;
 
@@ -174,8 +172,7 @@ bool TPayloadReader::ReadTable(const TNode& node, TProgressEventHandler* handler
   if (node.children.size() != 1) return Fail("A table node without exactly one object node");
   const TNode& objectNode = node.children.front();
   TTypeGroup* group = table->GetTypeGroup();
-  if (mode_ == 0 && tableId != kLoadingsTable) return SkipRecords(objectNode, group);
-  if (mode_ == 1 && tableId == kLoadingsTable) return SkipRecords(objectNode, group);
+  if (LoadModeSkipsTable(mode_, tableId)) return SkipRecords(objectNode, group);
   if (handler) {
     event.tableId = tableId;
     handler->ProcessEvent(event);
@@ -215,7 +212,7 @@ bool TPayloadReader::ReadTable(const TNode& node, TProgressEventHandler* handler
     if (!savegame_) group->RunCheckCallback(object);
     table->RaiseNextId(id);
   }
-  if (tableId == kLoadingsTable) loadingsRead_ = true;
+  if (tableId == kLoadingsTableId) loadingsRead_ = true;
   return true;
 }
 

@@ -23,6 +23,13 @@ class TSignalSlot;
 class TTable;
 class TTypeGroup;
 
+// The table that a pre-load (load mode 0) reads ahead of the rest and the
+// full load (mode 1) then reads past, in both stream forms.
+inline constexpr int kLoadingsTableId = 21;
+inline constexpr bool LoadModeSkipsTable(int mode, int tableId) {
+  return (mode == 0 && tableId != kLoadingsTableId) || (mode == 1 && tableId == kLoadingsTableId);
+}
+
 struct TParentRecord {
   TObjectId parent;
   TObjectId child;

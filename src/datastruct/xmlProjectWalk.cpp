@@ -27,7 +27,6 @@ using TAttribute = rapidxml::xml_attribute<char>;
 
 // Element ids the walk knows by number.
 constexpr int kGameElement = 116;
-constexpr int kLoadingsTable = 21;
 // Our documents nest seven levels deep at most; anything far deeper is not
 // a project and is not walked.
 constexpr int kMaxDepth = 64;
@@ -280,7 +279,7 @@ void TXMLProjectWalk::StartTable(TNode* node, int id) {
   ++s_.tableCounter;
   s_.tableElementId = id;
   s_.state = 3;
-  if ((s_.mode == 0 && tableId != kLoadingsTable) || (s_.mode == 1 && tableId == kLoadingsTable)) {
+  if (LoadModeSkipsTable(s_.mode, tableId)) {
     s_.skip = true;
     return;
   }

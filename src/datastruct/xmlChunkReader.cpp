@@ -5,12 +5,12 @@
 #include "datastruct/xmlChunkReader.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "baselib/byteorder.h"
 #include "baselib/file.h"
 #include "baselib/log.h"
 #include "baselib/membuf.h"
+#include "baselib/scramblekey.h"
 
 int64_t TFileStreamSource::Read(uint8_t* target, int64_t n) {
   const int64_t got = file_.Read(target, n);
@@ -46,6 +46,7 @@ constexpr uint64_t kMaxText = UINT32_MAX - 1;
 bool ReadChunked(TEntrySource& source, bool scrambled, const std::string& password, TMemoryBuffer& text,
                  const std::string& name) {
   TMemoryBuffer chunk;
+  const TScrambleKey key(password);  // each chunk is scrambled from key byte 0
   uint64_t offset = 0;
   for (;;) {
     uint8_t header[8];
@@ -76,11 +77,7 @@ bool ReadChunked(TEntrySource& source, bool scrambled, const std::string& passwo
               storedSize, (long long)read, name.c_str(), (unsigned long long)offset);
       return false;
     }
-    if (scrambled && !chunk.Scramble(password)) {
-      LOG_ERR("Failed to read buffer of project file. File is corrupt. [%s, offset %llu]", name.c_str(),
-              (unsigned long long)offset);
-      return false;
-    }
+    if (scrambled) key.Apply(stored, storedSize);
     const uint32_t before = text.GetSize();
     uint8_t* target = text.GrowBy(rawSize);
     uint32_t produced = rawSize;
@@ -126,16 +123,8 @@ bool ReadPlain(TEntrySource& source, bool scrambled, const std::string& password
     LOG_ERR("Failed to read buffer of project file. The file cannot be read. [%s]", name.c_str());
     return false;
   }
-  if (scrambled) {
-    // Only the stream's own bytes are unscrambled, from key byte 0.
-    TMemoryBuffer part;
-    part.Append(text.GetData() + start, text.GetSize() - start);
-    if (!part.Scramble(password)) {
-      LOG_ERR("Failed to read buffer of project file. File is corrupt. [%s]", name.c_str());
-      return false;
-    }
-    std::memcpy(text.GetData() + start, part.GetData(), part.GetSize());
-  }
+  // Only the stream's own bytes are unscrambled, from key byte 0, in place.
+  if (scrambled) TScrambleKey(password).Apply(text.GetData() + start, text.GetSize() - start);
   return true;
 }
 

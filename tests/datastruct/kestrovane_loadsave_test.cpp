@@ -59,11 +59,15 @@ TEST_F(ProjectLoadSaveTest, EveryFormReadsBackTheSameProject) {
     EXPECT_FALSE(referrers.empty());
   }
   TComposedFileManager::CloseAll();
-  // Scrambled chunks, through the container with its password.
-  const std::string scrambled = StoreInContainer(dir / "scrambled.kes", xml, 0x12, password);
-  TStreamProject fromScrambled;
-  ASSERT_TRUE(fromScrambled.Load(scrambled, password, false, 2, nullptr, nullptr, nullptr));
-  EXPECT_EQ(Document(fromScrambled), xml);
+  // Scrambled chunks and scrambled plain text, each an entry behind the
+  // container's first bytes, read through the container with its password.
+  for (const auto& [flags, container] : {std::pair{0x12u, "scrambled.kes"}, std::pair{0x02u, "scrambledplain.kes"}}) {
+    SCOPED_TRACE(container);
+    const std::string scrambled = StoreInContainer(dir / container, xml, flags, password);
+    TStreamProject fromScrambled;
+    ASSERT_TRUE(fromScrambled.Load(scrambled, password, false, 2, nullptr, nullptr, nullptr));
+    EXPECT_EQ(Document(fromScrambled), xml);
+  }
 }
 
 // What kestool convert does between the game file, XML and KBIN forms:

@@ -5,8 +5,8 @@
 #include <algorithm>
 
 #include "baselib/log.h"
+#include "baselib/xmlNames.h"
 #include "datastruct/data.h"
-#include "datastruct/fieldnames.h"
 #include "datastruct/kestrovane.h"
 #include "datastruct/kestrovaneobject.h"
 #include "datastruct/objecthandle.h"
@@ -74,7 +74,7 @@ void* TDataGroup::GetValueAddress(const TFieldDescriptor& field) const {
 }
 
 void* TDataGroup::ReportMissingField(int fieldId) const {
-  LOG_WARN("TDataGroup::GetValue: Cannot find field in object: %s", FieldNameForLog(fieldId));
+  LOG_WARN("TDataGroup::GetValue: Cannot find field in object: %s", TXMLNames::GetXMLNameUtf8(fieldId));
   return nullptr;
 }
 

@@ -14,7 +14,6 @@
 #include "baselib/signalslot.h"
 #include "baselib/xmlNames.h"
 #include "datastruct/datagrp.h"
-#include "datastruct/fieldnames.h"
 #include "datastruct/kbinFormat.h"
 #include "datastruct/kbinStream.h"
 #include "datastruct/kbinValues.h"
@@ -107,7 +106,7 @@ void TPayloadReader::Register(TKestrovaneObject* object, const TLink& link) {
 bool TPayloadReader::ReadValue(int fieldId, TTypeGroup& group, TKestrovaneObject* object, bool bookkeeping) {
   if (!group.Declares(fieldId)) {
     LOG_ERR("Error reading project file %s. Unknown field %s (id: %d) in the schema of %s at offset %u.",
-            source_.c_str(), FieldNameForLog(fieldId), fieldId, FieldNameForLog(group.GetElementId()),
+            source_.c_str(), TXMLNames::GetXMLNameUtf8(fieldId), fieldId, TXMLNames::GetXMLNameUtf8(group.GetElementId()),
             in_.Position());
     in_.Fail();
     return false;
@@ -200,7 +199,7 @@ bool TPayloadReader::ReadTable(const TNode& node, TProgressEventHandler* handler
       const auto& objects = table->GetObjectPointers();
       if (!objects.empty() && objects.back()->GetObjectId().GetObjectId() >= id) {
         LOG_ERR("Error reading project file %s. Object %d of table %s is out of order or duplicated at offset %u.",
-                source_.c_str(), id, FieldNameForLog(node.id), in_.Position());
+                source_.c_str(), id, TXMLNames::GetXMLNameUtf8(node.id), in_.Position());
         in_.Fail();
         return false;
       }

@@ -6,8 +6,8 @@
 
 #include "baselib/kpffile.h"
 #include "baselib/log.h"
+#include "baselib/xmlNames.h"
 #include "datastruct/data.h"
-#include "datastruct/fieldnames.h"
 
 namespace {
 
@@ -109,7 +109,7 @@ void TTypeGroup::AddField(const TFieldDescriptor& descriptor) {
 
 const TFieldDescriptor& TTypeGroup::ReportInvalidField(int fieldId) const {
   LOG_WARN("Tried to access invalid field. Field %s (id: %d) does not exist in table %s (id: %d).",
-           FieldNameForLog(fieldId), fieldId, FieldNameForLog(elementId_), elementId_);
+           TXMLNames::GetXMLNameUtf8(fieldId), fieldId, TXMLNames::GetXMLNameUtf8(elementId_), elementId_);
   return DefaultDescriptor();
 }
 

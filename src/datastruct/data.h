@@ -43,6 +43,9 @@ void WriteValueAttribute(TProjectFileWriter* writer, int kind, int fieldId, cons
 bool WriteValueElement(TProjectFileWriter* writer, int kind, int fieldId, const void* slot);
 // Kinds 0 to 4 from attribute text [begin, end); a path turns "\\" into "/".
 void ParseValueAttribute(const char* begin, const char* end, int kind, void* slot);
+// Turns every "\\" of a path value into "/" in place: stored paths use
+// forward slashes whatever system wrote them.
+void UseForwardSlashes(TUtf8String& path);
 
 // Typed references to a slot; a missing slot is logged and answered with a
 // fresh shared fallback of the kind's empty value.

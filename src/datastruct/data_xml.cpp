@@ -78,9 +78,13 @@ void ParseValueAttribute(const char* begin, const char* end, int kind, void* slo
     case eKindPath: {
       TUtf8String& path = *static_cast<TUtf8String*>(slot);
       path.AssignRange(begin, end);
-      if (char* text = path.Data()) std::replace(text, text + path.Size(), '\\', '/');
+      UseForwardSlashes(path);
       break;
     }
     default: break;
   }
+}
+
+void UseForwardSlashes(TUtf8String& path) {
+  if (char* text = path.Data()) std::replace(text, text + path.Size(), '\\', '/');
 }

@@ -2,7 +2,6 @@
 // that remain before a list is sized by them.
 #include "datastruct/kbinValues.h"
 
-#include <algorithm>
 #include <cstddef>
 
 #include "datastruct/data.h"
@@ -87,7 +86,7 @@ void WriteFieldValue(TWriter& out, void* slot, int kind) {
     case eKindString: out.String(As<TUtf8String>(slot)); break;
     case eKindPath: {
       TUtf8String& path = As<TUtf8String>(slot);
-      if (char* text = path.Data()) std::replace(text, text + path.Size(), '\\', '/');
+      UseForwardSlashes(path);
       out.String(path);
       break;
     }

@@ -45,7 +45,7 @@ bool Bool(const TAttribute* attribute) {
 
 void AssignPath(TUtf8String& target, const TAttribute* attribute) {
   target.AssignRange(attribute->value(), attribute->value() + attribute->value_size());
-  if (char* text = target.Data()) std::replace(text, text + target.Size(), '\\', '/');
+  UseForwardSlashes(target);
 }
 
 // Older savegames name three savegame-only tables and their objects so.

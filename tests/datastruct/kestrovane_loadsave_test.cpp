@@ -279,6 +279,24 @@ TEST_F(ProjectLoadSaveTest, SavingKeepsABackupAndNoTemporaryFile) {
     EXPECT_EQ(entry.path().string().find(".tmp"), std::string::npos) << entry.path();
 }
 
+// A temporary file a crashed save left behind, or a link planted in its
+// place, is passed over: the save takes another name and writes nothing
+// through them.
+TEST_F(ProjectLoadSaveTest, SavingPassesOverLeftTemporaryFiles) {
+  WriteText(dir / "victim.txt", "keep");
+  WriteText(dir / "y.kpx.tmp", "left");
+  std::filesystem::create_symlink(dir / "victim.txt", dir / "y.kpx-1.tmp");
+  TStreamProject project;
+  Populate(project, 2, 1);
+  ASSERT_TRUE(project.Save(dir / "y.kpx", nullptr));
+  TStreamProject loaded;
+  ASSERT_TRUE(loaded.Load(dir / "y.kpx", "", false, 2, nullptr, nullptr, nullptr));
+  EXPECT_EQ(loaded.GetObjectCount(kScenes), 2);
+  const std::vector<uint8_t> keep = {'k', 'e', 'e', 'p'}, left = {'l', 'e', 'f', 't'};
+  EXPECT_EQ(ReadAll(dir / "victim.txt"), keep);
+  EXPECT_EQ(ReadAll(dir / "y.kpx.tmp"), left);
+}
+
 // The XML roads ask the project first; the binary road does not.
 TEST_F(ProjectLoadSaveTest, ARefusedCheckStopsTheXmlSaves) {
   struct TRefusingProject : TStreamProject {

@@ -123,9 +123,7 @@ bool TDataGroup::GetLinkedObjectsSorted(int fieldId, std::vector<TObjectHandle>&
   if (!project) return true;
   for (const TLink& link : GetRefLinks(slot))
     if (TKestrovaneObject* object = project->GetObjectByRef(link.GetObjectId())) list.emplace_back(object);
-  std::stable_sort(list.begin(), list.end(), [](const TObjectHandle& a, const TObjectHandle& b) {
-    return a.Get()->GetOrder() < b.Get()->GetOrder();
-  });
+  SortByOrder(list);
   return true;
 }
 

@@ -167,10 +167,7 @@ bool TTable::GetObjects(TObjectList* list, bool byOrder) const {
   list->clear();
   list->reserve(objects_.size());
   for (TKestrovaneObject* object : objects_) list->emplace_back(object);
-  if (byOrder)
-    std::stable_sort(list->begin(), list->end(), [](const TObjectHandle& a, const TObjectHandle& b) {
-      return a.Get()->GetOrder() < b.Get()->GetOrder();
-    });
+  if (byOrder) SortByOrder(*list);
   return true;
 }
 

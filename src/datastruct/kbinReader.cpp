@@ -65,7 +65,6 @@ class TPayloadReader {
   bool ReadValues(const TNode& objectNode, TTypeGroup& group, TKestrovaneObject* object, bool bookkeeping);
   bool ReadValue(int fieldId, TTypeGroup& group, TKestrovaneObject* object, bool bookkeeping);
   void ForgetLinks(TKestrovaneObject* object, const TLink* links, size_t count);
-  void Register(TKestrovaneObject* object, const TLink& link);
 
   TKestrovane& registry_;
   int mode_;
@@ -90,17 +89,7 @@ bool TPayloadReader::ReadNode(TNode& node, int depth) {
 }
 
 void TPayloadReader::ForgetLinks(TKestrovaneObject* object, const TLink* links, size_t count) {
-  for (size_t i = 0; i < count; ++i)
-    if (links[i].IsBackLinked())
-      registry_.RemoveBackLink(object->GetObjectId(), links[i].GetObjectId(), links[i].GetFieldId());
-}
-
-void TPayloadReader::Register(TKestrovaneObject* object, const TLink& link) {
-  if (link.GetObjectId().IsNone()) return;
-  if (link.IsParentLink())
-    registry_.AddParentRecord(object->GetObjectId(), link.GetObjectId(), link.GetFieldId());
-  else
-    registry_.AddBackLink(object->GetObjectId(), link.GetObjectId(), link.GetFieldId(), false);
+  for (size_t i = 0; i < count; ++i) registry_.ForgetReadLink(object->GetObjectId(), links[i]);
 }
 
 bool TPayloadReader::ReadValue(int fieldId, TTypeGroup& group, TKestrovaneObject* object, bool bookkeeping) {
@@ -125,9 +114,9 @@ bool TPayloadReader::ReadValue(int fieldId, TTypeGroup& group, TKestrovaneObject
   if (!ReadFieldValue(in_, slot, kind, fieldId)) return Fail("Field without a readable kind");
   if (!in_.Ok()) return Fail("Unexpected end of data");
   if (bookkeeping) {
-    if (kind == eKindLink && !GetRefLink(slot).IsAny()) Register(object, GetRefLink(slot));
+    if (kind == eKindLink && !GetRefLink(slot).IsAny()) registry_.RecordReadLink(object->GetObjectId(), GetRefLink(slot));
     if (kind == eKindLinks)
-      for (const TLink& link : GetRefLinks(slot)) Register(object, link);
+      for (const TLink& link : GetRefLinks(slot)) registry_.RecordReadLink(object->GetObjectId(), link);
   }
   return true;
 }

@@ -371,6 +371,18 @@ void TKestrovane::AddParentRecord(const TObjectId& parent, const TObjectId& chil
   parentRecords_.push_back({parent, child, field});
 }
 
+void TKestrovane::RecordReadLink(const TObjectId& holder, const TLink& link) {
+  if (link.GetObjectId().IsNone()) return;
+  if (link.IsParentLink())
+    AddParentRecord(holder, link.GetObjectId(), link.GetFieldId());
+  else
+    AddBackLink(holder, link.GetObjectId(), link.GetFieldId(), false);
+}
+
+void TKestrovane::ForgetReadLink(const TObjectId& holder, const TLink& link) {
+  if (link.IsBackLinked()) RemoveBackLink(holder, link.GetObjectId(), link.GetFieldId());
+}
+
 void TKestrovane::SetupParents() {
   for (const TParentRecord& record : parentRecords_)
     if (TKestrovaneObject* child = GetObjectByRef(record.child))

@@ -440,16 +440,11 @@ void TXMLProjectWalk::StartItem(TNode* node, int id) {
 bool TXMLProjectWalk::GameObjectReadAgain() const { return s_.mode == 1 && s_.table == nullptr; }
 
 void TXMLProjectWalk::ForgetLink(const TLink& link) {
-  if (!link.IsBackLinked() || GameObjectReadAgain()) return;
-  s_.registry->RemoveBackLink(s_.object->GetObjectId(), link.GetObjectId(), link.GetFieldId());
+  if (!GameObjectReadAgain()) s_.registry->ForgetReadLink(s_.object->GetObjectId(), link);
 }
 
 void TXMLProjectWalk::RegisterLink(const TLink& link) {
-  if (link.GetObjectId().IsNone() || GameObjectReadAgain()) return;
-  if (link.IsParentLink())
-    s_.registry->AddParentRecord(s_.object->GetObjectId(), link.GetObjectId(), link.GetFieldId());
-  else
-    s_.registry->AddBackLink(s_.object->GetObjectId(), link.GetObjectId(), link.GetFieldId(), false);
+  if (!GameObjectReadAgain()) s_.registry->RecordReadLink(s_.object->GetObjectId(), link);
 }
 
 void TXMLProjectWalk::SetSingleLink(TNode* node, TLink& link) {

@@ -71,6 +71,17 @@ TVText& VText();
 std::vector<bool>& VBool();
 }  // namespace ValueFallback
 
+// A slot known to exist, as the type of its kind: the unchecked form of the
+// GetRef functions below, for the switches on the kind.
+template <class T>
+T& SlotAs(void* slot) {
+  return *static_cast<T*>(slot);
+}
+template <class T>
+const T& SlotAs(const void* slot) {
+  return *static_cast<const T*>(slot);
+}
+
 inline bool& GetRefBool(void* slot) { return slot ? *static_cast<bool*>(slot) : ValueFallback::Bool(); }
 inline int32_t& GetRefInt(void* slot) { return slot ? *static_cast<int32_t*>(slot) : ValueFallback::Int(); }
 inline float& GetRefFloat(void* slot) { return slot ? *static_cast<float*>(slot) : ValueFallback::Float(); }

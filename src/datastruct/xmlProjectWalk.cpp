@@ -121,11 +121,6 @@ void ReadLink(const TXMLNameLookup& names, const TNode* node, TLink& link, int f
   link.Set(id, table, fieldId, parent, any);
 }
 
-template <class T>
-T& Slot(void* address) {
-  return *static_cast<T*>(address);
-}
-
 }  // namespace
 
 void TXMLProjectWalk::Fail(const TNode* node, const char* format, ...) {
@@ -360,19 +355,19 @@ void TXMLProjectWalk::StartField(TNode* node, int id) {
   s_.fieldAddress = s_.object->GetDataGroup()->GetValueAddress(field);
   s_.fieldKind = s_.fieldAddress ? field.GetKind() : -1;
   switch (s_.fieldKind) {
-    case eKindPoint: Slot<TPoint>(s_.fieldAddress) = ReadPoint(names_, node, -1); break;
-    case eKindRect: Slot<TRect>(s_.fieldAddress) = ReadRect(names_, node); break;
+    case eKindPoint: SlotAs<TPoint>(s_.fieldAddress) = ReadPoint(names_, node, -1); break;
+    case eKindRect: SlotAs<TRect>(s_.fieldAddress) = ReadRect(names_, node); break;
     case eKindSprite: {
       TSprite sprite;
       ReadSpriteAttributes(names_, node, sprite);
-      TSprite& target = Slot<TSprite>(s_.fieldAddress);
+      TSprite& target = SlotAs<TSprite>(s_.fieldAddress);
       target.CopyFrom(sprite);
       s_.currentSprite = &target;
       s_.spriteElementId = id;
       s_.state = 5;
       break;
     }
-    case eKindLink: SetSingleLink(node, Slot<TLink>(s_.fieldAddress)); break;
+    case eKindLink: SetSingleLink(node, SlotAs<TLink>(s_.fieldAddress)); break;
     case eKindVRect: s_.rects.clear(); break;
     case eKindVSprite: s_.sprites.clear(); break;
     case eKindVPoint: s_.points.clear(); break;
@@ -461,16 +456,16 @@ void TXMLProjectWalk::FinishList() {
   // Lists of plain records are copied with one exact allocation; lists that
   // own texts are handed over whole, which spares a copy of every text.
   switch (s_.fieldKind) {
-    case eKindVRect: Slot<TVRect>(slot).assign(s_.rects.begin(), s_.rects.end()); break;
-    case eKindVSprite: Slot<TVSprite>(slot).swap(s_.sprites); break;
-    case eKindVPoint: Slot<TVPoint>(slot).assign(s_.points.begin(), s_.points.end()); break;
+    case eKindVRect: SlotAs<TVRect>(slot).assign(s_.rects.begin(), s_.rects.end()); break;
+    case eKindVSprite: SlotAs<TVSprite>(slot).swap(s_.sprites); break;
+    case eKindVPoint: SlotAs<TVPoint>(slot).assign(s_.points.begin(), s_.points.end()); break;
     case eKindVString:
-    case eKindVPath: Slot<TVString>(slot).swap(s_.strings); break;
-    case eKindVInt: Slot<TVInt>(slot).assign(s_.ints.begin(), s_.ints.end()); break;
-    case eKindVFloat: Slot<TVFloat>(slot).assign(s_.floats.begin(), s_.floats.end()); break;
-    case eKindVText: Slot<TVText>(slot).swap(s_.texts); break;
+    case eKindVPath: SlotAs<TVString>(slot).swap(s_.strings); break;
+    case eKindVInt: SlotAs<TVInt>(slot).assign(s_.ints.begin(), s_.ints.end()); break;
+    case eKindVFloat: SlotAs<TVFloat>(slot).assign(s_.floats.begin(), s_.floats.end()); break;
+    case eKindVText: SlotAs<TVText>(slot).swap(s_.texts); break;
     case eKindLinks: {
-      TLinks& links = Slot<TLinks>(slot);
+      TLinks& links = SlotAs<TLinks>(slot);
       if (s_.savegame)
         for (const TLink& link : links) ForgetLink(link);
       links.assign(s_.links.begin(), s_.links.end());

@@ -163,7 +163,6 @@ bool TDataGroup::SetLink(int fieldId, const TObjectId& target, bool owned, bool 
   if (field.GetKind() == eKindLink) {
     TLink newLink(target, fieldId, owned);
     if (GetRefLink(slot) == newLink) return true;
-    TKestrovane* project = Project();
     TGuard guard(this);
     TLink old = GetRefLink(slot);
     TObjectId oldTarget = old.GetObjectId();
@@ -174,8 +173,8 @@ bool TDataGroup::SetLink(int fieldId, const TObjectId& target, bool owned, bool 
       RemoveBackLink(oldTarget, old.GetFieldId());
     }
     GetRefLink(slot) = newLink;
-    if (project) project->SetModified(true);
-    if (!target.IsNone() && !owned) AddBackLink(target, fieldId);
+    MarkModified();
+    if (newLink.IsBackLinked()) AddBackLink(target, fieldId);
     if (notify) Notify(fieldId, kEventFieldChanged, oldTarget);
     return true;
   }

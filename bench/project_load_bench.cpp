@@ -23,11 +23,6 @@ namespace {
 
 constexpr size_t kMinimumXml = 20u * 1024 * 1024;
 
-class TQuietLog : public TLogTarget {
- public:
-  void Write(const TLogRecord&) override {}
-};
-
 struct TFixture {
   std::string xml;
   TMemoryBuffer kbin;
@@ -35,7 +30,7 @@ struct TFixture {
 
 const TFixture& Fixture() {
   static TFixture fixture = [] {
-    Log::SetTarget(std::make_unique<TQuietLog>());
+    Log::SetMaxLevel(LOG_FATAL);  // the loads' messages stay out of the figures, unformatted
     TFixture f;
     streamproject::TStreamProject project;
     int scenes = 4096;

@@ -11,15 +11,6 @@
 
 namespace {
 
-template <class T>
-T& As(void* slot) {
-  return *static_cast<T*>(slot);
-}
-template <class T>
-const T& As(const void* slot) {
-  return *static_cast<const T*>(slot);
-}
-
 bool PointsEqual(const TPoint& a, const TPoint& b) { return a.x == b.x && a.y == b.y; }
 bool RectsEqual(const TRect& a, const TRect& b) {
   return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
@@ -61,27 +52,27 @@ bool ListsEqual(const std::vector<T>& a, const std::vector<T>& b, Eq eq) {
 // Both slots hold values of kind; shared by the two comparison operations.
 bool ValuesEqual(int kind, const void* a, const void* b) {
   switch (kind) {
-    case eKindBool: return As<bool>(a) == As<bool>(b);
-    case eKindInt: return As<int32_t>(a) == As<int32_t>(b);
-    case eKindFloat: return As<float>(a) == As<float>(b);
+    case eKindBool: return SlotAs<bool>(a) == SlotAs<bool>(b);
+    case eKindInt: return SlotAs<int32_t>(a) == SlotAs<int32_t>(b);
+    case eKindFloat: return SlotAs<float>(a) == SlotAs<float>(b);
     case eKindString:
-    case eKindPath: return As<TUtf8String>(a).Equals(As<TUtf8String>(b));
-    case eKindPoint: return PointsEqual(As<TPoint>(a), As<TPoint>(b));
-    case eKindRect: return RectsEqual(As<TRect>(a), As<TRect>(b));
-    case eKindSprite: return As<TSprite>(a) == As<TSprite>(b);
-    case eKindLink: return As<TLink>(a) == As<TLink>(b);
-    case eKindVRect: return ListsEqual(As<TVRect>(a), As<TVRect>(b), RectsEqual);
+    case eKindPath: return SlotAs<TUtf8String>(a).Equals(SlotAs<TUtf8String>(b));
+    case eKindPoint: return PointsEqual(SlotAs<TPoint>(a), SlotAs<TPoint>(b));
+    case eKindRect: return RectsEqual(SlotAs<TRect>(a), SlotAs<TRect>(b));
+    case eKindSprite: return SlotAs<TSprite>(a) == SlotAs<TSprite>(b);
+    case eKindLink: return SlotAs<TLink>(a) == SlotAs<TLink>(b);
+    case eKindVRect: return ListsEqual(SlotAs<TVRect>(a), SlotAs<TVRect>(b), RectsEqual);
     case eKindVSprite:
-      return ListsEqual(As<TVSprite>(a), As<TVSprite>(b), [](const TSprite& x, const TSprite& y) { return x == y; });
-    case eKindVPoint: return ListsEqual(As<TVPoint>(a), As<TVPoint>(b), PointsEqual);
+      return ListsEqual(SlotAs<TVSprite>(a), SlotAs<TVSprite>(b), [](const TSprite& x, const TSprite& y) { return x == y; });
+    case eKindVPoint: return ListsEqual(SlotAs<TVPoint>(a), SlotAs<TVPoint>(b), PointsEqual);
     case eKindVString:
     case eKindVPath:
-      return ListsEqual(As<TVString>(a), As<TVString>(b),
+      return ListsEqual(SlotAs<TVString>(a), SlotAs<TVString>(b),
                         [](const TUtf8String& x, const TUtf8String& y) { return x.Equals(y); });
-    case eKindVInt: return As<TVInt>(a) == As<TVInt>(b);
+    case eKindVInt: return SlotAs<TVInt>(a) == SlotAs<TVInt>(b);
     case eKindVFloat:
-      return ListsEqual(As<TVFloat>(a), As<TVFloat>(b), [](float x, float y) { return x == y; });
-    case eKindLinks: return LinkListsEqual(As<TLinks>(a), As<TLinks>(b));
+      return ListsEqual(SlotAs<TVFloat>(a), SlotAs<TVFloat>(b), [](float x, float y) { return x == y; });
+    case eKindLinks: return LinkListsEqual(SlotAs<TLinks>(a), SlotAs<TLinks>(b));
     default: return false;  // VText never equals: writing a text list is always a change
   }
 }
@@ -165,79 +156,79 @@ void ConstructValue(int kind, void* slot) {
 void DestroyValue(int kind, void* slot, TDataGroup* holder) {
   switch (kind) {
     case eKindString:
-    case eKindPath: As<TUtf8String>(slot).~TUtf8String(); break;
-    case eKindVRect: As<TVRect>(slot).~TVRect(); break;
-    case eKindVSprite: As<TVSprite>(slot).~TVSprite(); break;
-    case eKindVPoint: As<TVPoint>(slot).~TVPoint(); break;
+    case eKindPath: SlotAs<TUtf8String>(slot).~TUtf8String(); break;
+    case eKindVRect: SlotAs<TVRect>(slot).~TVRect(); break;
+    case eKindVSprite: SlotAs<TVSprite>(slot).~TVSprite(); break;
+    case eKindVPoint: SlotAs<TVPoint>(slot).~TVPoint(); break;
     case eKindVString:
-    case eKindVPath: As<TVString>(slot).~TVString(); break;
-    case eKindVInt: As<TVInt>(slot).~TVInt(); break;
-    case eKindVFloat: As<TVFloat>(slot).~TVFloat(); break;
-    case eKindSprite: As<TSprite>(slot).~TSprite(); break;
+    case eKindVPath: SlotAs<TVString>(slot).~TVString(); break;
+    case eKindVInt: SlotAs<TVInt>(slot).~TVInt(); break;
+    case eKindVFloat: SlotAs<TVFloat>(slot).~TVFloat(); break;
+    case eKindSprite: SlotAs<TSprite>(slot).~TSprite(); break;
     case eKindLink:
-      if (holder) holder->ForgetBackLink(As<TLink>(slot));
-      As<TLink>(slot).~TLink();
+      if (holder) holder->ForgetBackLink(SlotAs<TLink>(slot));
+      SlotAs<TLink>(slot).~TLink();
       break;
     case eKindLinks: {
-      TLinks& links = As<TLinks>(slot);
+      TLinks& links = SlotAs<TLinks>(slot);
       if (holder)
         for (const TLink& link : links) holder->ForgetBackLink(link);
       links.~TLinks();
       break;
     }
-    case eKindVText: As<TVText>(slot).~TVText(); break;
+    case eKindVText: SlotAs<TVText>(slot).~TVText(); break;
     default: break;
   }
 }
 
 void AssignValue(int kind, void* slot, const void* source) {
   switch (kind) {
-    case eKindBool: As<bool>(slot) = As<bool>(source); break;
-    case eKindInt: As<int32_t>(slot) = As<int32_t>(source); break;
-    case eKindFloat: As<float>(slot) = As<float>(source); break;
+    case eKindBool: SlotAs<bool>(slot) = SlotAs<bool>(source); break;
+    case eKindInt: SlotAs<int32_t>(slot) = SlotAs<int32_t>(source); break;
+    case eKindFloat: SlotAs<float>(slot) = SlotAs<float>(source); break;
     case eKindString:
-    case eKindPath: As<TUtf8String>(slot) = As<TUtf8String>(source); break;
-    case eKindPoint: As<TPoint>(slot) = As<TPoint>(source); break;
-    case eKindRect: As<TRect>(slot) = As<TRect>(source); break;
-    case eKindSprite: As<TSprite>(slot).Assign(As<TSprite>(source)); break;
-    case eKindVRect: As<TVRect>(slot) = As<TVRect>(source); break;
+    case eKindPath: SlotAs<TUtf8String>(slot) = SlotAs<TUtf8String>(source); break;
+    case eKindPoint: SlotAs<TPoint>(slot) = SlotAs<TPoint>(source); break;
+    case eKindRect: SlotAs<TRect>(slot) = SlotAs<TRect>(source); break;
+    case eKindSprite: SlotAs<TSprite>(slot).Assign(SlotAs<TSprite>(source)); break;
+    case eKindVRect: SlotAs<TVRect>(slot) = SlotAs<TVRect>(source); break;
     case eKindVSprite: {
-      TVSprite& to = As<TVSprite>(slot);
-      const TVSprite& from = As<TVSprite>(source);
+      TVSprite& to = SlotAs<TVSprite>(slot);
+      const TVSprite& from = SlotAs<TVSprite>(source);
       to.resize(from.size());
       for (size_t i = 0; i < from.size(); ++i) to[i].Assign(from[i]);
       break;
     }
-    case eKindVPoint: As<TVPoint>(slot) = As<TVPoint>(source); break;
+    case eKindVPoint: SlotAs<TVPoint>(slot) = SlotAs<TVPoint>(source); break;
     case eKindVString:
-    case eKindVPath: As<TVString>(slot) = As<TVString>(source); break;
-    case eKindVInt: As<TVInt>(slot) = As<TVInt>(source); break;
-    case eKindVFloat: As<TVFloat>(slot) = As<TVFloat>(source); break;
-    case eKindVText: As<TVText>(slot) = As<TVText>(source); break;
+    case eKindVPath: SlotAs<TVString>(slot) = SlotAs<TVString>(source); break;
+    case eKindVInt: SlotAs<TVInt>(slot) = SlotAs<TVInt>(source); break;
+    case eKindVFloat: SlotAs<TVFloat>(slot) = SlotAs<TVFloat>(source); break;
+    case eKindVText: SlotAs<TVText>(slot) = SlotAs<TVText>(source); break;
     default: break;  // link and links: only through the data group
   }
 }
 
 void ResetValue(int kind, void* slot) {
   switch (kind) {
-    case eKindBool: As<bool>(slot) = false; break;
-    case eKindInt: As<int32_t>(slot) = -1; break;
+    case eKindBool: SlotAs<bool>(slot) = false; break;
+    case eKindInt: SlotAs<int32_t>(slot) = -1; break;
     case eKindString:
-    case eKindPath: As<TUtf8String>(slot).Clear(); break;
-    case eKindFloat: As<float>(slot) = -1.0f; break;
-    case eKindPoint: As<TPoint>(slot) = TPoint{-1, -1}; break;
-    case eKindRect: As<TRect>(slot) = TRect{-1, -1, -1, -1}; break;
-    case eKindSprite: As<TSprite>(slot).Reset(); break;
-    case eKindLink: As<TLink>(slot).Reset(); break;
-    case eKindVRect: As<TVRect>(slot).clear(); break;
-    case eKindVSprite: As<TVSprite>(slot).clear(); break;
-    case eKindVPoint: As<TVPoint>(slot).clear(); break;
+    case eKindPath: SlotAs<TUtf8String>(slot).Clear(); break;
+    case eKindFloat: SlotAs<float>(slot) = -1.0f; break;
+    case eKindPoint: SlotAs<TPoint>(slot) = TPoint{-1, -1}; break;
+    case eKindRect: SlotAs<TRect>(slot) = TRect{-1, -1, -1, -1}; break;
+    case eKindSprite: SlotAs<TSprite>(slot).Reset(); break;
+    case eKindLink: SlotAs<TLink>(slot).Reset(); break;
+    case eKindVRect: SlotAs<TVRect>(slot).clear(); break;
+    case eKindVSprite: SlotAs<TVSprite>(slot).clear(); break;
+    case eKindVPoint: SlotAs<TVPoint>(slot).clear(); break;
     case eKindVString:
-    case eKindVPath: As<TVString>(slot).clear(); break;
-    case eKindVInt: As<TVInt>(slot).clear(); break;
-    case eKindVFloat: As<TVFloat>(slot).clear(); break;
-    case eKindLinks: As<TLinks>(slot).clear(); break;
-    case eKindVText: As<TVText>(slot).clear(); break;
+    case eKindVPath: SlotAs<TVString>(slot).clear(); break;
+    case eKindVInt: SlotAs<TVInt>(slot).clear(); break;
+    case eKindVFloat: SlotAs<TVFloat>(slot).clear(); break;
+    case eKindLinks: SlotAs<TLinks>(slot).clear(); break;
+    case eKindVText: SlotAs<TVText>(slot).clear(); break;
     default: break;
   }
 }
@@ -251,34 +242,34 @@ int CompareStoredValues(int kind, const void* slot, const void* other) {
 size_t GetValueMemorySize(int kind, const void* slot) {
   switch (kind) {
     case eKindString:
-    case eKindPath: return TextBytes(As<TUtf8String>(slot));
-    case eKindVRect: return As<TVRect>(slot).size() * sizeof(TRect);
-    case eKindVPoint: return As<TVPoint>(slot).size() * sizeof(TPoint);
-    case eKindVInt: return As<TVInt>(slot).size() * sizeof(int32_t);
-    case eKindVFloat: return As<TVFloat>(slot).size() * sizeof(float);
+    case eKindPath: return TextBytes(SlotAs<TUtf8String>(slot));
+    case eKindVRect: return SlotAs<TVRect>(slot).size() * sizeof(TRect);
+    case eKindVPoint: return SlotAs<TVPoint>(slot).size() * sizeof(TPoint);
+    case eKindVInt: return SlotAs<TVInt>(slot).size() * sizeof(int32_t);
+    case eKindVFloat: return SlotAs<TVFloat>(slot).size() * sizeof(float);
     case eKindVString:
     case eKindVPath: {
       size_t total = 0;
-      for (const TUtf8String& text : As<TVString>(slot)) total += sizeof(TUtf8String) + TextBytes(text);
+      for (const TUtf8String& text : SlotAs<TVString>(slot)) total += sizeof(TUtf8String) + TextBytes(text);
       return total;
     }
     case eKindVSprite: {
       size_t total = 0;
-      for (const TSprite& sprite : As<TVSprite>(slot))
+      for (const TSprite& sprite : SlotAs<TVSprite>(slot))
         total += sizeof(TSprite) + TextBytes(sprite.GetName()) + TextBytes(sprite.GetPath());
       return total;
     }
     case eKindSprite: {
-      const TSprite& sprite = As<TSprite>(slot);
+      const TSprite& sprite = SlotAs<TSprite>(slot);
       return TextBytes(sprite.GetName()) + TextBytes(sprite.GetPath());
     }
     case eKindVText: {
       size_t total = 0;
-      for (const TTextEntry& entry : As<TVText>(slot))
+      for (const TTextEntry& entry : SlotAs<TVText>(slot))
         total += TextBytes(entry.text) + TextBytes(entry.path) + sizeof(TTextEntry);
       return total;
     }
-    case eKindLinks: return As<TLinks>(slot).size() * sizeof(TLink);
+    case eKindLinks: return SlotAs<TLinks>(slot).size() * sizeof(TLink);
     default: return 0;
   }
 }

@@ -43,6 +43,9 @@ void WriteValueAttribute(TProjectFileWriter* writer, int kind, int fieldId, cons
 bool WriteValueElement(TProjectFileWriter* writer, int kind, int fieldId, const void* slot);
 // Kinds 0 to 4 from attribute text [begin, end); a path turns "\\" into "/".
 void ParseValueAttribute(const char* begin, const char* end, int kind, void* slot);
+// Turns every "\\" of a path value into "/" in place: stored paths use
+// forward slashes whatever system wrote them.
+void UseForwardSlashes(TUtf8String& path);
 
 // Typed references to a slot; a missing slot is logged and answered with a
 // fresh shared fallback of the kind's empty value.
@@ -67,6 +70,17 @@ TVFloat& VFloat();
 TVText& VText();
 std::vector<bool>& VBool();
 }  // namespace ValueFallback
+
+// A slot known to exist, as the type of its kind: the unchecked form of the
+// GetRef functions below, for the switches on the kind.
+template <class T>
+T& SlotAs(void* slot) {
+  return *static_cast<T*>(slot);
+}
+template <class T>
+const T& SlotAs(const void* slot) {
+  return *static_cast<const T*>(slot);
+}
 
 inline bool& GetRefBool(void* slot) { return slot ? *static_cast<bool*>(slot) : ValueFallback::Bool(); }
 inline int32_t& GetRefInt(void* slot) { return slot ? *static_cast<int32_t*>(slot) : ValueFallback::Int(); }

@@ -8,11 +8,6 @@
 
 namespace {
 
-template <class T>
-const T& As(const void* slot) {
-  return *static_cast<const T*>(slot);
-}
-
 std::string Number(long long value) { return std::string(FormatXMLInt(value).View()); }
 std::string Float(float value, int decimals) { return std::string(FormatXMLFloat(value, decimals).View()); }
 
@@ -41,36 +36,36 @@ std::string Join(const List& list, const char* separator, Text text) {
 
 std::string ValueToText(int kind, const void* slot, TKestrovane* project) {
   switch (kind) {
-    case eKindBool: return As<bool>(slot) ? "true" : "false";
-    case eKindInt: return Number(As<int32_t>(slot));
-    case eKindFloat: return Float(As<float>(slot), 6);
+    case eKindBool: return SlotAs<bool>(slot) ? "true" : "false";
+    case eKindInt: return Number(SlotAs<int32_t>(slot));
+    case eKindFloat: return Float(SlotAs<float>(slot), 6);
     case eKindString:
-    case eKindPath: return As<TUtf8String>(slot).ToWx();
+    case eKindPath: return SlotAs<TUtf8String>(slot).ToWx();
     case eKindPoint: {
-      const TPoint& p = As<TPoint>(slot);
+      const TPoint& p = SlotAs<TPoint>(slot);
       return Number(p.x) + "," + Number(p.y);
     }
     case eKindRect: {
-      const TRect& r = As<TRect>(slot);
+      const TRect& r = SlotAs<TRect>(slot);
       return Number(r.x) + "," + Number(r.y) + "-" + Number(r.Right()) + "," + Number(r.Bottom());
     }
-    case eKindSprite: return As<TSprite>(slot).ToString();
+    case eKindSprite: return SlotAs<TSprite>(slot).ToString();
     case eKindVRect:
-      return Join(As<TVRect>(slot), ", ", [](const TRect& r) {
+      return Join(SlotAs<TVRect>(slot), ", ", [](const TRect& r) {
         return PointText({r.x, r.y}) + "-" + PointText({r.Right(), r.Bottom()});
       });
-    case eKindVPoint: return Join(As<TVPoint>(slot), ", ", PointText);
-    case eKindVInt: return Join(As<TVInt>(slot), ", ", [](int32_t v) { return Number(v); });
-    case eKindVFloat: return Join(As<TVFloat>(slot), ", ", [](float v) { return Float(v, 2); });
-    case eKindVString: return Join(As<TVString>(slot), ", ", [](const TUtf8String& t) { return t.ToWx(); });
-    case eKindVPath: return Join(As<TVPath>(slot), ", ", [](const TUtf8String& t) { return std::string(t.CStr()); });
-    case eKindVSprite: return Join(As<TVSprite>(slot), ", ", [](const TSprite& s) { return s.ToString(); });
+    case eKindVPoint: return Join(SlotAs<TVPoint>(slot), ", ", PointText);
+    case eKindVInt: return Join(SlotAs<TVInt>(slot), ", ", [](int32_t v) { return Number(v); });
+    case eKindVFloat: return Join(SlotAs<TVFloat>(slot), ", ", [](float v) { return Float(v, 2); });
+    case eKindVString: return Join(SlotAs<TVString>(slot), ", ", [](const TUtf8String& t) { return t.ToWx(); });
+    case eKindVPath: return Join(SlotAs<TVPath>(slot), ", ", [](const TUtf8String& t) { return std::string(t.CStr()); });
+    case eKindVSprite: return Join(SlotAs<TVSprite>(slot), ", ", [](const TSprite& s) { return s.ToString(); });
     case eKindLink: {
-      const TLink& link = As<TLink>(slot);
+      const TLink& link = SlotAs<TLink>(slot);
       return link.IsAny() ? "[any]" : LinkTargetName(link, project);
     }
     case eKindLinks:
-      return Join(As<TLinks>(slot), "\n", [&](const TLink& link) { return LinkTargetName(link, project); });
+      return Join(SlotAs<TLinks>(slot), "\n", [&](const TLink& link) { return LinkTargetName(link, project); });
     default: return std::string();
   }
 }

@@ -9,11 +9,6 @@
 
 namespace {
 
-template <class T>
-const T& As(const void* slot) {
-  return *static_cast<const T*>(slot);
-}
-
 // One link element: the parent-link flag, the target, the any flag.
 void WriteLinkElement(TProjectFileWriter* writer, int elementId, const TLink& link) {
   writer->StartElement(elementId);
@@ -28,40 +23,40 @@ void WriteLinkElement(TProjectFileWriter* writer, int elementId, const TLink& li
 
 void WriteValueAttribute(TProjectFileWriter* writer, int kind, int fieldId, const void* slot) {
   switch (kind) {
-    case eKindBool: writer->WriteAttrBool(fieldId, As<bool>(slot)); break;
-    case eKindInt: writer->WriteAttrInt(fieldId, As<int32_t>(slot)); break;
-    case eKindFloat: writer->WriteAttrFloat(fieldId, As<float>(slot)); break;
+    case eKindBool: writer->WriteAttrBool(fieldId, SlotAs<bool>(slot)); break;
+    case eKindInt: writer->WriteAttrInt(fieldId, SlotAs<int32_t>(slot)); break;
+    case eKindFloat: writer->WriteAttrFloat(fieldId, SlotAs<float>(slot)); break;
     case eKindString:
-    case eKindPath: writer->WriteAttrUtf8(fieldId, As<TUtf8String>(slot)); break;
+    case eKindPath: writer->WriteAttrUtf8(fieldId, SlotAs<TUtf8String>(slot)); break;
     default: break;
   }
 }
 
 bool WriteValueElement(TProjectFileWriter* writer, int kind, int fieldId, const void* slot) {
   switch (kind) {
-    case eKindVRect: writer->WriteRectList(fieldId, As<TVRect>(slot)); break;
-    case eKindVSprite: writer->WriteSpriteList(fieldId, As<TVSprite>(slot)); break;
-    case eKindVPoint: writer->WritePointList(fieldId, As<TVPoint>(slot)); break;
+    case eKindVRect: writer->WriteRectList(fieldId, SlotAs<TVRect>(slot)); break;
+    case eKindVSprite: writer->WriteSpriteList(fieldId, SlotAs<TVSprite>(slot)); break;
+    case eKindVPoint: writer->WritePointList(fieldId, SlotAs<TVPoint>(slot)); break;
     case eKindVString:
       writer->StartElementWithChildren(fieldId);
-      for (const TUtf8String& text : As<TVString>(slot)) {
+      for (const TUtf8String& text : SlotAs<TVString>(slot)) {
         writer->StartElement(XMLNAME_STRING);
         writer->WriteAttrUtf8(XMLNAME_TEXT_ITEM, text);
         writer->CloseStartTag(false);
       }
       writer->EndElement(fieldId);
       break;
-    case eKindVPath: writer->WritePathList(fieldId, As<TVPath>(slot)); break;
-    case eKindVInt: writer->WriteIntList(fieldId, As<TVInt>(slot)); break;
-    case eKindVFloat: writer->WriteFloatList(fieldId, As<TVFloat>(slot)); break;
-    case eKindVText: writer->WriteTextList(fieldId, As<TVText>(slot)); break;
-    case eKindPoint: writer->WritePoint(fieldId, As<TPoint>(slot)); break;
-    case eKindRect: writer->WriteRect(fieldId, As<TRect>(slot)); break;
-    case eKindSprite: writer->WriteSprite(fieldId, As<TSprite>(slot)); break;
-    case eKindLink: WriteLinkElement(writer, fieldId, As<TLink>(slot)); break;
+    case eKindVPath: writer->WritePathList(fieldId, SlotAs<TVPath>(slot)); break;
+    case eKindVInt: writer->WriteIntList(fieldId, SlotAs<TVInt>(slot)); break;
+    case eKindVFloat: writer->WriteFloatList(fieldId, SlotAs<TVFloat>(slot)); break;
+    case eKindVText: writer->WriteTextList(fieldId, SlotAs<TVText>(slot)); break;
+    case eKindPoint: writer->WritePoint(fieldId, SlotAs<TPoint>(slot)); break;
+    case eKindRect: writer->WriteRect(fieldId, SlotAs<TRect>(slot)); break;
+    case eKindSprite: writer->WriteSprite(fieldId, SlotAs<TSprite>(slot)); break;
+    case eKindLink: WriteLinkElement(writer, fieldId, SlotAs<TLink>(slot)); break;
     case eKindLinks:
       writer->StartElementWithChildren(fieldId);
-      for (const TLink& link : As<TLinks>(slot)) WriteLinkElement(writer, XMLNAME_LINK, link);
+      for (const TLink& link : SlotAs<TLinks>(slot)) WriteLinkElement(writer, XMLNAME_LINK, link);
       writer->EndElement(fieldId);
       break;
     default: break;
@@ -78,9 +73,13 @@ void ParseValueAttribute(const char* begin, const char* end, int kind, void* slo
     case eKindPath: {
       TUtf8String& path = *static_cast<TUtf8String*>(slot);
       path.AssignRange(begin, end);
-      if (char* text = path.Data()) std::replace(text, text + path.Size(), '\\', '/');
+      UseForwardSlashes(path);
       break;
     }
     default: break;
   }
+}
+
+void UseForwardSlashes(TUtf8String& path) {
+  if (char* text = path.Data()) std::replace(text, text + path.Size(), '\\', '/');
 }

@@ -5,8 +5,8 @@
 #include <algorithm>
 
 #include "baselib/log.h"
+#include "baselib/xmlNames.h"
 #include "datastruct/data.h"
-#include "datastruct/fieldnames.h"
 #include "datastruct/kestrovane.h"
 #include "datastruct/kestrovaneobject.h"
 #include "datastruct/objecthandle.h"
@@ -74,7 +74,7 @@ void* TDataGroup::GetValueAddress(const TFieldDescriptor& field) const {
 }
 
 void* TDataGroup::ReportMissingField(int fieldId) const {
-  LOG_WARN("TDataGroup::GetValue: Cannot find field in object: %s", FieldNameForLog(fieldId));
+  LOG_WARN("TDataGroup::GetValue: Cannot find field in object: %s", TXMLNames::GetXMLNameUtf8(fieldId));
   return nullptr;
 }
 
@@ -102,7 +102,7 @@ void TDataGroup::RemoveBackLink(const TObjectId& target, int fieldId) const {
 void TDataGroup::ForgetBackLink(const TLink& link) {
   TKestrovane* project = Project();
   if (!project || project->IsClearing()) return;
-  if (link.GetObjectId().IsNone() || link.IsParentLink()) return;
+  if (!link.IsBackLinked()) return;
   project->RemoveBackLink(OwnerId(), link.GetObjectId(), link.GetFieldId());
 }
 
@@ -123,9 +123,7 @@ bool TDataGroup::GetLinkedObjectsSorted(int fieldId, std::vector<TObjectHandle>&
   if (!project) return true;
   for (const TLink& link : GetRefLinks(slot))
     if (TKestrovaneObject* object = project->GetObjectByRef(link.GetObjectId())) list.emplace_back(object);
-  std::stable_sort(list.begin(), list.end(), [](const TObjectHandle& a, const TObjectHandle& b) {
-    return a.Get()->GetOrder() < b.Get()->GetOrder();
-  });
+  SortByOrder(list);
   return true;
 }
 
@@ -165,7 +163,6 @@ bool TDataGroup::SetLink(int fieldId, const TObjectId& target, bool owned, bool 
   if (field.GetKind() == eKindLink) {
     TLink newLink(target, fieldId, owned);
     if (GetRefLink(slot) == newLink) return true;
-    TKestrovane* project = Project();
     TGuard guard(this);
     TLink old = GetRefLink(slot);
     TObjectId oldTarget = old.GetObjectId();
@@ -176,8 +173,8 @@ bool TDataGroup::SetLink(int fieldId, const TObjectId& target, bool owned, bool 
       RemoveBackLink(oldTarget, old.GetFieldId());
     }
     GetRefLink(slot) = newLink;
-    if (project) project->SetModified(true);
-    if (!target.IsNone() && !owned) AddBackLink(target, fieldId);
+    MarkModified();
+    if (newLink.IsBackLinked()) AddBackLink(target, fieldId);
     if (notify) Notify(fieldId, kEventFieldChanged, oldTarget);
     return true;
   }
@@ -254,10 +251,8 @@ void TDataGroup::ClearLinks(int fieldId) {
   TLinks& links = GetRefLinks(slot);
   while (!links.empty()) {
     TLink first = links.front();
-    if (first.IsParentLink() && !first.GetObjectId().IsNone() &&
-        RemoveLinkTo(fieldId, first.GetObjectId(), false))
-      continue;
-    if (!first.GetObjectId().IsNone() && !first.IsParentLink()) RemoveBackLink(first.GetObjectId(), first.GetFieldId());
+    if (first.HoldsChild() && RemoveLinkTo(fieldId, first.GetObjectId(), false)) continue;
+    if (first.IsBackLinked()) RemoveBackLink(first.GetObjectId(), first.GetFieldId());
     links.erase(links.begin());
   }
 }
@@ -277,9 +272,8 @@ void TDataGroup::CopyFrom(const TDataGroup& source, bool copyOwnedLinks, const s
       const TLink& copy = *static_cast<const TLink*>(from);
       if (copy.IsParentLink() && !copyOwnedLinks) continue;
       TLink& stored = GetRefLink(slot);
-      if (!stored.GetObjectId().IsNone() && !stored.IsParentLink())
-        RemoveBackLink(stored.GetObjectId(), stored.GetFieldId());
-      if (!copy.GetObjectId().IsNone() && !copy.IsParentLink()) AddBackLink(copy.GetObjectId(), copy.GetFieldId());
+      if (stored.IsBackLinked()) RemoveBackLink(stored.GetObjectId(), stored.GetFieldId());
+      if (copy.IsBackLinked()) AddBackLink(copy.GetObjectId(), copy.GetFieldId());
       stored = copy;
     } else if (field.GetKind() == eKindLinks) {
       const TLinks& copy = *static_cast<const TLinks*>(from);

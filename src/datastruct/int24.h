@@ -1,15 +1,15 @@
-// Signed 24-bit integers kept in three bytes, least significant first: the
-// object id inside TObjectId, and the order and revision stamp of data objects
-// use this form to keep per-object records small.
+// Signed 24-bit integers. Object ids, orders and revision stamps are all
+// 24-bit (the low 24 bits, sign-extended); the object id inside TObjectId is
+// also kept in three bytes, least significant first, to keep per-object
+// records small.
 #pragma once
 
 #include <cstdint>
 
-// Sign-extends from bit 23.
-constexpr int32_t ReadInt24(const uint8_t* bytes) {
-  const int32_t value = bytes[0] | (bytes[1] << 8) | (bytes[2] << 16);
-  return bytes[2] >= 0x80 ? value - 0x1000000 : value;
-}
+// The low 24 bits, sign-extended from bit 23.
+constexpr int32_t Wrap24(int32_t value) { return static_cast<int32_t>(static_cast<uint32_t>(value) << 8) >> 8; }
+
+constexpr int32_t ReadInt24(const uint8_t* bytes) { return Wrap24(bytes[0] | (bytes[1] << 8) | (bytes[2] << 16)); }
 
 // Stores the low 24 bits, so values outside -8,388,608 .. 8,388,607 wrap.
 constexpr void WriteInt24(uint8_t* bytes, int32_t value) {

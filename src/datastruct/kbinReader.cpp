@@ -14,12 +14,12 @@
 #include "baselib/signalslot.h"
 #include "baselib/xmlNames.h"
 #include "datastruct/datagrp.h"
-#include "datastruct/fieldnames.h"
 #include "datastruct/kbinFormat.h"
 #include "datastruct/kbinStream.h"
 #include "datastruct/kbinValues.h"
 #include "datastruct/kestrovane.h"
 #include "datastruct/kestrovaneobject.h"
+#include "datastruct/streamName.h"
 #include "datastruct/table.h"
 #include "datastruct/typegrp.h"
 #include "datastruct/valuetypes.h"
@@ -27,8 +27,6 @@
 namespace kbin {
 namespace {
 
-// The table read by the pre-load; the full load reads past it.
-constexpr int kLoadingsTable = 21;
 // The largest payload a stream may announce: what a buffer can hold.
 constexpr uint32_t kMaxPayload = UINT32_MAX - 1;
 
@@ -67,7 +65,6 @@ class TPayloadReader {
   bool ReadValues(const TNode& objectNode, TTypeGroup& group, TKestrovaneObject* object, bool bookkeeping);
   bool ReadValue(int fieldId, TTypeGroup& group, TKestrovaneObject* object, bool bookkeeping);
   void ForgetLinks(TKestrovaneObject* object, const TLink* links, size_t count);
-  void Register(TKestrovaneObject* object, const TLink& link);
 
   TKestrovane& registry_;
   int mode_;
@@ -92,23 +89,13 @@ bool TPayloadReader::ReadNode(TNode& node, int depth) {
 }
 
 void TPayloadReader::ForgetLinks(TKestrovaneObject* object, const TLink* links, size_t count) {
-  for (size_t i = 0; i < count; ++i)
-    if (!links[i].GetObjectId().IsNone() && !links[i].IsParentLink())
-      registry_.RemoveBackLink(object->GetObjectId(), links[i].GetObjectId(), links[i].GetFieldId());
-}
-
-void TPayloadReader::Register(TKestrovaneObject* object, const TLink& link) {
-  if (link.GetObjectId().IsNone()) return;
-  if (link.IsParentLink())
-    registry_.AddParentRecord(object->GetObjectId(), link.GetObjectId(), link.GetFieldId());
-  else
-    registry_.AddBackLink(object->GetObjectId(), link.GetObjectId(), link.GetFieldId(), false);
+  for (size_t i = 0; i < count; ++i) registry_.ForgetReadLink(object->GetObjectId(), links[i]);
 }
 
 bool TPayloadReader::ReadValue(int fieldId, TTypeGroup& group, TKestrovaneObject* object, bool bookkeeping) {
   if (!group.Declares(fieldId)) {
     LOG_ERR("Error reading project file %s. Unknown field %s (id: %d) in the schema of %s at offset %u.",
-            source_.c_str(), FieldNameForLog(fieldId), fieldId, FieldNameForLog(group.GetElementId()),
+            source_.c_str(), TXMLNames::GetXMLNameUtf8(fieldId), fieldId, TXMLNames::GetXMLNameUtf8(group.GetElementId()),
             in_.Position());
     in_.Fail();
     return false;
@@ -127,9 +114,9 @@ bool TPayloadReader::ReadValue(int fieldId, TTypeGroup& group, TKestrovaneObject
   if (!ReadFieldValue(in_, slot, kind, fieldId)) return Fail("Field without a readable kind");
   if (!in_.Ok()) return Fail("Unexpected end of data");
   if (bookkeeping) {
-    if (kind == eKindLink && !GetRefLink(slot).IsAny()) Register(object, GetRefLink(slot));
+    if (kind == eKindLink && !GetRefLink(slot).IsAny()) registry_.RecordReadLink(object->GetObjectId(), GetRefLink(slot));
     if (kind == eKindLinks)
-      for (const TLink& link : GetRefLinks(slot)) Register(object, link);
+      for (const TLink& link : GetRefLinks(slot)) registry_.RecordReadLink(object->GetObjectId(), link);
   }
   return true;
 }
@@ -173,8 +160,7 @@ bool TPayloadReader::ReadTable(const TNode& node, TProgressEventHandler* handler
   if (node.children.size() != 1) return Fail("A table node without exactly one object node");
   const TNode& objectNode = node.children.front();
   TTypeGroup* group = table->GetTypeGroup();
-  if (mode_ == 0 && tableId != kLoadingsTable) return SkipRecords(objectNode, group);
-  if (mode_ == 1 && tableId == kLoadingsTable) return SkipRecords(objectNode, group);
+  if (LoadModeSkipsTable(mode_, tableId)) return SkipRecords(objectNode, group);
   if (handler) {
     event.tableId = tableId;
     handler->ProcessEvent(event);
@@ -202,7 +188,7 @@ bool TPayloadReader::ReadTable(const TNode& node, TProgressEventHandler* handler
       const auto& objects = table->GetObjectPointers();
       if (!objects.empty() && objects.back()->GetObjectId().GetObjectId() >= id) {
         LOG_ERR("Error reading project file %s. Object %d of table %s is out of order or duplicated at offset %u.",
-                source_.c_str(), id, FieldNameForLog(node.id), in_.Position());
+                source_.c_str(), id, TXMLNames::GetXMLNameUtf8(node.id), in_.Position());
         in_.Fail();
         return false;
       }
@@ -214,7 +200,7 @@ bool TPayloadReader::ReadTable(const TNode& node, TProgressEventHandler* handler
     if (!savegame_) group->RunCheckCallback(object);
     table->RaiseNextId(id);
   }
-  if (tableId == kLoadingsTable) loadingsRead_ = true;
+  if (tableId == kLoadingsTableId) loadingsRead_ = true;
   return true;
 }
 
@@ -361,8 +347,7 @@ bool ReadPayload(TKestrovane& registry, int mode, bool savegame, TSignalSlot* re
 
 bool TKestrovane::ReadBinaryProject(TKpfFile& reader, int mode, TSignalSlot* receiver, int* storedVersion,
                                     TProgressEventHandler* handler) {
-  const std::string source = reader.GetEntryName().empty() ? reader.GetPath().filename().string()
-                                                      : std::filesystem::path(reader.GetEntryName()).filename().string();
+  const std::string source = StreamName(reader, reader.GetPath());
   if (mode != 1 && !kbin::ReadEnvelope(reader, source)) return false;
   return kbin::ReadPayload(*this, mode, reader.IsSavegame(), receiver, storedVersion, handler, source);
 }

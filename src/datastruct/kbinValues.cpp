@@ -2,7 +2,6 @@
 // that remain before a list is sized by them.
 #include "datastruct/kbinValues.h"
 
-#include <algorithm>
 #include <cstddef>
 
 #include "datastruct/data.h"
@@ -10,11 +9,6 @@
 
 namespace kbin {
 namespace {
-
-template <class T>
-T& As(void* slot) {
-  return *static_cast<T*>(slot);
-}
 
 void WriteSprite(TWriter& out, const TSprite& sprite) {
   out.String(sprite.GetPath());
@@ -82,52 +76,52 @@ void ReadList(TCursor& in, std::vector<T>& list, uint32_t elementSize, ReadOne r
 
 void WriteFieldValue(TWriter& out, void* slot, int kind) {
   switch (kind) {
-    case eKindBool: out.U8(As<bool>(slot) ? 1 : 0); break;
-    case eKindInt: out.I32(As<int32_t>(slot)); break;
-    case eKindString: out.String(As<TUtf8String>(slot)); break;
+    case eKindBool: out.U8(SlotAs<bool>(slot) ? 1 : 0); break;
+    case eKindInt: out.I32(SlotAs<int32_t>(slot)); break;
+    case eKindString: out.String(SlotAs<TUtf8String>(slot)); break;
     case eKindPath: {
-      TUtf8String& path = As<TUtf8String>(slot);
-      if (char* text = path.Data()) std::replace(text, text + path.Size(), '\\', '/');
+      TUtf8String& path = SlotAs<TUtf8String>(slot);
+      UseForwardSlashes(path);
       out.String(path);
       break;
     }
-    case eKindFloat: out.F32(As<float>(slot)); break;
+    case eKindFloat: out.F32(SlotAs<float>(slot)); break;
     case eKindVRect:
-      out.U32(static_cast<uint32_t>(As<TVRect>(slot).size()));
-      for (const TRect& rect : As<TVRect>(slot)) WriteRect(out, rect);
+      out.U32(static_cast<uint32_t>(SlotAs<TVRect>(slot).size()));
+      for (const TRect& rect : SlotAs<TVRect>(slot)) WriteRect(out, rect);
       break;
     case eKindVSprite:
-      out.U32(static_cast<uint32_t>(As<TVSprite>(slot).size()));
-      for (const TSprite& sprite : As<TVSprite>(slot)) WriteSprite(out, sprite);
+      out.U32(static_cast<uint32_t>(SlotAs<TVSprite>(slot).size()));
+      for (const TSprite& sprite : SlotAs<TVSprite>(slot)) WriteSprite(out, sprite);
       break;
     case eKindVPoint:
-      out.U32(static_cast<uint32_t>(As<TVPoint>(slot).size()));
-      for (const TPoint& point : As<TVPoint>(slot)) out.I32(point.x), out.I32(point.y);
+      out.U32(static_cast<uint32_t>(SlotAs<TVPoint>(slot).size()));
+      for (const TPoint& point : SlotAs<TVPoint>(slot)) out.I32(point.x), out.I32(point.y);
       break;
     case eKindVString:
     case eKindVPath:
-      out.U32(static_cast<uint32_t>(As<TVString>(slot).size()));
-      for (const TUtf8String& text : As<TVString>(slot)) out.String(text);
+      out.U32(static_cast<uint32_t>(SlotAs<TVString>(slot).size()));
+      for (const TUtf8String& text : SlotAs<TVString>(slot)) out.String(text);
       break;
     case eKindVInt:
-      out.U32(static_cast<uint32_t>(As<TVInt>(slot).size()));
-      for (int32_t value : As<TVInt>(slot)) out.I32(value);
+      out.U32(static_cast<uint32_t>(SlotAs<TVInt>(slot).size()));
+      for (int32_t value : SlotAs<TVInt>(slot)) out.I32(value);
       break;
     case eKindVFloat:
-      out.U32(static_cast<uint32_t>(As<TVFloat>(slot).size()));
-      for (float value : As<TVFloat>(slot)) out.F32(value);
+      out.U32(static_cast<uint32_t>(SlotAs<TVFloat>(slot).size()));
+      for (float value : SlotAs<TVFloat>(slot)) out.F32(value);
       break;
-    case eKindPoint: out.I32(As<TPoint>(slot).x), out.I32(As<TPoint>(slot).y); break;
-    case eKindRect: WriteRect(out, As<TRect>(slot)); break;
-    case eKindSprite: WriteSprite(out, As<TSprite>(slot)); break;
-    case eKindLink: WriteLink(out, As<TLink>(slot)); break;
+    case eKindPoint: out.I32(SlotAs<TPoint>(slot).x), out.I32(SlotAs<TPoint>(slot).y); break;
+    case eKindRect: WriteRect(out, SlotAs<TRect>(slot)); break;
+    case eKindSprite: WriteSprite(out, SlotAs<TSprite>(slot)); break;
+    case eKindLink: WriteLink(out, SlotAs<TLink>(slot)); break;
     case eKindLinks:
-      out.U32(static_cast<uint32_t>(As<TLinks>(slot).size()));
-      for (const TLink& link : As<TLinks>(slot)) WriteLink(out, link);
+      out.U32(static_cast<uint32_t>(SlotAs<TLinks>(slot).size()));
+      for (const TLink& link : SlotAs<TLinks>(slot)) WriteLink(out, link);
       break;
     case eKindVText:
-      out.U32(static_cast<uint32_t>(As<TVText>(slot).size()));
-      for (const TTextEntry& entry : As<TVText>(slot)) {
+      out.U32(static_cast<uint32_t>(SlotAs<TVText>(slot).size()));
+      for (const TTextEntry& entry : SlotAs<TVText>(slot)) {
         out.String(entry.text);
         out.String(entry.path);
         out.I32(entry.language);
@@ -147,35 +141,35 @@ void ReadLink(TCursor& in, TLink& link, int fieldId) {
 
 bool ReadFieldValue(TCursor& in, void* slot, int kind, int fieldId) {
   switch (kind) {
-    case eKindBool: As<bool>(slot) = in.U8() != 0; break;
-    case eKindInt: As<int32_t>(slot) = in.I32(); break;
+    case eKindBool: SlotAs<bool>(slot) = in.U8() != 0; break;
+    case eKindInt: SlotAs<int32_t>(slot) = in.I32(); break;
     case eKindString:
-    case eKindPath: in.String(As<TUtf8String>(slot)); break;
-    case eKindFloat: As<float>(slot) = in.F32(); break;
-    case eKindVRect: ReadList(in, As<TVRect>(slot), 16, [&](TRect& rect) { ReadRect(in, rect); }); break;
-    case eKindVSprite: ReadList(in, As<TVSprite>(slot), kSpriteMin, [&](TSprite& s) { ReadSprite(in, s); }); break;
+    case eKindPath: in.String(SlotAs<TUtf8String>(slot)); break;
+    case eKindFloat: SlotAs<float>(slot) = in.F32(); break;
+    case eKindVRect: ReadList(in, SlotAs<TVRect>(slot), 16, [&](TRect& rect) { ReadRect(in, rect); }); break;
+    case eKindVSprite: ReadList(in, SlotAs<TVSprite>(slot), kSpriteMin, [&](TSprite& s) { ReadSprite(in, s); }); break;
     case eKindVPoint:
-      ReadList(in, As<TVPoint>(slot), 8, [&](TPoint& point) {
+      ReadList(in, SlotAs<TVPoint>(slot), 8, [&](TPoint& point) {
         point.x = in.I32();
         point.y = in.I32();
       });
       break;
     case eKindVString:
-    case eKindVPath: ReadList(in, As<TVString>(slot), kStringMin, [&](TUtf8String& text) { in.String(text); }); break;
-    case eKindVInt: ReadList(in, As<TVInt>(slot), 4, [&](int32_t& value) { value = in.I32(); }); break;
-    case eKindVFloat: ReadList(in, As<TVFloat>(slot), 4, [&](float& value) { value = in.F32(); }); break;
+    case eKindVPath: ReadList(in, SlotAs<TVString>(slot), kStringMin, [&](TUtf8String& text) { in.String(text); }); break;
+    case eKindVInt: ReadList(in, SlotAs<TVInt>(slot), 4, [&](int32_t& value) { value = in.I32(); }); break;
+    case eKindVFloat: ReadList(in, SlotAs<TVFloat>(slot), 4, [&](float& value) { value = in.F32(); }); break;
     case eKindPoint:
-      As<TPoint>(slot).x = in.I32();
-      As<TPoint>(slot).y = in.I32();
+      SlotAs<TPoint>(slot).x = in.I32();
+      SlotAs<TPoint>(slot).y = in.I32();
       break;
-    case eKindRect: ReadRect(in, As<TRect>(slot)); break;
-    case eKindSprite: ReadSprite(in, As<TSprite>(slot)); break;
-    case eKindLink: ReadLink(in, As<TLink>(slot), fieldId); break;
+    case eKindRect: ReadRect(in, SlotAs<TRect>(slot)); break;
+    case eKindSprite: ReadSprite(in, SlotAs<TSprite>(slot)); break;
+    case eKindLink: ReadLink(in, SlotAs<TLink>(slot), fieldId); break;
     case eKindLinks:
-      ReadList(in, As<TLinks>(slot), kLinkSize, [&](TLink& link) { ReadLink(in, link, fieldId); });
+      ReadList(in, SlotAs<TLinks>(slot), kLinkSize, [&](TLink& link) { ReadLink(in, link, fieldId); });
       break;
     case eKindVText:
-      ReadList(in, As<TVText>(slot), kTextMin, [&](TTextEntry& entry) {
+      ReadList(in, SlotAs<TVText>(slot), kTextMin, [&](TTextEntry& entry) {
         in.String(entry.text);
         in.String(entry.path);
         entry.language = in.I32();

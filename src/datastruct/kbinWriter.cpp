@@ -147,13 +147,9 @@ bool TKestrovane::WriteBinaryProject(const std::filesystem::path& target, TProgr
                                      bool savegame, TFile* targetFile) {
   auto* memoryWriter = dynamic_cast<TBufferedProjectFileWriter*>(targetFile);
   if (targetFile && !targetFile->GetFILE() && memoryWriter) {
-    // Savegame state stays uncompressed in the writer's memory.
-    TMemoryBuffer stream;
-    if (!kbin::BuildStream(*this, handler, savegame, false, stream)) return false;
-    TMemoryBuffer& buffer = memoryWriter->GetBuffer();
-    buffer.Clear(stream.GetSize());
-    buffer.Append(stream.GetData(), stream.GetSize());
-    return true;
+    // Savegame state stays uncompressed in the writer's memory, built there
+    // directly; a failed build leaves the buffer as it was.
+    return kbin::BuildStream(*this, handler, savegame, false, memoryWriter->GetBuffer());
   }
   TMemoryBuffer stream;
   if (targetFile) {

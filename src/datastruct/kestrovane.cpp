@@ -260,7 +260,7 @@ bool TKestrovane::DetachObject(TKestrovaneObject* object) {
 }
 
 bool TKestrovane::DetachOwnedLink(const TLink& link) {
-  if (!link.IsParentLink() || link.GetObjectId().IsNone()) return false;
+  if (!link.HoldsChild()) return false;
   TKestrovaneObject* target = GetObjectByRef(link.GetObjectId());
   return target ? DetachObject(target) : false;
 }
@@ -279,9 +279,7 @@ bool TKestrovane::DetachOwnedChildren(TKestrovaneObject* object) {
         TLinks& links = GetRefLinks(slot);
         for (size_t i = 0; i < links.size();) {
           const TLink& link = links[i];
-          TKestrovaneObject* child = link.IsParentLink() && !link.GetObjectId().IsNone()
-                                         ? GetObjectByRef(link.GetObjectId())
-                                         : nullptr;
+          TKestrovaneObject* child = link.HoldsChild() ? GetObjectByRef(link.GetObjectId()) : nullptr;
           size_t before = links.size();
           // A detach that shrank the list changed it under us: start again.
           // One that did not (the child names another parent) moves on, so
@@ -371,6 +369,18 @@ bool TKestrovane::RemoveBackLink(const TObjectId& source, const TObjectId& targe
 
 void TKestrovane::AddParentRecord(const TObjectId& parent, const TObjectId& child, int field) {
   parentRecords_.push_back({parent, child, field});
+}
+
+void TKestrovane::RecordReadLink(const TObjectId& holder, const TLink& link) {
+  if (link.GetObjectId().IsNone()) return;
+  if (link.IsParentLink())
+    AddParentRecord(holder, link.GetObjectId(), link.GetFieldId());
+  else
+    AddBackLink(holder, link.GetObjectId(), link.GetFieldId(), false);
+}
+
+void TKestrovane::ForgetReadLink(const TObjectId& holder, const TLink& link) {
+  if (link.IsBackLinked()) RemoveBackLink(holder, link.GetObjectId(), link.GetFieldId());
 }
 
 void TKestrovane::SetupParents() {

@@ -23,6 +23,13 @@ class TSignalSlot;
 class TTable;
 class TTypeGroup;
 
+// The table that a pre-load (load mode 0) reads ahead of the rest and the
+// full load (mode 1) then reads past, in both stream forms.
+inline constexpr int kLoadingsTableId = 21;
+inline constexpr bool LoadModeSkipsTable(int mode, int tableId) {
+  return (mode == 0 && tableId != kLoadingsTableId) || (mode == 1 && tableId == kLoadingsTableId);
+}
+
 struct TParentRecord {
   TObjectId parent;
   TObjectId child;
@@ -100,6 +107,11 @@ class TKestrovane {
   void AddBackLink(const TObjectId& source, const TObjectId& target, int field, bool sorted);
   bool RemoveBackLink(const TObjectId& source, const TObjectId& target, int field);
   void AddParentRecord(const TObjectId& parent, const TObjectId& child, int field);
+  // For stream readers: a link read into `holder` leaves a parent record
+  // (owned child) or an unsorted back-link record (ordinary link); a link
+  // about to be overwritten by a savegame value gives up its back link.
+  void RecordReadLink(const TObjectId& holder, const TLink& link);
+  void ForgetReadLink(const TObjectId& holder, const TLink& link);
   void SetupParents();
   // Before a stream read: what is in the index now is its sorted prefix.
   void BeginUnsortedBackLinks() { backLinks_.MarkSortedPrefix(); }

@@ -8,17 +8,9 @@
 #include "baselib/xmlNames.h"
 #include "datastruct/kbinStream.h"
 #include "datastruct/kestrovane.h"
+#include "datastruct/streamName.h"
 #include "datastruct/table.h"
 #include "datastruct/xmlProjectReader.h"
-
-namespace {
-
-std::string StreamName(const TKpfFile& file, const std::filesystem::path& requested) {
-  if (!file.GetEntryName().empty()) return std::filesystem::path(file.GetEntryName()).filename().string();
-  return requested.filename().string();
-}
-
-}  // namespace
 
 bool TKestrovane::Load(const std::filesystem::path& file, const std::string& password, bool savegame, int mode,
                        int* storedVersion, TSignalSlot* receiver, TProgressEventHandler* handler) {

@@ -162,7 +162,7 @@ void TKestrovaneObject::GetLinkedObjects(TObjectList& list) const {
     if (!slot) continue;
     if (field.GetKind() == eKindLink) {
       const TLink& link = GetRefLink(slot);
-      if (link.IsParentLink() && !link.GetObjectId().IsNone())
+      if (link.HoldsChild())
         if (TKestrovaneObject* child = owner_->GetObjectByRef(link.GetObjectId())) list.emplace_back(child);
     } else if (field.GetKind() == eKindLinks) {
       const TLinks& links = GetRefLinks(slot);
@@ -201,10 +201,7 @@ bool TKestrovaneObject::GetLinks(int fieldId, int sortMode, TObjectList& list) c
   if (slot)
     for (const TLink& link : GetRefLinks(slot))
       if (TKestrovaneObject* object = owner_->GetObjectByRef(link.GetObjectId())) list.emplace_back(object);
-  if (sortMode == 1)
-    std::stable_sort(list.begin(), list.end(), [](const TObjectHandle& a, const TObjectHandle& b) {
-      return a.Get()->GetOrder() < b.Get()->GetOrder();
-    });
+  if (sortMode == 1) SortByOrder(list);
   return !list.empty();
 }
 
@@ -477,4 +474,10 @@ void TKestrovaneObject::SetIdentityFields(int objectId, int order) {
   id_ = TObjectId(Wrap24(objectId), id_.GetTableId());
   UpdateValidity();
   order_ = Wrap24(order);
+}
+
+void SortByOrder(TObjectList& list) {
+  std::stable_sort(list.begin(), list.end(), [](const TObjectHandle& a, const TObjectHandle& b) {
+    return a.Get()->GetOrder() < b.Get()->GetOrder();
+  });
 }

@@ -22,6 +22,9 @@ class TKestrovane;
 class TObjectHandle;
 using TObjectList = std::vector<TObjectHandle>;
 
+// Sorts by the objects' order, ascending; equal orders keep their places.
+void SortByOrder(TObjectList& list);
+
 // The name every new data group starts with (empty by default).
 const TUtf8String& GetDefaultObjectName();
 void SetDefaultObjectName(const TUtf8String& name);

@@ -30,6 +30,11 @@ class TLink {
   uint8_t GetFlags() const { return flags_; }
   bool IsAny() const { return (flags_ & kFlagAny) != 0; }
   bool IsParentLink() const { return (flags_ & kFlagParentLink) != 0; }
+  // Whether the back-link index keeps a record of this link: only ordinary
+  // links to a real target do (owned children find their parent otherwise).
+  bool IsBackLinked() const { return !IsParentLink() && !target_.IsNone(); }
+  // Whether the link holds an owned child.
+  bool HoldsChild() const { return IsParentLink() && !target_.IsNone(); }
 
   // Any links equal exactly the any links; two links without target are
   // equal whatever their field ids and flags; otherwise target, field id and

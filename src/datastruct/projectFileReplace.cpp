@@ -9,13 +9,10 @@
 #include <system_error>
 
 #include "baselib/log.h"
+#include "platform/exclusivefile.h"
 #include "platform/filesync.h"
 
 namespace {
-
-// Names tried for the temporary file; one is taken when an earlier crashed
-// save left its file behind.
-constexpr int kTemporaryNameAttempts = 100;
 
 struct FileCloser {
   void operator()(std::FILE* f) const { std::fclose(f); }
@@ -47,18 +44,14 @@ bool BackupExistingFile(const std::filesystem::path& target) {
 }
 
 bool WriteFileReplacing(const std::filesystem::path& target, const uint8_t* data, uint64_t size, bool keepBackup) {
-  std::unique_ptr<std::FILE, FileCloser> stream;
   std::filesystem::path temporary;
-  int error = 0;
-  for (int attempt = 0; attempt < kTemporaryNameAttempts && !stream; ++attempt) {
-    temporary = WithSuffix(target, (".tmp" + std::to_string(attempt)).c_str());
-    // "x": created exclusively, so an existing file is never truncated.
-    stream.reset(std::fopen(temporary.c_str(), "wbx"));
-    error = stream ? 0 : errno;
-    if (!stream && error != EEXIST) break;
-  }
+  // Created exclusively, so neither a file an earlier crashed save left
+  // behind nor a planted link is ever written through.
+  errno = 0;
+  std::unique_ptr<std::FILE, FileCloser> stream(
+      platform::CreateExclusiveFile(target.parent_path(), target.filename().string(), ".tmp", 0666, temporary));
   if (!stream) {
-    LOG_ERR("Cannot create a temporary file for \"%s\": %s", target.c_str(), std::strerror(error));
+    LOG_ERR("Cannot create a temporary file for \"%s\": %s", target.c_str(), std::strerror(errno ? errno : EIO));
     return false;
   }
   auto fail = [&](const char* step, int code) {

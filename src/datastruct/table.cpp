@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "baselib/log.h"
-#include "datastruct/fieldnames.h"
+#include "baselib/xmlNames.h"
 #include "datastruct/kestrovane.h"
 #include "datastruct/kestrovaneobject.h"
 #include "datastruct/objecthandle.h"
@@ -79,7 +79,7 @@ TKestrovaneObject* TTable::CreateEmptyObject() {
 TKestrovaneObject* TTable::CreateActiveObject(const TObjectId& projectObject) {
   TKestrovaneObject* object = NewObject(nullptr, -1, true);
   if (activeField_ == -1) {
-    LOG_WARN("TTable::CreateActiveObject: table %s (id: %d) does not store active objects", FieldNameForLog(xmlId_),
+    LOG_WARN("TTable::CreateActiveObject: table %s (id: %d) does not store active objects", TXMLNames::GetXMLNameUtf8(xmlId_),
              xmlId_);
     return object;
   }
@@ -112,7 +112,7 @@ TKestrovaneObject* TTable::FindObject(int id) const {
 bool TTable::GetObject(int id, TObjectHandle* out, bool quiet) const {
   TKestrovaneObject* object = FindObject(id);
   if (!object) {
-    if (!quiet) LOG_WARN("Can't find object %ld in table %s", static_cast<long>(id), FieldNameForLog(xmlId_));
+    if (!quiet) LOG_WARN("Can't find object %ld in table %s", static_cast<long>(id), TXMLNames::GetXMLNameUtf8(xmlId_));
     return false;
   }
   if (out) out->Reset(object);
@@ -149,7 +149,7 @@ bool TTable::FindObjectByName(const std::string& name, TObjectHandle* out) {
 
 TKestrovaneObject* TTable::GetActiveObject(const TObjectId& projectObject) const {
   if (activeField_ == -1) {
-    LOG_WARN("TTable::GetActiveObject: table %s (id: %d) does not store active objects", FieldNameForLog(xmlId_),
+    LOG_WARN("TTable::GetActiveObject: table %s (id: %d) does not store active objects", TXMLNames::GetXMLNameUtf8(xmlId_),
              xmlId_);
     return nullptr;
   }
@@ -167,10 +167,7 @@ bool TTable::GetObjects(TObjectList* list, bool byOrder) const {
   list->clear();
   list->reserve(objects_.size());
   for (TKestrovaneObject* object : objects_) list->emplace_back(object);
-  if (byOrder)
-    std::stable_sort(list->begin(), list->end(), [](const TObjectHandle& a, const TObjectHandle& b) {
-      return a.Get()->GetOrder() < b.Get()->GetOrder();
-    });
+  if (byOrder) SortByOrder(*list);
   return true;
 }
 

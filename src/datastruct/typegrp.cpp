@@ -6,8 +6,8 @@
 
 #include "baselib/kpffile.h"
 #include "baselib/log.h"
+#include "baselib/xmlNames.h"
 #include "datastruct/data.h"
-#include "datastruct/fieldnames.h"
 
 namespace {
 
@@ -16,6 +16,10 @@ const TFieldDescriptor& DefaultDescriptor() {
   static const TFieldDescriptor descriptor;
   return descriptor;
 }
+
+// Save modes of fields and type groups: 0 projects only, 1 savegames only,
+// 2 both.
+bool ModeSavedIn(int mode, bool savegame) { return savegame ? (mode == 1 || mode == 2) : (mode == 0 || mode == 2); }
 
 int AlignUp(int offset, int alignment) { return alignment > 1 ? (offset + alignment - 1) / alignment * alignment : offset; }
 
@@ -43,7 +47,7 @@ TFieldDescriptor::TFieldDescriptor(int fieldId, int kind, int mode, int minVersi
 TFieldDescriptor::TFieldDescriptor(int fieldId, int kind, int linkTable, int minVersion, int maxVersion)
     : fieldId_(fieldId), linkTable_(linkTable), kind_(kind), minVersion_(minVersion), maxVersion_(maxVersion) {}
 
-bool TFieldDescriptor::IsSavedIn(bool savegame) const { return savegame ? (mode_ == 1 || mode_ == 2) : (mode_ == 0 || mode_ == 2); }
+bool TFieldDescriptor::IsSavedIn(bool savegame) const { return ModeSavedIn(mode_, savegame); }
 
 TTypeGroup::TTypeGroup(int elementId, int tableId, int minVersion, int maxVersion)
     : TTypeGroup(elementId, tableId, 2, minVersion, maxVersion, -1, -1) {}
@@ -109,7 +113,7 @@ void TTypeGroup::AddField(const TFieldDescriptor& descriptor) {
 
 const TFieldDescriptor& TTypeGroup::ReportInvalidField(int fieldId) const {
   LOG_WARN("Tried to access invalid field. Field %s (id: %d) does not exist in table %s (id: %d).",
-           FieldNameForLog(fieldId), fieldId, FieldNameForLog(elementId_), elementId_);
+           TXMLNames::GetXMLNameUtf8(fieldId), fieldId, TXMLNames::GetXMLNameUtf8(elementId_), elementId_);
   return DefaultDescriptor();
 }
 
@@ -128,7 +132,7 @@ int TTypeGroup::GetLinkTable(int fieldId) const {
   return -2;
 }
 
-bool TTypeGroup::IsSavedIn(bool savegame) const { return savegame ? (mode_ == 1 || mode_ == 2) : (mode_ == 0 || mode_ == 2); }
+bool TTypeGroup::IsSavedIn(bool savegame) const { return ModeSavedIn(mode_, savegame); }
 
 bool TTypeGroup::IsSavedBy(const TKpfFile& file) const {
   bool savegame = file.IsSavegame();

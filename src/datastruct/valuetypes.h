@@ -12,8 +12,3 @@
 #include "baselib/textentry.h"
 #include "datastruct/valuekind.h"
 #include "datastruct/valuelists.h"
-
-// Orders, ids and revision stamps are 24-bit: the low 24 bits, sign-extended.
-inline int32_t Wrap24(int32_t value) {
-  return static_cast<int32_t>(static_cast<uint32_t>(value) << 8) >> 8;
-}

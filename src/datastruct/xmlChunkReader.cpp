@@ -5,37 +5,28 @@
 #include "datastruct/xmlChunkReader.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "baselib/byteorder.h"
 #include "baselib/file.h"
 #include "baselib/log.h"
 #include "baselib/membuf.h"
+#include "baselib/scramblekey.h"
 
-int64_t TFileStreamSource::Read(void* target, int64_t n) {
+int64_t TFileStreamSource::Read(uint8_t* target, int64_t n) {
   const int64_t got = file_.Read(target, n);
   if (got > 0) read_ += got;
   return got;
 }
 
-int64_t TFileStreamSource::Remaining() const {
-  // The file is handed over at the start of its stream.
+int64_t TFileStreamSource::Size() const {
   return file_.GetLength() >= 0 ? std::max<int64_t>(file_.GetLength() - read_, 0) : -1;
-}
-
-int64_t TMemoryStreamSource::Read(void* target, int64_t n) {
-  if (n <= 0) return 0;
-  const uint64_t count = std::min<uint64_t>(static_cast<uint64_t>(n), size_ - position_);
-  if (count) std::memcpy(target, data_ + position_, count);
-  position_ += count;
-  return static_cast<int64_t>(count);
 }
 
 namespace xmlstream {
 namespace {
 
 // Reads up to n bytes, retrying short reads until the end.
-int64_t ReadFully(TStreamSource& source, void* target, int64_t n) {
+int64_t ReadFully(TEntrySource& source, void* target, int64_t n) {
   int64_t total = 0;
   auto* bytes = static_cast<uint8_t*>(target);
   while (total < n) {
@@ -52,9 +43,10 @@ constexpr uint64_t kMaxText = UINT32_MAX - 1;
 
 }  // namespace
 
-bool ReadChunked(TStreamSource& source, bool scrambled, const std::string& password, TMemoryBuffer& text,
+bool ReadChunked(TEntrySource& source, bool scrambled, const std::string& password, TMemoryBuffer& text,
                  const std::string& name) {
   TMemoryBuffer chunk;
+  const TScrambleKey key(password);  // each chunk is scrambled from key byte 0
   uint64_t offset = 0;
   for (;;) {
     uint8_t header[8];
@@ -85,11 +77,7 @@ bool ReadChunked(TStreamSource& source, bool scrambled, const std::string& passw
               storedSize, (long long)read, name.c_str(), (unsigned long long)offset);
       return false;
     }
-    if (scrambled && !chunk.Scramble(password)) {
-      LOG_ERR("Failed to read buffer of project file. File is corrupt. [%s, offset %llu]", name.c_str(),
-              (unsigned long long)offset);
-      return false;
-    }
+    if (scrambled) key.Apply(stored, storedSize);
     const uint32_t before = text.GetSize();
     uint8_t* target = text.GrowBy(rawSize);
     uint32_t produced = rawSize;
@@ -104,12 +92,12 @@ bool ReadChunked(TStreamSource& source, bool scrambled, const std::string& passw
   }
 }
 
-bool ReadPlain(TStreamSource& source, bool scrambled, const std::string& password, TMemoryBuffer& text,
+bool ReadPlain(TEntrySource& source, bool scrambled, const std::string& password, TMemoryBuffer& text,
                const std::string& name) {
   const uint32_t start = text.GetSize();
   // A source that knows its length is read in one piece; others grow the
   // text piece by piece.
-  const int64_t known = source.Remaining();
+  const int64_t known = source.Size();
   if (known >= 0) {
     if (text.GetSize() + uint64_t(known) > kMaxText) {
       LOG_ERR("Failed to read buffer of project file. File is too large. [%s]", name.c_str());
@@ -131,20 +119,12 @@ bool ReadPlain(TStreamSource& source, bool scrambled, const std::string& passwor
     text.Truncate(before + static_cast<uint32_t>(std::max<int64_t>(got, 0)));
     if (got < kPiece) break;
   }
-  if (known >= 0 && source.Remaining() > 0) {
+  if (known >= 0 && source.Size() > 0) {
     LOG_ERR("Failed to read buffer of project file. The file cannot be read. [%s]", name.c_str());
     return false;
   }
-  if (scrambled) {
-    // Only the stream's own bytes are unscrambled, from key byte 0.
-    TMemoryBuffer part;
-    part.Append(text.GetData() + start, text.GetSize() - start);
-    if (!part.Scramble(password)) {
-      LOG_ERR("Failed to read buffer of project file. File is corrupt. [%s]", name.c_str());
-      return false;
-    }
-    std::memcpy(text.GetData() + start, part.GetData(), part.GetSize());
-  }
+  // Only the stream's own bytes are unscrambled, from key byte 0, in place.
+  if (scrambled) TScrambleKey(password).Apply(text.GetData() + start, text.GetSize() - start);
   return true;
 }
 

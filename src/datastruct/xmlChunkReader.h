@@ -5,6 +5,7 @@
 #pragma once
 
 #include "baselib/composedentry.h"
+#include "baselib/entryencoder.h"
 
 #include <cstdint>
 #include <string>
@@ -12,37 +13,19 @@
 class TFile;
 class TMemoryBuffer;
 
-// Where the stream's bytes come from: a file window or memory.
-class TStreamSource {
- public:
-  virtual ~TStreamSource() = default;
-  // Up to n bytes; fewer only at the end.
-  virtual int64_t Read(void* target, int64_t n) = 0;
-  // The bytes left, or -1 when not known.
-  virtual int64_t Remaining() const { return -1; }
-};
-
-class TFileStreamSource : public TStreamSource {
+// A file handed over at the start of its stream (a whole file or a
+// container window). It counts what it has read, because a window's Tell()
+// is the position in the whole container, not in the window.
+class TFileStreamSource : public TEntrySource {
  public:
   explicit TFileStreamSource(TFile& file) : file_(file) {}
-  int64_t Read(void* target, int64_t n) override;
-  int64_t Remaining() const override;
+  int64_t Read(uint8_t* target, int64_t n) override;
+  // The bytes left in the window, or -1 when its length is not known.
+  int64_t Size() const override;
 
  private:
   TFile& file_;
   int64_t read_ = 0;
-};
-
-class TMemoryStreamSource : public TStreamSource {
- public:
-  TMemoryStreamSource(const uint8_t* data, uint64_t size) : data_(data), size_(size) {}
-  int64_t Read(void* target, int64_t n) override;
-  int64_t Remaining() const override { return static_cast<int64_t>(size_ - position_); }
-
- private:
-  const uint8_t* data_;
-  uint64_t size_;
-  uint64_t position_ = 0;
 };
 
 namespace xmlstream {
@@ -54,9 +37,9 @@ inline constexpr uint32_t kEndRecord = kChunkEndMarker;
 
 // Appends the decoded document text to `text`; false (logged) when the
 // stream is corrupt.
-bool ReadChunked(TStreamSource& source, bool scrambled, const std::string& password, TMemoryBuffer& text,
+bool ReadChunked(TEntrySource& source, bool scrambled, const std::string& password, TMemoryBuffer& text,
                  const std::string& name);
-bool ReadPlain(TStreamSource& source, bool scrambled, const std::string& password, TMemoryBuffer& text,
+bool ReadPlain(TEntrySource& source, bool scrambled, const std::string& password, TMemoryBuffer& text,
                const std::string& name);
 
 }  // namespace xmlstream

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 #include <vector>
 
@@ -21,7 +22,7 @@ class TXMLNameLookup {
     for (;;) {
       const TSlot& entry = slots_[slot];
       if (entry.id == 0) return -1;
-      if (entry.size == name.size() && Same(entry.text, name.data(), entry.size)) return entry.id;
+      if (entry.size == name.size() && std::memcmp(entry.text, name.data(), entry.size) == 0) return entry.id;
       slot = (slot + 1) & mask_;
     }
   }
@@ -45,11 +46,6 @@ class TXMLNameLookup {
     hash ^= hash >> 15;
     hash *= 0x2C1B3C6Du;
     return hash ^ (hash >> 12);
-  }
-  static bool Same(const char* a, const char* b, uint32_t n) {
-    for (uint32_t i = 0; i < n; ++i)
-      if (a[i] != b[i]) return false;
-    return true;
   }
 
   std::vector<TSlot> slots_;

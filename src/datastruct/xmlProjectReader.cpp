@@ -18,6 +18,7 @@
 #include "datastruct/datagrp.h"
 #include "datastruct/kestrovane.h"
 #include "datastruct/kestrovaneobject.h"
+#include "datastruct/streamName.h"
 #include "datastruct/xmlChunkReader.h"
 #include "datastruct/xmlProjectWalk.h"
 
@@ -161,11 +162,6 @@ bool ParseShared(const char* prefix, const std::string& name) {
   return true;
 }
 
-std::string StreamName(const TFile& file) {
-  if (!file.GetEntryName().empty()) return std::filesystem::path(file.GetEntryName()).filename().string();
-  return file.GetPath().filename().string();
-}
-
 }  // namespace
 
 bool TXMLProjectReader::HasDocument() { return Shared().parsed; }
@@ -198,7 +194,7 @@ bool TXMLProjectReader::LoadDocument(const uint8_t* data, uint64_t size, bool ch
                                      const std::string& password, const std::string& name) {
   std::setlocale(LC_NUMERIC, "C");
   FreeDocument();
-  TMemoryStreamSource source(data, size);
+  TMemoryEntrySource source(data, size);
   TMemoryBuffer& text = Shared().text;
   // A plain stream's text is the stream; room for it and the terminator up
   // front spares the copies of a growing buffer.
@@ -252,7 +248,7 @@ bool TXMLProjectReader::ReadXMLDoc(TKpfFile& file, const std::string& password, 
                                    int* storedVersion, TSignalSlot* receiver, TProgressEventHandler* handler,
                                    int /*tableCount*/) {
   if (mode < 0 || mode > 2) return false;
-  const std::string name = StreamName(file);
+  const std::string name = StreamName(file, file.GetPath());
   if (mode != 1 && !LoadDocument(file, password, name)) return false;
   return WalkDocument(file.IsSavegame(), rootId, mode, storedVersion, receiver, handler,
                       name);

@@ -27,7 +27,6 @@ using TAttribute = rapidxml::xml_attribute<char>;
 
 // Element ids the walk knows by number.
 constexpr int kGameElement = 116;
-constexpr int kLoadingsTable = 21;
 // Our documents nest seven levels deep at most; anything far deeper is not
 // a project and is not walked.
 constexpr int kMaxDepth = 64;
@@ -46,7 +45,7 @@ bool Bool(const TAttribute* attribute) {
 
 void AssignPath(TUtf8String& target, const TAttribute* attribute) {
   target.AssignRange(attribute->value(), attribute->value() + attribute->value_size());
-  if (char* text = target.Data()) std::replace(text, text + target.Size(), '\\', '/');
+  UseForwardSlashes(target);
 }
 
 // Older savegames name three savegame-only tables and their objects so.
@@ -120,11 +119,6 @@ void ReadLink(const TXMLNameLookup& names, const TNode* node, TLink& link, int f
     }
   }
   link.Set(id, table, fieldId, parent, any);
-}
-
-template <class T>
-T& Slot(void* address) {
-  return *static_cast<T*>(address);
 }
 
 }  // namespace
@@ -280,7 +274,7 @@ void TXMLProjectWalk::StartTable(TNode* node, int id) {
   ++s_.tableCounter;
   s_.tableElementId = id;
   s_.state = 3;
-  if ((s_.mode == 0 && tableId != kLoadingsTable) || (s_.mode == 1 && tableId == kLoadingsTable)) {
+  if (LoadModeSkipsTable(s_.mode, tableId)) {
     s_.skip = true;
     return;
   }
@@ -361,19 +355,19 @@ void TXMLProjectWalk::StartField(TNode* node, int id) {
   s_.fieldAddress = s_.object->GetDataGroup()->GetValueAddress(field);
   s_.fieldKind = s_.fieldAddress ? field.GetKind() : -1;
   switch (s_.fieldKind) {
-    case eKindPoint: Slot<TPoint>(s_.fieldAddress) = ReadPoint(names_, node, -1); break;
-    case eKindRect: Slot<TRect>(s_.fieldAddress) = ReadRect(names_, node); break;
+    case eKindPoint: SlotAs<TPoint>(s_.fieldAddress) = ReadPoint(names_, node, -1); break;
+    case eKindRect: SlotAs<TRect>(s_.fieldAddress) = ReadRect(names_, node); break;
     case eKindSprite: {
       TSprite sprite;
       ReadSpriteAttributes(names_, node, sprite);
-      TSprite& target = Slot<TSprite>(s_.fieldAddress);
+      TSprite& target = SlotAs<TSprite>(s_.fieldAddress);
       target.CopyFrom(sprite);
       s_.currentSprite = &target;
       s_.spriteElementId = id;
       s_.state = 5;
       break;
     }
-    case eKindLink: SetSingleLink(node, Slot<TLink>(s_.fieldAddress)); break;
+    case eKindLink: SetSingleLink(node, SlotAs<TLink>(s_.fieldAddress)); break;
     case eKindVRect: s_.rects.clear(); break;
     case eKindVSprite: s_.sprites.clear(); break;
     case eKindVPoint: s_.points.clear(); break;
@@ -441,16 +435,11 @@ void TXMLProjectWalk::StartItem(TNode* node, int id) {
 bool TXMLProjectWalk::GameObjectReadAgain() const { return s_.mode == 1 && s_.table == nullptr; }
 
 void TXMLProjectWalk::ForgetLink(const TLink& link) {
-  if (link.GetObjectId().IsNone() || link.IsParentLink() || GameObjectReadAgain()) return;
-  s_.registry->RemoveBackLink(s_.object->GetObjectId(), link.GetObjectId(), link.GetFieldId());
+  if (!GameObjectReadAgain()) s_.registry->ForgetReadLink(s_.object->GetObjectId(), link);
 }
 
 void TXMLProjectWalk::RegisterLink(const TLink& link) {
-  if (link.GetObjectId().IsNone() || GameObjectReadAgain()) return;
-  if (link.IsParentLink())
-    s_.registry->AddParentRecord(s_.object->GetObjectId(), link.GetObjectId(), link.GetFieldId());
-  else
-    s_.registry->AddBackLink(s_.object->GetObjectId(), link.GetObjectId(), link.GetFieldId(), false);
+  if (!GameObjectReadAgain()) s_.registry->RecordReadLink(s_.object->GetObjectId(), link);
 }
 
 void TXMLProjectWalk::SetSingleLink(TNode* node, TLink& link) {
@@ -467,16 +456,16 @@ void TXMLProjectWalk::FinishList() {
   // Lists of plain records are copied with one exact allocation; lists that
   // own texts are handed over whole, which spares a copy of every text.
   switch (s_.fieldKind) {
-    case eKindVRect: Slot<TVRect>(slot).assign(s_.rects.begin(), s_.rects.end()); break;
-    case eKindVSprite: Slot<TVSprite>(slot).swap(s_.sprites); break;
-    case eKindVPoint: Slot<TVPoint>(slot).assign(s_.points.begin(), s_.points.end()); break;
+    case eKindVRect: SlotAs<TVRect>(slot).assign(s_.rects.begin(), s_.rects.end()); break;
+    case eKindVSprite: SlotAs<TVSprite>(slot).swap(s_.sprites); break;
+    case eKindVPoint: SlotAs<TVPoint>(slot).assign(s_.points.begin(), s_.points.end()); break;
     case eKindVString:
-    case eKindVPath: Slot<TVString>(slot).swap(s_.strings); break;
-    case eKindVInt: Slot<TVInt>(slot).assign(s_.ints.begin(), s_.ints.end()); break;
-    case eKindVFloat: Slot<TVFloat>(slot).assign(s_.floats.begin(), s_.floats.end()); break;
-    case eKindVText: Slot<TVText>(slot).swap(s_.texts); break;
+    case eKindVPath: SlotAs<TVString>(slot).swap(s_.strings); break;
+    case eKindVInt: SlotAs<TVInt>(slot).assign(s_.ints.begin(), s_.ints.end()); break;
+    case eKindVFloat: SlotAs<TVFloat>(slot).assign(s_.floats.begin(), s_.floats.end()); break;
+    case eKindVText: SlotAs<TVText>(slot).swap(s_.texts); break;
     case eKindLinks: {
-      TLinks& links = Slot<TLinks>(slot);
+      TLinks& links = SlotAs<TLinks>(slot);
       if (s_.savegame)
         for (const TLink& link : links) ForgetLink(link);
       links.assign(s_.links.begin(), s_.links.end());

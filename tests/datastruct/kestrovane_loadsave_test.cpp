@@ -6,13 +6,16 @@
 #include <cstring>
 
 #include "baselib/file.h"
+#include "baselib/kpffile.h"
 #include "baselib/membuf.h"
 #include "baselib/progressevent.h"
 #include "baselib/signalslot.h"
+#include "baselib/xmlNames.h"
 #include "baselib/xmlStringWriter.h"
 #include "datastruct/datagrp.h"
 #include "datastruct/kbinFormat.h"
 #include "datastruct/projectFileLoad.h"
+#include "datastruct/xmlProjectReader.h"
 #include "streamtest.h"
 #include "testsupport/log_capture.h"
 
@@ -56,11 +59,15 @@ TEST_F(ProjectLoadSaveTest, EveryFormReadsBackTheSameProject) {
     EXPECT_FALSE(referrers.empty());
   }
   TComposedFileManager::CloseAll();
-  // Scrambled chunks, through the container with its password.
-  const std::string scrambled = StoreInContainer(dir / "scrambled.kes", xml, 0x12, password);
-  TStreamProject fromScrambled;
-  ASSERT_TRUE(fromScrambled.Load(scrambled, password, false, 2, nullptr, nullptr, nullptr));
-  EXPECT_EQ(Document(fromScrambled), xml);
+  // Scrambled chunks and scrambled plain text, each an entry behind the
+  // container's first bytes, read through the container with its password.
+  for (const auto& [flags, container] : {std::pair{0x12u, "scrambled.kes"}, std::pair{0x02u, "scrambledplain.kes"}}) {
+    SCOPED_TRACE(container);
+    const std::string scrambled = StoreInContainer(dir / container, xml, flags, password);
+    TStreamProject fromScrambled;
+    ASSERT_TRUE(fromScrambled.Load(scrambled, password, false, 2, nullptr, nullptr, nullptr));
+    EXPECT_EQ(Document(fromScrambled), xml);
+  }
 }
 
 // What kestool convert does between the game file, XML and KBIN forms:
@@ -237,6 +244,22 @@ TEST_F(ProjectLoadSaveTest, FailedLoadLeavesTheProjectAsItWas) {
   }
 }
 
+TEST_F(ProjectLoadSaveTest, StreamReadersNameTheFileInTheirMessages) {
+  WriteText(dir / "broken.kpf", "<F100 version=\"171\"><Bogus/></F100>");
+  WriteBytes(dir / "short.kpx", {'K', 'B', 'I', 'N', 0, 0, 0, 0, 9, 0, 0, 0, 5, 0, 0, 0, 1});
+  TStreamProject project;
+  TLogCapture log;
+  TKpfFile xml;
+  ASSERT_TRUE(xml.OpenRead(dir / "broken.kpf"));
+  EXPECT_FALSE(TXMLProjectReader(project).ReadXMLDoc(xml, "", XMLNAME_FIRST_GAME, 2, nullptr, nullptr, nullptr, 0));
+  EXPECT_TRUE(log.HasError("[broken.kpf, line 1]"));
+  TKpfFile binary;
+  ASSERT_TRUE(binary.OpenRead(dir / "short.kpx"));
+  binary.DetectBinary();
+  EXPECT_FALSE(project.ReadBinaryProject(binary, 2, nullptr, nullptr, nullptr));
+  EXPECT_TRUE(log.HasError("Error reading project file short.kpx. The binary stream announces 5 bytes"));
+}
+
 TEST_F(ProjectLoadSaveTest, SavingKeepsABackupAndNoTemporaryFile) {
   for (const char* name : {"x.kpx", "x.kpf"}) {
     SCOPED_TRACE(name);
@@ -254,6 +277,24 @@ TEST_F(ProjectLoadSaveTest, SavingKeepsABackupAndNoTemporaryFile) {
   }
   for (const auto& entry : std::filesystem::directory_iterator(dir.Path()))
     EXPECT_EQ(entry.path().string().find(".tmp"), std::string::npos) << entry.path();
+}
+
+// A temporary file a crashed save left behind, or a link planted in its
+// place, is passed over: the save takes another name and writes nothing
+// through them.
+TEST_F(ProjectLoadSaveTest, SavingPassesOverLeftTemporaryFiles) {
+  WriteText(dir / "victim.txt", "keep");
+  WriteText(dir / "y.kpx.tmp", "left");
+  std::filesystem::create_symlink(dir / "victim.txt", dir / "y.kpx-1.tmp");
+  TStreamProject project;
+  Populate(project, 2, 1);
+  ASSERT_TRUE(project.Save(dir / "y.kpx", nullptr));
+  TStreamProject loaded;
+  ASSERT_TRUE(loaded.Load(dir / "y.kpx", "", false, 2, nullptr, nullptr, nullptr));
+  EXPECT_EQ(loaded.GetObjectCount(kScenes), 2);
+  const std::vector<uint8_t> keep = {'k', 'e', 'e', 'p'}, left = {'l', 'e', 'f', 't'};
+  EXPECT_EQ(ReadAll(dir / "victim.txt"), keep);
+  EXPECT_EQ(ReadAll(dir / "y.kpx.tmp"), left);
 }
 
 // The XML roads ask the project first; the binary road does not.

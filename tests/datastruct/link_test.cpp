@@ -36,6 +36,25 @@ TEST(TLink, Construction) {
   EXPECT_EQ(reset.GetFlags(), 0);
 }
 
+TEST(TLink, BackLinkedOrHoldingAChildByKindAndTarget) {
+  struct Case {
+    TLink link;
+    bool backLinked;
+    bool holdsChild;
+  };
+  const std::vector<Case> cases = {
+      {TLink(TObjectId(4, 2), 7, false), true, false},
+      {TLink(TObjectId(4, 2), 7, true), false, true},
+      {TLink(TObjectId(), 7, false), false, false},
+      {TLink(TObjectId(), 7, true), false, false},
+      {TLink(true), false, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.link.IsBackLinked(), c.backLinked) << c.link.GetObjectId().GetObjectId() << " " << c.link.IsParentLink();
+    EXPECT_EQ(c.link.HoldsChild(), c.holdsChild) << c.link.GetObjectId().GetObjectId() << " " << c.link.IsParentLink();
+  }
+}
+
 TEST(TLink, SetReplacesEverything) {
   struct Case {
     int32_t objectId, tableId, fieldId;

@@ -97,7 +97,7 @@ TEST(TObjectId, UsableAsHashKey) {
   EXPECT_EQ(ids.size(), 2u);
 }
 
-TEST(TInt24, ReadsSignExtendedAndWritesLow24Bits) {
+TEST(TInt24, ReadsSignExtendedAndWritesLow24BitsAsWrap24Does) {
   struct Case {
     int32_t written;
     int32_t read;
@@ -110,6 +110,7 @@ TEST(TInt24, ReadsSignExtendedAndWritesLow24Bits) {
     TInt24 value;
     value = c.written;
     EXPECT_EQ(static_cast<int32_t>(value), c.read) << c.written;
+    EXPECT_EQ(Wrap24(c.written), c.read) << c.written;
   }
   const uint8_t bytes[3] = {0x01, 0x02, 0x83};
   EXPECT_EQ(ReadInt24(bytes), 0x830201 - 0x1000000);

@@ -232,7 +232,7 @@ TEST_F(XmlProjectReaderTest, BrokenChunkStreamsFailWithTheirMessages) {
   };
   for (const Case& c : cases) {
     TLogCapture log;
-    TMemoryStreamSource source(c.stream.data(), c.stream.size());
+    TMemoryEntrySource source(c.stream.data(), c.stream.size());
     TMemoryBuffer text;
     const bool read = xmlstream::ReadChunked(source, false, "", text, "chunks");
     EXPECT_EQ(read, c.message.empty()) << c.message;
@@ -253,7 +253,7 @@ TEST_F(XmlProjectReaderTest, IncompressibleFullPieceIsAccepted) {
   TMemoryBuffer stream;
   stream.WriteU32BE(xmlstream::kPieceSize).WriteU32BE(compressed.GetSize());
   stream.Append(compressed.GetData(), compressed.GetSize());  // and no end record
-  TMemoryStreamSource source(stream.GetData(), stream.GetSize());
+  TMemoryEntrySource source(stream.GetData(), stream.GetSize());
   TMemoryBuffer text;
   ASSERT_TRUE(xmlstream::ReadChunked(source, false, "", text, "piece"));
   ASSERT_EQ(text.GetSize(), piece.size());

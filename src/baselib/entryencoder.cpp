@@ -187,7 +187,7 @@ int64_t TFileEntrySource::Read(uint8_t* target, int64_t n) {
   return got;
 }
 
-int64_t TFileEntrySource::Size() const { return file_.GetLength() - (file_.Tell()); }
+int64_t TFileEntrySource::Size() const { return file_.GetRemaining(); }
 
 bool EncodeEntry(TFile& out, TEntrySource& source, const std::string& password, const std::string& headerKey,
                  uint32_t flags, TEncodedEntry& result) {

@@ -5,6 +5,7 @@
 // entry's encoding without knowing where the bytes came from.
 #pragma once
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -54,8 +55,10 @@ class TFile {
 
   // Mode 0 from the start, 1 relative, 2 back from the window's end.
   void Seek(int64_t offset, int mode);
-  int64_t Tell() const;
+  int64_t Tell() const;  // counts from the start of the whole file
   int64_t GetLength() const { return length_; }
+  // Bytes from the current place to the window's end.
+  int64_t GetRemaining() const { return stream_ ? std::max<int64_t>(0, length_ - position_) : 0; }
   std::FILE* GetFILE() { return stream_.get(); }
   bool IsAtEnd() const;
 

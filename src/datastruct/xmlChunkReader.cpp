@@ -12,16 +12,6 @@
 #include "baselib/membuf.h"
 #include "baselib/scramblekey.h"
 
-int64_t TFileStreamSource::Read(uint8_t* target, int64_t n) {
-  const int64_t got = file_.Read(target, n);
-  if (got > 0) read_ += got;
-  return got;
-}
-
-int64_t TFileStreamSource::Size() const {
-  return file_.GetLength() >= 0 ? std::max<int64_t>(file_.GetLength() - read_, 0) : -1;
-}
-
 namespace xmlstream {
 namespace {
 

@@ -13,21 +13,6 @@
 class TFile;
 class TMemoryBuffer;
 
-// A file handed over at the start of its stream (a whole file or a
-// container window). It counts what it has read, because a window's Tell()
-// is the position in the whole container, not in the window.
-class TFileStreamSource : public TEntrySource {
- public:
-  explicit TFileStreamSource(TFile& file) : file_(file) {}
-  int64_t Read(uint8_t* target, int64_t n) override;
-  // The bytes left in the window, or -1 when its length is not known.
-  int64_t Size() const override;
-
- private:
-  TFile& file_;
-  int64_t read_ = 0;
-};
-
 namespace xmlstream {
 
 // The chunk layout is the container entries' own.

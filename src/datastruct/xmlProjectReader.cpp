@@ -4,7 +4,6 @@
 #include <rapidxml/rapidxml.hpp>
 
 #include <algorithm>
-#include <clocale>
 #include <cstring>
 #include <memory>
 #include <string_view>
@@ -174,9 +173,8 @@ void TXMLProjectReader::FreeDocument() {
 }
 
 bool TXMLProjectReader::LoadDocument(TFile& file, const std::string& password, const std::string& name) {
-  std::setlocale(LC_NUMERIC, "C");
   FreeDocument();
-  TFileStreamSource source(file);
+  TFileEntrySource source(file);
   TMemoryBuffer& text = Shared().text;
   // The loader hands the file over at the start of its stream.
   const int64_t length = file.GetLength();
@@ -192,7 +190,6 @@ bool TXMLProjectReader::LoadDocument(TFile& file, const std::string& password, c
 
 bool TXMLProjectReader::LoadDocument(const uint8_t* data, uint64_t size, bool chunked, bool scrambled,
                                      const std::string& password, const std::string& name) {
-  std::setlocale(LC_NUMERIC, "C");
   FreeDocument();
   TMemoryEntrySource source(data, size);
   TMemoryBuffer& text = Shared().text;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "baselib/entryencoder.h"
 #include "baselib/kpffile.h"
 #include "baselib/membuf.h"
 #include "testsupport/scratch_dir.h"
@@ -30,6 +31,18 @@ TEST_F(FileTest, WindowNeverYieldsBytesBeyondItsEnd) {
   EXPECT_EQ(file.Read(target, 64), 0);
   EXPECT_EQ(file.Tell(), 110);
   EXPECT_TRUE(file.IsAtEnd());
+}
+
+TEST_F(FileTest, EntrySourceOverAWindowSizesTheRestOfTheWindow) {
+  TFile file;
+  ASSERT_TRUE(file.OpenReadSection(path, "", 100, 10));
+  TFileEntrySource source(file);
+  EXPECT_EQ(source.Size(), 10);
+  uint8_t target[4];
+  ASSERT_EQ(source.Read(target, 4), 4);
+  EXPECT_EQ(source.Size(), 6);
+  file.Seek(0, 2);
+  EXPECT_EQ(source.Size(), 0);
 }
 
 TEST_F(FileTest, SeekModesWorkRelativeToTheWindow) {

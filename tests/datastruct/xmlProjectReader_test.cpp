@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <clocale>
 #include <cstring>
 #include <random>
 
@@ -14,6 +15,7 @@
 #include "datastruct/xmlProjectReader.h"
 #include "streamtest.h"
 #include "testsupport/log_capture.h"
+#include "testsupport/numeric_locale.h"
 
 using namespace streamproject;
 using namespace streamtest;
@@ -188,6 +190,18 @@ TEST_F(XmlProjectReaderTest, ListItemsWithoutAnAttributeStartEmpty) {
   EXPECT_EQ(sprites[1].GetPause(), 0);
   EXPECT_EQ(sprites[1].GetTransparency(), -1);
   EXPECT_EQ(sprites[1].GetPosition(), (TPoint{0, 0}));
+}
+
+TEST_F(XmlProjectReaderTest, LoadReadsFloatsWithoutTouchingTheProcessLocale) {
+  TScopedCommaLocale locale;
+  if (!locale.Active()) GTEST_SKIP() << "no locale with a decimal comma available";
+  const std::string document =
+      "<F100 version=\"171\"><F101 tableId=\"0\"><F105 id=\"1\" F134=\"2.500000\"/></F101></F100>";
+  TStreamProject project;
+  const TObjectHandle scene = LoadScene(project, dir / "floats.kpf", document);
+  ASSERT_FALSE(scene.IsEmpty());
+  EXPECT_EQ(scene.GetFloat(kSceneFloat), 2.5f);
+  EXPECT_EQ(std::string(std::setlocale(LC_NUMERIC, nullptr)), locale.Name());
 }
 
 TEST_F(XmlProjectReaderTest, RectanglesAndLinksUseTheirAttributeForms) {

@@ -1,0 +1,90 @@
+// TGameControl: owns the running game and is how the run-time objects reach
+// each other: the shown scene, the characters, the interfaces, the displayed
+// texts and dialog, scrolling and savegame slots. The runtime calls these
+// operations; the shell's game control fills them in. Every operation is
+// virtual with a neutral answer so runtime tests can use a small double.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "baselib/geometry.h"
+#include "datastruct/objecthandle.h"
+#include "ksplayer/control/masterControl.h"
+
+class TKestrovane;
+class THScene;
+class TGCharacter;
+class TGInterface;
+class TManagedObject;
+
+class TGameControl : public TMasterControl {
+ public:
+  // The project of the running game.
+  virtual TKestrovane* GetGameData() { return nullptr; }
+  // The shown scene, embedded in the game control.
+  virtual THScene* GetScene() { return nullptr; }
+
+  // Characters.
+  virtual TGCharacter* GetCurrentCharacter() { return nullptr; }
+  virtual std::vector<TGCharacter*> GetCharacters() { return {}; }
+  // The run-time character of that object; the current one for an empty
+  // handle or a character without one.
+  virtual TGCharacter* CharacterOfObject(const TObjectHandle& character) { return GetCurrentCharacter(); }
+  // Null for an empty handle or a character without a run-time object.
+  virtual TGCharacter* FindCharacter(const TObjectHandle& character) { return nullptr; }
+  // The drawn object mirroring that data object among the scene's objects,
+  // the characters and the interfaces' objects.
+  virtual TManagedObject* FindCharacterAnywhere(const TObjectHandle& object) { return nullptr; }
+  virtual void ChangeCharacter(const TObjectHandle& character, bool fade, const TObjectHandle& scene) {}
+  virtual void SkipCharacters() {}
+  virtual void UpdateWalkingSounds() {}
+
+  // Interfaces.
+  virtual std::vector<TGInterface*> GetActiveInterfaces() { return {}; }
+  virtual std::vector<TGInterface*> GetAllInterfaces() { return {}; }
+  virtual void UpdateInterfaces() {}
+  virtual void LayoutInterfaces(bool placeAtMouse, TGInterface* interface) {}
+
+  // Scrolling.
+  virtual void CenterOnCharacter() {}
+  virtual void FollowScrollCharacter(const TObjectHandle& character) {}
+  virtual void ScrollToPoint() {}
+
+  // Interaction.
+  virtual void ResetInteraction() {}
+  virtual void RefreshMouseMove() {}
+
+  // Displayed texts and dialogs.
+  virtual void ShowText(const TObjectHandle& text, TGCharacter* speaker, int alignment, const TObjectHandle& owner,
+                        const TPoint& position) {}
+  virtual void ShowBackgroundText(const TObjectHandle& text, TGCharacter* speaker, int alignment,
+                                  const TObjectHandle& owner, const TPoint& position) {}
+  virtual void ShowObjectText(const TObjectHandle& text, TManagedObject* object, int alignment,
+                              const TObjectHandle& font, const TPoint& position) {}
+  virtual void RemoveObjectText(TManagedObject* object) {}
+  virtual void StopText(const TObjectHandle& text) {}
+  virtual void SkipText() {}
+  virtual void DrawTexts() {}
+  virtual bool IsTextActive(const TObjectHandle& text) { return false; }
+  virtual bool NoTextOrDialog() { return true; }
+  virtual bool IsCharacterTalking(const TObjectHandle& character) { return false; }
+  virtual void ReattachCharacterTexts() {}
+  virtual void StartDialog(const TObjectHandle& dialog) {}
+  virtual void EndDialog() {}
+  virtual TObjectHandle GetDialog() { return {}; }
+
+  // Savegame slots: a slot number, -1 the one selected in the menu, -2 the
+  // one under the mouse, -3 any savegame.
+  virtual bool SavegameExists(int code) { return false; }
+  virtual bool SaveSavegameSlot(int slot) { return false; }
+  virtual bool LoadSavegameSlot(int slot) { return false; }
+  virtual bool DeleteSavegame(int slot) { return false; }
+  virtual bool IsLoadingSavegame() { return false; }
+};
+
+// The one game control while the game runs; null otherwise. The shell sets
+// it; runtime tests install a double.
+TGameControl* GetGameControl();
+void SetGameControl(TGameControl* control);

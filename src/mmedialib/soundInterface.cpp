@@ -1,0 +1,94 @@
+// The engine-independent half of the sound interface: start rules by kind,
+// music bookkeeping, volume groups and the signal protocol.
+#include "mmedialib/soundInterface.h"
+
+std::string TSoundInterface::SoundKey(const TPath& file) {
+  std::string full = file.empty() ? std::string() : std::filesystem::absolute(file).lexically_normal().string();
+  const size_t hash = full.find('#');
+  if (hash != std::string::npos) full.resize(hash);
+  return full;
+}
+
+int TSoundInterface::ScaleVolume(int value, int kind) const {
+  int group = 0;
+  switch (kind) {
+    case kSoundMusic: group = musicVolume_; break;
+    case kSoundEffect:
+    case kSoundCharacter: group = soundVolume_; break;
+    case kSoundSpeech: group = speechVolume_; break;
+    case kSoundMovie: group = movieVolume_; break;
+    case kSoundGlobal: group = globalVolume_; break;
+    default: return 0;
+  }
+  return value * group / 100;
+}
+
+void TSoundInterface::SetVolumes(int music, int sound, int speech, int movie, int global) {
+  auto take = [](int value, int& stored) {
+    if (static_cast<unsigned>(value) <= 100u) stored = value;
+  };
+  take(music, musicVolume_);
+  take(sound, soundVolume_);
+  take(speech, speechVolume_);
+  take(movie, movieVolume_);
+  take(global, globalVolume_);
+  ApplyVolumes(music, sound, speech, movie, global);
+}
+
+int TSoundInterface::StartSound(const TPath& file, int volume, int balance, bool loop, int kind, bool fade,
+                                int offsetMs) {
+  if (disabled_) return -1;
+  if (kind == kSoundMusic) {
+    if (!currentMusic_.empty() && SoundKey(file) == SoundKey(currentMusic_)) {
+      if (fade) KeepSound(currentMusic_);
+      return -1;
+    }
+    if (fade && !currentMusic_.empty()) FadeOutSound(currentMusic_);
+    currentMusic_ = file;
+    return Play(currentMusic_, volume, balance, true, false, fade, kSoundMusic, offsetMs);
+  }
+  if (kind == kSoundCharacter) return Play(file, volume, balance, loop, true, false, kSoundCharacter, offsetMs);
+  return Play(file, volume, balance, loop, false, false, kind, offsetMs);
+}
+
+void TSoundInterface::KeepMusicIfCurrent(const TPath& file) {
+  if (!currentMusic_.empty() && SoundKey(file) == SoundKey(currentMusic_)) KeepSound(currentMusic_);
+}
+
+void TSoundInterface::KeepCurrentMusic() {
+  if (!currentMusic_.empty()) KeepSound(currentMusic_);
+}
+
+void TSoundInterface::StopMusic(bool fade) {
+  if (currentMusic_.empty()) return;
+  if (fade) {
+    FadeOutSound(currentMusic_);
+  } else {
+    StopSoundByFile(currentMusic_);
+  }
+  currentMusic_.clear();
+}
+
+void TSoundInterface::OnSignal(const TSignalMessage& message, TSignalMessage& reply) {
+  reply.code = 0;
+  auto answer = [&](int value) {
+    reply.code = message.code;
+    reply.value1 = value;
+  };
+  switch (message.code) {
+    case kSignalSoundIsPlayingByFile: answer(IsSoundPlayingByFile(message.file) ? 1 : 0); break;
+    case kSignalSoundIsMuted: answer(muted_ ? 1 : 0); break;
+    case kSignalSoundMute: MuteAll(message.value1 != 0); break;
+    case kSignalSoundIsDisabled: answer(disabled_ ? 1 : 0); break;
+    case kSignalSoundMusicVolume: answer(musicVolume_); break;
+    case kSignalSoundSpeechVolume: answer(speechVolume_); break;
+    case kSignalSoundMovieVolume: answer(movieVolume_); break;
+    case kSignalSoundGlobalVolume: answer(globalVolume_); break;
+    case kSignalSoundStart:
+      StartSound(message.file, message.value1, message.value2, message.value3 != 0, message.value4, true, 0);
+      break;
+    case kSignalSoundStopByFile: StopSoundByFile(message.file); break;
+    case kSignalSoundFadeStep: UpdateFade(message.value1 != 0); break;
+    default: break;
+  }
+}

@@ -353,11 +353,19 @@ void TFreetypeFont::DrawString(int x, int y, std::string_view text, int scale, s
   DrawText(x, y, text, scale, rects, draw);
 }
 
+int TFreetypeFont::Advance(uint32_t codePoint) {
+  // Spaces and tabs are drawn by these widths, not by their glyphs (a
+  // bordered font's space has no advance at all), so they are measured so.
+  if (codePoint == ' ') return SpaceWidth(size_);
+  if (codePoint == '\t') return kTabSpaces * SpaceWidth(size_);
+  return GetGlyph(codePoint).advance;
+}
+
 int TFreetypeFont::TextWidth(std::string_view text) {
   int width = 0;
   const char* cursor = text.data();
   const char* const end = cursor + text.size();
-  while (cursor < end) width += GetGlyph(NextCodePoint(cursor, end)).advance;
+  while (cursor < end) width += Advance(NextCodePoint(cursor, end));
   return width;
 }
 

@@ -58,7 +58,10 @@ class TFreetypeFont {
   // rectangle per character.
   void DrawText(int x, int y, std::string_view text, int scale, std::vector<TRect>* rects, bool draw);
   void DrawString(int x, int y, std::string_view text, int scale, std::vector<TRect>* rects, bool draw);
-  // The sum of the glyph advances.
+  // How far the pen moves for a code point: a space int(size / 2.6), a tab
+  // four times that, anything else its glyph's advance.
+  int Advance(uint32_t codePoint);
+  // The sum of the advances: text measures as wide as it is drawn.
   int TextWidth(std::string_view text);
   int StringWidth(std::string_view text);
   // The debug console's numbered line block.

@@ -45,7 +45,7 @@ void TCFont::TrueTypeBreak(const std::string& text, std::vector<std::string>& li
   }
   offsets.push_back(text.size());
   TFreetypeFont& font = *trueType_;
-  const auto step = [&font](long long, uint32_t c) { return font.GetGlyph(c).advance; };
+  const auto step = [&font](long long, uint32_t c) { return font.Advance(c); };
   for (const TLineRange& range : BreakIntoLines(codes, step, limit))
     lines.push_back(text.substr(offsets[range.begin], offsets[range.end] - offsets[range.begin]));
 }

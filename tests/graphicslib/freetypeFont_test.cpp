@@ -45,7 +45,7 @@ TEST_F(FreetypeFontTest, KnowsItsLineHeightFromTheMomentItLoads) {
   EXPECT_LT(font.GetLineHeight(), lineHeight);
 }
 
-TEST_F(FreetypeFontTest, SpacesAndTabsAreDrawnWiderThanTheyMeasure) {
+TEST_F(FreetypeFontTest, SpacesAndTabsMeasureAsTheyAreDrawn) {
   TFreetypeFont font(kDejaVu);  // size 30
   const int a = font.GetGlyph('A').advance;
   const std::vector<TRect> rects = Layout(font, "A A\tA", 100);
@@ -53,9 +53,7 @@ TEST_F(FreetypeFontTest, SpacesAndTabsAreDrawnWiderThanTheyMeasure) {
   EXPECT_EQ(rects[1].width, 11);  // int(30 / 2.6)
   EXPECT_EQ(rects[3].width, 44);
   EXPECT_EQ(rects[4].x, a + 11 + a + 44);
-  // Measuring counts every glyph's own advance, line feeds included.
-  EXPECT_EQ(font.TextWidth("A A\tA\n"), 3 * a + font.GetGlyph(' ').advance + font.GetGlyph('\t').advance +
-                                              font.GetGlyph('\n').advance);
+  EXPECT_EQ(font.TextWidth("A A\tA"), 3 * a + 11 + 44);
   // A line feed goes back to the start x one line lower; a CR does not.
   const std::vector<TRect> lines = Layout(font, "A\nA\rA", 100);
   ASSERT_EQ(lines.size(), 4u);
@@ -91,6 +89,8 @@ TEST_F(FreetypeFontTest, BorderedGlyphsCarryTheirBorderAndTheSpaceHasNoImage) {
   EXPECT_EQ(space.code, static_cast<uint32_t>(' '));
   EXPECT_EQ(space.advance, 0);
   EXPECT_EQ(space.right - space.left, 0);
+  // It is measured as wide as it is drawn all the same.
+  EXPECT_EQ(bordered.StringWidth("H H"), 2 * b.advance + 11);
 }
 
 TEST_F(FreetypeFontTest, BadSequencesAndMissingCharactersUseTheMissingGlyph) {

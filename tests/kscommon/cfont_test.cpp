@@ -183,7 +183,7 @@ TEST_F(FontTest, MeasuresAndBreaksTrueTypeText) {
   EXPECT_EQ(size, (TSize{std::max(hello, world), 2 * font.GetLineHeight()}));
 
   std::vector<std::string> lines;
-  const int space = face.GetGlyph(' ').advance;
+  const int space = face.Advance(' ');
   font.BreakTextAt("Hello World! Hello", lines, hello + space + world + space + 1);
   EXPECT_EQ(lines, (std::vector<std::string>{"Hello World!", "Hello"}));
   lines.clear();

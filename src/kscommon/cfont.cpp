@@ -33,14 +33,16 @@ TCFont::TCFont(const TObjectHandle& font, TFontManager* manager) : font_(font), 
   font_.GetVRect(FontLetters, letters);
   const std::u16string alphabet = Utf8ToUtf16(font_.GetString(FontAlphabet));
   picture_.CopyFrom(font_.GetSprite(FontSprite));
-  if (!BuildCharTable(alphabet, letters, font_.GetInt(FontSpaceWidth), chars_))
+  const bool matched = BuildCharTable(alphabet, letters, font_.GetInt(FontSpaceWidth), chars_);
+  if (!letters.empty()) fontHeight_ = letters.front().height;
+  // A TrueType font keeps the default alphabet and no rectangles: nothing
+  // about its characters is worth a message.
+  const bool trueType = font_.GetBool(FontTrueTypeFont);
+  if (!matched && !trueType)
     LOG_MSG("Font \"%s\" (Id: %d): Number of font characters does not match with alphabet. Alphabet has %d "
             "characters, but there are %d characters in the font picture.",
             name.c_str(), id, static_cast<int>(alphabet.size()), static_cast<int>(letters.size()));
-  if (letters.empty())
-    LOG_MSG("Font '%s' (id: %d) does not have a single character.", name.c_str(), id);
-  else
-    fontHeight_ = letters.front().height;
+  if (letters.empty() && !trueType) LOG_MSG("Font '%s' (id: %d) does not have a single character.", name.c_str(), id);
 
   const std::u16string kerning = Utf8ToUtf16(font_.GetString(FontKerning));
   if (!kerning.empty()) {
@@ -51,7 +53,7 @@ TCFont::TCFont(const TObjectHandle& font, TFontManager* manager) : font_(font), 
     if (result.ignored) LOG_WARN("Invalid kerning for font '%s' (id: %d). Kerning is ignored.", name.c_str(), id);
   }
 
-  if (!font_.GetBool(FontTrueTypeFont)) return;
+  if (!trueType) return;
   TObjectHandle linked = font_.GetLink(FontFont);
   if (!linked.IsNull()) {
     linked_ = linked;

@@ -6,7 +6,6 @@
 #include <benchmark/benchmark.h>
 #include <png.h>
 
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -14,6 +13,7 @@
 #include <vector>
 
 #include "datastruct/datagrp.h"
+#include "frameRate.h"
 #include "graphicslib/freetypeFont.h"
 #include "graphicslib/graphicsOGL.h"
 #include "graphicslib/graphics_instance.h"
@@ -201,19 +201,7 @@ void RunFrames(benchmark::State& state, Draw draw, double& rate) {
     state.SkipWithError("no OpenGL window, or the DejaVu font is not installed");
     return;
   }
-  draw(scene);  // warm-up frame: glyphs rendered, pictures loaded
-  glFinish();
-  int64_t frames = 0;
-  const auto start = std::chrono::steady_clock::now();
-  for (auto _ : state) {
-    draw(scene);
-    ++frames;
-  }
-  glFinish();
-  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  rate = frames * kGlyphsPerFrame / seconds;
-  state.SetItemsProcessed(frames * kGlyphsPerFrame);
-  state.counters["glyphs/s"] = rate;
+  rate = TimeFrames(state, [&] { draw(scene); }, kGlyphsPerFrame, "glyphs/s");
 }
 
 void BM_BitmapFontText(benchmark::State& state) {

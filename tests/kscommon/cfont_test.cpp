@@ -6,48 +6,19 @@
 
 #include <gtest/gtest.h>
 
-#include "fontProject.h"
-#include "graphicslib/fake_graphics.h"
 #include "graphicslib/freetypeFont.h"
-#include "graphicslib/graphics_instance.h"
-#include "graphicslib/paint_control.h"
-#include "kscommon/fontManager.h"
 #include "kscommon/textLayout.h"
+#include "recordedDrawing.h"
 #include "testsupport/log_capture.h"
 
 namespace {
-struct TGlyphDraw {
-  int sourceX;
-  int x;
-  int y;
-  friend bool operator==(const TGlyphDraw&, const TGlyphDraw&) = default;
-};
-
-class FontTest : public ::testing::Test {
+class FontTest : public RecordedDrawingTest {
  protected:
-  void SetUp() override {
-    SetGraphics(&gfx_);
-    view_.InitSize(640, 480);
-    view_.SetCurrent();
-  }
-  void TearDown() override { SetGraphics(nullptr); }
-
   TCFont& Last() {
     int index = fonts_.GetFontCount() - 1;
     fonts_.SelectFontByIndex(index);
     return *fonts_.GetCurrentFont();
   }
-  std::vector<TGlyphDraw> Draws() const {
-    std::vector<TGlyphDraw> draws;
-    for (const auto& s : gfx_.sprites)
-      draws.push_back({s.source.x, static_cast<int>(s.dest.x), static_cast<int>(s.dest.y)});
-    return draws;
-  }
-
-  TFontProject project_;
-  TFakeGraphics gfx_{2048, 4096};
-  TPaintControl view_;
-  TFontManager fonts_;
 };
 
 TEST_F(FontTest, MeasuresBitmapText) {

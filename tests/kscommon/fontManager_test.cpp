@@ -4,35 +4,11 @@
 
 #include <gtest/gtest.h>
 
-#include "fontProject.h"
-#include "graphicslib/fake_graphics.h"
-#include "graphicslib/graphics_instance.h"
-#include "graphicslib/paint_control.h"
 #include "kscommon/cfont.h"
+#include "recordedDrawing.h"
 
 namespace {
-class FontManagerTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    SetGraphics(&gfx_);
-    view_.InitSize(640, 480);
-    view_.SetCurrent();
-  }
-  void TearDown() override { SetGraphics(nullptr); }
-
-  // Source x (which cell) and destination of every glyph drawn.
-  std::vector<std::array<int, 3>> Draws() const {
-    std::vector<std::array<int, 3>> draws;
-    for (const auto& s : gfx_.sprites)
-      draws.push_back({s.source.x, static_cast<int>(s.dest.x), static_cast<int>(s.dest.y)});
-    return draws;
-  }
-
-  TFontProject project_;
-  TFakeGraphics gfx_{2048, 4096};
-  TPaintControl view_;
-  TFontManager fonts_;
-};
+using FontManagerTest = RecordedDrawingTest;
 
 TEST_F(FontManagerTest, IndexesWrapAroundTheFonts) {
   int index = 3;
@@ -93,7 +69,7 @@ TEST_F(FontManagerTest, TextSignalsDrawCentredOnTheirPosition) {
     int code;
     std::string text;
     int replyCode;
-    std::vector<std::array<int, 3>> draws;
+    std::vector<TGlyphDraw> draws;
   };
   const std::vector<TCase> cases = {
       // The whole text, each line centred on x: "AB" is 17 wide, "C" 8.

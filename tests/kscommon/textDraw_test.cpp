@@ -174,3 +174,27 @@ TEST_F(TextDrawTest, TrueTypeColourAndAlphaApplyToOneDrawOnly) {
   EXPECT_EQ(Box(pixels, 0, kHeight, near(0xFFFFFF)).width, 0);
 }
 }  // namespace
+
+namespace {
+TEST_F(TextDrawTest, BitmapAndTrueTypeTextInterleaveInOneFrame) {
+  if (!std::filesystem::exists(DejaVuSansPath())) GTEST_SKIP() << "fonts-dejavu-core is not installed";
+  const TObjectHandle bitmap = project_.NewBitmapFont();
+  const TObjectHandle trueType = project_.NewTrueTypeFont(TTrueTypeFontSpec().Size(30).Colour(kYellow));
+  fonts_->CreateFonts({bitmap, trueType});
+  // Each kind binds its own texture; neither may draw from the other's.
+  const auto pixels = Frame([&] {
+    fonts_->SelectFont(bitmap);
+    fonts_->DrawText("A", eAlignLeft, {10, 10}, 1.0f);
+    fonts_->SelectFont(trueType);
+    fonts_->DrawText("I", eAlignLeft, {100, 10}, 1.0f);
+    fonts_->SelectFont(bitmap);
+    fonts_->DrawText("C", eAlignLeft, {200, 10}, 1.0f);
+  });
+  const auto near = [](uint32_t colour) { return [colour](uint32_t p) { return IsNearColour(p, colour, 8); }; };
+  EXPECT_EQ(Box(pixels, 0, kHeight, near(kRed)), (TRect{10, 10, 8, 10}));
+  EXPECT_EQ(Box(pixels, 0, kHeight, near(kBlue)), (TRect{200, 10, 8, 10}));
+  const TRect yellow = Box(pixels, 0, kHeight, near(kYellow));
+  EXPECT_GE(yellow.x, 100);
+  EXPECT_LT(yellow.x + yellow.width, 120);
+}
+}  // namespace

@@ -6,13 +6,13 @@
 #include <GL/glew.h>
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <memory>
 #include <random>
 #include <vector>
 
+#include "frameRate.h"
 #include "graphicslib/graphicsOGL.h"
 #include "graphicslib/sprite_texture.h"
 #include "testsupport/gl_test_window.h"
@@ -144,19 +144,7 @@ void RunFrames(benchmark::State& state, Draw draw, double& rate) {
     state.SkipWithError("no OpenGL window, or the sprites did not land in one page");
     return;
   }
-  draw(scene);  // warm-up frame
-  glFinish();
-  int64_t frames = 0;
-  const auto start = std::chrono::steady_clock::now();
-  for (auto _ : state) {
-    draw(scene);
-    ++frames;
-  }
-  glFinish();
-  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  rate = frames * kSpritesPerFrame / seconds;
-  state.SetItemsProcessed(frames * kSpritesPerFrame);
-  state.counters["sprites/s"] = rate;
+  rate = TimeFrames(state, [&] { draw(scene); }, kSpritesPerFrame, "sprites/s");
 }
 
 void BM_RendererSprites(benchmark::State& state) {

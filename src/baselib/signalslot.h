@@ -8,6 +8,10 @@
 
 // Load progress: value1 steps done of value2 steps in all.
 inline constexpr int kSignalLoadProgress = 256;
+// Text drawn by the font manager with its current font, at (value1, value2):
+// the whole text with each line centred, or its "\n"-separated lines.
+inline constexpr int kSignalDrawText = 8195;
+inline constexpr int kSignalDrawTextLines = 8196;
 
 struct TSignalMessage {
   explicit TSignalMessage(int code = -1, int value1 = -1, int value2 = -1, int value3 = -1, int value4 = -1)

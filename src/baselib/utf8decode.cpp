@@ -65,3 +65,42 @@ bool AppendUtf8(std::string& out, long codePoint) {
   }
   return true;
 }
+
+std::u16string Utf8ToUtf16(std::string_view text) {
+  constexpr char16_t kReplacement = 0xFFFD;
+  std::u16string out;
+  out.reserve(text.size());
+  const char* cursor = text.data();
+  const char* end = cursor + text.size();
+  while (cursor < end) {
+    const unsigned char lead = static_cast<unsigned char>(*cursor++);
+    if (lead < 0x80) {
+      out += static_cast<char16_t>(lead);
+      continue;
+    }
+    const int value = DecodeUtf8Sequence(lead, &cursor, end);
+    if (value < 0 || value > kMaxUnicode || (value >= kSurrogateFirst && value <= kSurrogateLast)) {
+      out += kReplacement;
+    } else if (value >= 0x10000) {
+      out += static_cast<char16_t>(0xD800 + ((value - 0x10000) >> 10));
+      out += static_cast<char16_t>(0xDC00 + ((value - 0x10000) & 0x3FF));
+    } else {
+      out += static_cast<char16_t>(value);
+    }
+  }
+  return out;
+}
+
+std::string Utf16ToUtf8(std::u16string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    long code = text[i];
+    if (code >= 0xD800 && code <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+      code = 0x10000 + ((code - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+      ++i;
+    }
+    AppendUtf8(out, code);  // a lone surrogate is dropped
+  }
+  return out;
+}

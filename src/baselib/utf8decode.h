@@ -20,3 +20,10 @@ bool IsValidUtf8(std::string_view text);
 // Appends the UTF-8 form of a code point; values that are no Unicode scalar
 // value (surrogates, above U+10FFFF, negative) are skipped and answer false.
 bool AppendUtf8(std::string& out, long codePoint);
+
+// Program text as 16-bit units, as bitmap fonts address their characters:
+// code points above U+FFFF become surrogate pairs, and every bad sequence
+// one U+FFFD.
+std::u16string Utf8ToUtf16(std::string_view text);
+// The inverse; a surrogate without its partner is dropped.
+std::string Utf16ToUtf8(std::u16string_view text);

@@ -13,6 +13,12 @@ struct TClientState {
   bool texCoordArray = false;
 };
 TClientState cache;
+// Zero is a real name (the default texture), so "unknown" needs its own flag.
+struct TBoundTexture {
+  bool known = false;
+  unsigned int name = 0;
+};
+TBoundTexture bound;
 
 struct TFlushHook {
   TPendingDrawFlush flush = nullptr;
@@ -56,7 +62,18 @@ void SetTexturing(bool texturing) {
   SwitchCap(cache.texturing, texturing, !cache.known, GL_TEXTURE_2D);
 }
 
-void InvalidateClientState() { cache.known = false; }
+void BindTexture2D(unsigned int name) {
+  if (bound.known && bound.name == name) return;
+  glBindTexture(GL_TEXTURE_2D, name);
+  bound = {true, name};
+}
+
+void ForgetBoundTexture() { bound.known = false; }
+
+void InvalidateClientState() {
+  cache.known = false;
+  bound.known = false;
+}
 
 void SetPendingDrawFlush(TPendingDrawFlush flush, void* owner) {
   hook.flush = flush;

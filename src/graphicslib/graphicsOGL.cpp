@@ -192,13 +192,13 @@ void TGraphicsOGL::ResizeScene(const TSize& windowSize, const TSize& renderSize,
   glClearColor(clearRed_, clearGreen_, clearBlue_, 1.0f);
   InvalidateClientState();
   SetClientState(true, false, false, false);
-  boundTexture_ = -1;
+  ForgetBoundTexture();
 }
 
 void TGraphicsOGL::BeginFrame() {
   FlushSprites();
   inFrame_ = true;
-  boundTexture_ = -1;
+  ForgetBoundTexture();
   EndFrameTiming(kPaintTimingPhase);
   BeginFrameTiming(kPaintTimingPhase);
   if (framebufferInUse_) {
@@ -213,7 +213,7 @@ void TGraphicsOGL::BeginFrame() {
 void TGraphicsOGL::EndFrame(bool present) {
   FlushSprites();
   glFlush();
-  boundTexture_ = -1;
+  ForgetBoundTexture();
   if (framebufferInUse_) {
     glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
     glClear(GL_COLOR_BUFFER_BIT);

@@ -105,7 +105,6 @@ class TGraphicsOGL : public TGraphicsInterface {
   bool nearestNeighbour_;
   bool fullscreen_;
   bool glewReady_ = false;
-  long long boundTexture_ = -1;
   void* hostWindow_;
   void* deviceContext_ = nullptr;
   int maxTextureSize_ = 2048;

@@ -56,8 +56,7 @@ void TGraphicsOGL::CreateMovieTexture(int width, int height, bool fit) {
 
   SetClientState(true, true, false, true);
   glGenTextures(1, &movieTexture_->name);
-  glBindTexture(GL_TEXTURE_2D, movieTexture_->name);
-  boundTexture_ = movieTexture_->name;
+  BindTexture(movieTexture_->name);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, side, side, 0, GL_RGB, GL_UNSIGNED_BYTE, nullptr);
@@ -67,8 +66,7 @@ void TGraphicsOGL::DrawMovieFrame(const uint8_t* rgbPixels) {
   if (!movieTexture_ || !rgbPixels) return;
   TMovieTexture& movie = *movieTexture_;
   SetClientState(true, true, false, true);
-  glBindTexture(GL_TEXTURE_2D, movie.name);
-  boundTexture_ = movie.name;
+  BindTexture(movie.name);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, movie.frameWidth, movie.frameHeight, GL_RGB, GL_UNSIGNED_BYTE, rgbPixels);
   glColor4ub(255, 255, 255, 255);
@@ -83,6 +81,6 @@ void TGraphicsOGL::DrawMovieFrame(const uint8_t* rgbPixels) {
 void TGraphicsOGL::DeleteMovieTexture() {
   if (!movieTexture_) return;
   glDeleteTextures(1, &movieTexture_->name);
-  if (boundTexture_ == static_cast<long long>(movieTexture_->name)) boundTexture_ = -1;
+  ForgetBoundTexture();
   movieTexture_.reset();
 }

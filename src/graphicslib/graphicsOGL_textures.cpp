@@ -6,11 +6,7 @@
 #include "graphicslib/gl_client_state.h"
 #include "graphicslib/graphicsOGL.h"
 
-void TGraphicsOGL::BindTexture(unsigned int name) {
-  if (boundTexture_ == static_cast<long long>(name)) return;
-  glBindTexture(GL_TEXTURE_2D, name);
-  boundTexture_ = name;
-}
+void TGraphicsOGL::BindTexture(unsigned int name) { BindTexture2D(name); }
 
 void TGraphicsOGL::ApplyTextureFilters(bool mipmap) {
   GLint minFilter = minFilterNearest_ ? GL_NEAREST : GL_LINEAR;
@@ -31,7 +27,7 @@ bool TGraphicsOGL::CreateTexture(int width, int height, int bytesPerTexel, TText
   }
   GLuint name = 0;
   glGenTextures(1, &name);
-  boundTexture_ = -1;
+  ForgetBoundTexture();
   BindTexture(name);
   ApplyTextureFilters(false);
   // Every page has the page size; render textures get their own size later.
@@ -47,7 +43,7 @@ void TGraphicsOGL::DeleteTexture(TTexturePage& page) {
   if (!page.texture) return;
   const GLuint name = page.texture->name;
   glDeleteTextures(1, &name);
-  if (boundTexture_ == static_cast<long long>(name)) boundTexture_ = -1;
+  ForgetBoundTexture();
   page.texture.reset();
 }
 

@@ -3,15 +3,10 @@
 
 #include <GL/glew.h>
 
-namespace {
-// Room for a busy scene before the vectors grow.
-constexpr size_t kReservedQuads = 4096;
-}  // namespace
-
-TSpriteBatch::TSpriteBatch() {
-  positions_.reserve(kReservedQuads * 8);
-  texCoords_.reserve(kReservedQuads * 8);
-  colours_.reserve(kReservedQuads * 16);
+TSpriteBatch::TSpriteBatch(size_t reservedQuads) {
+  positions_.reserve(reservedQuads * 8);
+  texCoords_.reserve(reservedQuads * 8);
+  colours_.reserve(reservedQuads * 16);
 }
 
 void TSpriteBatch::Add(unsigned int texture, const float (&xy)[8], const float (&uv)[8], const uint8_t (&rgba)[4]) {

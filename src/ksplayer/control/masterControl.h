@@ -19,12 +19,11 @@ class TInteractionState;
 class TSoundInterface;
 class TSteamSDK;
 
-// Signal codes of the game loop (the sound engine's own are 4096..4112).
+// Signal codes of the game loop (the sound engine's own are 4096..4112, the
+// font manager's in baselib/signalslot.h).
 inline constexpr int kSignalFrameUpdate = 4113;
 inline constexpr int kSignalPaintInterfaces = 8193;
 inline constexpr int kSignalPaint = 8194;
-inline constexpr int kSignalDrawText = 8195;
-inline constexpr int kSignalDrawTextEnd = 8196;
 
 class TMasterControl : public TSignalSlot {
  public:

@@ -67,8 +67,9 @@ constexpr int kUnsignedByte = 5121;
 // 1, 0.5, 0.25). Mesh 1: a triangle with vertex colours red, green, blue and
 // material 1, its vertex 0 bound to joint "arm" alone and vertices 1 and 2
 // shared half and half between "hip" and "arm". The animation "wave" moves
-// "arm" over one second.
-inline std::string SkinnedGltf() {
+// "arm" over one second. Without inverse bind matrices (which glTF allows)
+// the skin's joints are bound by the identity.
+inline std::string SkinnedGltf(bool withInverseBind = true) {
   TGltfBuffer buffer;
   const int quadPositions = buffer.Add<float>({0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0}, kFloat, "VEC3", 4,
                                               ",\"min\":[0,0,0],\"max\":[1,1,0]");
@@ -95,7 +96,7 @@ inline std::string SkinnedGltf() {
          "{\"name\":\"body\",\"mesh\":1,\"skin\":0},"
          "{\"name\":\"hip\",\"children\":[4]},"
          "{\"name\":\"arm\",\"translation\":[0,1,0]}],"
-         "\"skins\":[{\"joints\":[3,4],\"inverseBindMatrices\":" + n(inverseBind) + "}],"
+         "\"skins\":[{\"joints\":[3,4]" + (withInverseBind ? ",\"inverseBindMatrices\":" + n(inverseBind) : "") + "}],"
          "\"materials\":[{\"name\":\"orange\",\"pbrMetallicRoughness\":{\"baseColorFactor\":[1,0.5,0.25,1]}},"
          "{\"name\":\"plain\",\"pbrMetallicRoughness\":{\"baseColorFactor\":[0.2,0.4,0.6,1]}}],"
          "\"meshes\":[{\"primitives\":[{\"attributes\":{\"POSITION\":" + n(quadPositions) + ",\"NORMAL\":" +

@@ -111,10 +111,52 @@ inline std::string SkinnedGltf(bool withInverseBind = true) {
          buffer.Json() + "}";
 }
 
+// One mesh of `joints` separate triangles, triangle i bound wholly to joint
+// i; the joints are children of the root next to the mesh node.
+inline std::string ManyBonesGltf(int joints) {
+  TGltfBuffer buffer;
+  std::vector<float> positions, normals, weights;
+  std::vector<uint8_t> jointIndices;
+  std::vector<uint16_t> indices;
+  for (int i = 0; i < joints; ++i) {
+    const float x = static_cast<float>(i);
+    for (float corner : {0.0f, 1.0f, 2.0f}) {
+      positions.insert(positions.end(), {x + (corner == 1.0f ? 0.5f : 0.0f), corner == 2.0f ? 1.0f : 0.0f, 0});
+      normals.insert(normals.end(), {0, 0, 1});
+      jointIndices.insert(jointIndices.end(), {static_cast<uint8_t>(i), 0, 0, 0});
+      weights.insert(weights.end(), {1, 0, 0, 0});
+      indices.push_back(static_cast<uint16_t>(indices.size()));
+    }
+  }
+  const int count = joints * 3;
+  const int p = buffer.Add(positions, kFloat, "VEC3", count,
+                           ",\"min\":[0,0,0],\"max\":[" + std::to_string(joints) + ",1,0]");
+  const int n = buffer.Add(normals, kFloat, "VEC3", count);
+  const int j = buffer.Add(jointIndices, kUnsignedByte, "VEC4", count);
+  const int w = buffer.Add(weights, kFloat, "VEC4", count);
+  const int idx = buffer.Add(indices, kUnsignedShort, "SCALAR", count);
+  std::string nodes = "{\"name\":\"root\",\"children\":[1";
+  std::string jointList;
+  for (int i = 0; i < joints; ++i) {
+    nodes += "," + std::to_string(i + 2);
+    jointList += (i ? "," : "") + std::to_string(i + 2);
+  }
+  nodes += "]},{\"name\":\"mesh\",\"mesh\":0,\"skin\":0}";
+  for (int i = 0; i < joints; ++i) nodes += ",{\"name\":\"joint" + std::to_string(i) + "\"}";
+  std::vector<float> identities;
+  for (int i = 0; i < joints; ++i) identities.insert(identities.end(), {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1});
+  const int inverseBind = buffer.Add(identities, kFloat, "MAT4", joints);
+  return "{\"asset\":{\"version\":\"2.0\"},\"scene\":0,\"scenes\":[{\"nodes\":[0]}],\"nodes\":[" + nodes +
+         "],\"skins\":[{\"joints\":[" + jointList + "],\"inverseBindMatrices\":" + std::to_string(inverseBind) +
+         "}],\"meshes\":[{\"primitives\":[{\"attributes\":{\"POSITION\":" + std::to_string(p) +
+         ",\"NORMAL\":" + std::to_string(n) + ",\"JOINTS_0\":" + std::to_string(j) + ",\"WEIGHTS_0\":" +
+         std::to_string(w) + "},\"indices\":" + std::to_string(idx) + "}]}]," + buffer.Json() + "}";
+}
+
 // Two triangles sharing an edge (4 vertices once joined), with texture
 // coordinates and normals, and no material library.
-inline std::string QuadObj() {
-  return "# two triangles\n"
+inline std::string QuadObj(const std::string& materialLibrary = "") {
+  return "# two triangles\n" + (materialLibrary.empty() ? "" : "mtllib " + materialLibrary + "\nusemtl red\n") +
          "o square\n"
          "v 0 0 0\nv 2 0 0\nv 2 2 0\nv 0 2 0\n"
          "vt 0 0\nvt 1 0\nvt 1 1\nvt 0 1\n"

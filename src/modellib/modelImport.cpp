@@ -164,12 +164,14 @@ bool TModelImport::Import(const uint8_t* bytes, size_t size) {
       error_ = "The importer took longer than " + std::to_string(kTimeLimitMs / 1000) + " seconds.";
       break;
     case platform::TIsolatedOutcome::eNotStarted:
-      return ImportHere(bytes, size);
+      return ImportInThisProcess(bytes, size);
   }
   return scene_ != nullptr;
 }
 
-bool TModelImport::ImportHere(const uint8_t* bytes, size_t size) {
+bool TModelImport::ImportInThisProcess(const uint8_t* bytes, size_t size) {
+  Release();
+  error_.clear();
   scene_ = ImportWithSettings(bytes, size, error_);
   return scene_ != nullptr;
 }

@@ -31,14 +31,14 @@ class TModelImport {
   const std::string& GetError() const { return error_; }
   void Release();
 
+  // The same import without a child process: used when none can be
+  // started, and to measure what the child costs.
+  bool ImportInThisProcess(const uint8_t* bytes, size_t size);
+
   // The time an import may take before it counts as failed.
   static constexpr int kTimeLimitMs = 60000;
 
  private:
-  // The same import in this process, used only when no child process can
-  // be started.
-  bool ImportHere(const uint8_t* bytes, size_t size);
-
   const aiScene* scene_ = nullptr;
   std::string error_;
 };

@@ -3,6 +3,9 @@
 // light direction have their y negated to shade the right side.
 #include "modellib/modelPrograms.h"
 
+#include <array>
+#include <string>
+
 #include "modellib/shader.h"
 
 namespace {
@@ -40,8 +43,9 @@ void main() {
 }
 )";
 
-// 1: lit, ambient plus diffuse.
-const char* const kLitFragment = R"(#version 120
+// 1 and 2 share their inputs and the start of their main: normal, light
+// direction and base colour.
+const char* const kShadedFragmentInputs = R"(#version 120
 uniform vec3 lightPosition;
 uniform vec4 lightAmbientColor;
 uniform vec4 lightDiffuseColor;
@@ -51,37 +55,28 @@ varying vec4 worldPosition;
 varying vec3 worldNormal;
 varying vec4 outColor;
 varying vec2 outTexCoord;
-void main() {
-  vec3 N = normalize(worldNormal);
+)";
+const char* const kShadedFragmentBase = R"(  vec3 N = normalize(worldNormal);
   vec3 L = normalize(lightPosition);
   L.y = -L.y;
   vec4 base = useTexture == 0 ? outColor : texture2D(texture, outTexCoord);
-  gl_FragColor = base * lightAmbientColor + base * lightDiffuseColor * max(0.0, dot(N, L));
-}
 )";
 
+// 1: lit, ambient plus diffuse.
+std::string LitFragment() {
+  return std::string(kShadedFragmentInputs) + "void main() {\n" + kShadedFragmentBase +
+         "  gl_FragColor = base * lightAmbientColor + base * lightDiffuseColor * max(0.0, dot(N, L));\n}\n";
+}
+
 // 2: toon, the diffuse factor looked up in the toon ramp; opaque.
-const char* const kToonFragment = R"(#version 120
-uniform vec3 lightPosition;
-uniform vec4 lightAmbientColor;
-uniform vec4 lightDiffuseColor;
-uniform int useTexture;
-uniform sampler2D texture;
-uniform sampler1D toonTexture;
-varying vec4 worldPosition;
-varying vec3 worldNormal;
-varying vec4 outColor;
-varying vec2 outTexCoord;
-void main() {
-  vec3 N = normalize(worldNormal);
-  vec3 L = normalize(lightPosition);
-  L.y = -L.y;
-  vec4 base = useTexture == 0 ? outColor : texture2D(texture, outTexCoord);
-  float factor = texture1D(toonTexture, max(0.0, dot(N, L))).r;
+std::string ToonFragment() {
+  return std::string(kShadedFragmentInputs) + "uniform sampler1D toonTexture;\nvoid main() {\n" +
+         kShadedFragmentBase + R"(  float factor = texture1D(toonTexture, max(0.0, dot(N, L))).r;
   vec4 colour = base * lightAmbientColor + base * lightDiffuseColor * factor;
   gl_FragColor = vec4(colour.rgb, 1.0);
 }
 )";
+}
 
 // 3: the silhouette for the projected shadow.
 const char* const kGeometryFragment = R"(#version 120
@@ -157,30 +152,22 @@ void main() {
 }
 )";
 
-// 10 and 11: 9-tap Gaussian along x and along y.
-const char* const kHorizontalBlurFragment = R"(#version 120
+// 10 and 11: 9-tap Gaussian along x and along y; the offset of tap i (b
+// is one texel) is all that differs.
+std::string GaussianFragment(const char* tapOffset) {
+  return std::string(R"(#version 120
 uniform sampler2D texture;
 varying vec2 outTexCoord;
 const float weights[9] = float[9](0.05, 0.09, 0.12, 0.1505, 0.17885, 0.1505, 0.12, 0.09, 0.05);
 void main() {
   const float b = 1.0 / 1024.0;
   vec4 sum = vec4(0.0);
-  for (int i = 0; i < 9; ++i) sum += weights[i] * texture2D(texture, outTexCoord + vec2(float(i - 4) * b, 0.0));
+  for (int i = 0; i < 9; ++i) sum += weights[i] * texture2D(texture, outTexCoord + )") +
+         tapOffset + R"();
   gl_FragColor = sum;
 }
 )";
-
-const char* const kVerticalBlurFragment = R"(#version 120
-uniform sampler2D texture;
-varying vec2 outTexCoord;
-const float weights[9] = float[9](0.05, 0.09, 0.12, 0.1505, 0.17885, 0.1505, 0.12, 0.09, 0.05);
-void main() {
-  const float b = 1.0 / 1024.0;
-  vec4 sum = vec4(0.0);
-  for (int i = 0; i < 9; ++i) sum += weights[i] * texture2D(texture, outTexCoord + vec2(0.0, float(i - 4) * b));
-  gl_FragColor = sum;
 }
-)";
 
 // 12: screen-space ambient occlusion from the depth texture, 16 samples
 // reflected about a random normal per pixel.
@@ -260,12 +247,27 @@ void main() {
 }
 )";
 
-const char* const kSources[eModelShaderSourceCount] = {
-    kSkinnedVertex,         kLitFragment,          kToonFragment,         kGeometryFragment,
-    kNormalFragment,        kShadowQuadVertex,     kBlobShadowFragment,   kProjectedShadowFragment,
-    kScreenQuadVertex,      kBlurFragment,         kHorizontalBlurFragment, kVerticalBlurFragment,
-    kAmbientOcclusionFragment, kEdgeDetectionFragment, kDilationFragment,
-};
+// Made once, on first use; the texts live to the end of the process.
+const std::array<std::string, eModelShaderSourceCount>& Sources() {
+  static const std::array<std::string, eModelShaderSourceCount> sources = {
+      kSkinnedVertex,
+      LitFragment(),
+      ToonFragment(),
+      kGeometryFragment,
+      kNormalFragment,
+      kShadowQuadVertex,
+      kBlobShadowFragment,
+      kProjectedShadowFragment,
+      kScreenQuadVertex,
+      kBlurFragment,
+      GaussianFragment("vec2(float(i - 4) * b, 0.0)"),
+      GaussianFragment("vec2(0.0, float(i - 4) * b)"),
+      kAmbientOcclusionFragment,
+      kEdgeDetectionFragment,
+      kDilationFragment,
+  };
+  return sources;
+}
 
 const TModelProgramSources kPrograms[eModelProgramCount] = {
     {"m_pDiffuseShader", eSkinnedVertexSource, eLitFragmentSource},
@@ -285,7 +287,7 @@ const TModelProgramSources kPrograms[eModelProgramCount] = {
 }  // namespace
 
 const char* GetModelShaderSource(int index) {
-  return index >= 0 && index < eModelShaderSourceCount ? kSources[index] : nullptr;
+  return index >= 0 && index < eModelShaderSourceCount ? Sources()[index].c_str() : nullptr;
 }
 
 const TModelProgramSources& GetModelProgramSources(TModelProgram program) {
@@ -294,5 +296,5 @@ const TModelProgramSources& GetModelProgramSources(TModelProgram program) {
 
 std::unique_ptr<Shader> MakeModelProgram(TModelProgram program) {
   const TModelProgramSources& sources = GetModelProgramSources(program);
-  return std::make_unique<Shader>(kSources[sources.vertex], kSources[sources.fragment]);
+  return std::make_unique<Shader>(Sources()[sources.vertex].c_str(), Sources()[sources.fragment].c_str());
 }

@@ -4,20 +4,22 @@
 #include <GL/glew.h>
 #include <SDL.h>
 
-#include <vector>
+#include <string>
 
 #include "baselib/log.h"
+#include "graphicslib/gl_info_log.h"
 
 namespace {
-// Writes the driver's info log of a shader or program as one warning.
-void LogInfoLog(unsigned int object, bool isProgram) {
-  GLint length = 0;
-  isProgram ? glGetProgramiv(object, GL_INFO_LOG_LENGTH, &length) : glGetShaderiv(object, GL_INFO_LOG_LENGTH, &length);
-  if (length <= 1) return;
-  std::vector<char> text(static_cast<size_t>(length) + 1, '\0');
-  isProgram ? glGetProgramInfoLog(object, length, nullptr, text.data())
-            : glGetShaderInfoLog(object, length, nullptr, text.data());
-  LOG_WARN("%s", text.data());
+// The status warning and then the driver's own log, verbatim, as a warning
+// of its own; false when the status is good.
+bool ReportFailure(unsigned int object, bool isProgram) {
+  GLint status = 0;
+  isProgram ? glGetProgramiv(object, GL_LINK_STATUS, &status) : glGetShaderiv(object, GL_COMPILE_STATUS, &status);
+  if (status != 0) return false;
+  LOG_WARN("Shader not %s (status: %i)", isProgram ? "linked" : "compiled", static_cast<int>(status));
+  const std::string driverLog = GetGLInfoLog(object);
+  if (!driverLog.empty()) LOG_WARN("%s", driverLog.c_str());
+  return true;
 }
 
 unsigned int CreateShaderFrom(GLenum kind, const char* source) {
@@ -81,20 +83,6 @@ int Shader::GetUniformLocation(const char* name) {
   });
 }
 
-bool Shader::CheckShaderCompileErrors(unsigned int shader) {
-  GLint status = 0;
-  glGetShaderiv(shader, GL_COMPILE_STATUS, &status);
-  if (status != 0) return false;
-  LOG_WARN("Shader not compiled (status: %i)", static_cast<int>(status));
-  LogInfoLog(shader, false);
-  return true;
-}
+bool Shader::CheckShaderCompileErrors(unsigned int shader) { return ReportFailure(shader, false); }
 
-bool Shader::CheckShaderLinkErrors(unsigned int program) {
-  GLint status = 0;
-  glGetProgramiv(program, GL_LINK_STATUS, &status);
-  if (status != 0) return false;
-  LOG_WARN("Shader not linked (status: %i)", static_cast<int>(status));
-  LogInfoLog(program, true);
-  return true;
-}
+bool Shader::CheckShaderLinkErrors(unsigned int program) { return ReportFailure(program, true); }

@@ -11,12 +11,13 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
 #include "modellib/meshBuffers.h"
-#include "platform/isolatedCall.h"
 #include "modellib/modelPrograms.h"
+#include "platform/isolatedCall.h"
 
 namespace {
 // The name the importer is given: no extension, so the importer picks the
@@ -150,6 +151,11 @@ bool TModelImport::Import(const uint8_t* bytes, size_t size) {
       [&](std::vector<uint8_t>& output) { return ImportToBinary(bytes, size, output); }, kTimeLimitMs);
   switch (result.outcome) {
     case platform::TIsolatedOutcome::eDone:
+      // The importer takes a 32-bit length.
+      if (result.output.size() > std::numeric_limits<unsigned int>::max()) {
+        error_ = "The imported scene is too large.";
+        break;
+      }
       scene_ = aiImportFileFromMemory(reinterpret_cast<const char*>(result.output.data()),
                                       static_cast<unsigned int>(result.output.size()), 0, kBinaryFormat);
       if (!scene_) error_ = "The imported scene could not be taken over.";

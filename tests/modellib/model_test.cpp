@@ -223,6 +223,8 @@ TEST_F(ModelTest, FilesThatDoNotLoad) {
       {"an entry no container holds", "ghost.gltf#k#-01#00077#", false},
       {"a plain file that is not there", "/nonexistent/ghost.obj", false},
       {"bytes of no model format", Entry(eJunk), true},
+      // glTF allows a skin without inverse bind matrices; Debian 12's
+      // importer crashes on it.
       {"a valid skin the importer crashes on", Entry(eCrashingGltf), true},
   };
   for (const Row& row : rows) {

@@ -4,9 +4,8 @@
 #include <GL/glew.h>
 #include <SDL.h>
 
-#include <vector>
-
 #include "baselib/log.h"
+#include "graphicslib/gl_info_log.h"
 
 namespace {
 const char* const kVertexSource = R"(#version 110
@@ -76,17 +75,10 @@ bool TLightmapShader::Create() {
 }
 
 void TLightmapShader::PrintLog(unsigned int object) {
-  GLint length = 0;
-  const bool isShader = glIsShader(object);
-  const bool isProgram = !isShader && glIsProgram(object);
-  if (!isShader && !isProgram) {
+  if (!glIsShader(object) && !glIsProgram(object)) {
     LOG_ERR("printlog: Not a shader or a program\n");
     return;
   }
-  isShader ? glGetShaderiv(object, GL_INFO_LOG_LENGTH, &length) : glGetProgramiv(object, GL_INFO_LOG_LENGTH, &length);
-  if (length <= 1) return;
-  std::vector<char> text(static_cast<size_t>(length) + 1, '\0');
-  isShader ? glGetShaderInfoLog(object, length, nullptr, text.data())
-           : glGetProgramInfoLog(object, length, nullptr, text.data());
-  LOG_MSG("log: %s", text.data());
+  const std::string text = GetGLInfoLog(object);
+  if (!text.empty()) LOG_MSG("log: %s", text.c_str());
 }

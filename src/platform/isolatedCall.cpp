@@ -1,0 +1,120 @@
+// fork, a pipe and a deadline.
+#include "platform/isolatedCall.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+
+namespace platform {
+
+namespace {
+// What the child sends before its bytes: their count and whether the work
+// succeeded. A message cut short means the child did not finish.
+struct TChildHeader {
+  uint64_t size;
+  uint8_t succeeded;
+};
+
+bool WriteAll(int fd, const void* data, size_t size) {
+  const auto* bytes = static_cast<const uint8_t*>(data);
+  while (size > 0) {
+    const ssize_t written = write(fd, bytes, size);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return false;
+    bytes += written;
+    size -= static_cast<size_t>(written);
+  }
+  return true;
+}
+
+[[noreturn]] void RunChild(int fd, const std::function<bool(std::vector<uint8_t>&)>& work) {
+  // A crash must end this process quietly: the program's crash handler
+  // would write a dump for a failure the parent handles.
+  for (int signal : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS}) ::signal(signal, SIG_DFL);
+  std::vector<uint8_t> output;
+  bool succeeded = false;
+  try {
+    succeeded = work(output);
+  } catch (...) {
+    output.clear();
+  }
+  TChildHeader header{};  // no stray bytes in the padding
+  header.size = output.size();
+  header.succeeded = succeeded ? 1 : 0;
+  const bool sent = WriteAll(fd, &header, sizeof header) && WriteAll(fd, output.data(), output.size());
+  _exit(sent ? 0 : 1);
+}
+
+// Reads until the child closes the pipe or the deadline passes.
+bool ReadUntilEnd(int fd, std::chrono::steady_clock::time_point deadline, std::vector<uint8_t>& received) {
+  uint8_t chunk[65536];
+  for (;;) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return false;
+    pollfd waiting{fd, POLLIN, 0};
+    const int ready = poll(&waiting, 1, static_cast<int>(left.count()));
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready == 0) return false;  // the time is up
+    if (ready < 0) return true;    // a broken pipe ends the reading like its end
+    const ssize_t n = read(fd, chunk, sizeof chunk);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return true;  // the end, or an error that ends it
+    received.insert(received.end(), chunk, chunk + n);
+  }
+}
+
+int WaitForChild(pid_t child) {
+  int status = 0;
+  while (waitpid(child, &status, 0) < 0) {
+    if (errno != EINTR) return -1;
+  }
+  return status;
+}
+}  // namespace
+
+TIsolatedResult RunIsolated(const std::function<bool(std::vector<uint8_t>& output)>& work, int timeoutMs) {
+  TIsolatedResult result;
+  int fds[2];
+  if (pipe2(fds, O_CLOEXEC) != 0) return result;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  const pid_t child = fork();
+  if (child < 0) {
+    close(fds[0]);
+    close(fds[1]);
+    return result;
+  }
+  if (child == 0) {
+    close(fds[0]);
+    RunChild(fds[1], work);
+  }
+  close(fds[1]);
+
+  std::vector<uint8_t> received;
+  const bool ended = ReadUntilEnd(fds[0], deadline, received);
+  if (!ended) kill(child, SIGKILL);
+  close(fds[0]);
+  const int status = WaitForChild(child);
+
+  if (!ended) {
+    result.outcome = TIsolatedOutcome::eTimedOut;
+    return result;
+  }
+  result.outcome = TIsolatedOutcome::eCrashed;
+  if (status >= 0 && WIFSIGNALED(status)) result.signal = WTERMSIG(status);
+  TChildHeader header{};
+  if (received.size() < sizeof header) return result;
+  std::memcpy(&header, received.data(), sizeof header);
+  if (header.size != received.size() - sizeof header || result.signal != 0) return result;
+  received.erase(received.begin(), received.begin() + sizeof header);
+  result.output = std::move(received);
+  result.outcome = header.succeeded ? TIsolatedOutcome::eDone : TIsolatedOutcome::eFailed;
+  return result;
+}
+
+}  // namespace platform

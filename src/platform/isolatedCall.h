@@ -1,0 +1,33 @@
+// Running a piece of work in a child process, for libraries that parse
+// outside bytes and may crash or hang on broken ones: a crash or an endless
+// loop in the child becomes a failure the caller reports, and the program
+// goes on. The child is a fork: it sees the caller's memory as it was, sends
+// back its result bytes through a pipe and ends without running the
+// program's exit handlers. It must not use OpenGL, the log or anything that
+// another thread may hold a lock on.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+namespace platform {
+
+enum class TIsolatedOutcome {
+  eDone,        // the work answered true; output holds its bytes
+  eFailed,      // the work answered false; output holds its bytes
+  eCrashed,     // the child ended by a signal or without its result
+  eTimedOut,    // the child was stopped after the time limit
+  eNotStarted,  // no child process could be made
+};
+
+struct TIsolatedResult {
+  TIsolatedOutcome outcome = TIsolatedOutcome::eNotStarted;
+  int signal = 0;  // the signal that ended a crashed child, when there was one
+  std::vector<uint8_t> output;
+};
+
+// Runs work(output) in a child process and waits at most timeoutMs for it.
+TIsolatedResult RunIsolated(const std::function<bool(std::vector<uint8_t>& output)>& work, int timeoutMs);
+
+}  // namespace platform

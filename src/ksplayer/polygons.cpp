@@ -193,7 +193,11 @@ int CountSegmentCrossings(const TPoint& a, const TPoint& b, const TPolygon& poly
 int GetDirectionAngle(float dx, float dy) {
   if (dx == 0.0f) return dy < 0.0f ? 90 : 270;
   constexpr double kDegreesPerRadian = 57.29577950560105;
-  const auto angle = static_cast<int>(std::atan(-static_cast<double>(dy) / static_cast<double>(dx)) * kDegreesPerRadian);
+  // The arc tangent is taken in single precision, as the stored directions
+  // were made: in double, 45 degrees would come out as 44.99999999 and
+  // truncate to 44.
+  const float radians = std::atan(-dy / dx);
+  const auto angle = static_cast<int>(static_cast<double>(radians) * kDegreesPerRadian);
   if (dy < 0.0f) return dx < 0.0f ? angle + 180 : angle;
   return dx > 0.0f ? angle + 360 : angle + 180;
 }

@@ -101,6 +101,14 @@ void TGAnimation::CallEventHandler(const std::string& handler) {
   LuaCallEventHandler(name, &active);
 }
 
+void TGAnimation::RaiseStopped(TGAnimation* animation) {
+  if (stoppedHandler.empty() || animation->raisingStopped_) return;
+  const TAnimationRef ref = List().RefOf(animation);
+  animation->raisingStopped_ = true;
+  animation->CallEventHandler(stoppedHandler);
+  if (List().IsListed(ref)) animation->raisingStopped_ = false;
+}
+
 void TGAnimation::Start(bool reverse, float size) {
   TCAnimation::Start(reverse, size);
   CallEventHandler(startedHandler);  // nothing of this object is touched after it
@@ -331,7 +339,7 @@ void TGAnimation::HideAnimation(TGAnimation* animation, TAnimationOwner* owner) 
 void TGAnimation::HideEntry(TGAnimation* animation) {
   const TAnimationRef ref = List().RefOf(animation);
   animation->handle_.SetBool(AnimationActive, false, kWriteOnChange);
-  animation->CallEventHandler(stoppedHandler);
+  RaiseStopped(animation);
   if (!List().IsListed(ref)) return;  // the stopped event took it away
   const TObjectHandle active = animation->handle_;
   const TObjectHandle data = animation->animation_;
@@ -378,7 +386,7 @@ void TGAnimation::UpdateRunningAnimations() {
       TGAction::AddRunningAction(action);
       if (!List().IsListed(ref)) continue;
     }
-    animation->CallEventHandler(stoppedHandler);
+    RaiseStopped(animation);
   }
   // Second pass: the entries that ended (also those switched off from
   // outside) leave the list, then go; their owners are told as they go.

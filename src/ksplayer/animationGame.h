@@ -124,6 +124,9 @@ class TGAnimation : public TCAnimation {
   static void HideEntry(TGAnimation* animation);
   // Raises a script event with this entry's active object.
   void CallEventHandler(const std::string& handler);
+  // Raises animationStopped for a listed entry, once at a time: a handler
+  // that stops the same animation again does not raise it again.
+  static void RaiseStopped(TGAnimation* animation);
   // Tells every owner the animation is gone and forgets them.
   void DetachOwners();
   bool IsFrameSoundAudible() const;
@@ -132,4 +135,5 @@ class TGAnimation : public TCAnimation {
   TObjectList frameProperties_;
   TObjectHandle owningObject_;
   uint64_t serial_;
+  bool raisingStopped_ = false;
 };

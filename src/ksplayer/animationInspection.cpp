@@ -29,12 +29,6 @@ std::string Format(const char* format, Args... args) {
 
 const char* TrueFalse(bool value) { return value ? "true" : "false"; }
 
-std::string MemoryText(int64_t bytes) {
-  if (bytes < 10000) return Format("%d bytes", static_cast<int>(bytes));
-  if (bytes < 10000000) return Format("%d KB", static_cast<int>(bytes >> 10));
-  return Format("%d MB", static_cast<int>(bytes >> 20));
-}
-
 // What kind of animation it is, from the object that holds it.
 const char* AnimationType(const TObjectHandle& animation) {
   const TObjectHandle parent = animation.GetParent();
@@ -67,6 +61,12 @@ bool FindNamed(const TObjectHandle& holder, int fieldId, const std::string& name
 }
 
 }  // namespace
+
+std::string FormatAnimationMemory(int64_t bytes) {
+  if (bytes < 10000) return Format("%d bytes", static_cast<int>(bytes));
+  if (bytes < 10000000) return Format("%d KB", static_cast<int>(bytes >> 10));
+  return Format("%d MB", static_cast<int>(bytes >> 20));
+}
 
 int TGAnimation::GetRunningAnimationCount() { return static_cast<int>(TRunningAnimations::Get().Size()); }
 
@@ -129,7 +129,7 @@ void TGAnimation::DumpAnimation(std::vector<std::string>& lines) {
   }
   lines.push_back(Format("active: %s, stopped: %s, preloaded: %s", TrueFalse(IsActive()), TrueFalse(suspended_),
                          TrueFalse(IsPreloaded())));
-  lines.push_back("Animation size in graphics memory: " + MemoryText(GetSpriteMemory()));
+  lines.push_back("Animation size in graphics memory: " + FormatAnimationMemory(GetSpriteMemory()));
   lines.push_back(std::string("Animation type: ") + AnimationType(animation_));
 }
 

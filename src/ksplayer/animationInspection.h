@@ -3,9 +3,14 @@
 // preview of the running animations are TGAnimation's (animationGame.h).
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "datastruct/objecthandle.h"
+
+// Texture memory as the dumps print it: "%d bytes" below 10000, "%d KB"
+// below ten million, else "%d MB".
+std::string FormatAnimationMemory(int64_t bytes);
 
 // The first animation of that name in the character's outfits (random,
 // standing, talk and walk animations, in this order); empty when none.

@@ -98,8 +98,9 @@ class TTestProject {
     if (!oneWay) to.AddLink(xmlname::PointRelations, a, false);
   }
 
-  // Writes a width x height PNG of one colour (0xBBGGRR, opaque) into the
-  // scratch directory; answers its path.
+  // Writes a width x height opaque PNG into the scratch directory: the
+  // colour (0xBBGGRR) with a small pattern over it, so no two pixels in a row
+  // are alike and the texture pages keep the whole picture. Answers its path.
   std::string Picture(const std::string& name, int width = 8, int height = 8, uint32_t colour = 0x2040C0) {
     const std::string path = (dir_.Path() / (name + ".png")).string();
     TPictureIO picture;
@@ -109,7 +110,9 @@ class TTestProject {
     for (int y = 0; y < height; ++y) {
       uint8_t* row = picture.GetRow(y);
       for (int x = 0; x < width; ++x)
-        row = picture.WritePixel(row, colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF, 255);
+        row = picture.WritePixel(row, static_cast<uint8_t>((colour & 0xFF) ^ (x * 7)),
+                                 static_cast<uint8_t>(((colour >> 8) & 0xFF) ^ (y * 5)),
+                                 static_cast<uint8_t>((colour >> 16) & 0xFF), 255);
     }
     picture.SaveToFile(path, false);
     return path;

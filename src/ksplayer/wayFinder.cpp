@@ -106,6 +106,8 @@ bool TWayFinder::SetWaySystem(const TObjectHandle& waySystem) {
   TVPoint border;
   waySystem.GetVPoint(WaySystemBorder, border);
   SplitPolygons(border, border_);
+  borderBounds_.clear();
+  for (const TPolygon& polygon : border_) borderBounds_.push_back(GetPolygonBounds(polygon));
   return border.size() >= 3;
 }
 
@@ -137,7 +139,17 @@ float TWayFinder::GetScaleAt(const TPoint& point) const {
          static_cast<float>(point.y - a.y) / divisor * static_cast<float>(b.scale - a.scale);
 }
 
-bool TWayFinder::IsBlocked(const TPoint& a, const TPoint& b) const { return SegmentCrossesPolygons(a, b, border_); }
+bool TWayFinder::IsBlocked(const TPoint& a, const TPoint& b) const {
+  const int left = std::min(a.x, b.x), right = std::max(a.x, b.x);
+  const int top = std::min(a.y, b.y), bottom = std::max(a.y, b.y);
+  for (size_t i = 0; i < border_.size(); ++i) {
+    const TRect& box = borderBounds_[i];
+    // Touching counts as crossing, so the boxes are compared inclusively.
+    if (right < box.x || left > box.Right() || bottom < box.y || top > box.Bottom()) continue;
+    if (SegmentCrossesPolygon(a, b, border_[i])) return true;
+  }
+  return false;
+}
 
 TObjectHandle TWayFinder::GetClosestWayPoint(const TPoint& point) const {
   TObjectHandle closest;
@@ -195,6 +207,8 @@ bool TWayFinder::FindPath(const TObjectHandle& targetWayPoint, const TPoint& sta
     currentLength_ = 0;
     onStack_.assign(graph.points.size(), false);
     shortestArrival_.assign(graph.points.size(), -1);
+    searchOrder_.assign(graph.points.size(), {});
+    searchOrderMade_.assign(graph.points.size(), false);
     SearchWayPoints(graph, startNode);
   }
 
@@ -232,11 +246,15 @@ bool TWayFinder::FindPath(const TObjectHandle& targetWayPoint, const TPoint& sta
 bool TWayFinder::SearchWayPoints(const TGraph& graph, int node) {
   const auto at = static_cast<size_t>(node);
   if (onStack_[at]) return false;
-  // A point reached before on a strictly shorter partial path has had every
-  // continuation tried from there already: nothing from here can be shorter
-  // than what that search found (or found the bound better than), so the
-  // result is the one the plain exhaustive search gives, found much sooner.
-  if (shortestArrival_[at] != -1 && currentLength_ > shortestArrival_[at]) return false;
+  // A point reached before on a partial path no longer than this one has had
+  // every continuation tried from there already. A continuation that avoids
+  // that earlier path was open to it too and came out no shorter (so it
+  // cannot win: only a strictly shorter path replaces the best); one that
+  // runs through the earlier path is longer than the earlier path's own way
+  // to that point and on. So the result is the exhaustive search's, found in
+  // far fewer steps (a grid of equal edges otherwise has countless paths of
+  // the same length).
+  if (shortestArrival_[at] != -1 && currentLength_ >= shortestArrival_[at]) return false;
   shortestArrival_[at] = currentLength_;
   searchStack_.push_back(node);
   onStack_[at] = true;
@@ -251,15 +269,19 @@ bool TWayFinder::SearchWayPoints(const TGraph& graph, int node) {
   } else if (bestLength_ == -1 || currentLength_ < bestLength_) {
     // Nearest to the target first, so a good bound is found early; equal
     // distances keep the relations' order.
-    const TPoint& target = graph.positions[static_cast<size_t>(targetNode_)];
-    std::vector<int> order = graph.neighbours[at];
-    auto manhattan = [&](int n) {
-      const TPoint& p = graph.positions[static_cast<size_t>(n)];
-      return std::llabs(static_cast<int64_t>(p.x) - target.x) + std::llabs(static_cast<int64_t>(p.y) - target.y);
-    };
-    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return manhattan(a) < manhattan(b); });
+    if (!searchOrderMade_[at]) {
+      const TPoint& target = graph.positions[static_cast<size_t>(targetNode_)];
+      auto manhattan = [&](int n) {
+        const TPoint& p = graph.positions[static_cast<size_t>(n)];
+        return std::llabs(static_cast<int64_t>(p.x) - target.x) + std::llabs(static_cast<int64_t>(p.y) - target.y);
+      };
+      searchOrder_[at] = graph.neighbours[at];
+      std::stable_sort(searchOrder_[at].begin(), searchOrder_[at].end(),
+                       [&](int a, int b) { return manhattan(a) < manhattan(b); });
+      searchOrderMade_[at] = true;
+    }
     const TPoint& here = graph.positions[at];
-    for (int next : order) {
+    for (int next : searchOrder_[at]) {
       const int step = static_cast<int>(Distance(here, graph.positions[static_cast<size_t>(next)]));
       if (bestLength_ != -1 && currentLength_ + step >= bestLength_) continue;
       currentLength_ += step;

@@ -83,6 +83,9 @@ class TWayFinder {
 
   std::vector<TScalePoint> scaleTable_;
   TPolygonList border_;
+  // The bounding box of each border polygon: a segment outside it cannot
+  // cross that polygon.
+  std::vector<TRect> borderBounds_;
   std::vector<TObjectHandle> wayPoints_;
   std::vector<TPoint> path_;
   int pathIndex_ = -1;
@@ -94,6 +97,9 @@ class TWayFinder {
   std::vector<bool> onStack_;
   // Per node, the shortest partial length it was reached with; -1 never.
   std::vector<int> shortestArrival_;
+  // Per node, its relations nearest to the target first; made once a search.
+  std::vector<std::vector<int>> searchOrder_;
+  std::vector<bool> searchOrderMade_;
   TPoint finalPoint_;
   bool headingToFinalPoint_ = false;
   bool pathOnly_ = true;

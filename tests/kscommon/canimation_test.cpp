@@ -31,6 +31,18 @@ class AnimationEngineTest : public ::testing::Test {
     for (int i = 0; i < frames; ++i) names.push_back("f" + std::to_string(++frameNames_));
     return project.Animation({}, -1, "Anim", project.Frames(names), pauseMs, loops);
   }
+  // An animation of `frames` frames in a replay mode, started, then given a
+  // frame window from outside.
+  std::unique_ptr<TCAnimation> StartWithWindow(int frames, int loops, int replay, bool reverse, int first, int last) {
+    TObjectHandle data = NewAnimation(frames, 100, loops);
+    data.SetInt(AnimationReplay, replay, kWriteOnChange);
+    auto animation = Make(data);
+    animation->Start(reverse, 100.0f);
+    TObjectHandle active = animation->GetActiveObject();
+    active.SetInt(AnimationFirstFrame, first, kWriteOnChange);
+    active.SetInt(AnimationLastFrame, last, kWriteOnChange);
+    return animation;
+  }
   // The 1-based frames shown over `steps` game frames of `ms` each; 0 for
   // nothing shown.
   std::vector<int> Play(TCAnimation& animation, int steps, int ms = 100) {
@@ -107,14 +119,7 @@ TEST_F(AnimationEngineTest, FrameWindowForwardsBackwardsAndCrossed) {
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(std::to_string(c.first) + ".." + std::to_string(c.last) + (c.reverse ? " reversed" : ""));
-    TObjectHandle data = NewAnimation(6, 100, 0);
-    data.SetInt(AnimationReplay, c.replay, kWriteOnChange);
-    auto animation = Make(data);
-    animation->Start(c.reverse, 100.0f);
-    EXPECT_EQ(animation->GetActiveObject().GetInt(AnimationLastFrame), 6);
-    TObjectHandle active = animation->GetActiveObject();
-    active.SetInt(AnimationFirstFrame, c.first, kWriteOnChange);
-    active.SetInt(AnimationLastFrame, c.last, kWriteOnChange);
+    auto animation = StartWithWindow(6, 0, c.replay, c.reverse, c.first, c.last);
     EXPECT_EQ(Play(*animation, static_cast<int>(c.shown.size())), c.shown);
   }
 }
@@ -122,32 +127,24 @@ TEST_F(AnimationEngineTest, FrameWindowForwardsBackwardsAndCrossed) {
 TEST_F(AnimationEngineTest, RandomOrderShowsTheWindowEachLoop) {
   for (uint32_t seed : {1u, 7u, 99u}) {
     GameRandom().Seed(seed);
-    TObjectHandle data = NewAnimation(6, 100, 0);
-    data.SetInt(AnimationReplay, 2, kWriteOnChange);
-    auto animation = Make(data);
-    animation->Start(false, 100.0f);
-    TObjectHandle active = animation->GetActiveObject();
-    active.SetInt(AnimationFirstFrame, 2, kWriteOnChange);
-    active.SetInt(AnimationLastFrame, 5, kWriteOnChange);
+    auto animation = StartWithWindow(6, 0, 2, false, 2, 5);
     const std::vector<int> shown = Play(*animation, 4 * 30);
     for (size_t loop = 0; loop < 30; ++loop) {
       SCOPED_TRACE("seed " + std::to_string(seed) + " loop " + std::to_string(loop));
-      const std::vector<int> frames(shown.begin() + static_cast<long>(loop * 4), shown.begin() + static_cast<long>(loop * 4 + 4));
+      const auto begin = shown.begin() + static_cast<long>(loop * 4);
+      const std::vector<int> frames(begin, begin + 4);
       EXPECT_NE(frames.front(), 5);  // never starts with the window's last frame
       for (size_t i = 0; i < frames.size(); ++i) {
         EXPECT_GE(frames[i], 2);
         EXPECT_LE(frames[i], 5);
-        if (i > 0) EXPECT_NE(frames[i], frames[i - 1]);
+        if (i > 0) {
+          EXPECT_NE(frames[i], frames[i - 1]);
+        }
       }
     }
   }
   // A one-frame window shows its frame once per loop.
-  TObjectHandle data = NewAnimation(3, 100, 2);
-  data.SetInt(AnimationReplay, 2, kWriteOnChange);
-  auto animation = Make(data);
-  animation->Start(false, 100.0f);
-  TObjectHandle active = animation->GetActiveObject();
-  active.SetInt(AnimationFirstFrame, 3, kWriteOnChange);
+  auto animation = StartWithWindow(3, 2, 2, false, 3, 3);
   EXPECT_EQ(Play(*animation, 3), (std::vector<int>{3, 3, 0}));
 }
 

@@ -30,7 +30,7 @@ class TRecordingGraphics : public TGraphicsInterface {
     TDrawKind kind = eSprite;
     const TSpriteTexture* texture = nullptr;
     std::string picture;  // the texture's name: its pixel hash and size
-    TRect source;
+    TRect source;  // a fill's or outline's rectangle too
     TRectF dest;
     float alpha = 1.0f;
     int tint = -1;
@@ -125,32 +125,12 @@ class TRecordingGraphics : public TGraphicsInterface {
   }
   void DrawSprite(TSpriteTexture* texture, const TRect& source, const TRectF& dest, float alpha, bool mirrored,
                   int tint, int) override {
-    TDraw draw;
-    draw.kind = eSprite;
-    draw.texture = texture;
-    draw.picture = NameOf(texture);
-    draw.source = source;
-    draw.dest = dest;
-    draw.alpha = alpha;
-    draw.tint = tint;
-    draw.mirrored = mirrored;
-    draw.text = "sprite " + draw.picture + " src " + Rect(source) + " dst " + RectF(dest) + " alpha " +
-                Number(alpha) + " tint " + std::to_string(tint) + (mirrored ? " mirrored" : "");
-    draws.push_back(std::move(draw));
+    RecordSprite(eSprite, "sprite ", texture, source, dest, alpha, mirrored, tint, "");
   }
   void DrawSpriteLightmapped(TSpriteTexture* texture, const TRect& source, const TRectF& dest, float alpha,
                              bool mirrored, TSpriteTexture* lightMap, const TPoint&) override {
-    TDraw draw;
-    draw.kind = eSpriteLightmapped;
-    draw.texture = texture;
-    draw.picture = NameOf(texture);
-    draw.source = source;
-    draw.dest = dest;
-    draw.alpha = alpha;
-    draw.mirrored = mirrored;
-    draw.text = "lightmapped " + draw.picture + " src " + Rect(source) + " dst " + RectF(dest) + " alpha " +
-                Number(alpha) + " light " + NameOf(lightMap) + (mirrored ? " mirrored" : "");
-    draws.push_back(std::move(draw));
+    RecordSprite(eSpriteLightmapped, "lightmapped ", texture, source, dest, alpha, mirrored, -1,
+                 " light " + NameOf(lightMap));
   }
   bool CreateTexture(int width, int height, int bytesPerTexel, TTexturePage& page) override {
     page.texture = std::make_unique<TGLTexture>(TGLTexture{++lastTextureName_, width, height, bytesPerTexel});
@@ -173,23 +153,9 @@ class TRecordingGraphics : public TGraphicsInterface {
     return CreateSpriteTexture(texture, pixels.data(), renderWidth_, renderHeight_, 4, renderWidth_ * 4, true);
   }
   void SetLineStyle(bool, bool, float, int, uint16_t) override {}
-  void FillRect(const TRect& rect, int colour, float alpha) override {
-    TDraw draw;
-    draw.kind = eFill;
-    draw.source = rect;
-    draw.colour = colour;
-    draw.alpha = alpha;
-    draw.text = "fill " + Rect(rect) + " colour " + std::to_string(colour) + " alpha " + Number(alpha);
-    draws.push_back(std::move(draw));
-  }
+  void FillRect(const TRect& rect, int colour, float alpha) override { RecordRect(eFill, "fill ", rect, colour, alpha); }
   void DrawRect(const TRect& rect, int colour, float alpha) override {
-    TDraw draw;
-    draw.kind = eOutline;
-    draw.source = rect;
-    draw.colour = colour;
-    draw.alpha = alpha;
-    draw.text = "rect " + Rect(rect) + " colour " + std::to_string(colour) + " alpha " + Number(alpha);
-    draws.push_back(std::move(draw));
+    RecordRect(eOutline, "rect ", rect, colour, alpha);
   }
   void DrawLine(const TPoint& a, const TPoint& b, int colour, float alpha) override {
     RecordPoints(eLine, "line", {a, b}, colour, alpha);
@@ -254,6 +220,31 @@ class TRecordingGraphics : public TGraphicsInterface {
     char text[48];
     std::snprintf(text, sizeof(text), "#%08x:%dx%d", hash, width, height);
     return text;
+  }
+  void RecordSprite(TDrawKind kind, const char* name, const TSpriteTexture* texture, const TRect& source,
+                    const TRectF& dest, float alpha, bool mirrored, int tint, const std::string& more) {
+    TDraw draw;
+    draw.kind = kind;
+    draw.texture = texture;
+    draw.picture = NameOf(texture);
+    draw.source = source;
+    draw.dest = dest;
+    draw.alpha = alpha;
+    draw.tint = tint;
+    draw.mirrored = mirrored;
+    draw.text = name + draw.picture + " src " + Rect(source) + " dst " + RectF(dest) + " alpha " + Number(alpha) +
+                " tint " + std::to_string(tint) + more + (mirrored ? " mirrored" : "");
+    draws.push_back(std::move(draw));
+  }
+  // A rectangle's record keeps it in the source field.
+  void RecordRect(TDrawKind kind, const char* name, const TRect& rect, int colour, float alpha) {
+    TDraw draw;
+    draw.kind = kind;
+    draw.source = rect;
+    draw.colour = colour;
+    draw.alpha = alpha;
+    draw.text = name + Rect(rect) + " colour " + std::to_string(colour) + " alpha " + Number(alpha);
+    draws.push_back(std::move(draw));
   }
   void Record(TDrawKind kind, std::string text) {
     TDraw draw;

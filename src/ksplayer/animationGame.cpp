@@ -467,6 +467,10 @@ void TGAnimation::ReattachAnimations(TManagedObject* owner) {
   }
 }
 
+void TGAnimation::ForgetOwner(TAnimationOwner* owner) {
+  for (TGAnimation* animation : List().Entries()) animation->RemoveOwner(owner);
+}
+
 bool TGAnimation::IsAnimationRunning(const TObjectHandle& animation) {
   const TGAnimation* found = List().Find(animation);
   return found && found->IsActive();

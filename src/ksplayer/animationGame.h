@@ -87,6 +87,9 @@ class TGAnimation : public TCAnimation {
   static void LoadAnimations();
   // Gives a new owner the playing animations of its data object.
   static void ReattachAnimations(TManagedObject* owner);
+  // An owner going away leaves every animation's owners, also those it was
+  // given without taking them itself (every owner's destructor calls it).
+  static void ForgetOwner(TAnimationOwner* owner);
   // AnimationActive of the animation's entry; false without one.
   static bool IsAnimationRunning(const TObjectHandle& animation);
 

@@ -21,8 +21,11 @@ TManagedObject::TManagedObject(const TObjectHandle& object) : TKesObjRef(object)
 
 TManagedObject::~TManagedObject() {
   HideMainAnimation();
-  for (TGAnimation* animation : otherAnimations_) animation->RemoveOwner(this);
+  // The other animations go on without it; so does one started with this
+  // object as owner but never handed to it: none may call back a deleted
+  // object.
   otherAnimations_.clear();
+  TGAnimation::ForgetOwner(this);
   ownedText_ = nullptr;
 }
 

@@ -156,6 +156,14 @@ TEST_F(ManagedObjectTest, HidingDroppingAndDeletingLeaveNoDanglingOwner) {
   TGAnimation::HideAnimation(both, &keeper);
   EXPECT_EQ(TGAnimation::GetRunningAnimationCount(), 0);
 
+  // An object deleted while it is an owner of an animation it never took is
+  // no owner any more.
+  auto stranger = std::make_unique<TTestDrawnObject>();
+  TGAnimation* started = TGAnimation::StartAnimation(side, stranger.get(), false, 100.0f);
+  stranger.reset();
+  EXPECT_TRUE(started->GetOwners().empty());
+  TGAnimation::HideAnimation(side);
+
   // Hiding all hides the attached ones whatever their other owners.
   TTestDrawnObject items(box);
   TGAnimation* again = TGAnimation::StartAnimation(shared, &keeper, false, 100.0f);

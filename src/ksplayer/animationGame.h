@@ -37,8 +37,9 @@ class TGAnimation : public TCAnimation {
   // Plays the frame's sounds and starts its actions.
   void OnFrameChanged() override;
 
-  // Draws the current frame (or renders the model) at the animation's place.
-  void Draw(float alpha, int tint, int direction);
+  // Draws the current frame (or renders the model) at the animation's place;
+  // tint -1 is none, direction -1 an owner without one.
+  void Draw(float alpha, int tint = -1, int direction = -1);
   void AddOwner(TAnimationOwner* owner);
   // Erases the first occurrence of the owner (an owner going away).
   void RemoveOwner(TAnimationOwner* owner);

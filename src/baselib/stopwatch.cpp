@@ -3,13 +3,14 @@
 
 #include "baselib/clock.h"
 
-TStopwatch::TStopwatch() {
-  const TClock& clock = GetClock();
-  const int64_t counter = clock.ReadCounter();
-  ticksPerMs_ = clock.CounterFrequency() / 1000;
-  if (ticksPerMs_ <= 0) ticksPerMs_ = 1;  // a clock coarser than 1 ms would divide by zero
-  startMs_ = counter / ticksPerMs_;
+namespace {
+int64_t TicksPerMs(const TClock& clock) {
+  const int64_t ticks = clock.CounterFrequency() / 1000;
+  return ticks > 0 ? ticks : 1;  // a clock coarser than 1 ms would divide by zero
 }
+}  // namespace
+
+TStopwatch::TStopwatch() { Restart(); }
 
 int64_t TStopwatch::NowMs() const { return GetClock().ReadCounter() / ticksPerMs_; }
 
@@ -20,7 +21,11 @@ int32_t TStopwatch::Elapsed() const {
 }
 
 int64_t TStopwatch::Restart() {
-  startMs_ = NowMs();
+  // A restart takes the clock in use now, so a long-lived stopwatch (the
+  // menu pause ones) follows a clock that was installed after it was made.
+  const TClock& clock = GetClock();
+  ticksPerMs_ = TicksPerMs(clock);
+  startMs_ = clock.ReadCounter() / ticksPerMs_;
   return startMs_;
 }
 

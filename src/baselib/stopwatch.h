@@ -12,7 +12,7 @@ class TStopwatch {
   // Milliseconds since the start, from the low 32 bits of both times, so the
   // answer stays right across a wrap of those bits.
   int32_t Elapsed() const;
-  // Starts again now; answers the new start time.
+  // Starts again now, on the clock in use now; answers the new start time.
   int64_t Restart();
   // Moves the start by ms (a pause's length; negative lets time pass);
   // answers the amount.

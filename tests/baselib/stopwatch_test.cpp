@@ -41,6 +41,14 @@ TEST(TStopwatch, RestartStartsFromNow) {
   EXPECT_EQ(watch.Elapsed(), 5);
 }
 
+TEST(TStopwatch, RestartFollowsAClockInstalledLater) {
+  TStopwatch madeEarlier;  // on the system clock
+  TFixedClock clock(40);
+  madeEarlier.Restart();
+  clock.Advance(15);
+  EXPECT_EQ(madeEarlier.Elapsed(), 15);
+}
+
 TEST(TStopwatch, ElapsedSurvivesAWrapOfTheLow32Bits) {
   TFixedClock clock(0xFFFFFF00LL);
   TStopwatch watch;

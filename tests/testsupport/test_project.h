@@ -1,0 +1,138 @@
+// Test helper: a game project for runtime tests, made in a few lines. It
+// owns a fresh TKestrovaneGame with one scene that is the current scene, a
+// scratch directory for the pictures and sounds a test writes, and builders
+// for the objects runtime tests need: scenes, objects, characters with
+// outfits, cursors, actions, animations with frame events, way systems.
+//
+//   TTestProject project;
+//   auto frames = project.Frames({"a", "b", "c"});        // three 8x8 PNGs
+//   TObjectHandle door = project.Object(project.scene, "Door", {100, 50});
+//   TObjectHandle open = project.Animation(door, xmlname::ObjectAnimations, "Open", frames, 100, 1);
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "datastruct/datagrp.h"
+#include "datastruct/valuelists.h"
+#include "graphicslib/picture.h"
+#include "kstables/gameXmlNames.h"
+#include "kstables/kestrovaneGame.h"
+#include "kstables/tableIds.h"
+#include "testsupport/scratch_dir.h"
+
+class TTestProject {
+ public:
+  TTestProject() : gameObject(game.GetGameObject()) {
+    scene = Scene("Scene", true);
+  }
+
+  TKestrovaneGame game;
+  TObjectHandle gameObject;
+  // The current scene.
+  TObjectHandle scene;
+
+  const std::filesystem::path& Dir() const { return dir_.Path(); }
+
+  TObjectHandle Scene(const std::string& name, bool makeCurrent = false) {
+    TObjectHandle made = Named(game.CreateObject(eScenes, gameObject, xmlname::GameSceneLinks), name);
+    if (makeCurrent) gameObject.AddLink(xmlname::GameCurrentScene, made, false);
+    return made;
+  }
+  TObjectHandle Object(const TObjectHandle& inScene, const std::string& name, TPoint position = {}) {
+    TObjectHandle made = Named(game.CreateObject(eObjects, inScene, xmlname::SceneObjects), name);
+    made.SetPoint(xmlname::ObjectPosition, position, kWriteOnChange);
+    return made;
+  }
+  TObjectHandle Action(const std::string& name) {
+    return Named(game.CreateObject(eActions, gameObject, xmlname::GameActions), name);
+  }
+  TObjectHandle Character(const std::string& name, const TObjectHandle& inScene) {
+    TObjectHandle made = Named(game.CreateObject(eCharacters, gameObject, xmlname::GameCharacterLinks), name);
+    made.AddLink(xmlname::CharacterScene, inScene, false);
+    return made;
+  }
+  TObjectHandle Outfit(const TObjectHandle& character, const std::string& name = "Outfit") {
+    return Named(game.CreateObject(eOutfits, character, xmlname::CharacterOutfits), name);
+  }
+  TObjectHandle Cursor(const std::string& name) {
+    return Named(game.CreateObject(eCursors, gameObject, xmlname::GameCursors), name);
+  }
+  // An animation held in the parent's field (an empty parent: top level).
+  TObjectHandle Animation(const TObjectHandle& parent, int field, const std::string& name, const TVSprite& frames,
+                          int pauseMs = 100, int loops = 0) {
+    TObjectHandle made = Named(game.CreateObject(eAnimations, parent, parent.IsEmpty() ? -1 : field), name);
+    made.SetVSprite(xmlname::AnimationSprites, frames, kWriteOnChange);
+    made.SetInt(xmlname::AnimationPause, pauseMs, kWriteOnChange);
+    made.SetInt(xmlname::AnimationNumberOfLoops, loops, kWriteOnChange);
+    return made;
+  }
+  // A frame event of the animation: a sound and/or an action at a 0-based frame.
+  TObjectHandle FrameEvent(const TObjectHandle& animation, int frameIndex, const std::string& sound = {},
+                           int volume = 100, int balance = 0, const TObjectHandle& action = {}) {
+    TObjectHandle made = game.CreateObject(eAnimationFrames, animation, xmlname::AnimationPropertyFrames);
+    made.SetInt(xmlname::AnimationFrameIndex, frameIndex, kWriteOnChange);
+    if (!sound.empty()) made.SetPath(xmlname::AnimationFrameSound, sound, kWriteOnChange);
+    made.SetInt(xmlname::AnimationFrameSoundVolume, volume, kWriteOnChange);
+    made.SetInt(xmlname::AnimationFrameSoundBalance, balance, kWriteOnChange);
+    if (!action.IsEmpty()) made.AddLink(xmlname::AnimationFrameAction, action, false);
+    return made;
+  }
+  TObjectHandle WaySystem(const TObjectHandle& inScene, const std::vector<TPoint>& border) {
+    TObjectHandle made = game.CreateObject(eWaySystems, inScene, xmlname::SceneWaySystems);
+    made.SetVPoint(xmlname::WaySystemBorder, border, kWriteOnChange);
+    return made;
+  }
+  TObjectHandle WayPoint(const TObjectHandle& waySystem, TPoint position, int size = -1) {
+    TObjectHandle made = game.CreateObject(ePoints, waySystem, xmlname::WaySystemPoints);
+    made.SetPoint(xmlname::PointPosition, position, kWriteOnChange);
+    made.SetInt(xmlname::PointSize, size, kWriteOnChange);
+    return made;
+  }
+  // b becomes reachable from a (and a from b unless oneWay).
+  void Relate(const TObjectHandle& a, const TObjectHandle& b, bool oneWay = false) {
+    TObjectHandle from = a, to = b;
+    from.AddLink(xmlname::PointRelations, b, false);
+    if (!oneWay) to.AddLink(xmlname::PointRelations, a, false);
+  }
+
+  // Writes a width x height opaque PNG into the scratch directory: the
+  // colour (0xBBGGRR) with a small pattern over it, so no two pixels in a row
+  // are alike and the texture pages keep the whole picture. Answers its path.
+  std::string Picture(const std::string& name, int width = 8, int height = 8, uint32_t colour = 0x2040C0) {
+    const std::string path = (dir_.Path() / (name + ".png")).string();
+    TPictureIO picture;
+    picture.SetSize(width, height);
+    picture.SetAlpha();
+    if (!picture.InitMemory(true)) return path;
+    for (int y = 0; y < height; ++y) {
+      uint8_t* row = picture.GetRow(y);
+      for (int x = 0; x < width; ++x)
+        row = picture.WritePixel(row, static_cast<uint8_t>((colour & 0xFF) ^ (x * 7)),
+                                 static_cast<uint8_t>(((colour >> 8) & 0xFF) ^ (y * 5)),
+                                 static_cast<uint8_t>((colour >> 16) & 0xFF), 255);
+    }
+    picture.SaveToFile(path, false);
+    return path;
+  }
+  // One frame sprite per name, each its own picture in its own colour.
+  TVSprite Frames(const std::vector<std::string>& names, int width = 8, int height = 8) {
+    TVSprite frames;
+    for (const std::string& name : names) {
+      const uint32_t colour = 0x101010u * static_cast<uint32_t>(++pictureCount_ % 15 + 1) ^ 0x0000F0u;
+      frames.emplace_back(std::filesystem::path(Picture(name, width, height, colour)));
+    }
+    return frames;
+  }
+
+ private:
+  static TObjectHandle Named(TObjectHandle object, const std::string& name) {
+    object.SetName(TUtf8String(name));
+    return object;
+  }
+
+  TScratchDir dir_;
+  int pictureCount_ = 0;
+};

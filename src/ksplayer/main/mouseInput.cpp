@@ -51,8 +51,11 @@ void TMouseInput::ButtonUp(int button, bool control) {
       if (holdStopwatch_.Elapsed() >= holdTime_) {
         pending_ = eEvtMouseLeftButtonHold;
       } else {
-        if (doubleClickStopwatch_.Elapsed() < kDoubleClickMs) pending_ = eEvtMouseLeftButtonDoubleClick;
+        // Only a release that follows another click can be a double click.
+        if (clickedBefore_ && doubleClickStopwatch_.Elapsed() < kDoubleClickMs)
+          pending_ = eEvtMouseLeftButtonDoubleClick;
         doubleClickStopwatch_.Restart();
+        clickedBefore_ = true;
       }
       break;
     case kMouseRight: pending_ = eEvtMouseRightButtonUp; break;

@@ -38,6 +38,7 @@ class TMouseInput {
   TPoint position_;
   int pending_ = 0;
   bool leftHeld_ = false;
+  bool clickedBefore_ = false;
   int holdTime_ = 0;
   TStopwatch holdStopwatch_;
   TStopwatch doubleClickStopwatch_;

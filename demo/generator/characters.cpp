@@ -24,24 +24,39 @@ std::vector<TSprite> Frames(TDemoProject& demo, const std::string& stem, const s
   return frames;
 }
 
+// The outfit's animation of that kind and direction: a new outfit comes with
+// walk and stand animations for the four directions, which are filled in.
+void OutfitAnimation(TDemoProject& demo, const TObjectHandle& outfit, int field, int direction,
+                     const std::vector<TSprite>& frames, int pauseMs, const std::string& name) {
+  TObjectList existing;
+  outfit.GetLinks(field, 0, existing);
+  const TPoint foot{kFigureFootX, kFigureFootY};
+  for (const TObjectHandle& animation : existing)
+    if (animation.GetInt(AnimationDirection) == direction) {
+      TDemoProject::FillAnimation(animation, frames, pauseMs, direction, foot, 0, name);
+      return;
+    }
+  demo.Animation(outfit, field, frames, pauseMs, direction, foot, 0, name);
+}
+
 // An outfit with walk, stand and talk animations for every direction.
 TObjectHandle BuildOutfit(TDemoProject& demo, TObjectHandle character, const std::string& stem,
                           const TFigureStyle& style, int speed) {
   // A new character comes with an outfit of its own: the current one.
   TObjectHandle outfit = demo.Create(eOutfits, character, CharacterCurrentOutfit, "Everyday");
   outfit.SetInt(OutfitCharacterSpeed, speed, kWriteOnChange);
-  const TPoint foot{kFigureFootX, kFigureFootY};
   for (int direction : kDirections) {
     const std::string name = stem + "_" + std::to_string(direction);
     std::vector<TCanvas> walk;
     for (int i = 0; i < kWalkFrames; ++i) walk.push_back(DrawFigure(style, direction, static_cast<double>(i) / kWalkFrames, false));
-    demo.Animation(outfit, OutfitWalkAnimations, Frames(demo, name + "_walk", walk), kWalkPauseMs, direction, foot, 0,
-                   "Walk " + std::to_string(direction));
-    demo.Animation(outfit, OutfitStandingAnimations, Frames(demo, name + "_stand", {DrawFigure(style, direction, -1, false)}),
-                   kWalkPauseMs, direction, foot, 0, "Stand " + std::to_string(direction));
-    demo.Animation(outfit, OutfitTalkAnimations,
-                   Frames(demo, name + "_talk", {DrawFigure(style, direction, -1, true), DrawFigure(style, direction, -1, false)}),
-                   kTalkPauseMs, direction, foot, 0, "Talk " + std::to_string(direction));
+    OutfitAnimation(demo, outfit, OutfitWalkAnimations, direction, Frames(demo, name + "_walk", walk), kWalkPauseMs,
+                    "Walk " + std::to_string(direction));
+    OutfitAnimation(demo, outfit, OutfitStandingAnimations, direction,
+                    Frames(demo, name + "_stand", {DrawFigure(style, direction, -1, false)}), kWalkPauseMs,
+                    "Stand " + std::to_string(direction));
+    OutfitAnimation(demo, outfit, OutfitTalkAnimations, direction,
+                    Frames(demo, name + "_talk", {DrawFigure(style, direction, -1, true), DrawFigure(style, direction, -1, false)}),
+                    kTalkPauseMs, "Talk " + std::to_string(direction));
   }
   return outfit;
 }

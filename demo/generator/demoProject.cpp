@@ -118,11 +118,17 @@ TObjectHandle TDemoProject::Say(const TObjectHandle& action, const std::string& 
 
 TObjectHandle TDemoProject::Animation(const TObjectHandle& owner, int field, const std::vector<TSprite>& frames,
                                       int pauseMs, int direction, TPoint centre, int loops, const std::string& name) {
-  TObjectHandle animation = Create(eAnimations, owner, field, name);
+  TObjectHandle animation = Create(eAnimations, owner, field);
+  FillAnimation(animation, frames, pauseMs, direction, centre, loops, name);
+  return animation;
+}
+
+void TDemoProject::FillAnimation(TObjectHandle animation, const std::vector<TSprite>& frames, int pauseMs,
+                                 int direction, TPoint centre, int loops, const std::string& name) {
+  if (!name.empty()) animation.SetName(TUtf8String(name));
   animation.SetVSprite(AnimationSprites, TVSprite(frames.begin(), frames.end()), kWriteOnChange);
   animation.SetInt(AnimationPause, pauseMs, kWriteOnChange);
   animation.SetInt(AnimationDirection, direction, kWriteOnChange);
   animation.SetPoint(AnimationCenter, centre, kWriteOnChange);
   animation.SetInt(AnimationNumberOfLoops, loops, kWriteOnChange);
-  return animation;
 }

@@ -50,6 +50,9 @@ class TDemoProject {
   // An animation of frame pictures, owned by owner through field.
   TObjectHandle Animation(const TObjectHandle& owner, int field, const std::vector<TSprite>& frames, int pauseMs,
                           int direction, TPoint centre, int loops, const std::string& name = {});
+  // Gives an animation its frames and settings.
+  static void FillAnimation(TObjectHandle animation, const std::vector<TSprite>& frames, int pauseMs, int direction,
+                            TPoint centre, int loops, const std::string& name);
 
  private:
   struct TEntry {

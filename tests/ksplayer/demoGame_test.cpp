@@ -11,6 +11,7 @@
 #include "baselib/composedfileManager.h"
 #include "baselib/containerPasswords.h"
 #include "baselib/memfile.h"
+#include "kscommon/fontManager.h"
 #include "kstables/gameXmlNames.h"
 #include "kstables/kestrovaneGame.h"
 #include "kstables/tableIds.h"
@@ -157,6 +158,19 @@ TEST_F(DemoGame, CommandBarFontsCursorAndLoadingScreen) {
   TVRect letters;
   EXPECT_EQ(static_cast<size_t>(fonts[1].GetVRect(FontLetters, letters)), fonts[1].GetString(FontAlphabet).size());
   ExpectPicture(fonts[1].GetSprite(FontSprite));
+
+  // Both build and measure in the font manager, without a message.
+  log.Clear();
+  TFontManager manager;
+  manager.CreateFonts(fonts);
+  for (const TObjectHandle& font : fonts) {
+    manager.SelectFont(font);
+    TSize size;
+    manager.GetTextSize("Look at the door", size);
+    EXPECT_GT(size.width, 60) << font.GetName().ToWx();
+    EXPECT_GT(manager.GetLineHeight(), 10) << font.GetName().ToWx();
+  }
+  EXPECT_TRUE(log.Records().empty()) << log.Records().front().text;
 
   const TObjectList cursors = Links(game.GetGameObject(), GameCursors);
   ASSERT_EQ(cursors.size(), 1u);

@@ -19,7 +19,7 @@ build: configure
 	@cmake --build $(BUILD) -j$(JOBS)
 
 play: build
-	@$(BUILD)/player/ksplayer -w $(abspath $(BUILD))/demo/demo.kes
+	@$(BUILD)/player/ksplayer -w -r 1280x720 $(abspath $(BUILD))/demo/demo.kes
 
 test: build
 	@tools/run-tests.sh $(BUILD)

@@ -2,8 +2,8 @@
 #include "ksplayer/main/commandLine.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdlib>
+
+#include "ksplayer/main/startupOptions.h"
 
 namespace {
 
@@ -49,16 +49,6 @@ const TOptionSpec* FindOption(const std::string& name, bool longForm) {
   for (const TOptionSpec& option : kOptions)
     if (name == (longForm ? option.longName : option.shortName)) return &option;
   return nullptr;
-}
-
-bool ParseNumber(const std::string& text, long& number) {
-  if (text.empty()) return false;
-  errno = 0;
-  char* end = nullptr;
-  const long value = std::strtol(text.c_str(), &end, 10);
-  if (errno != 0 || *end != '\0') return false;
-  number = value;
-  return true;
 }
 
 bool Fail(std::string& report, const std::string& reason) {
@@ -110,7 +100,7 @@ bool ParseCommandLine(const std::vector<std::string>& arguments, TCommandLine& c
     }
     if (option->kind == TValueKind::kNumber) {
       long number = 0;
-      if (!ParseNumber(value, number))
+      if (!ParseWholeNumber(value, number))
         return Fail(report, "'" + value + "' is not a correct numeric value for option '" + shown + "'.");
       commandLine.savegame = number;
     } else {

@@ -41,32 +41,9 @@ std::vector<std::string> SplitLines(const std::string& text) {
   return lines;
 }
 
-// A whole decimal number, sign allowed; false for anything else.
-bool ParseDecimal(const std::string& text, long& number) {
-  if (text.empty()) return false;
-  errno = 0;
-  char* end = nullptr;
-  const long value = std::strtol(text.c_str(), &end, 10);
-  if (errno != 0 || *end != '\0') return false;
-  number = value;
-  return true;
-}
-
-bool ParseYesNo(const std::string& text, bool& value) {
-  if (EqualsNoCase(text, "Yes")) {
-    value = true;
-    return true;
-  }
-  if (EqualsNoCase(text, "No")) {
-    value = false;
-    return true;
-  }
-  return false;
-}
-
 void SetPercent(int* target, const std::string& value) {
   long number = 0;
-  if (target && ParseDecimal(value, number) && number >= 0 && number <= 100) *target = static_cast<int>(number);
+  if (target && ParseWholeNumber(value, number) && number >= 0 && number <= 100) *target = static_cast<int>(number);
 }
 
 // The value of a key that may be quoted: the text between the first and the
@@ -171,11 +148,11 @@ bool LoadConfigText(const std::string& bytes, const TConfigTargets& targets) {
     } else if (EqualsNoCase(key, "GlobalVolume")) {
       SetPercent(targets.globalVolume, value);
     } else if (EqualsNoCase(key, "Fullscreen")) {
-      if (targets.fullscreen) ParseYesNo(value, *targets.fullscreen);
+      if (targets.fullscreen) ParseTwoWords(value, "Yes", "No", *targets.fullscreen);
     } else if (EqualsNoCase(key, "Intro")) {
-      if (targets.intro) ParseYesNo(value, *targets.intro);
+      if (targets.intro) ParseTwoWords(value, "Yes", "No", *targets.intro);
     } else if (EqualsNoCase(key, "UseTextureForWidescreen")) {
-      if (targets.useTextureForWidescreen) ParseYesNo(value, *targets.useTextureForWidescreen);
+      if (targets.useTextureForWidescreen) ParseTwoWords(value, "Yes", "No", *targets.useTextureForWidescreen);
     } else if (EqualsNoCase(key, "Resolution")) {
       if (targets.resolutionMode && targets.windowSize) {
         int mode = *targets.resolutionMode;
@@ -190,7 +167,7 @@ bool LoadConfigText(const std::string& bytes, const TConfigTargets& targets) {
     } else if (EqualsNoCase(key, "Brightness")) {
       if (targets.brightness) {
         long number = 0;
-        if (ParseDecimal(value, number) && number >= 0 && number <= 100) {
+        if (ParseWholeNumber(value, number) && number >= 0 && number <= 100) {
           *targets.brightness = static_cast<int>(number);
         } else {
           LOG_WARN("Invalid value for parameter Brightness in config file.");

@@ -2,6 +2,8 @@
 #include "ksplayer/main/startupOptions.h"
 
 #include <cctype>
+#include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 #include "baselib/log.h"
@@ -40,22 +42,21 @@ bool ParseResolutionValue(const std::string& text, int& mode, TSize& windowSize)
   return true;
 }
 
-namespace {
-
-// "true" or "false" in any case.
-bool ParseTrueFalse(const std::string& text, bool& value) {
-  if (EqualsNoCase(text, "true")) {
-    value = true;
-    return true;
-  }
-  if (EqualsNoCase(text, "false")) {
-    value = false;
-    return true;
-  }
-  return false;
+bool ParseTwoWords(const std::string& text, const char* yes, const char* no, bool& value) {
+  if (!EqualsNoCase(text, yes) && !EqualsNoCase(text, no)) return false;
+  value = EqualsNoCase(text, yes);
+  return true;
 }
 
-}  // namespace
+bool ParseWholeNumber(const std::string& text, long& number) {
+  if (text.empty()) return false;
+  errno = 0;
+  char* end = nullptr;
+  const long value = std::strtol(text.c_str(), &end, 10);
+  if (errno != 0 || *end != '\0') return false;
+  number = value;
+  return true;
+}
 
 void ApplyCommandLine(const TCommandLine& commandLine, TStartupValues& values, TFixedValues& fixed) {
   if (commandLine.gameFile) {
@@ -75,7 +76,7 @@ void ApplyCommandLine(const TCommandLine& commandLine, TStartupValues& values, T
   }
   if (commandLine.useTextureForWidescreen) {
     fixed.useTextureForWidescreen = true;
-    if (!ParseTrueFalse(*commandLine.useTextureForWidescreen, values.useTextureForWidescreen))
+    if (!ParseTwoWords(*commandLine.useTextureForWidescreen, "true", "false", values.useTextureForWidescreen))
       LOG_WARN("Invalid value for command line parameter 'usetexforwidescreen'.");
   }
   if (commandLine.logLevel) {
@@ -98,7 +99,7 @@ void ApplyCommandLine(const TCommandLine& commandLine, TStartupValues& values, T
     fixed.language = true;
     values.language = *commandLine.language;
   }
-  if (commandLine.useLocalDir && !ParseTrueFalse(*commandLine.useLocalDir, values.useLocalDir))
+  if (commandLine.useLocalDir && !ParseTwoWords(*commandLine.useLocalDir, "true", "false", values.useLocalDir))
     LOG_WARN("Invalid value for command line parameter 'uselocaldir'.");
 }
 

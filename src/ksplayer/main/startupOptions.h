@@ -81,5 +81,11 @@ int ParseLogLevelName(const std::string& text);
 // "Game", "Auto", "Desktop" in any case, or a size like "640x480"; false for
 // anything else, leaving the outputs alone.
 bool ParseResolutionValue(const std::string& text, int& mode, TSize& windowSize);
+// One of two words in any case ("true"/"false", "Yes"/"No"): value := the
+// first; false for anything else, leaving value alone.
+bool ParseTwoWords(const std::string& text, const char* yes, const char* no, bool& value);
+// A whole decimal number, sign allowed, in the range of long; false for
+// anything else, leaving number alone.
+bool ParseWholeNumber(const std::string& text, long& number);
 // Compares ASCII text without regard to case.
 bool EqualsNoCase(const std::string& a, const char* b);

@@ -1,3 +1,4 @@
+# make play   installs what is missing, builds and runs the demo game in a window
 # make test   installs what is missing, configures, builds and runs every test
 # make bench  builds and runs the benchmarks
 # make fuzz   builds the fuzzers with clang and runs each for FUZZ_SECONDS (60)
@@ -6,7 +7,7 @@ FUZZ_BUILD ?= build-fuzz
 JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
 
-.PHONY: deps configure build test bench fuzz fuzz-smoke clean
+.PHONY: deps configure build play test bench fuzz fuzz-smoke clean
 
 deps:
 	@tools/install-deps.sh
@@ -16,6 +17,9 @@ configure: deps
 
 build: configure
 	@cmake --build $(BUILD) -j$(JOBS)
+
+play: build
+	@$(BUILD)/player/ksplayer -w -r 1280x720 $(abspath $(BUILD))/demo/demo.kes
 
 test: build
 	@tools/run-tests.sh $(BUILD)

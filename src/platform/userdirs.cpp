@@ -26,6 +26,21 @@ std::string GetHomeDirectory() {
   return {};
 }
 
+std::string GetLoginName() {
+  long size = sysconf(_SC_GETPW_R_SIZE_MAX);
+  std::vector<char> buffer(size > 0 ? static_cast<size_t>(size) : 16384);
+  passwd entry{};
+  passwd* result = nullptr;
+  if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &result) == 0 && result && result->pw_name &&
+      result->pw_name[0] != '\0')
+    return result->pw_name;
+  for (const char* variable : {"LOGNAME", "USER"}) {
+    std::string name = GetEnvironmentText(variable);
+    if (!name.empty()) return name;
+  }
+  return std::to_string(getuid());
+}
+
 std::string GetExecutableDirectory() {
   std::vector<char> buffer(4096);
   const ssize_t length = readlink("/proc/self/exe", buffer.data(), buffer.size());

@@ -9,6 +9,9 @@
 std::string GetEnvironmentText(const char* name);
 // $HOME, else the password database's entry; empty when neither is known.
 std::string GetHomeDirectory();
+// The user's login name from the password database, else $LOGNAME or $USER,
+// else the user id as digits.
+std::string GetLoginName();
 // The directory of the running executable, without a trailing "/"; empty when
 // it cannot be read.
 std::string GetExecutableDirectory();

@@ -1,5 +1,7 @@
-// The process-wide game control pointer and the master control's signals.
+// The process-wide game control pointer.
 #include "ksplayer/control/gameControl.h"
+
+#include "datastruct/kestrovane.h"
 
 namespace {
 TGameControl* theGameControl = nullptr;
@@ -9,12 +11,4 @@ TGameControl* GetGameControl() { return theGameControl; }
 void SetGameControl(TGameControl* control) { theGameControl = control; }
 TMasterControl* GetMasterControl() { return theGameControl; }
 
-void TMasterControl::OnSignal(const TSignalMessage& message, TSignalMessage& reply) {
-  reply.code = 0;
-  switch (message.code) {
-    case kSignalFrameUpdate: Update(); break;
-    case kSignalPaint: Paint(false); break;
-    case kSignalPaintInterfaces: PaintInterfaces(); break;
-    default: break;
-  }
-}
+std::unique_ptr<TKestrovane> TGameControl::ReleaseGameData() { return nullptr; }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,10 +20,35 @@ class TGCharacter;
 class TGInterface;
 class TManagedObject;
 
+// The key code that a text-input event carries: it equals no key code, so it
+// never starts a key action.
+inline constexpr int kTextInputKeyCode = -1;
+
 class TGameControl : public TMasterControl {
  public:
-  // The project of the running game.
-  virtual TKestrovane* GetGameData() { return nullptr; }
+  // Start-up, in the order the shell calls these. PreLoad opens the game
+  // file (a relative path is taken in the program directory) and reads the
+  // settings needed before the window opens; it leaves in gamePath what
+  // LoadAndInitGame is to load and in password the container password.
+  virtual bool PreLoad(std::string& gamePath, std::string& password, bool withLoadingScreen) { return false; }
+  // The full load with the loading screen, then the run-time set-up.
+  virtual bool LoadAndInitGame(const std::string& gamePath, const std::string& password, const std::string& language,
+                               bool withLoadingScreen) {
+    return false;
+  }
+  virtual void RegisterGameHandler() {}
+  virtual void ShowCurrentScene() {}
+  virtual void RunStartAction() {}
+  // The project outlives the game control: the shell takes it before
+  // deleting the game control and deletes it afterwards.
+  virtual std::unique_ptr<TKestrovane> ReleaseGameData();
+
+  // Keyboard input from the main loop. A key release arrives through OnKeyUp
+  // with the key's own code; text input through OnKeyDown with the text and
+  // kTextInputKeyCode.
+  virtual void OnKeyDown(const std::string& text, int keyCode, int modifiers) {}
+  virtual void OnKeyUp(const std::string& text, int keyCode, int modifiers) {}
+
   // The shown scene, embedded in the game control.
   virtual THScene* GetScene() { return nullptr; }
 
@@ -66,7 +92,6 @@ class TGameControl : public TMasterControl {
   virtual void RemoveObjectText(TManagedObject* object) {}
   virtual void StopText(const TObjectHandle& text) {}
   virtual void SkipText() {}
-  virtual void DrawTexts() {}
   virtual bool IsTextActive(const TObjectHandle& text) { return false; }
   virtual bool NoTextOrDialog() { return true; }
   virtual bool IsCharacterTalking(const TObjectHandle& character) { return false; }

@@ -1,0 +1,86 @@
+// The demo game, "The Garden Key": a study with a locked door, a key on the
+// desk and a painting, and a garden with a gardener to talk to. Each feature
+// of the game is built by one function below, in the order main calls them;
+// what later features need of earlier ones is kept in TDemoContext. A new
+// feature (sound, scripts, particles, models) is one more function here.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "datastruct/objecthandle.h"
+#include "lettering.h"
+
+class TDemoProject;
+
+// Game size: the scenes are 300 pixels high above a 60-pixel command bar.
+inline constexpr int kGameWidth = 640;
+inline constexpr int kGameHeight = 360;
+inline constexpr int kSceneHeight = 300;
+
+// Action-part commands the demo uses.
+enum TDemoCommand : int {
+  kPartElse = 5,
+  kPartEndIf = 6,
+  kPartChangeScene = 10,
+  kPartStartDialog = 13,
+  kPartSayText = 23,
+  kPartSetCondition = 139,
+  kPartIfCondition = 140,
+  kPartAddRemoveItem = 150,
+};
+
+// Execution types the demo uses.
+enum TDemoExecution : int {
+  kOnCommand = 6,        // an action command, walking there first
+  kOnCommandAtOnce = 17, // an action command, run where the character stands
+};
+
+struct TDemoContext {
+  std::string trueTypeFontFile;
+  std::unique_ptr<TLettering> titleLettering;
+
+  TObjectHandle speechFont;
+  TObjectHandle barFont;
+  TObjectHandle arrowCursor;
+
+  TObjectHandle commandBar;
+  TObjectHandle walkCommand;
+  TObjectHandle lookCommand;
+  TObjectHandle takeCommand;
+  TObjectHandle useCommand;
+  TObjectHandle talkCommand;
+
+  TObjectHandle study;
+  TObjectHandle garden;
+  // Where the hero starts, and where a scene change puts him.
+  TObjectHandle studyStart;
+  TObjectHandle studyDoorSpot;
+  TObjectHandle gardenGateSpot;
+
+  TObjectHandle keyTaken;
+  TObjectHandle doorUnlocked;
+  TObjectHandle keyItem;
+
+  TObjectHandle hero;
+  TObjectHandle gardener;
+};
+
+// The game object's settings, the language and the loading screen.
+void BuildGameSettings(TDemoProject& demo, TDemoContext& context);
+void BuildLoadingScreen(TDemoProject& demo, TDemoContext& context);
+// A TrueType font for speech and a bitmap font drawn from it for the bar.
+void BuildFonts(TDemoProject& demo, TDemoContext& context);
+void BuildCursors(TDemoProject& demo, TDemoContext& context);
+// The command bar: five commands and three item slots.
+void BuildCommandBar(TDemoProject& demo, TDemoContext& context);
+// Both scenes with their pictures, way systems and arrival spots, before
+// anything links to them.
+void BuildScenes(TDemoProject& demo, TDemoContext& context);
+void BuildKeyItem(TDemoProject& demo, TDemoContext& context);
+void BuildStudyObjects(TDemoProject& demo, TDemoContext& context);
+void BuildGardenObjects(TDemoProject& demo, TDemoContext& context);
+// The hero and the gardener with their outfits, comments and the dialog.
+void BuildHero(TDemoProject& demo, TDemoContext& context);
+void BuildGardener(TDemoProject& demo, TDemoContext& context);
+void BuildStartAction(TDemoProject& demo, TDemoContext& context);

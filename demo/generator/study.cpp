@@ -1,0 +1,72 @@
+// The study's hotspots: the locked door to the garden, the painting and the
+// window.
+#include "demoGame.h"
+#include "demoProject.h"
+#include "kstables/gameXmlNames.h"
+#include "kstables/tableIds.h"
+
+using namespace xmlname;
+
+namespace {
+
+TObjectHandle Hotspot(TDemoProject& demo, const TObjectHandle& scene, const char* name, const char* shown, TRect area,
+                      TPoint standAt, int direction) {
+  TObjectHandle object = demo.Create(eObjects, scene, SceneObjects, name);
+  demo.Text(object, ObjectName, shown);
+  object.SetVPoint(ObjectPolygon,
+                   {{area.x, area.y}, {area.x + area.width, area.y}, {area.x + area.width, area.y + area.height},
+                    {area.x, area.y + area.height}},
+                   kWriteOnChange);
+  object.SetPoint(ObjectPosition, standAt, kWriteOnChange);
+  object.SetInt(ObjectDirection, direction, kWriteOnChange);
+  object.SetInt(ObjectCenter, area.y + area.height, kWriteOnChange);
+  return object;
+}
+
+}  // namespace
+
+void BuildStudyObjects(TDemoProject& demo, TDemoContext& context) {
+  TObjectHandle door = Hotspot(demo, context.study, "Door", "door", {540, 68, 70, 140}, {566, 222}, 0);
+  TObjectHandle look = demo.Action(door, ObjectActions, kOnCommand, context.lookCommand);
+  demo.Part(look, kPartIfCondition, context.doorUnlocked, {}, 0);
+  demo.Say(look, "The door to the garden. It is open now.");
+  demo.Part(look, kPartElse);
+  demo.Say(look, "The door to the garden. Locked, of course.");
+  demo.Part(look, kPartEndIf);
+
+  TObjectHandle unlock = demo.Action(door, ObjectActions, kOnCommand, context.useCommand, context.keyItem);
+  demo.Part(unlock, kPartSetCondition, context.doorUnlocked, {}, 0);
+  demo.Part(unlock, kPartAddRemoveItem, context.keyItem, {}, 1);
+  demo.Say(unlock, "Click! The door is unlocked.");
+
+  TObjectHandle open = demo.Action(door, ObjectActions, kOnCommand, context.useCommand);
+  demo.Part(open, kPartIfCondition, context.doorUnlocked, {}, 0);
+  demo.Part(open, kPartChangeScene, context.gardenGateSpot, {}, 1, -1);
+  demo.Part(open, kPartElse);
+  demo.Say(open, "It is locked.");
+  demo.Part(open, kPartEndIf);
+
+  TObjectHandle painting = Hotspot(demo, context.study, "Painting", "painting", {244, 44, 92, 72}, {290, 222}, 90);
+  demo.Say(demo.Action(painting, ObjectActions, kOnCommand, context.lookCommand),
+           "A lighthouse in a storm. Grandfather painted it.");
+  demo.Say(demo.Action(painting, ObjectActions, kOnCommand, context.takeCommand), "It belongs on that wall.");
+
+  TObjectHandle window = Hotspot(demo, context.study, "Window", "window", {56, 36, 118, 108}, {114, 222}, 90);
+  demo.Say(demo.Action(window, ObjectActions, kOnCommand, context.lookCommand),
+           "The garden is just behind the house. The door is the only way out.");
+}
+
+void BuildGardenObjects(TDemoProject& demo, TDemoContext& context) {
+  TObjectHandle gate = Hotspot(demo, context.garden, "Gate", "gate", {22, 96, 78, 112}, {120, 236}, 180);
+  demo.Say(demo.Action(gate, ObjectActions, kOnCommand, context.lookCommand), "The gate back into the house.");
+  TObjectHandle back = demo.Action(gate, ObjectActions, kOnCommand, context.useCommand);
+  demo.Part(back, kPartChangeScene, context.studyDoorSpot, {}, 1, -1);
+
+  TObjectHandle flowers = Hotspot(demo, context.garden, "Flowers", "flowers", {314, 208, 186, 44}, {404, 264}, 90);
+  demo.Say(demo.Action(flowers, ObjectActions, kOnCommand, context.lookCommand),
+           "Roses, tulips and something purple I cannot name.");
+  demo.Say(demo.Action(flowers, ObjectActions, kOnCommand, context.takeCommand), "The gardener would not like that.");
+
+  TObjectHandle tree = Hotspot(demo, context.garden, "Tree", "apple tree", {654, 36, 150, 184}, {700, 236}, 90);
+  demo.Say(demo.Action(tree, ObjectActions, kOnCommand, context.lookCommand), "An old apple tree, full of blossoms.");
+}

@@ -1,0 +1,10 @@
+// The ksplayer program: the static set-up, then the player's entry function.
+#include "ksplayer/main/playerShell.h"
+#include "ksplayer/main/staticSetup.h"
+
+namespace {
+// Before main, so that a crash in any later step leaves a report.
+const TStaticSetup theStaticSetup;
+}  // namespace
+
+int main(int argc, char** argv) { return RunPlayer(argc, argv); }

@@ -1,0 +1,112 @@
+// The game control the player runs until the full game control exists: it
+// opens the game file and its side containers, loads the project (the
+// pre-load for the start-up settings, then the full load behind the loading
+// screen) and shows the background picture of the game's first scene. It
+// runs no game: no characters, actions, interfaces, cursor or savegames.
+// The full game control replaces this file and its CreateGameControl.
+#include <filesystem>
+#include <memory>
+
+#include "baselib/composedfile.h"
+#include "baselib/composedfileManager.h"
+#include "baselib/containerPasswords.h"
+#include "baselib/log.h"
+#include "baselib/standardpaths.h"
+#include "graphicslib/picture.h"
+#include "kstables/gameXmlNames.h"
+#include "kstables/kestrovaneGame.h"
+#include "kstables/tableIds.h"
+#include "ksplayer/control/gameControl.h"
+#include "ksplayer/control/gameControlFactory.h"
+#include "ksplayer/control/loadingControl.h"
+
+namespace {
+
+using namespace xmlname;
+
+// Draws one picture at its sprite's place: the first scene's background.
+class TBackgroundPainter : public TPaintControl {
+ public:
+  void Show(const TSprite& sprite, int width, int height) {
+    InitSize(width, height);
+    picture_.CopyFrom(sprite);
+  }
+  void Paint() override {
+    SetCurrent();
+    picture_.Draw(1.0f, -1);
+  }
+
+ private:
+  TPictureIO picture_;
+};
+
+class TStartSceneGameControl : public TGameControl {
+ public:
+  TStartSceneGameControl() : game_(std::make_unique<TKestrovaneGame>()) {}
+  ~TStartSceneGameControl() override { TComposedFileManager::CloseSideContainers(); }
+
+  TKestrovane* GetGameData() override { return game_.get(); }
+  std::unique_ptr<TKestrovane> ReleaseGameData() override { return std::move(game_); }
+
+  bool PreLoad(std::string& gamePath, std::string& password, bool withLoadingScreen) override {
+    std::filesystem::path path = gamePath;
+    if (path.empty()) return false;
+    if (!path.is_absolute()) {
+      path = std::filesystem::path(TStandardPaths().GetDataDir()) / path;
+      LOG_MSG("m_gamePath: %s", path.c_str());
+    }
+    password.clear();
+    if (TComposedFileManager::IsContainerGameFile(path)) {
+      password = TContainerPasswords::GameData();
+      if (!TComposedFileManager::OpenMainContainer(path, password)) return false;
+      gamePath = TComposedFileManager::MakeProjectEntryName(
+          path, TComposedFileManager::GetMainContainer().GetEntryCount());
+    } else {
+      gamePath = path.string();
+    }
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error)) return false;
+    std::filesystem::current_path(path.parent_path(), error);
+    if (!game_->LoadGame(gamePath, password, 0, false, nullptr, nullptr)) return false;
+
+    const TObjectHandle settings = game_->GetGameObject();
+    if (withLoadingScreen) {
+      TObjectList loadings;
+      game_->GetTableObjects(eLoadings, &loadings, false);
+      TLoadingScreenInfo info;
+      if (!loadings.empty()) ReadLoadingScreenInfo(info, loadings.front());
+      SetLoadingScreenInfo(info);
+    }
+    TComposedFileManager::OpenSideContainers(
+        TContainerPasswords::GameData(), settings.GetInt(GameGameComposedFiles), settings.GetPath(GameGameComposedFile),
+        settings.GetInt(GameSceneComposedFiles), settings.GetPath(GameSceneComposedFile),
+        settings.GetInt(GameCharacterComposedFiles), settings.GetPath(GameCharacterComposedFile),
+        settings.GetInt(GameInterfaceComposedFiles), settings.GetPath(GameInterfaceComposedFile),
+        settings.GetInt(GameMovieComposedFiles), settings.GetPath(GameMovieComposedFile));
+    return true;
+  }
+
+  bool LoadAndInitGame(const std::string& gamePath, const std::string& password, const std::string& language,
+                       bool withLoadingScreen) override {
+    const TPoint size = game_->GetGameObject().GetPoint(GameWindowResolution);
+    SetGameSize(size.x, size.y);
+    if (withLoadingScreen) ShowLoadingScreen();
+    if (!game_->LoadGame(gamePath, password, 1, false, withLoadingScreen ? this : nullptr, nullptr)) {
+      LOG_ERR("Error loading game data from file '%s'", gamePath.c_str());
+      return false;
+    }
+    const TObjectHandle firstScene = game_->GetGameObject().GetLink(GameFirstScene);
+    background_.Show(firstScene.GetSprite(SceneSprite), size.x, size.y);
+    SetScenePaintControl(&background_);
+    if (withLoadingScreen && GetLoadingControl()) GetLoadingControl()->StopMusic(GetSoundEngine());
+    return true;
+  }
+
+ private:
+  std::unique_ptr<TKestrovaneGame> game_;
+  TBackgroundPainter background_;
+};
+
+}  // namespace
+
+std::unique_ptr<TGameControl> CreateGameControl() { return std::make_unique<TStartSceneGameControl>(); }

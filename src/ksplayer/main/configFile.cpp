@@ -1,0 +1,253 @@
+// Reading and rewriting config.ini.
+#include "ksplayer/main/configFile.h"
+
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <system_error>
+#include <vector>
+
+#include "baselib/log.h"
+#include "baselib/standardpaths.h"
+#include "baselib/utf8decode.h"
+#include "platform/exclusivefile.h"
+#include "platform/filesync.h"
+#include "platform/userdirs.h"
+
+namespace {
+
+constexpr const char* kConfigFileName = "config.ini";
+constexpr const char* kVolumeKeys[] = {"musicvolume", "soundvolume", "speechvolume", "movievolume",
+                                       "globalvolume"};
+
+bool IsSpace(char c) { return c == ' ' || c == '\t'; }
+
+std::vector<std::string> SplitLines(const std::string& text) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(start, end - start);
+    // A line ended with CR LF reads like one ended with LF.
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(std::move(line));
+    start = end + 1;
+  }
+  return lines;
+}
+
+void SetPercent(int* target, const std::string& value) {
+  long number = 0;
+  if (target && ParseWholeNumber(value, number) && number >= 0 && number <= 100) *target = static_cast<int>(number);
+}
+
+// The value of a key that may be quoted: the text between the first and the
+// last double quote of the line when it holds one, else the first word.
+std::string QuotedOrWord(const std::string& line, const std::string& word) {
+  const size_t first = line.find('"');
+  if (first == std::string::npos) return word;
+  const size_t last = line.rfind('"');
+  return last > first ? line.substr(first + 1, last - first - 1) : std::string();
+}
+
+uint32_t ReadUnit(const std::string& bytes, size_t at, int size, bool bigEndian) {
+  uint32_t value = 0;
+  for (int i = 0; i < size; ++i) {
+    const auto byte = static_cast<uint8_t>(bytes[at + (bigEndian ? i : size - 1 - i)]);
+    value = (value << 8) | byte;
+  }
+  return value;
+}
+
+std::string DecodeUtf16(const std::string& bytes, size_t start, bool bigEndian) {
+  std::string text;
+  for (size_t at = start; at + 1 < bytes.size(); at += 2) {
+    uint32_t unit = ReadUnit(bytes, at, 2, bigEndian);
+    if (unit >= 0xD800 && unit < 0xDC00 && at + 3 < bytes.size()) {
+      const uint32_t low = ReadUnit(bytes, at + 2, 2, bigEndian);
+      if (low >= 0xDC00 && low < 0xE000) {
+        unit = 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00);
+        at += 2;
+      }
+    }
+    AppendUtf8(text, static_cast<long>(unit));  // lone surrogates are dropped
+  }
+  return text;
+}
+
+std::string DecodeUtf32(const std::string& bytes, size_t start, bool bigEndian) {
+  std::string text;
+  for (size_t at = start; at + 3 < bytes.size(); at += 4) AppendUtf8(text, static_cast<long>(ReadUnit(bytes, at, 4, bigEndian)));
+  return text;
+}
+
+bool StartsWith(const std::string& bytes, std::initializer_list<unsigned char> prefix) {
+  if (bytes.size() < prefix.size()) return false;
+  size_t i = 0;
+  for (unsigned char byte : prefix)
+    if (static_cast<unsigned char>(bytes[i++]) != byte) return false;
+  return true;
+}
+
+bool ReadWholeFile(const std::filesystem::path& file, std::string& bytes) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return false;
+  std::ostringstream content;
+  content << in.rdbuf();
+  bytes = content.str();
+  return !in.bad();
+}
+
+}  // namespace
+
+std::string DecodeTextWithByteOrderMark(const std::string& bytes) {
+  // UTF-32 first: its little-endian mark begins like UTF-16's.
+  if (StartsWith(bytes, {0xFF, 0xFE, 0x00, 0x00})) return DecodeUtf32(bytes, 4, false);
+  if (StartsWith(bytes, {0x00, 0x00, 0xFE, 0xFF})) return DecodeUtf32(bytes, 4, true);
+  if (StartsWith(bytes, {0xEF, 0xBB, 0xBF})) return bytes.substr(3);
+  if (StartsWith(bytes, {0xFF, 0xFE})) return DecodeUtf16(bytes, 2, false);
+  if (StartsWith(bytes, {0xFE, 0xFF})) return DecodeUtf16(bytes, 2, true);
+  return bytes;
+}
+
+bool LoadConfigText(const std::string& bytes, const TConfigTargets& targets) {
+  bool unknownLines = false;
+  for (const std::string& line : SplitLines(DecodeTextWithByteOrderMark(bytes))) {
+    if (line.empty() || line[0] == '\'' || line[0] == '#') continue;
+    const size_t equals = line.find('=');
+    if (equals == std::string::npos) {
+      unknownLines = true;
+      continue;
+    }
+    size_t keyEnd = 0;
+    while (keyEnd < equals && line[keyEnd] != ' ') ++keyEnd;
+    const std::string key = line.substr(0, keyEnd);
+    size_t valueStart = equals + 1;
+    while (valueStart < line.size() && IsSpace(line[valueStart])) ++valueStart;
+    size_t valueEnd = valueStart;
+    while (valueEnd < line.size() && !IsSpace(line[valueEnd])) ++valueEnd;
+    const std::string value = line.substr(valueStart, valueEnd - valueStart);
+
+    if (EqualsNoCase(key, "Language")) {
+      if (targets.language) *targets.language = value;
+    } else if (EqualsNoCase(key, "File")) {
+      if (targets.gameFile) *targets.gameFile = QuotedOrWord(line, value);
+    } else if (EqualsNoCase(key, "MusicVolume")) {
+      SetPercent(targets.musicVolume, value);
+    } else if (EqualsNoCase(key, "SoundVolume")) {
+      SetPercent(targets.soundVolume, value);
+    } else if (EqualsNoCase(key, "SpeechVolume")) {
+      SetPercent(targets.speechVolume, value);
+    } else if (EqualsNoCase(key, "MovieVolume")) {
+      SetPercent(targets.movieVolume, value);
+    } else if (EqualsNoCase(key, "GlobalVolume")) {
+      SetPercent(targets.globalVolume, value);
+    } else if (EqualsNoCase(key, "Fullscreen")) {
+      if (targets.fullscreen) ParseTwoWords(value, "Yes", "No", *targets.fullscreen);
+    } else if (EqualsNoCase(key, "Intro")) {
+      if (targets.intro) ParseTwoWords(value, "Yes", "No", *targets.intro);
+    } else if (EqualsNoCase(key, "UseTextureForWidescreen")) {
+      if (targets.useTextureForWidescreen) ParseTwoWords(value, "Yes", "No", *targets.useTextureForWidescreen);
+    } else if (EqualsNoCase(key, "Resolution")) {
+      if (targets.resolutionMode && targets.windowSize) {
+        int mode = *targets.resolutionMode;
+        TSize size = *targets.windowSize;
+        if (ParseResolutionValue(value, mode, size)) {
+          *targets.resolutionMode = mode;
+          *targets.windowSize = size;
+        } else {
+          LOG_WARN("Invalid value for parameter Resolution in config file.");
+        }
+      }
+    } else if (EqualsNoCase(key, "Brightness")) {
+      if (targets.brightness) {
+        long number = 0;
+        if (ParseWholeNumber(value, number) && number >= 0 && number <= 100) {
+          *targets.brightness = static_cast<int>(number);
+        } else {
+          LOG_WARN("Invalid value for parameter Brightness in config file.");
+        }
+      }
+    } else if (EqualsNoCase(key, "LogLevel")) {
+      if (targets.logLevel) {
+        const int level = ParseLogLevelName(value);
+        if (level < 0) {
+          LOG_WARN("Invalid value for parameter LogLevel in config file.");
+        } else {
+          *targets.logLevel = level;
+        }
+      }
+    } else if (EqualsNoCase(key, "GameDataPassword")) {
+      if (targets.gameDataPassword) *targets.gameDataPassword = QuotedOrWord(line, value);
+    } else if (EqualsNoCase(key, "SavegamePassword")) {
+      if (targets.savegamePassword) *targets.savegamePassword = QuotedOrWord(line, value);
+    } else if (EqualsNoCase(key, "MoviePassword")) {
+      if (targets.moviePassword) *targets.moviePassword = QuotedOrWord(line, value);
+    } else {
+      unknownLines = true;
+    }
+  }
+  return unknownLines;
+}
+
+bool LoadConfigFile(const std::filesystem::path& file, const TConfigTargets& targets) {
+  std::string bytes;
+  if (!ReadWholeFile(file, bytes)) return false;
+  return LoadConfigText(bytes, targets);
+}
+
+bool WriteVolumeFile(const std::filesystem::path& directory, const TVolumes& volumes) {
+  const std::filesystem::path file = directory / kConfigFileName;
+  if (!IsExistingDirectory(directory.string()) && !CreateDirectoryTree(directory.string(), 0777)) {
+    LOG_ERR("cannot create directory (%s) for logfile", directory.c_str());
+    return false;
+  }
+  std::string bytes;
+  std::error_code error;
+  if (std::filesystem::exists(file, error) && !ReadWholeFile(file, bytes)) {
+    LOG_ERR("Cannot read '%s': the volumes are not saved.", file.c_str());
+    return false;
+  }
+
+  std::string text;
+  for (const std::string& line : SplitLines(DecodeTextWithByteOrderMark(bytes))) {
+    std::string lower = line;
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    bool volumeLine = false;
+    for (const char* key : kVolumeKeys) volumeLine = volumeLine || lower.rfind(key, 0) == 0;
+    if (!volumeLine) text += line + "\n";
+  }
+  char lines[256];
+  std::snprintf(lines, sizeof lines,
+                "MusicVolume = %d\nSoundVolume = %d\nSpeechVolume = %d\nMovieVolume = %d\nGlobalVolume = %d\n",
+                volumes.music, volumes.sound, volumes.speech, volumes.movie, volumes.global);
+  text += lines;
+
+  std::filesystem::path temporary;
+  std::FILE* out = platform::CreateExclusiveFile(directory, "config", ".tmp", 0666, temporary);
+  if (!out) {
+    LOG_ERR("Cannot create a temporary file in '%s': %s", directory.c_str(), std::strerror(errno));
+    return false;
+  }
+  const bool written = std::fwrite(text.data(), 1, text.size(), out) == text.size() && SyncFileToDisk(out);
+  const bool closed = std::fclose(out) == 0;
+  if (!written || !closed) {
+    LOG_ERR("Cannot write '%s': %s", temporary.c_str(), std::strerror(errno));
+    std::filesystem::remove(temporary, error);
+    return false;
+  }
+  std::filesystem::rename(temporary, file, error);
+  if (error) {
+    LOG_ERR("Cannot replace '%s': %s", file.c_str(), error.message().c_str());
+    std::filesystem::remove(temporary, error);
+    return false;
+  }
+  return true;
+}
+
+bool WriteVolume(const TVolumes& volumes) { return WriteVolumeFile(TStandardPaths().GetConfigDir(), volumes); }

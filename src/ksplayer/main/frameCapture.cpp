@@ -1,0 +1,48 @@
+// Reading the window's back buffer and writing it as PNG.
+#include "ksplayer/main/frameCapture.h"
+
+#include <GL/glew.h>
+#include <SDL.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <system_error>
+
+#include "baselib/log.h"
+#include "graphicslib/picture.h"
+#include "ksplayer/main/staticSetup.h"
+
+TFrameCapture TFrameCapture::FromEnvironment() {
+  const char* path = std::getenv("KSPLAYER_CAPTURE");
+  const char* frame = std::getenv("KSPLAYER_CAPTURE_FRAME");
+  const int number = frame ? std::atoi(frame) : 1;
+  return TFrameCapture(path ? path : "", number > 0 ? number : 1);
+}
+
+void TFrameCapture::OnFramePainted() {
+  if (!IsActive() || ++count_ < frame_) return;
+  done_ = true;
+  if (!WriteWindowPicture()) LOG_ERR("Could not write the captured frame to '%s'", path_.c_str());
+}
+
+bool TFrameCapture::WriteWindowPicture() {
+  SDL_Window* window = ShellState().window;
+  if (!window) return false;
+  int width = 0, height = 0;
+  SDL_GL_GetDrawableSize(window, &width, &height);
+  if (width <= 0 || height <= 0) return false;
+  auto pixels = std::make_unique<uint8_t[]>(static_cast<size_t>(width) * height * 3);
+  glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
+  glReadBuffer(GL_BACK);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, pixels.get());
+
+  TPictureIO picture;
+  picture.SetPixelData(std::move(pixels), width, height, false, true, true);
+  const std::string partial = path_ + ".part";
+  if (!picture.SaveToFile(partial, false)) return false;
+  std::error_code error;
+  std::filesystem::rename(partial, path_, error);
+  return !error;
+}

@@ -1,0 +1,279 @@
+// Start-up and shutdown of the player.
+#include "ksplayer/main/playerShell.h"
+
+#include <SDL.h>
+
+#include <cstdio>
+#include <filesystem>
+
+#include "baselib/containerPasswords.h"
+#include "baselib/log.h"
+#include "baselib/standardpaths.h"
+#include "baselib/stopwatch.h"
+#include "datastruct/kestrovane.h"
+#include "graphicslib/graphicsOGL.h"
+#include "graphicslib/graphics_instance.h"
+#include "kstables/gameXmlNames.h"
+#include "ksplayer/control/gameControl.h"
+#include "ksplayer/control/gameControlFactory.h"
+#include "ksplayer/main/configFile.h"
+#include "ksplayer/main/engineVersion.h"
+#include "ksplayer/main/mainLoop.h"
+#include "ksplayer/main/messageBox.h"
+#include "ksplayer/main/miniDumper.h"
+#include "ksplayer/main/staticSetup.h"
+#include "mmedialib/soundInterface.h"
+#include "platform/terminationSignals.h"
+#include "platform/userdirs.h"
+
+namespace {
+
+using namespace xmlname;
+
+constexpr const char* kConfigFileName = "config.ini";
+constexpr const char* kLogFileName = "messages.log";
+// Full screen on a desktop wider than this takes the desktop's size.
+constexpr double kWideDesktopRatio = 1.5;
+
+// The lock file of the single-instance lock, named after the user.
+std::string InstanceLockPath() {
+  const std::string directory = platform::GetUserRuntimeDirectory();
+  if (directory.empty()) return {};
+  return directory + "/" + MakeSafePathComponent("Skarvel -" + GetLoginName()) + ".lock";
+}
+
+void ApplyPasswords(const TStartupValues& values) {
+  if (values.gameDataPassword) TContainerPasswords::SetGameData(*values.gameDataPassword);
+  if (values.savegamePassword) TContainerPasswords::SetSavegame(*values.savegamePassword);
+  if (values.moviePassword) TContainerPasswords::SetMovie(*values.moviePassword);
+}
+
+}  // namespace
+
+TPlayerShell::TPlayerShell() = default;
+
+TPlayerShell::~TPlayerShell() = default;
+
+int TPlayerShell::Run(const std::vector<std::string>& arguments) {
+  const std::vector<std::string> options(arguments.size() > 1 ? arguments.begin() + 1 : arguments.end(),
+                                         arguments.end());
+  std::string report;
+  if (!ParseCommandLine(options, commandLine_, report)) {
+    std::fputs(report.c_str(), stderr);
+    return kStartupFailed;
+  }
+  if (arguments.size() > 1 && commandLine_.logFile) {
+    ShellState().logFileName = *commandLine_.logFile;
+    if (auto target = TLogFileTarget::Open(*commandLine_.logFile)) {
+      Log::SetTarget(std::move(target));
+    } else {
+      LOG_ERR("Cannot open the log file '%s'", commandLine_.logFile->c_str());
+    }
+  }
+
+  const std::string lockPath = InstanceLockPath();
+  switch (instanceLock_.Acquire(lockPath)) {
+    case platform::TInstanceLock::TResult::kAcquired: break;
+    case platform::TInstanceLock::TResult::kHeldElsewhere:
+      LOG_ERR("Application is already running!");
+      ShowMessageBox("", "The application is already running.");
+      return kStartupFailed;
+    case platform::TInstanceLock::TResult::kFailed:
+      // Without a lock two players could run at once; that is all.
+      LOG_WARN("Cannot take the single-instance lock '%s': %s", lockPath.c_str(), instanceLock_.ErrorText().c_str());
+      break;
+  }
+  if (!arguments.empty()) ShellState().programPath = arguments.front();
+
+  platform::InstallTerminationHandler();
+  // SIGTERM and SIGINT are ours: they end the run like closing the window.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  if (SDL_Init(SDL_INIT_TIMER | SDL_INIT_VIDEO) != 0) {
+    LOG_ERR("Unable to open SDL: %s", SDL_GetError());
+    ShowMessageBox("SDL Init failed", "Couldn't init SDL. App will quit now.");
+    return kStartupFailed;
+  }
+  SDL_ShowCursor(SDL_DISABLE);
+  SDL_StartTextInput();
+
+  if (!Init()) {
+    LOG_ERR("Init failed, could not load game");
+    ShowMessageBox("Init failed",
+                   "Init failed, could not load game.\nThere is no game file or the game file is corrupted.\n"
+                   "For more info view messages.log.");
+    ShutdownApplication(false);
+    SDL_Quit();
+    return kStartupFailed;
+  }
+
+  TMainLoop loop;
+  while (loop.IsRunning()) loop.RunMainLoopStep();
+  ShutdownApplication(true);
+  SDL_Quit();
+  return 0;
+}
+
+bool TPlayerShell::Init() {
+  TShellState& shell = ShellState();
+  SDL_StartTextInput();
+  shell.windowFlags = SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN;
+  Log::SetMaxLevel(kLogLevelEverything);
+  values_ = TStartupValues();
+  fixed_ = TFixedValues();
+  ApplyCommandLine(commandLine_, values_, fixed_);
+  TStandardPaths::SetUseLocalDir(values_.useLocalDir);
+  // The program directory's file names the game file only when the command
+  // line did not; its game-data password counts in any case, since nothing
+  // else can open the game file.
+  ReadConfigFiles(true);
+  ApplyPasswords(values_);
+  Log::SetMaxLevel(values_.logLevel);
+
+  gameControl_ = CreateGameControl();
+  SetGameControl(gameControl_.get());
+  TKestrovane::SetNoNamesFlag(true);
+  TStopwatch stopwatch;
+
+  std::string gamePath = values_.gameFile;
+  std::string password;
+  if (!gameControl_->PreLoad(gamePath, password, true)) {
+    LOG_ERR("%s", ("Loading game from file '" + values_.gameFile + "' failed!").c_str());
+    return false;
+  }
+  const long preloadMs = stopwatch.Elapsed();
+  stopwatch.Restart();
+
+  DeriveUserDirectories();
+  if (!commandLine_.logFile) OpenLogFile();
+  const TEngineVersion& version = GetEngineVersion();
+  LOG_MSG("Engine Version: %s (Build %d from Build date: %s)", version.version, version.build, version.buildDate);
+  LOG_MSG("Time needed for preloading game: %ld msec", preloadMs);
+
+  ReadConfigFiles(false);
+  ApplyPasswords(values_);
+  Log::SetMaxLevel(values_.logLevel);
+
+  if (!values_.fullscreen && fixed_.resolution && values_.resolutionMode != kResolutionExplicit)
+    LOG_WARN("The command line parameter 'resolution' can only be used in fullscreen mode. Parameter is ignored.");
+  if (!CreateRenderer()) return false;
+
+  if (TSoundInterface* sound = gameControl_->GetSoundEngine()) {
+    const TVolumes& v = values_.volumes;
+    sound->SetVolumes(v.music, v.sound, v.speech, v.movie, v.global);
+    if (values_.noSounds) sound->SetDisabled(true);
+  }
+  gameControl_->EnableMovies(!values_.noVideos);
+
+  const TObjectHandle settings = gameControl_->GetGameData()->GetGameObject();
+  const TPoint resolution = settings.GetPoint(GameWindowResolution);
+  shell.gameSize = {resolution.x, resolution.y};
+  shell.viewport = {0, 0, resolution.x, resolution.y};
+  shell.windowSize = values_.resolutionMode == kResolutionExplicit ? values_.windowSize : shell.gameSize;
+  shell.holdTime = settings.GetInt(GameHoldTime);
+  if (values_.fullscreen) {
+    shell.windowFlags |= SDL_WINDOW_FULLSCREEN;
+    SDL_DisplayMode desktop{};
+    if (SDL_GetDesktopDisplayMode(0, &desktop) == 0 && desktop.h > 0) {
+      const bool wide = static_cast<double>(desktop.w) / desktop.h > kWideDesktopRatio;
+      if ((values_.resolutionMode == kResolutionAuto && wide) || values_.resolutionMode == kResolutionDesktop)
+        shell.windowSize = {desktop.w, desktop.h};
+    }
+  }
+
+  if (!CreateWindowGL(shell.windowSize, shell.gameSize, values_.brightness)) {
+    LOG_ERR("Unable to open screen surface.");
+    return false;
+  }
+  SDL_DisableScreenSaver();
+  SDL_ShowCursor(SDL_DISABLE);
+
+  capture_ = TFrameCapture::FromEnvironment();
+  if (capture_.IsActive()) gameControl_->SetBeforePresent([this] { capture_.OnFramePainted(); });
+
+  if (!gameControl_->LoadAndInitGame(gamePath, password, values_.language, true)) return false;
+  LOG_MSG("Time needed for loading game: %ld msec", static_cast<long>(stopwatch.Elapsed()));
+  gameControl_->RegisterGameHandler();
+
+  if (values_.intro) {
+    gameControl_->PlayMovie(settings.GetPath(GameIntro), settings.GetBool(GameFullScreenIntro), 3);
+  }
+  if (values_.savegameSlot >= 0) {
+    gameControl_->LoadSavegameSlot(values_.savegameSlot);
+  } else {
+    gameControl_->ShowCurrentScene();
+    gameControl_->RunStartAction();
+  }
+  return true;
+}
+
+void TPlayerShell::ReadConfigFiles(bool programDirectoryFile) {
+  if (programDirectoryFile) {
+    const std::filesystem::path file = std::filesystem::path(TStandardPaths().GetDataDir()) / kConfigFileName;
+    LoadConfigFile(file, fixed_.gameFile ? PasswordTargetsFor(values_) : ConfigTargetsFor(values_, fixed_, true));
+  } else {
+    LoadConfigFile(TStandardPaths().GetConfigDir() + kConfigFileName, ConfigTargetsFor(values_, fixed_, false));
+  }
+}
+
+void TPlayerShell::DeriveUserDirectories() {
+  TShellState& shell = ShellState();
+  const TObjectHandle settings = gameControl_->GetGameData()->GetGameObject();
+  const std::string company = settings.GetString(GameCompanyName);
+  const std::string name = settings.GetString(GameGameName);
+  const std::string fileName = std::filesystem::path(values_.gameFile).stem().string();
+  shell.windowTitle = name.empty() ? fileName : name;
+  TStandardPaths::SetNames(company, name, fileName);
+  MiniDumper::SetDumpDir(TStandardPaths().GetLogFileDir().c_str());
+}
+
+void TPlayerShell::OpenLogFile() {
+  TShellState& shell = ShellState();
+  shell.logFileName = TStandardPaths().GetLogFileDir() + kLogFileName;
+  if (auto target = TLogFileTarget::Open(shell.logFileName)) {
+    Log::SetTarget(std::move(target));
+  } else {
+    LOG_ERR("Cannot open the log file '%s'", shell.logFileName.c_str());
+  }
+}
+
+bool TPlayerShell::CreateRenderer() {
+  const TObjectHandle settings = gameControl_->GetGameData()->GetGameObject();
+  renderer_ = std::make_unique<TGraphicsOGL>(nullptr, values_.useTextureForWidescreen,
+                                             settings.GetBool(GameNearestNeighborInterpolation),
+                                             settings.GetInt(GamePicBufferSize), settings.GetInt(GamePreloadPicThreads),
+                                             settings.GetInt(GamePreloadedPicBufferSize), values_.fullscreen);
+  SetGraphics(renderer_.get());
+  return true;
+}
+
+TVolumes TPlayerShell::CurrentVolumes() const {
+  TSoundInterface* sound = gameControl_ ? gameControl_->GetSoundEngine() : nullptr;
+  if (!sound) return values_.volumes;
+  return {sound->GetMusicVolume(), sound->GetSoundVolume(), sound->GetSpeechVolume(), sound->GetMovieVolume(),
+          sound->GetGlobalVolume()};
+}
+
+void TPlayerShell::ShutdownApplication(bool writeVolumes) {
+  if (gameControl_) {
+    // Without a sound engine the volumes read at start-up go back unchanged.
+    if (writeVolumes) WriteVolume(CurrentVolumes());
+    std::unique_ptr<TKestrovane> gameData = gameControl_->ReleaseGameData();
+    SetGameControl(nullptr);
+    gameControl_.reset();
+    gameData.reset();
+    TKestrovane::FreeFieldTable();
+  }
+  if (renderer_) {
+    renderer_->ClearSpriteCache();
+    SetGraphics(nullptr);
+    renderer_.reset();
+  }
+  Log::Flush();
+  Log::SetTarget(nullptr);
+}
+
+int RunPlayer(int argc, char** argv) {
+  std::vector<std::string> arguments(argv, argv + argc);
+  TPlayerShell shell;
+  return shell.Run(arguments);
+}

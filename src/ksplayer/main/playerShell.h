@@ -1,0 +1,58 @@
+// The player program: the entry function's road through the command line,
+// the early log, the single-instance lock, SDL, start-up (Init), the main
+// loop and the orderly shutdown. Every failure before the main loop ends the
+// run with exit status 255 after a message box; a normal run ends with 0.
+//
+// Ownership: the shell owns the game control (created through
+// CreateGameControl, reached by everyone else through GetGameControl), the
+// renderer (reached through GetGraphics), the instance lock, the log target
+// and the frame capture. The project is the game control's until shutdown,
+// which takes it, deletes the game control and then the project.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ksplayer/main/commandLine.h"
+#include "ksplayer/main/frameCapture.h"
+#include "ksplayer/main/startupOptions.h"
+#include "platform/instanceLock.h"
+
+class TGameControl;
+class TGraphicsOGL;
+
+// Exit status of a failed start-up.
+inline constexpr int kStartupFailed = 255;
+
+class TPlayerShell {
+ public:
+  TPlayerShell();
+  ~TPlayerShell();
+  TPlayerShell(const TPlayerShell&) = delete;
+  TPlayerShell& operator=(const TPlayerShell&) = delete;
+
+  // The whole run; answers the exit status.
+  int Run(const std::vector<std::string>& arguments);
+
+ private:
+  bool Init();
+  void ReadConfigFiles(bool programDirectoryFile);
+  void DeriveUserDirectories();
+  void OpenLogFile();
+  bool CreateRenderer();
+  bool CreateWindowGL(const TSize& windowSize, const TSize& gameSize, int brightness);
+  void ShutdownApplication(bool writeVolumes);
+  TVolumes CurrentVolumes() const;
+
+  TCommandLine commandLine_;
+  TStartupValues values_;
+  TFixedValues fixed_;
+  platform::TInstanceLock instanceLock_;
+  std::unique_ptr<TGameControl> gameControl_;
+  std::unique_ptr<TGraphicsOGL> renderer_;
+  TFrameCapture capture_{std::string(), 1};
+};
+
+// The entry function: argv[0] is the program path.
+int RunPlayer(int argc, char** argv);

@@ -1,0 +1,76 @@
+// The game window with its OpenGL context, and the renderer's start in it.
+#include <GL/glew.h>
+#include <SDL.h>
+
+#include <algorithm>
+
+#include "baselib/log.h"
+#include "graphicslib/graphicsOGL.h"
+#include "ksplayer/main/playerShell.h"
+#include "ksplayer/main/staticSetup.h"
+
+namespace {
+
+// Texture pages never grow beyond this edge, whatever the driver allows.
+constexpr int kMaxTexturePageSize = 2048;
+
+}  // namespace
+
+bool TPlayerShell::CreateWindowGL(const TSize& windowSize, const TSize& gameSize, int brightness) {
+  TShellState& shell = ShellState();
+  SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  SDL_GL_SetAttribute(SDL_GL_ACCELERATED_VISUAL, 1);
+  SDL_GL_SetAttribute(SDL_GL_RETAINED_BACKING, 1);
+  // The renderer uses the fixed-function pipeline: never a core profile.
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
+
+  shell.window = SDL_CreateWindow(shell.windowTitle.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                  windowSize.width, windowSize.height, shell.windowFlags);
+  if (!shell.window) {
+    LOG_ERR("problem with SDL_SetVideoMode (%d, %d): %s", windowSize.width, windowSize.height, SDL_GetError());
+    return false;
+  }
+  shell.glContext = SDL_GL_CreateContext(shell.window);
+  if (!shell.glContext) {
+    LOG_ERR("problem with SDL_SetVideoMode (%d, %d): %s", windowSize.width, windowSize.height, SDL_GetError());
+    return false;
+  }
+  SDL_GL_SetSwapInterval(1);
+  glEnable(GL_TEXTURE_2D);
+  GLint maxTextureSize = 0;
+  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTextureSize);
+  renderer_->SetTexturePageSize(std::min(static_cast<int>(maxTextureSize), kMaxTexturePageSize));
+
+  // A full-screen window may have been given another size than asked for.
+  int width = windowSize.width, height = windowSize.height;
+  SDL_GL_GetDrawableSize(shell.window, &width, &height);
+  shell.windowSize = {width, height};
+  if (!renderer_->Init(shell.windowSize, gameSize, shell.viewport)) {
+    LOG_ERR("problem with initialization of graphics interface: %s", SDL_GetError());
+    if (!(shell.windowSize == gameSize))
+      LOG_ERR("Make sure graphics driver is up-to-date. If this does not work disabling wide-screen support could "
+              "help.");
+    return false;
+  }
+
+  int red = 0, green = 0, blue = 0, alpha = 0, depth = 0, doubleBuffer = 0, accelerated = 0;
+  SDL_GL_GetAttribute(SDL_GL_RED_SIZE, &red);
+  SDL_GL_GetAttribute(SDL_GL_GREEN_SIZE, &green);
+  SDL_GL_GetAttribute(SDL_GL_BLUE_SIZE, &blue);
+  SDL_GL_GetAttribute(SDL_GL_ALPHA_SIZE, &alpha);
+  SDL_GL_GetAttribute(SDL_GL_DEPTH_SIZE, &depth);
+  SDL_GL_GetAttribute(SDL_GL_DOUBLEBUFFER, &doubleBuffer);
+  SDL_GL_GetAttribute(SDL_GL_ACCELERATED_VISUAL, &accelerated);
+  LOG_MSG("red, green, blue, alpha, depth size: <%d, %d, %d, %d, %d>, doublebuffer <%d>, accelerated <%d>", red,
+          green, blue, alpha, depth, doubleBuffer, accelerated);
+
+  if (brightness != 100) SDL_SetWindowBrightness(shell.window, static_cast<float>(brightness) / 100.0f);
+  return true;
+}

@@ -1,0 +1,173 @@
+// The command line: every switch and option in both forms, the values the
+// start-up takes from them, the warnings for invalid ones, and which values
+// the command line fixes against config.ini.
+#include "ksplayer/main/commandLine.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "ksplayer/main/configFile.h"
+#include "ksplayer/main/startupOptions.h"
+#include "testsupport/log_capture.h"
+
+namespace {
+
+using ::testing::HasSubstr;
+
+TStartupValues Apply(const std::vector<std::string>& arguments, TFixedValues& fixed, TLogCapture& log) {
+  TCommandLine commandLine;
+  std::string report;
+  EXPECT_TRUE(ParseCommandLine(arguments, commandLine, report)) << report;
+  TStartupValues values;
+  ApplyCommandLine(commandLine, values, fixed);
+  return values;
+}
+
+TEST(CommandLine, ShortAndLongFormsOfEveryOption) {
+  struct TCase {
+    std::vector<std::string> arguments;
+    void (*check)(const TCommandLine&);
+  };
+  const std::vector<TCase> cases = {
+      {{"-w"}, [](const TCommandLine& c) { EXPECT_TRUE(c.window); }},
+      {{"--window"}, [](const TCommandLine& c) { EXPECT_TRUE(c.window); }},
+      {{"-ns", "--novideos"}, [](const TCommandLine& c) { EXPECT_TRUE(c.noSounds && c.noVideos && !c.window); }},
+      {{"--nosounds", "-nv"}, [](const TCommandLine& c) { EXPECT_TRUE(c.noSounds && c.noVideos); }},
+      {{"-r", "640x480"}, [](const TCommandLine& c) { EXPECT_EQ(c.resolution, "640x480"); }},
+      {{"--resolution=desktop"}, [](const TCommandLine& c) { EXPECT_EQ(c.resolution, "desktop"); }},
+      {{"-r=Game"}, [](const TCommandLine& c) { EXPECT_EQ(c.resolution, "Game"); }},
+      {{"-utw", "false"}, [](const TCommandLine& c) { EXPECT_EQ(c.useTextureForWidescreen, "false"); }},
+      {{"--usetexforwidescreen", "true"}, [](const TCommandLine& c) { EXPECT_EQ(c.useTextureForWidescreen, "true"); }},
+      {{"-ll", "error"}, [](const TCommandLine& c) { EXPECT_EQ(c.logLevel, "error"); }},
+      {{"--loglevel", "Info"}, [](const TCommandLine& c) { EXPECT_EQ(c.logLevel, "Info"); }},
+      {{"-lf", "/tmp/a b.log"}, [](const TCommandLine& c) { EXPECT_EQ(c.logFile, "/tmp/a b.log"); }},
+      {{"--logfile=x.log"}, [](const TCommandLine& c) { EXPECT_EQ(c.logFile, "x.log"); }},
+      {{"-s", "3"}, [](const TCommandLine& c) { EXPECT_EQ(c.savegame, 3); }},
+      {{"--savegame", "-1"}, [](const TCommandLine& c) { EXPECT_EQ(c.savegame, -1); }},
+      {{"-g", "opengl"}, [](const TCommandLine& c) { EXPECT_EQ(c.graphics, "opengl"); }},
+      {{"--graphics", "x"}, [](const TCommandLine& c) { EXPECT_EQ(c.graphics, "x"); }},
+      {{"-l", "Deutsch"}, [](const TCommandLine& c) { EXPECT_EQ(c.language, "Deutsch"); }},
+      {{"--language=English"}, [](const TCommandLine& c) { EXPECT_EQ(c.language, "English"); }},
+      {{"-uld", "false"}, [](const TCommandLine& c) { EXPECT_EQ(c.useLocalDir, "false"); }},
+      {{"--uselocaldir", "true"}, [](const TCommandLine& c) { EXPECT_EQ(c.useLocalDir, "true"); }},
+      {{"game.kes", "-w"}, [](const TCommandLine& c) { EXPECT_EQ(c.gameFile, "game.kes"); }},
+      {{"--", "-odd name.kes"}, [](const TCommandLine& c) { EXPECT_EQ(c.gameFile, "-odd name.kes"); }},
+      {{}, [](const TCommandLine& c) { EXPECT_FALSE(c.gameFile || c.window || c.resolution); }},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.arguments.empty() ? std::string("(none)") : c.arguments.front());
+    TCommandLine commandLine;
+    std::string report;
+    ASSERT_TRUE(ParseCommandLine(c.arguments, commandLine, report)) << report;
+    c.check(commandLine);
+  }
+}
+
+TEST(CommandLine, RefusedFormsReportWhyWithTheUsage) {
+  const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+      {{"--bogus"}, "Unknown option '--bogus'"},
+      {{"--w"}, "Unknown option '--w'"},          // a short name needs one dash
+      {{"-window"}, "Unknown option '-window'"},  // a long name needs two
+      {{"-s", "3x"}, "'3x' is not a correct numeric value for option '-s'."},
+      {{"-s", ""}, "'' is not a correct numeric value for option '-s'."},
+      {{"--savegame=99999999999999999999"}, "is not a correct numeric value"},
+      {{"-l"}, "Option '-l' requires a value."},
+      {{"--nosounds=1"}, "Option '--nosounds' does not take a value."},
+      {{"a.kes", "b.kes"}, "Unexpected parameter 'b.kes'"},
+      {{"-h"}, "Usage: ksplayer"},
+  };
+  for (const auto& [arguments, reason] : cases) {
+    SCOPED_TRACE(arguments.front());
+    TCommandLine commandLine;
+    std::string report;
+    EXPECT_FALSE(ParseCommandLine(arguments, commandLine, report));
+    EXPECT_THAT(report, HasSubstr(reason));
+    EXPECT_THAT(report, HasSubstr("-uld, --uselocaldir"));
+  }
+}
+
+TEST(CommandLine, ValuesWarningsAndWhatItFixes) {
+  struct TCase {
+    std::vector<std::string> arguments;
+    void (*check)(const TStartupValues&, const TFixedValues&);
+    const char* warning;  // null: none
+  };
+  const std::vector<TCase> cases = {
+      {{"-w"}, [](const TStartupValues& v, const TFixedValues& f) { EXPECT_TRUE(!v.fullscreen && f.fullscreen); },
+       nullptr},
+      {{}, [](const TStartupValues& v, const TFixedValues& f) { EXPECT_TRUE(v.fullscreen && !f.fullscreen); }, nullptr},
+      {{"-r", "DESKTOP"},
+       [](const TStartupValues& v, const TFixedValues& f) { EXPECT_TRUE(v.resolutionMode == kResolutionDesktop && f.resolution); },
+       nullptr},
+      {{"-r", "game"}, [](const TStartupValues& v, const TFixedValues&) { EXPECT_EQ(v.resolutionMode, kResolutionGame); },
+       nullptr},
+      {{"-r", "1024x600"},
+       [](const TStartupValues& v, const TFixedValues&) {
+         EXPECT_EQ(v.resolutionMode, kResolutionExplicit);
+         EXPECT_EQ(v.windowSize, (TSize{1024, 600}));
+       },
+       nullptr},
+      // A capital X is no size; the mode stays, but the value is fixed.
+      {{"-r", "1024X600"},
+       [](const TStartupValues& v, const TFixedValues& f) { EXPECT_TRUE(v.resolutionMode == kResolutionAuto && f.resolution); },
+       "Invalid value for command line parameter 'resolution'."},
+      {{"-utw", "FALSE"}, [](const TStartupValues& v, const TFixedValues& f) { EXPECT_TRUE(!v.useTextureForWidescreen && f.useTextureForWidescreen); },
+       nullptr},
+      {{"-utw", "no"}, [](const TStartupValues& v, const TFixedValues& f) { EXPECT_TRUE(v.useTextureForWidescreen && f.useTextureForWidescreen); },
+       "Invalid value for command line parameter 'usetexforwidescreen'."},
+      {{"-ll", "warning"}, [](const TStartupValues& v, const TFixedValues& f) { EXPECT_TRUE(v.logLevel == 2 && f.logLevel); },
+       nullptr},
+      {{"-ll", "Error"}, [](const TStartupValues& v, const TFixedValues&) { EXPECT_EQ(v.logLevel, 1); }, nullptr},
+      {{"-ll", "INFO"}, [](const TStartupValues& v, const TFixedValues&) { EXPECT_EQ(v.logLevel, 5); }, nullptr},
+      {{"-ll", "debug"}, [](const TStartupValues& v, const TFixedValues& f) { EXPECT_TRUE(v.logLevel == kLogLevelEverything && f.logLevel); },
+       "Invalid value for command line parameter 'loglevel'."},
+      {{"-uld", "false"}, [](const TStartupValues& v, const TFixedValues&) { EXPECT_FALSE(v.useLocalDir); }, nullptr},
+      {{"-uld", "0"}, [](const TStartupValues& v, const TFixedValues&) { EXPECT_TRUE(v.useLocalDir); },
+       "Invalid value for command line parameter 'uselocaldir'."},
+      {{"-s", "4"}, [](const TStartupValues& v, const TFixedValues& f) { EXPECT_TRUE(v.savegameSlot == 4 && f.savegame); },
+       nullptr},
+      {{"-l", "Deutsch"}, [](const TStartupValues& v, const TFixedValues& f) { EXPECT_TRUE(v.language == "Deutsch" && f.language); },
+       nullptr},
+      {{"-ns", "-nv"}, [](const TStartupValues& v, const TFixedValues&) { EXPECT_TRUE(v.noSounds && v.noVideos); }, nullptr},
+      {{"-lf", "early.log"}, [](const TStartupValues& v, const TFixedValues&) { EXPECT_EQ(v.logFile, "early.log"); }, nullptr},
+      {{"my game.kes"}, [](const TStartupValues& v, const TFixedValues& f) { EXPECT_TRUE(v.gameFile == "my game.kes" && f.gameFile); },
+       nullptr},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.arguments.empty() ? std::string("(none)") : c.arguments.back());
+    TLogCapture log;
+    TFixedValues fixed;
+    const TStartupValues values = Apply(c.arguments, fixed, log);
+    c.check(values, fixed);
+    if (c.warning) {
+      EXPECT_TRUE(log.HasWarning(c.warning, false));
+    } else {
+      EXPECT_EQ(log.Count(LOG_WARNING), 0u);
+    }
+  }
+}
+
+TEST(CommandLine, FixedValuesAreNoTargetsOfConfigFiles) {
+  TLogCapture log;
+  TFixedValues fixed;
+  TStartupValues values = Apply({"-w", "-r", "bogus", "-ll", "error", "-l", "English", "game.kes"}, fixed, log);
+  const std::string file = "File = other.kes\nFullscreen = Yes\nResolution = 800x600\nLogLevel = Info\n"
+                           "Language = Deutsch\nIntro = No\nMusicVolume = 10\n";
+  LoadConfigText(file, ConfigTargetsFor(values, fixed, true));
+  EXPECT_EQ(values.gameFile, "game.kes");
+  EXPECT_FALSE(values.fullscreen);
+  EXPECT_EQ(values.resolutionMode, kResolutionAuto);  // fixed though invalid
+  EXPECT_EQ(values.logLevel, 1);
+  EXPECT_EQ(values.language, "English");
+  EXPECT_FALSE(values.intro);  // not on the command line: the file sets it
+  EXPECT_EQ(values.volumes.music, 10);
+
+  // Without -w either file may choose full screen; the user's file never names the game.
+  TFixedValues none;
+  TStartupValues open;
+  LoadConfigText("Fullscreen = No\nFile = x.kes\n", ConfigTargetsFor(open, none, false));
+  EXPECT_FALSE(open.fullscreen);
+  EXPECT_EQ(open.gameFile, "");
+}
+
+}  // namespace

@@ -1,0 +1,146 @@
+// Runs the built player as a separate process for the program tests: with a
+// home, XDG directories and a runtime directory of its own inside a scratch
+// directory (so nothing of the real user is read or written and parallel
+// tests never share a lock), no message boxes, software OpenGL, and its
+// standard output and error caught in files.
+#pragma once
+
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "testsupport/scratch_dir.h"
+
+extern char** environ;
+
+inline std::string ReadText(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+class TPlayerRun {
+ public:
+  // The user's directories of the player live under root.
+  explicit TPlayerRun(const std::filesystem::path& root) : root_(root) {
+    std::filesystem::create_directories(root_ / "home");
+    std::filesystem::create_directories(root_ / "runtime");
+    chmod((root_ / "runtime").c_str(), 0700);
+    Setenv("HOME", (root_ / "home").string());
+    Setenv("XDG_DATA_HOME", (root_ / "home" / "data").string());
+    Setenv("XDG_CONFIG_HOME", (root_ / "home" / "config").string());
+    Setenv("XDG_RUNTIME_DIR", (root_ / "runtime").string());
+    Setenv("KSPLAYER_NO_DIALOGS", "1");
+    Setenv("LIBGL_ALWAYS_SOFTWARE", "1");
+    Setenv("SDL_AUDIODRIVER", "dummy");
+  }
+  ~TPlayerRun() {
+    if (pid_ > 0) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+
+  void Setenv(const std::string& name, const std::string& value) {
+    for (std::string& own : extra_)
+      if (own.rfind(name + "=", 0) == 0) {
+        own = name + "=" + value;
+        return;
+      }
+    extra_.push_back(name + "=" + value);
+  }
+  // Where the player's per-user files of the demo game go.
+  std::filesystem::path DemoUserDir() const { return root_ / "home" / "data" / "Kestrovane Demo" / "The Garden Key"; }
+  std::filesystem::path Root() const { return root_; }
+
+  // Starts the program (argv[0] is the program) in the background.
+  void Start(const std::vector<std::string>& arguments, const std::string& program = KSPLAYER_PROGRAM) {
+    std::vector<std::string> environment;
+    for (char** entry = environ; *entry; ++entry) {
+      const std::string text = *entry;
+      const std::string name = text.substr(0, text.find('='));
+      bool replaced = false;
+      for (const std::string& own : extra_) replaced = replaced || own.rfind(name + "=", 0) == 0;
+      if (!replaced) environment.push_back(text);
+    }
+    environment.insert(environment.end(), extra_.begin(), extra_.end());
+    std::vector<std::string> argv{program};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+
+    const std::string out = (root_ / "stdout").string();
+    const std::string err = (root_ / "stderr").string();
+    const std::string directory = root_.string();
+    pid_ = fork();
+    if (pid_ == 0) {
+      freopen(out.c_str(), "w", stdout);
+      freopen(err.c_str(), "w", stderr);
+      if (chdir(directory.c_str()) != 0) _exit(127);
+      std::vector<char*> args, env;
+      for (std::string& a : argv) args.push_back(a.data());
+      args.push_back(nullptr);
+      for (std::string& e : environment) env.push_back(e.data());
+      env.push_back(nullptr);
+      execve(program.c_str(), args.data(), env.data());
+      _exit(127);
+    }
+  }
+
+  // Waits for the end; answers the exit status, or 128 + the signal that
+  // ended it, or -1 after the timeout (the process is then killed).
+  int Wait(std::chrono::seconds timeout = std::chrono::seconds(60)) {
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    int status = 0;
+    while (pid_ > 0) {
+      const pid_t done = waitpid(pid_, &status, WNOHANG);
+      if (done == pid_) {
+        pid_ = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      }
+      if (std::chrono::steady_clock::now() > end) {
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+        pid_ = -1;
+        return -1;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return -1;
+  }
+  int Run(const std::vector<std::string>& arguments) {
+    Start(arguments);
+    return Wait();
+  }
+  void Signal(int number) {
+    if (pid_ > 0) kill(pid_, number);
+  }
+
+  // Waits until the file exists (the player renames a capture into place).
+  bool WaitForFile(const std::filesystem::path& file, std::chrono::seconds timeout = std::chrono::seconds(60)) const {
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    while (std::chrono::steady_clock::now() < end) {
+      if (std::filesystem::exists(file)) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+  }
+
+  std::string Stdout() const { return ReadText(root_ / "stdout"); }
+  std::string Stderr() const { return ReadText(root_ / "stderr"); }
+
+ private:
+  std::filesystem::path root_;
+  std::vector<std::string> extra_;
+  pid_t pid_ = -1;
+};

@@ -1,0 +1,204 @@
+// The player program itself, run as a user would start it: usage errors,
+// a missing game file, a second instance, the demo game's first scene in a
+// letterboxed window with the log's version and timing lines, the end by
+// SIGTERM with the volumes written back, the program directory's config.ini,
+// and the crash report of a SIGSEGV.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "playerRun.h"
+#include "pngRead.h"
+#include "testsupport/gl_test_window.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::EndsWith;
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+const fs::path kDemoGame = fs::path(DEMO_DIR) / "demo.kes";
+const fs::path kStudyPicture = fs::path(DEMO_DIR) / "pictures" / "study.png";
+
+constexpr int kFailed = 255;
+
+bool HasDisplay() { return std::getenv("DISPLAY") != nullptr; }
+
+class PlayerProgram : public ::testing::Test {
+ protected:
+  TScratchDir scratch;
+  TPlayerRun player{scratch.Path()};
+};
+
+TEST_F(PlayerProgram, BadCommandLinesPrintTheUsageAndExit255) {
+  struct TCase {
+    std::vector<std::string> arguments;
+    std::string reason;
+  };
+  const std::vector<TCase> cases = {
+      {{"--bogus"}, "Unknown option '--bogus'"},
+      {{"-x"}, "Unknown option '-x'"},
+      {{"-s", "three"}, "'three' is not a correct numeric value for option '-s'."},
+      {{"-r"}, "Option '-r' requires a value."},
+      {{"-w=yes"}, "Option '-w' does not take a value."},
+      {{"one.kes", "two.kes"}, "Unexpected parameter 'two.kes'"},
+      {{"--help"}, "Usage: ksplayer"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.arguments.front());
+    EXPECT_EQ(player.Run(c.arguments), kFailed);
+    EXPECT_THAT(player.Stderr(), HasSubstr(c.reason));
+    EXPECT_THAT(player.Stderr(), HasSubstr("Usage: ksplayer [-w] [-ns] [-nv] [-r <str>]"));
+  }
+  // Nothing was started: no per-user directory, no lock file.
+  EXPECT_FALSE(fs::exists(scratch / "home" / "data"));
+}
+
+TEST_F(PlayerProgram, MissingGameFileEndsWith255AndSaysWhyInTheLog) {
+  if (!HasDisplay()) GTEST_SKIP() << "SDL needs a display; the program tests run under xvfb-run";
+  const fs::path log = scratch / "early.log";
+  EXPECT_EQ(player.Run({"-w", "-lf", log.string(), "missing.kes"}), kFailed);
+  const std::string text = ReadText(log);
+  EXPECT_THAT(text, HasSubstr("Error: Loading game from file 'missing.kes' failed!"));
+  EXPECT_THAT(text, HasSubstr("Error: Init failed, could not load game"));
+  // The box goes to standard error when dialogs are off.
+  EXPECT_THAT(player.Stderr(), HasSubstr("Init failed: Init failed, could not load game."));
+  // A failed start writes no volumes anywhere.
+  EXPECT_FALSE(fs::exists(scratch / "home" / "data" / "KestrovaneStudio"));
+}
+
+TEST_F(PlayerProgram, InvalidCommandLineValuesAreWarnedAbout) {
+  if (!HasDisplay()) GTEST_SKIP() << "SDL needs a display; the program tests run under xvfb-run";
+  const fs::path log = scratch / "early.log";
+  EXPECT_EQ(player.Run({"-w", "-ll", "chatty", "-r", "640X480", "-utw", "maybe", "-uld", "perhaps", "-lf",
+                        log.string(), "missing.kes"}),
+            kFailed);
+  const std::string text = ReadText(log);
+  for (const char* option : {"loglevel", "resolution", "usetexforwidescreen", "uselocaldir"})
+    EXPECT_THAT(text, HasSubstr(std::string("Warning: Invalid value for command line parameter '") + option + "'."));
+}
+
+// The demo's first run: start, first frame, SIGTERM.
+class DemoRun : public PlayerProgram {
+ protected:
+  void SetUp() override {
+    if (!HasDisplay()) GTEST_SKIP() << "the player needs a display; the program tests run under xvfb-run";
+    ASSERT_TRUE(fs::exists(kDemoGame)) << kDemoGame;
+    player.Setenv("KSPLAYER_CAPTURE", capture.string());
+  }
+  // Starts the player and waits for its first frame.
+  void StartDemo(const std::vector<std::string>& arguments) {
+    player.Start(arguments);
+    ASSERT_TRUE(player.WaitForFile(capture)) << player.Stderr();
+  }
+  int StopWithSigterm() {
+    player.Signal(SIGTERM);
+    return player.Wait();
+  }
+
+  fs::path capture = scratch / "first-frame.png";
+};
+
+TEST_F(DemoRun, ShowsTheStartSceneLetterboxedAndEndsCleanlyOnSigterm) {
+  // The user's own file, with Windows line ends, a comment and old volumes.
+  fs::create_directories(player.DemoUserDir());
+  {
+    std::ofstream config(player.DemoUserDir() / "config.ini", std::ios::binary);
+    config << "# my settings\r\nLanguage = English\r\nMusicVolume = 40\r\nBrightness = 100\r\n"
+              "SoundVolume=35\r\nUnknownKey = kept\r\n";
+  }
+  StartDemo({"-w", "-r", "640x480", kDemoGame.string()});
+  EXPECT_EQ(StopWithSigterm(), 0) << player.Stderr();
+
+  TScreenshot shot, study;
+  ASSERT_TRUE(ReadPng(capture.string(), shot));
+  ASSERT_TRUE(ReadPng(kStudyPicture.string(), study));
+  ASSERT_EQ(shot.width, 640);
+  ASSERT_EQ(shot.height, 480);
+  // The 640 x 360 game fills the width: 60-pixel bars above and below.
+  for (int x : {0, 320, 639}) {
+    for (int y : {0, 30, 59, 420, 450, 479}) EXPECT_TRUE(IsNearColour(shot.At(x, y), 0, 2)) << x << "," << y;
+  }
+  // The study's picture at the top of the game area, pixel for pixel.
+  for (int y : {0, 50, 150, 250, 299})
+    for (int x : {5, 100, 290, 450, 575, 634})
+      EXPECT_TRUE(IsNearColour(shot.At(x, 60 + y), study.At(x, y), 3))
+          << "scene pixel " << x << "," << y << ": 0x" << std::hex << shot.At(x, 60 + y) << " vs 0x" << study.At(x, y);
+  // Below the scene the command bar will be; nothing is drawn there yet.
+  EXPECT_TRUE(IsNearColour(shot.At(320, 60 + 330), 0, 2));
+
+  const std::string log = ReadText(player.DemoUserDir() / "messages.log");
+  EXPECT_THAT(log, HasSubstr("Engine Version: 1.0.0 (Build 1 from Build date: "));
+  EXPECT_THAT(log, HasSubstr("Time needed for preloading game: "));
+  EXPECT_THAT(log, HasSubstr("Time needed for loading game: "));
+  EXPECT_THAT(log, HasSubstr("red, green, blue, alpha, depth size: <"));
+  EXPECT_THAT(log, Not(HasSubstr("Error: ")));
+
+  // The other lines stay in their order; the volumes end the file.
+  EXPECT_EQ(ReadText(player.DemoUserDir() / "config.ini"),
+            "# my settings\nLanguage = English\nBrightness = 100\nUnknownKey = kept\n"
+            "MusicVolume = 40\nSoundVolume = 35\nSpeechVolume = 100\nMovieVolume = 100\nGlobalVolume = 100\n");
+}
+
+TEST_F(DemoRun, SecondInstanceOfTheSameUserEndsWith255) {
+  StartDemo({"-w", kDemoGame.string()});
+  TPlayerRun second{scratch / "second"};
+  // The same user: the same runtime directory and so the same lock.
+  second.Setenv("XDG_RUNTIME_DIR", (scratch / "runtime").string());
+  const fs::path log = scratch / "second.log";
+  EXPECT_EQ(second.Run({"-w", "-lf", log.string(), kDemoGame.string()}), kFailed);
+  EXPECT_THAT(ReadText(log), HasSubstr("Error: Application is already running!"));
+  EXPECT_THAT(second.Stderr(), HasSubstr("The application is already running."));
+  EXPECT_EQ(StopWithSigterm(), 0);
+  // Once the first has ended, the lock is free again.
+  second.Setenv("KSPLAYER_CAPTURE", (scratch / "second.png").string());
+  second.Start({"-w", kDemoGame.string()});
+  EXPECT_TRUE(second.WaitForFile(scratch / "second.png"));
+  second.Signal(SIGINT);
+  EXPECT_EQ(second.Wait(), 0);
+}
+
+TEST_F(DemoRun, ProgramDirectoryConfigNamesTheGameWhenTheCommandLineDoesNot) {
+  // A copy of the program in a directory of its own, with its config.ini.
+  const fs::path programDir = scratch / "program dir";
+  fs::create_directories(programDir);
+  const fs::path program = programDir / "ksplayer";
+  fs::copy_file(KSPLAYER_PROGRAM, program);
+  {
+    std::ofstream config(programDir / "config.ini", std::ios::binary);
+    config << "\xEF\xBB\xBF"  // UTF-8 byte-order mark
+           << "File = \"" << kDemoGame.string() << "\"\r\nFullscreen = No\r\nResolution = 800x450\r\n"
+           << "GlobalVolume = 70\r\nLogLevel = Info\r\n";
+  }
+  player.Start({}, program.string());
+  ASSERT_TRUE(player.WaitForFile(capture)) << player.Stderr();
+  EXPECT_EQ(StopWithSigterm(), 0);
+  TScreenshot shot;
+  ASSERT_TRUE(ReadPng(capture.string(), shot));
+  EXPECT_EQ(shot.width, 800);
+  EXPECT_EQ(shot.height, 450);
+  EXPECT_THAT(ReadText(player.DemoUserDir() / "config.ini"), EndsWith("GlobalVolume = 70\n"));
+}
+
+TEST_F(DemoRun, SegmentationFaultLeavesACrashReportWithBacktrace) {
+  StartDemo({"-w", kDemoGame.string()});
+  player.Signal(SIGSEGV);
+  EXPECT_EQ(player.Wait(), 128 + SIGSEGV);
+  const fs::path dump = player.DemoUserDir() / "ksplayer.dmp";
+  ASSERT_TRUE(fs::exists(dump));
+  const std::string report = ReadText(dump);
+  EXPECT_THAT(report, HasSubstr("Signal: SIGSEGV (11)"));
+  EXPECT_THAT(report, HasSubstr("Executable: Kestrovane 1.0.0"));
+  EXPECT_THAT(report, HasSubstr("Backtrace:\n"));
+  EXPECT_THAT(report, HasSubstr("ksplayer("));  // frames of the program itself
+  const std::string log = ReadText(player.DemoUserDir() / "messages.log");
+  EXPECT_THAT(log, HasSubstr("Error: Abnormal program termination. Saved dump file to '" + dump.string() + "'"));
+  EXPECT_THAT(log, HasSubstr("Error: Executable: Kestrovane 1.0.0 (Build date: "));
+  EXPECT_EQ(fs::status(dump).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+}
+
+}  // namespace

@@ -18,6 +18,7 @@ void TParticleSystem::Clear() {
 void TParticleSystem::AddEmitter(std::unique_ptr<TParticleEmitter> emitter, std::unique_ptr<TPictureIO> picture) {
   if (!emitter) return;
   emitter->SetDrawZoom(drawZoom_);
+  if (screenSize_.y > 0) emitter->SetScale(GetScale());
   emitters_.push_back(std::move(emitter));
   pictures_.push_back(std::move(picture));
 }
@@ -30,11 +31,15 @@ bool TParticleSystem::Update() {
   return all;
 }
 
-void TParticleSystem::SetScreenSize(int width, int height) {
-  screenSize_ = {static_cast<float>(width), static_cast<float>(height), 0};
+float TParticleSystem::GetScale() const {
   // The camera sees 2 x distance x zoom world units of height in the plane
   // of the particles; that height spans the screen.
-  const float scale = height > 0 ? cameraPosition_.z * -2.0f * zoom_ / static_cast<float>(height) : 0.0f;
+  return screenSize_.y > 0 ? cameraPosition_.z * -2.0f * zoom_ / screenSize_.y : 0.0f;
+}
+
+void TParticleSystem::SetScreenSize(int width, int height) {
+  screenSize_ = {static_cast<float>(width), static_cast<float>(height), 0};
+  const float scale = GetScale();
   for (const auto& emitter : emitters_) emitter->SetScale(scale);
 }
 

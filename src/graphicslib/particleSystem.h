@@ -36,6 +36,9 @@ class TParticleSystem {
   // and the camera.
   void SetScreenSize(int width, int height);
   void GetScreenSize(Vec3& size) const { size = screenSize_; }
+  // World units per pixel for the screen size and camera (0 before a size
+  // is known); emitters added later take it too.
+  float GetScale() const;
   void SetDrawZoom(float zoom);
   float GetDrawZoom() const { return drawZoom_; }
 

@@ -64,6 +64,43 @@ uint32_t OpaqueColour(const float* record) {
 
 uint32_t Word(float value) { return std::bit_cast<uint32_t>(value); }
 
+// The page holding the texture's first part; null when there is none.
+const TTexturePage* FirstPartPage(const std::vector<std::unique_ptr<TTexturePage>>& pages,
+                                  const TSpriteTexture* texture) {
+  if (!texture || texture->Parts().empty()) return nullptr;
+  const int index = texture->Parts().front().pageIndex;
+  return index >= 0 && index < static_cast<int>(pages.size()) && pages[index]->texture && pages[index]->width > 0
+             ? pages[index].get()
+             : nullptr;
+}
+
+// Where the tiles lie: the first part's area in its page, one texel in from
+// each edge so the neighbours in the page never bleed in, cut into the grid.
+TTileWindow TileWindowOf(const TSpriteTexture* texture, const TTexturePage* page, const TParticleSettings& settings) {
+  float left = 0, top = 0, right = -1, bottom = -1, pageWidth = 1, pageHeight = 1;
+  if (page) {
+    const TTexturePart& part = texture->Parts().front();
+    pageWidth = page->width;
+    pageHeight = page->height;
+    left = static_cast<float>(part.pageLeft), top = static_cast<float>(part.pageTop);
+    right = static_cast<float>(part.pageRight), bottom = static_cast<float>(part.pageBottom);
+  }
+  TTileWindow window;
+  window.left = left / pageWidth + 1 / pageWidth;
+  window.top = top / pageHeight + 1 / pageHeight;
+  window.tileWidth = (right / pageWidth - 1 / pageWidth - window.left) / static_cast<float>(settings.tilesX);
+  window.tileHeight = (bottom / pageHeight - 1 / pageHeight - window.top) / static_cast<float>(settings.tilesY);
+  return window;
+}
+
+// The aspect of one tile as the picture has it: the page a texture lies in
+// is square and says nothing about the picture.
+float TileAspectOf(const TSpriteTexture* texture, const TParticleSettings& settings) {
+  if (!texture || texture->GetWidth() <= 0 || texture->GetHeight() <= 0) return 1.0f;
+  return (static_cast<float>(texture->GetWidth()) / static_cast<float>(settings.tilesX)) /
+         (static_cast<float>(texture->GetHeight()) / static_cast<float>(settings.tilesY));
+}
+
 void SetBlendMode(int mode) {
   switch (mode) {
     case 1:  // additive
@@ -133,32 +170,11 @@ bool TGraphicsOGL::DrawParticleEmitter(TParticleEmitter* emitter, TSpriteTexture
   const bool ready = SetupParticleState(*emitter, texture, textured);
   if (ready) {
     const int mode = emitter->GetParticleType();
+    const TParticleSettings& settings = emitter->Settings();
     TTileWindow window;
     if (mode != kTrailLines) {
-      const TParticleSettings& settings = emitter->Settings();
-      // The aspect of one tile as the picture has it; the page a texture
-      // lies in is square and says nothing about the picture.
-      float aspect = 1.0f;
-      if (texture && texture->GetWidth() > 0 && texture->GetHeight() > 0)
-        aspect = (static_cast<float>(texture->GetWidth()) / static_cast<float>(settings.tilesX)) /
-                 (static_cast<float>(texture->GetHeight()) / static_cast<float>(settings.tilesY));
-      emitter->SetTileAspect(aspect);
-      float left = 0, top = 0, right = -1, bottom = -1, pageWidth = 1, pageHeight = 1;
-      const auto& pages = GetTexturePages();
-      if (texture && !texture->Parts().empty()) {
-        const TTexturePart& part = texture->Parts().front();
-        if (part.pageIndex >= 0 && part.pageIndex < static_cast<int>(pages.size()) && pages[part.pageIndex]->width > 0) {
-          pageWidth = pages[part.pageIndex]->width;
-          pageHeight = pages[part.pageIndex]->height;
-          left = static_cast<float>(part.pageLeft), top = static_cast<float>(part.pageTop);
-          right = static_cast<float>(part.pageRight), bottom = static_cast<float>(part.pageBottom);
-        }
-      }
-      // One texel in from each edge, so the neighbours in the page never bleed in.
-      window.left = left / pageWidth + 1 / pageWidth;
-      window.top = top / pageHeight + 1 / pageHeight;
-      window.tileWidth = (right / pageWidth - 1 / pageWidth - window.left) / static_cast<float>(settings.tilesX);
-      window.tileHeight = (bottom / pageHeight - 1 / pageHeight - window.top) / static_cast<float>(settings.tilesY);
+      emitter->SetTileAspect(TileAspectOf(texture, settings));
+      window = TileWindowOf(texture, FirstPartPage(GetTexturePages(), texture), settings);
     }
     if (mode == kTileQuads) DrawTileQuads(*emitter, window, textured);
     if (mode == kTrailLines) DrawTrailLines(*emitter);
@@ -171,24 +187,17 @@ bool TGraphicsOGL::DrawParticleEmitter(TParticleEmitter* emitter, TSpriteTexture
 
 bool TGraphicsOGL::SetupParticleState(const TParticleEmitter& emitter, TSpriteTexture* texture, bool& textured) {
   textured = false;
-  SetClientState(false, false, false, false);
   glGetIntegerv(GL_BLEND_SRC, &savedBlendSource_);
   glGetIntegerv(GL_BLEND_DST, &savedBlendDestination_);
   const int mode = emitter.GetParticleType();
-  const auto& pages = GetTexturePages();
-  const TTexturePage* page = nullptr;
-  if (texture && !texture->Parts().empty()) {
-    const int index = texture->Parts().front().pageIndex;
-    if (index >= 0 && index < static_cast<int>(pages.size()) && pages[index]->texture) page = pages[index].get();
-  }
+  const TTexturePage* page = FirstPartPage(GetTexturePages(), texture);
   if (!page && mode == kTileBlendQuads) return false;  // two tiles need a texture to blend
   if (mode == kTileBlendQuads && !features_.Has("GL_ARB_multitexture")) return false;
 
-  if (page && mode != kTrailLines) {
-    SetTexturing(true);
-    BindTexture(page->texture->name);
-    textured = true;
-  }
+  // Lines never sample; the arrays are switched on by the draw that uses them.
+  textured = page && mode != kTrailLines;
+  SetClientState(textured, false, false, false);
+  if (textured) BindTexture(page->texture->name);
   if (mode == kTileBlendQuads) {
     // Unit 0 mixes tile A (its own texture) and tile B (unit 1's) by the
     // constant colour; unit 1 then multiplies that by the particle's colour.

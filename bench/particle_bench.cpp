@@ -6,12 +6,12 @@
 #include <GL/glew.h>
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <memory>
 #include <vector>
 
+#include "frameRate.h"
 #include "graphicslib/graphicsOGL.h"
 #include "graphicslib/particleEmitter.h"
 #include "graphicslib/particleRandom.h"
@@ -154,6 +154,7 @@ double simulationRate = 0;
 double particleDrawRate = 0;
 double spriteDrawRate = 0;
 
+// The simulation runs through the same timer: glFinish costs nothing there.
 template <typename Step>
 void Run(benchmark::State& state, Step step, double& rate, const char* counter) {
   TParticleScene& scene = Scene();
@@ -161,19 +162,7 @@ void Run(benchmark::State& state, Step step, double& rate, const char* counter) 
     state.SkipWithError("no OpenGL window, or the emitters did not fill up");
     return;
   }
-  step(scene);  // warm-up
-  glFinish();
-  int64_t runs = 0;
-  const auto start = std::chrono::steady_clock::now();
-  for (auto _ : state) {
-    step(scene);
-    ++runs;
-  }
-  glFinish();
-  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  rate = static_cast<double>(runs) * kParticles / seconds;
-  state.SetItemsProcessed(runs * kParticles);
-  state.counters[counter] = rate;
+  rate = TimeFrames(state, [&] { step(scene); }, kParticles, counter);
 }
 
 void BM_SimulateParticles(benchmark::State& state) {

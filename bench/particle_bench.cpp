@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+#include "benchRenderer.h"
 #include "frameRate.h"
 #include "graphicslib/graphicsOGL.h"
 #include "graphicslib/particleEmitter.h"
@@ -37,12 +38,8 @@ struct TSpriteQuad {
 class TParticleScene {
  public:
   TParticleScene() : window_(kGameWidth, kGameHeight) {
-    if (!window_.Ok()) return;
-    gfx_ = std::make_unique<TGraphicsOGL>(nullptr, false, false, 4096, 0, 0, false);
-    gfx_->SetTexturePageSize(std::min(gfx_->QueryMaxTextureSize(), 2048));
-    TRect letterbox;
-    if (!gfx_->Init({kGameWidth, kGameHeight}, {kGameWidth, kGameHeight}, letterbox)) return;
-    SDL_GL_SetSwapInterval(0);
+    gfx_ = OpenBenchRenderer(window_, 4096);
+    if (!gfx_) return;
 
     // Four soft discs in a 2 x 2 sheet.
     std::vector<uint8_t> pixels(kTextureSide * kTextureSide * 4);

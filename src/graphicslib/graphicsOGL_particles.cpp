@@ -10,6 +10,7 @@
 #include <GL/glew.h>
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 
@@ -99,6 +100,16 @@ float TileAspectOf(const TSpriteTexture* texture, const TParticleSettings& setti
   if (!texture || texture->GetWidth() <= 0 || texture->GetHeight() <= 0) return 1.0f;
   return (static_cast<float>(texture->GetWidth()) / static_cast<float>(settings.tilesX)) /
          (static_cast<float>(texture->GetHeight()) / static_cast<float>(settings.tilesY));
+}
+
+// The corners of a particle's quad, from its top left clockwise (y grows
+// upward): x and y offsets from the centre, u and v offsets in its tile.
+using TQuadCorners = std::array<std::array<float, 4>, 4>;
+TQuadCorners QuadCorners(float halfWidth, float halfHeight, const TTileWindow& window) {
+  return {{{-halfWidth, halfHeight, 0, 0},
+           {halfWidth, halfHeight, window.tileWidth, 0},
+           {halfWidth, -halfHeight, window.tileWidth, window.tileHeight},
+           {-halfWidth, -halfHeight, 0, window.tileHeight}}};
 }
 
 void SetBlendMode(int mode) {
@@ -287,10 +298,7 @@ void TGraphicsOGL::DrawTileQuads(TParticleEmitter& emitter, const TTileWindow& w
     const float halfWidth = p[kSize], halfHeight = p[kSize] / aspect;
     const float u = window.left + p[kTileColumn] * window.tileWidth;
     const float v = window.top + p[kTileRow] * window.tileHeight;
-    const float corners[4][4] = {{-halfWidth, halfHeight, 0, 0},
-                                 {halfWidth, halfHeight, window.tileWidth, 0},
-                                 {halfWidth, -halfHeight, window.tileWidth, window.tileHeight},
-                                 {-halfWidth, -halfHeight, 0, window.tileHeight}};
+    const auto corners = QuadCorners(halfWidth, halfHeight, window);
     for (const auto& c : corners) {
       *out++ = colour;
       *out++ = Word(p[kX] + c[0]);
@@ -350,10 +358,7 @@ void TGraphicsOGL::DrawTileBlendQuads(const TParticleEmitter& emitter, const TTi
     const float ua = window.left + p[kNextColumn] * window.tileWidth, va = window.top + p[kNextRow] * window.tileHeight;
     const float ub = window.left + p[kCurrentColumn] * window.tileWidth;
     const float vb = window.top + p[kCurrentRow] * window.tileHeight;
-    const float corners[4][4] = {{-halfWidth, halfHeight, 0, 0},
-                                 {halfWidth, halfHeight, window.tileWidth, 0},
-                                 {halfWidth, -halfHeight, window.tileWidth, window.tileHeight},
-                                 {-halfWidth, -halfHeight, 0, window.tileHeight}};
+    const auto corners = QuadCorners(halfWidth, halfHeight, window);
     glBegin(GL_QUADS);
     for (const auto& c : corners) {
       glMultiTexCoord2f(GL_TEXTURE0, ua + c[2], va + c[3]);

@@ -4,6 +4,41 @@
 #include <cmath>
 #include <utility>
 
+namespace {
+// What the 3 x 3 and 4 x 4 matrices share, element by element.
+template <class M>
+M Sum(const M& a, const M& b, float sign) {
+  M r;
+  for (size_t i = 0; i < a.m.size(); ++i) r.m[i] = a.m[i] + sign * b.m[i];
+  return r;
+}
+
+template <class M>
+M Scaled(const M& a, float s) {
+  M r;
+  for (size_t i = 0; i < a.m.size(); ++i) r.m[i] = a.m[i] * s;
+  return r;
+}
+
+template <int N, class M>
+M Product(const M& a, const M& b) {
+  M r;
+  for (int row = 0; row < N; ++row)
+    for (int column = 0; column < N; ++column) {
+      float sum = 0;
+      for (int k = 0; k < N; ++k) sum += a.At(row, k) * b.At(k, column);
+      r.At(row, column) = sum;
+    }
+  return r;
+}
+
+template <int N, class M>
+void TransposeInPlace(M& a) {
+  for (int row = 0; row < N; ++row)
+    for (int column = row + 1; column < N; ++column) std::swap(a.At(row, column), a.At(column, row));
+}
+}  // namespace
+
 float Vec3::Length() const { return std::sqrt(Dot(*this)); }
 
 void Vec3::Normalize() {
@@ -66,39 +101,15 @@ Mat3 Mat3::RotationZ(float angle) {
   return r;
 }
 
-Mat3 Mat3::operator+(const Mat3& o) const {
-  Mat3 r;
-  for (int i = 0; i < 9; ++i) r.m[i] = m[i] + o.m[i];
-  return r;
-}
+Mat3 Mat3::operator+(const Mat3& o) const { return Sum(*this, o, 1); }
 
-Mat3 Mat3::operator-(const Mat3& o) const {
-  Mat3 r;
-  for (int i = 0; i < 9; ++i) r.m[i] = m[i] - o.m[i];
-  return r;
-}
+Mat3 Mat3::operator-(const Mat3& o) const { return Sum(*this, o, -1); }
 
-Mat3 Mat3::operator*(float s) const {
-  Mat3 r;
-  for (int i = 0; i < 9; ++i) r.m[i] = m[i] * s;
-  return r;
-}
+Mat3 Mat3::operator*(float s) const { return Scaled(*this, s); }
 
-Mat3 Mat3::operator*(const Mat3& o) const {
-  Mat3 r;
-  for (int row = 0; row < 3; ++row)
-    for (int column = 0; column < 3; ++column) {
-      float sum = 0;
-      for (int k = 0; k < 3; ++k) sum += At(row, k) * o.At(k, column);
-      r.At(row, column) = sum;
-    }
-  return r;
-}
+Mat3 Mat3::operator*(const Mat3& o) const { return Product<3>(*this, o); }
 
-void Mat3::Transpose() {
-  for (int row = 0; row < 3; ++row)
-    for (int column = row + 1; column < 3; ++column) std::swap(At(row, column), At(column, row));
-}
+void Mat3::Transpose() { TransposeInPlace<3>(*this); }
 
 Vec3 operator*(const Mat3& m, const Vec3& v) { return {m.Row(0).Dot(v), m.Row(1).Dot(v), m.Row(2).Dot(v)}; }
 
@@ -155,36 +166,12 @@ Mat4 Mat4::Perspective(float n, float d, float w, float h) {
   return r;
 }
 
-Mat4 Mat4::operator+(const Mat4& o) const {
-  Mat4 r;
-  for (int i = 0; i < 16; ++i) r.m[i] = m[i] + o.m[i];
-  return r;
-}
+Mat4 Mat4::operator+(const Mat4& o) const { return Sum(*this, o, 1); }
 
-Mat4 Mat4::operator-(const Mat4& o) const {
-  Mat4 r;
-  for (int i = 0; i < 16; ++i) r.m[i] = m[i] - o.m[i];
-  return r;
-}
+Mat4 Mat4::operator-(const Mat4& o) const { return Sum(*this, o, -1); }
 
-Mat4 Mat4::operator*(float s) const {
-  Mat4 r;
-  for (int i = 0; i < 16; ++i) r.m[i] = m[i] * s;
-  return r;
-}
+Mat4 Mat4::operator*(float s) const { return Scaled(*this, s); }
 
-Mat4 Mat4::operator*(const Mat4& o) const {
-  Mat4 r;
-  for (int row = 0; row < 4; ++row)
-    for (int column = 0; column < 4; ++column) {
-      float sum = 0;
-      for (int k = 0; k < 4; ++k) sum += At(row, k) * o.At(k, column);
-      r.At(row, column) = sum;
-    }
-  return r;
-}
+Mat4 Mat4::operator*(const Mat4& o) const { return Product<4>(*this, o); }
 
-void Mat4::Transpose() {
-  for (int row = 0; row < 4; ++row)
-    for (int column = row + 1; column < 4; ++column) std::swap(At(row, column), At(column, row));
-}
+void Mat4::Transpose() { TransposeInPlace<4>(*this); }

@@ -17,19 +17,8 @@ constexpr float kTolerance = 1e-4f;
 
 class GameEmitter : public ::testing::Test, public TParticleProject {
  protected:
-  // A particle that emits one particle per tick moving up at 0.01 world
-  // units per tick for ever, with nothing slowing it.
   TObjectHandle SteadyParticle(const TObjectHandle& container) {
-    TObjectHandle particle = NewParticle(container);
-    particle.SetFloat(ParticlePerTime, 1, kWriteOnChange);
-    particle.SetInt(ParticleMinLife, 100000, kWriteOnChange);
-    particle.SetInt(ParticleMaxLife, 100000, kWriteOnChange);
-    particle.SetFloat(ParticleMinVelocity, 0.01f, kWriteOnChange);
-    particle.SetFloat(ParticleMaxVelocity, 0.01f, kWriteOnChange);
-    particle.SetFloat(ParticleForceBlend, 1, kWriteOnChange);
-    particle.SetInt(ParticlePhiX, 0, kWriteOnChange);
-    particle.SetInt(ParticlePhiY, 0, kWriteOnChange);
-    return particle;
+    return TParticleProject::SteadyParticle(container, 0.01f);
   }
   TFixedClock clock_{99};
 };

@@ -21,5 +21,21 @@ class TParticleProject {
     return project.CreateObject(eParticles, container, xmlname::ParticleContainerParticles);
   }
 
+  // A particle emitting one particle a tick that lives for ever and moves
+  // up at a steady speed (world units per tick), with nothing slowing it.
+  TObjectHandle SteadyParticle(const TObjectHandle& container, float speed) {
+    using namespace xmlname;
+    TObjectHandle particle = NewParticle(container);
+    particle.SetFloat(ParticlePerTime, 1, kWriteOnChange);
+    particle.SetInt(ParticleMinLife, 100000, kWriteOnChange);
+    particle.SetInt(ParticleMaxLife, 100000, kWriteOnChange);
+    particle.SetFloat(ParticleMinVelocity, speed, kWriteOnChange);
+    particle.SetFloat(ParticleMaxVelocity, speed, kWriteOnChange);
+    particle.SetFloat(ParticleForceBlend, 1, kWriteOnChange);
+    particle.SetInt(ParticlePhiX, 0, kWriteOnChange);
+    particle.SetInt(ParticlePhiY, 0, kWriteOnChange);
+    return particle;
+  }
+
   TKestrovaneGame project;
 };

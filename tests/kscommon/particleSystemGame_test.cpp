@@ -26,12 +26,8 @@ class GameParticleSystem : public ::testing::Test, public TParticleProject {
  protected:
   // One still particle per tick that lives for ever.
   TObjectHandle StillParticle(const TObjectHandle& container) {
-    TObjectHandle particle = NewParticle(container);
-    particle.SetFloat(ParticleMinVelocity, 0, kWriteOnChange);
-    particle.SetFloat(ParticleMaxVelocity, 0, kWriteOnChange);
-    particle.SetInt(ParticleMinLife, 100000, kWriteOnChange);
-    particle.SetInt(ParticleMaxLife, 100000, kWriteOnChange);
-    particle.SetInt(ParticleMaxParticles, 5000, kWriteOnChange);
+    TObjectHandle particle = SteadyParticle(container, 0);
+    particle.SetInt(xmlname::ParticleMaxParticles, 5000, kWriteOnChange);
     return particle;
   }
   TFixedClock clock_{1000};

@@ -13,6 +13,7 @@
 #include <array>
 #include <bit>
 #include <cmath>
+#include <initializer_list>
 
 #include "graphicslib/gl_client_state.h"
 #include "graphicslib/graphicsOGL.h"
@@ -110,6 +111,22 @@ TQuadCorners QuadCorners(float halfWidth, float halfHeight, const TTileWindow& w
            {halfWidth, halfHeight, window.tileWidth, 0},
            {halfWidth, -halfHeight, window.tileWidth, window.tileHeight},
            {-halfWidth, -halfHeight, 0, window.tileHeight}}};
+}
+
+// The active texture unit's combiner: one function and its sources for
+// colour and alpha alike, taking colours for colour and alphas for alpha.
+void SetCombiner(GLenum function, std::initializer_list<GLenum> sources) {
+  glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
+  glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_RGB, static_cast<GLint>(function));
+  glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_ALPHA, static_cast<GLint>(function));
+  GLenum index = 0;
+  for (GLenum source : sources) {
+    glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE0_RGB + index, static_cast<GLint>(source));
+    glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE0_ALPHA + index, static_cast<GLint>(source));
+    glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND0_RGB + index, GL_SRC_COLOR);
+    glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND0_ALPHA + index, GL_SRC_ALPHA);
+    ++index;
+  }
 }
 
 void SetBlendMode(int mode) {
@@ -213,21 +230,7 @@ bool TGraphicsOGL::SetupParticleState(const TParticleEmitter& emitter, TSpriteTe
     // Unit 0 mixes tile A (its own texture) and tile B (unit 1's) by the
     // constant colour; unit 1 then multiplies that by the particle's colour.
     glActiveTexture(GL_TEXTURE0);
-    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
-    glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_RGB, GL_INTERPOLATE);
-    glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_ALPHA, GL_INTERPOLATE);
-    glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE0_RGB, GL_TEXTURE0);
-    glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE1_RGB, GL_TEXTURE1);
-    glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE2_RGB, GL_CONSTANT);
-    glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE0_ALPHA, GL_TEXTURE0);
-    glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE1_ALPHA, GL_TEXTURE1);
-    glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE2_ALPHA, GL_CONSTANT);
-    glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND0_RGB, GL_SRC_COLOR);
-    glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND1_RGB, GL_SRC_COLOR);
-    glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND2_RGB, GL_SRC_COLOR);
-    glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND0_ALPHA, GL_SRC_ALPHA);
-    glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND1_ALPHA, GL_SRC_ALPHA);
-    glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND2_ALPHA, GL_SRC_ALPHA);
+    SetCombiner(GL_INTERPOLATE, {GL_TEXTURE0, GL_TEXTURE1, GL_CONSTANT});
 
     glActiveTexture(GL_TEXTURE1);
     GLint bound = 0;
@@ -246,17 +249,7 @@ bool TGraphicsOGL::SetupParticleState(const TParticleEmitter& emitter, TSpriteTe
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
-    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
-    glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_RGB, GL_MODULATE);
-    glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_ALPHA, GL_MODULATE);
-    glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE0_RGB, GL_PREVIOUS);
-    glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE1_RGB, GL_PRIMARY_COLOR);
-    glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE0_ALPHA, GL_PREVIOUS);
-    glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE1_ALPHA, GL_PRIMARY_COLOR);
-    glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND0_RGB, GL_SRC_COLOR);
-    glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND1_RGB, GL_SRC_COLOR);
-    glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND0_ALPHA, GL_SRC_ALPHA);
-    glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND1_ALPHA, GL_SRC_ALPHA);
+    SetCombiner(GL_MODULATE, {GL_PREVIOUS, GL_PRIMARY_COLOR});
     glActiveTexture(GL_TEXTURE0);
   }
   SetBlendMode(emitter.Settings().materialMode);

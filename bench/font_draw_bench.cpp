@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "benchRenderer.h"
 #include "datastruct/datagrp.h"
 #include "frameRate.h"
 #include "graphicslib/freetypeFont.h"
@@ -48,12 +49,9 @@ struct TQuad {
 class TScene {
  public:
   TScene() : window_(kGameWidth, kGameHeight) {
-    if (!window_.Ok() || !std::filesystem::exists(kDejaVu)) return;
-    gfx_ = std::make_unique<TGraphicsOGL>(nullptr, false, false, 8192, 0, 0, false);
-    gfx_->SetTexturePageSize(std::min(gfx_->QueryMaxTextureSize(), 2048));
-    TRect letterbox;
-    if (!gfx_->Init({kGameWidth, kGameHeight}, {kGameWidth, kGameHeight}, letterbox)) return;
-    SDL_GL_SetSwapInterval(0);
+    if (!std::filesystem::exists(kDejaVu)) return;
+    gfx_ = OpenBenchRenderer(window_, 8192);
+    if (!gfx_) return;
     SetGraphics(gfx_.get());
     view_.InitSize(kGameWidth, kGameHeight);
     view_.SetCurrent();

@@ -12,6 +12,7 @@
 #include <random>
 #include <vector>
 
+#include "benchRenderer.h"
 #include "frameRate.h"
 #include "graphicslib/graphicsOGL.h"
 #include "graphicslib/sprite_texture.h"
@@ -34,12 +35,8 @@ struct TPlacedSprite {
 class TScene {
  public:
   TScene() : window_(kGameWidth, kGameHeight) {
-    if (!window_.Ok()) return;
-    gfx_ = std::make_unique<TGraphicsOGL>(nullptr, false, false, 4096, 0, 0, false);
-    gfx_->SetTexturePageSize(std::min(gfx_->QueryMaxTextureSize(), 2048));
-    TRect letterbox;
-    if (!gfx_->Init({kGameWidth, kGameHeight}, {kGameWidth, kGameHeight}, letterbox)) return;
-    SDL_GL_SetSwapInterval(0);
+    gfx_ = OpenBenchRenderer(window_, 4096);
+    if (!gfx_) return;
 
     // Soft discs of different colours: alpha falls off toward the rim.
     for (int i = 0; i < kDistinctSprites; ++i) {

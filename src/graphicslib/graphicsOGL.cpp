@@ -250,9 +250,3 @@ bool TGraphicsOGL::CheckLastError() {
   }
   return any;
 }
-
-bool TGraphicsOGL::DrawParticleSystem(TParticleSystem*, const TPoint&) { return false; }
-
-bool TGraphicsOGL::DrawParticleEmitter(TParticleEmitter*, TSpriteTexture*, int, const TPoint&, const TSize&) {
-  return false;
-}

@@ -14,6 +14,13 @@
 #include "graphicslib/picture_mem.h"
 #include "graphicslib/sprite_batch.h"
 
+// Where the tiles of a particle texture lie in its page: the texture window
+// and the size of one tile, in texture coordinates.
+struct TTileWindow {
+  float left = 0, top = 0;
+  float tileWidth = 0, tileHeight = 0;
+};
+
 // The texture a movie's frames are streamed into.
 struct TMovieTexture {
   int frameWidth = 0;
@@ -102,6 +109,18 @@ class TGraphicsOGL : public TGraphicsInterface {
   void DrawOutline(const std::vector<TPoint>& points, int colour, float alpha, bool closed);
   void PlaceMovieRectangle();
 
+  // Particle drawing (graphicsOGL_particles.cpp).
+  struct TParticleCamera {
+    float distance = 3.0f;     // from the camera to the particle plane, in world units
+    float zoom = 2.0f / 3.0f;  // half the height it sees there per world unit of distance
+  };
+  void LoadParticleCamera();
+  bool SetupParticleState(const TParticleEmitter& emitter, TSpriteTexture* texture, bool& textured);
+  void ResetParticleState();
+  void DrawTileQuads(TParticleEmitter& emitter, const TTileWindow& window, bool textured);
+  void DrawTrailLines(const TParticleEmitter& emitter);
+  void DrawTileBlendQuads(const TParticleEmitter& emitter, const TTileWindow& window);
+
   bool nearestNeighbour_;
   bool fullscreen_;
   bool glewReady_ = false;
@@ -120,4 +139,16 @@ class TGraphicsOGL : public TGraphicsInterface {
   TLightmapShader lightmapShader_;
   TSpriteBatch spriteBatch_;
   bool flushingSprites_ = false;
+  TParticleCamera particleCamera_;
+  // What the two-tile setup changed on texture unit 1 and the shared page
+  // texture, for the reset to put back.
+  struct TTileBlendSaved {
+    bool active = false;
+    unsigned int texture = 0;
+    int minFilter = 0, magFilter = 0, wrapS = 0, wrapT = 0;
+  };
+  TTileBlendSaved tileBlendSaved_;
+  int savedBlendSource_ = 0;
+  int savedBlendDestination_ = 0;
+  std::vector<uint32_t> particleVertices_;  // interleaved colour bytes and floats
 };

@@ -12,8 +12,9 @@
 #include "platform/dynamicLibrary.h"
 #include "platform/userdirs.h"
 
-TSteamSDK::TSteamSDK() {
-  const std::string directory = GetExecutableDirectory();
+TSteamSDK::TSteamSDK() : TSteamSDK(GetExecutableDirectory()) {}
+
+TSteamSDK::TSteamSDK(const std::string& directory) {
   if (directory.empty()) return;
   libraryPath_ = (directory == "/" ? std::string() : directory) + "/" + kSteamLibraryFileName;
   std::error_code error;

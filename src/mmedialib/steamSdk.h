@@ -23,8 +23,12 @@ inline constexpr const char* kSteamLibraryFileName = "libsteam_api.so";
 
 class TSteamSDK {
  public:
-  // Loads the library and connects; a failure leaves the link without Steam.
+  // Loads the library beside the executable and connects; a failure leaves
+  // the link without Steam.
   TSteamSDK();
+  // The same with the library of another absolute directory: for tests that
+  // put a fake library in a directory of their own.
+  explicit TSteamSDK(const std::string& libraryDirectory);
   // Shuts the library's API down (also after a failed start) and unloads it.
   virtual ~TSteamSDK();
   TSteamSDK(const TSteamSDK&) = delete;

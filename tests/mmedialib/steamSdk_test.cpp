@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "fakesteam/fakeSteamSettings.h"
+#include "testsupport/log_capture.h"
 #include "testsupport/scratch_dir.h"
 
 namespace fs = std::filesystem;
@@ -253,6 +254,31 @@ TEST_F(SteamLink, LibraryOutsideTheExecutablesDirectoryIsIgnored) {
   EXPECT_EQ(run.answers, kNeutralAnswers);
   EXPECT_EQ(run.log, TLines());
   EXPECT_EQ(run.calls, TLines({"link deleted"}));
+}
+
+// The directory-taking link, for tests of the link's users inside their own
+// process: each link loads the fake afresh and unloads it again.
+TEST_F(SteamLink, LinkForADirectoryOfTheTestWorksInProcess) {
+  PlaceLibrary(GameDir(), FAKE_STEAM_API);
+  const fs::path calls = scratch_ / "calls.log";
+  setenv(kFakeSteamLog, calls.c_str(), 1);
+  setenv(kFakeSteamStats, "kills=7", 1);
+  TLogCapture log;
+  for (int link = 0; link < 2; ++link) {
+    SCOPED_TRACE(link);
+    fs::remove(calls);
+    {
+      TSteamSDK steam(fs::canonical(GameDir()).string());
+      EXPECT_TRUE(steam.IsInitialized());
+      EXPECT_EQ(steam.GetStat("kills"), 7);  // the account as the library read it at its start
+      EXPECT_TRUE(steam.SetStat("kills", 9));
+    }
+    EXPECT_EQ(ReadLines(calls), Join({kConnectCalls, {"GetStat kills", "SetStat kills 9", "StoreStats"},
+                                      {"SteamAPI_Shutdown", "unloaded"}}));
+  }
+  EXPECT_EQ(log.Count(LOG_ERROR) + log.Count(LOG_WARNING), 0u);
+  unsetenv(kFakeSteamLog);
+  unsetenv(kFakeSteamStats);
 }
 
 }  // namespace

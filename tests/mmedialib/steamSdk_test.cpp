@@ -237,23 +237,22 @@ TEST_F(SteamLink, FailedStartUpLeavesTheGameWithoutSteam) {
   }
 }
 
-TEST_F(SteamLink, WithoutTheLibraryNothingIsLoggedAndEveryAnswerIsNeutral) {
-  const TProbeRun run = Run(kAllOperations);
-  EXPECT_EQ(run.exitCode, 0);
-  EXPECT_EQ(run.answers, kNeutralAnswers);
-  EXPECT_EQ(run.log, TLines());
-  EXPECT_EQ(run.calls, TLines({"link deleted"}));
-}
-
-TEST_F(SteamLink, LibraryOutsideTheExecutablesDirectoryIsIgnored) {
-  // In the working directory and on the loader's search path, but not beside
-  // the program.
-  PlaceLibrary(WorkDir(), FAKE_STEAM_API);
-  const TProbeRun run = Run(kAllOperations, {{"LD_LIBRARY_PATH", WorkDir().string()}});
-  EXPECT_EQ(run.exitCode, 0);
-  EXPECT_EQ(run.answers, kNeutralAnswers);
-  EXPECT_EQ(run.log, TLines());
-  EXPECT_EQ(run.calls, TLines({"link deleted"}));
+// Without a library beside the program, and with one only in the working
+// directory and on the loader's search path: no Steam, and not a word of it.
+TEST_F(SteamLink, WithoutTheLibraryBesideTheProgramNothingIsLoggedAndEveryAnswerIsNeutral) {
+  struct Row {
+    const char* what;
+    bool libraryInWorkDir;
+  };
+  for (const Row& row : {Row{"no library", false}, Row{"library in the working directory", true}}) {
+    SCOPED_TRACE(row.what);
+    if (row.libraryInWorkDir) PlaceLibrary(WorkDir(), FAKE_STEAM_API);
+    const TProbeRun run = Run(kAllOperations, {{"LD_LIBRARY_PATH", WorkDir().string()}});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.answers, kNeutralAnswers);
+    EXPECT_EQ(run.log, TLines());
+    EXPECT_EQ(run.calls, TLines({"link deleted"}));
+  }
 }
 
 // The directory-taking link, for tests of the link's users inside their own

@@ -48,14 +48,33 @@ std::unique_ptr<TMovieInput> TMovieInput::Open(std::unique_ptr<TMovieSource> sou
                                                const std::atomic<bool>& abort) {
   if (!source) return nullptr;
   std::unique_ptr<TMovieInput> input(new TMovieInput(std::move(source), name, abort));
-  const bool toggle = input->source_->CanToggleHead();
-  if (input->OpenFormat(!toggle)) return input;
-  if (!toggle) return nullptr;
-  // A container left in the other state (after a crash of an older player,
-  // or packed without scrambling) plays too.
+  if (!input->source_->CanToggleHead()) return input->OpenFormat(true) ? std::move(input) : nullptr;
+  // A movie container left in the other state (after a crash of an older
+  // player, or packed without scrambling) plays too. A scrambled head may
+  // still look like some format to the probe, so the state that looks more
+  // like a movie is opened first.
+  const int asSaid = input->ProbeScore();
   input->source_->ToggleHead();
-  if (input->OpenFormat(true)) return input;
-  return nullptr;
+  if (input->ProbeScore() <= asSaid) input->source_->ToggleHead();
+  if (input->OpenFormat(false)) return input;
+  input->source_->ToggleHead();
+  return input->OpenFormat(true) ? std::move(input) : nullptr;
+}
+
+int TMovieInput::ProbeScore() {
+  if (!source_->SeekTo(0)) return -1;
+  auto* buffer = static_cast<uint8_t*>(av_malloc(kIoBufferSize));
+  if (!buffer) return -1;
+  AVIOContext* io = avio_alloc_context(buffer, kIoBufferSize, 0, source_.get(), ReadPacket, nullptr, SeekPacket);
+  if (!io) {
+    av_free(buffer);
+    return -1;
+  }
+  const AVInputFormat* format = nullptr;
+  const int score = av_probe_input_buffer2(io, &format, name_.c_str(), nullptr, 0, 0);
+  av_freep(&io->buffer);
+  avio_context_free(&io);
+  return score;
 }
 
 bool TMovieInput::OpenFormat(bool logFailure) {

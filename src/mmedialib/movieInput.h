@@ -31,6 +31,9 @@ class TMovieInput {
   TMovieInput(std::unique_ptr<TMovieSource> source, std::string name, const std::atomic<bool>& abort);
   // One attempt at the demuxer; false leaves nothing open.
   bool OpenFormat(bool logFailure);
+  // How sure FFmpeg is of the movie's format in the head's current state
+  // (negative when it finds none).
+  int ProbeScore();
   void CloseFormat();
 
   std::unique_ptr<TMovieSource> source_;

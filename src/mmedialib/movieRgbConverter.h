@@ -1,7 +1,9 @@
 // Turns decoded video frames into the tightly packed 24-bit RGB rows the
 // renderer's movie texture takes (its upload assumes rows of exactly
 // width x 3 bytes). Widths whose rows are not aligned for the converter's
-// vector code go through an aligned scratch picture first.
+// vector code go through an aligned scratch picture first. The converter is
+// made once per picture size and format, with the frame's colour range
+// (full-range JPEG pictures look as bright as they should).
 #pragma once
 
 #include <cstdint>
@@ -22,6 +24,12 @@ class TMovieRgbConverter {
   bool Convert(const AVFrame& frame, std::vector<uint8_t>& rgb);
 
  private:
+  bool Prepare(const AVFrame& frame);
+
   SwsContext* scaler_ = nullptr;
+  int width_ = 0;
+  int height_ = 0;
+  int format_ = -1;
+  bool fullRange_ = false;
   std::vector<uint8_t> scratch_;
 };

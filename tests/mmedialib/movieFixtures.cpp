@@ -45,9 +45,15 @@ void SetLanguage(AVStream* stream, const std::string& language) {
 
 void PaintPicture(const TMovieClip& clip, int index, AVFrame& frame) {
   const int width = frame.width, height = frame.height;
+  uint32_t random = 12345u + static_cast<uint32_t>(index);
   for (int y = 0; y < height; ++y) {
     uint8_t* row = frame.data[0] + static_cast<ptrdiff_t>(y) * frame.linesize[0];
     for (int x = 0; x < width; ++x) {
+      if (clip.noise && y >= height / 2 + 8) {
+        random = random * 1103515245u + 12345u;
+        row[x] = static_cast<uint8_t>(random >> 24);
+        continue;
+      }
       bool white = false;
       switch (clip.picture) {
         case TMovieClip::kFrameCounter: {

@@ -41,6 +41,8 @@ struct TMovieClip {
   std::string videoCodec = "mpeg4";
   // Frames from this one on are twice as wide and high (a size change).
   int resizeAtFrame = -1;
+  // The lower half of each picture is noise, so pictures take room.
+  bool noise = false;
   std::vector<TTone> audio;
   std::vector<TSubtitle> subtitles;
 };

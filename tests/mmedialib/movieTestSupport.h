@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "baselib/composedfileManager.h"
 #include "baselib/signalslot.h"
 #include "graphicslib/fake_graphics.h"
 #include "graphicslib/graphics_instance.h"
@@ -123,6 +124,7 @@ class MovieTest : public ::testing::Test {
     setenv("ALSOFT_DRIVERS", "null", 0);
   }
   void SetUp() override {
+    TComposedFileManager::CloseAll();
     ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS), 0) << SDL_GetError();
     SetGraphics(&recorder_);
   }
@@ -130,6 +132,7 @@ class MovieTest : public ::testing::Test {
     movie_.Stop();
     SetGraphics(nullptr);
     SDL_QuitSubSystem(SDL_INIT_EVENTS);
+    TComposedFileManager::CloseAll();
   }
 
   std::filesystem::path Clip(const std::string& name, const TMovieClip& clip) {
@@ -138,9 +141,10 @@ class MovieTest : public ::testing::Test {
     EXPECT_TRUE(WriteMovieClip(path, clip, error)) << error;
     return path;
   }
-  TMovieRequest Request(const std::filesystem::path& path) {
+  TMovieRequest Request(const std::filesystem::path& path) { return Request(path.string()); }
+  TMovieRequest Request(const std::string& file) {
     TMovieRequest request;
-    request.file = path.string();
+    request.file = file;
     request.sound = &signals_;
     request.subtitles = &signals_;
     return request;

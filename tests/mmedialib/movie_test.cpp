@@ -6,7 +6,14 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "baselib/composedfile.h"
+#include "baselib/composedfileManager.h"
+#include "baselib/containerPasswords.h"
+#include "baselib/membuf.h"
 #include "movieTestSupport.h"
+#include "testsupport/log_capture.h"
 
 TEST_F(MovieTest, ClipShowsEveryPictureInOrderThenEnds) {
   TMovieClip clip;
@@ -24,4 +31,312 @@ TEST_F(MovieTest, ClipShowsEveryPictureInOrderThenEnds) {
   EXPECT_NEAR(took, 2.0, 0.3);
   EXPECT_FALSE(movie_.IsPlaying());
   EXPECT_EQ(recorder_.texturesDeleted, 1);
+}
+
+namespace {
+
+// A short clip of frame-counter pictures, 25 a second.
+TMovieClip ShortClip(int frames) {
+  TMovieClip clip;
+  clip.frames = frames;
+  return clip;
+}
+
+bool AnyRefreshQueued() {
+  SDL_PumpEvents();
+  SDL_Event events[64];
+  const int count = SDL_PeepEvents(events, 64, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
+  for (int i = 0; i < count; ++i)
+    if (events[i].type >= SDL_USEREVENT) return true;
+  return false;
+}
+
+}  // namespace
+
+TEST_F(MovieTest, EscapeQuitAndControllerButtonsEndTheMovieInTheSamePass) {
+  struct Case {
+    const char* what;
+    SDL_Event event;
+    bool ends;
+    bool handedToHost;
+  };
+  auto key = [](SDL_Keycode code) {
+    SDL_Event event{};
+    event.type = SDL_KEYDOWN;
+    event.key.keysym.sym = code;
+    return event;
+  };
+  auto plain = [](Uint32 type) {
+    SDL_Event event{};
+    event.type = type;
+    return event;
+  };
+  const std::vector<Case> cases = {
+      {"Escape", key(SDLK_ESCAPE), true, false},
+      {"another key", key(SDLK_a), false, false},
+      {"controller button down", plain(SDL_CONTROLLERBUTTONDOWN), true, false},
+      {"controller button up", plain(SDL_CONTROLLERBUTTONUP), true, false},
+      {"quit request", plain(SDL_QUIT), true, true},
+  };
+  const auto path = Clip("keys.mkv", ShortClip(25));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<Uint32> handed;
+    movie_.SetHostEventHandler([&](const SDL_Event& event) { handed.push_back(event.type); });
+    ASSERT_TRUE(movie_.PlayCutScene(Request(path)));
+    for (int pass = 0; pass < 3; ++pass) ASSERT_TRUE(movie_.Update());
+    SDL_Event event = c.event;
+    SDL_PushEvent(&event);
+    EXPECT_EQ(movie_.Update(), !c.ends);
+    EXPECT_EQ(movie_.IsPlaying(), !c.ends);
+    EXPECT_EQ(!handed.empty(), c.handedToHost);
+    if (c.ends) EXPECT_FALSE(AnyRefreshQueued()) << "refresh events of the stopped movie are left";
+    movie_.Stop();
+    EXPECT_LT(recorder_.LastFrame(), 24);
+  }
+}
+
+TEST_F(MovieTest, SpaceFreezesThePictureUntilPressedAgain) {
+  ASSERT_TRUE(movie_.PlayCutScene(Request(Clip("pause.mkv", ShortClip(25)))));
+  while (recorder_.LastFrame() < 5) ASSERT_TRUE(movie_.Update());
+  PushKey(SDLK_SPACE);
+  ASSERT_TRUE(movie_.Update());
+  ASSERT_TRUE(movie_.IsPaused());
+  const int frozen = recorder_.LastFrame();
+  const size_t drawnBefore = recorder_.Frames().size();
+  const double start = MovieTimeNow();
+  while (MovieTimeNow() - start < 0.4) ASSERT_TRUE(movie_.Update());
+  const auto frames = recorder_.Frames();
+  EXPECT_GT(frames.size(), drawnBefore) << "the paused picture is drawn again";
+  for (size_t i = drawnBefore; i < frames.size(); ++i) EXPECT_EQ(frames[i], frozen);
+
+  PushKey(SDLK_SPACE);
+  ASSERT_GT(PlayToEnd(3.0), 0);
+  const auto all = recorder_.Frames();
+  EXPECT_TRUE(std::is_sorted(all.begin(), all.end()));
+  EXPECT_GE(all.back(), 23);
+  EXPECT_GT(all.back(), frozen);
+}
+
+TEST_F(MovieTest, SubtitlesOfTheGamesLanguageShowFromTheirStartToTheirEnd) {
+  TMovieClip clip = ShortClip(25);
+  // The SRT track shows from frame 5 to 14, the ASS track from 10 to 19.
+  clip.subtitles = {{false, "eng", 0.2, 0.6, "Hello\nworld"}, {true, "fre", 0.4, 0.8, "{\\i1}Hello\\Nworld"}};
+  const auto path = Clip("subtitles.mkv", clip);
+  struct Case {
+    std::string language;
+    int first;  // -1: no subtitle at all
+    int last;
+  };
+  const std::vector<Case> cases = {{"eng", 5, 14}, {"fre", 10, 19}, {"fra", 10, 19}, {"", -1, -1}, {"deu", -1, -1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE("language '" + c.language + "'");
+    TMovieSignals signals(&recorder_);
+    TMovieRequest request = Request(path);
+    request.subtitles = &signals;
+    request.subtitleLanguage = c.language;
+    request.subtitleX = 320;
+    request.subtitleY = 400;
+    ASSERT_TRUE(movie_.PlayCutScene(request));
+    ASSERT_GT(PlayToEnd(3.0), 0);
+    const auto drawn = signals.Subtitles();
+    if (c.first < 0) {
+      EXPECT_TRUE(drawn.empty());
+      continue;
+    }
+    ASSERT_FALSE(drawn.empty());
+    for (const auto& d : drawn) {
+      EXPECT_EQ(d.text, "Hello\nworld");
+      EXPECT_EQ(d.x, 320);
+      EXPECT_EQ(d.y, 400);
+    }
+    EXPECT_NEAR(drawn.front().frame, c.first, 1);
+    EXPECT_NEAR(drawn.back().frame, c.last, 1);
+    EXPECT_GE(static_cast<int>(drawn.size()), c.last - c.first - 1);
+  }
+}
+
+TEST_F(MovieTest, MovieWithoutPicturesPlaysItsSoundAndEnds) {
+  TMovieClip clip;
+  clip.frames = 0;
+  clip.audio.push_back({"", 440, 0, 1e9, 0.6});
+  ASSERT_TRUE(movie_.PlayCutScene(Request(Clip("sound.mkv", clip))));
+  const double start = MovieTimeNow();
+  double longestPass = 0;
+  int passes = 0;
+  for (bool going = true; going && MovieTimeNow() - start < 3.0; ++passes) {
+    const double before = MovieTimeNow();
+    going = movie_.Update();
+    longestPass = std::max(longestPass, MovieTimeNow() - before);
+  }
+  EXPECT_FALSE(movie_.IsPlaying());
+  EXPECT_LT(MovieTimeNow() - start, 2.0);
+  EXPECT_LT(longestPass, 0.15) << "a pass must return so the main loop keeps turning";
+  EXPECT_TRUE(recorder_.Frames().empty());
+}
+
+TEST_F(MovieTest, PictureSizeChangeMidwayGoesOnWithANewTexture) {
+  TMovieClip clip = ShortClip(30);
+  clip.videoCodec = "mjpeg";
+  clip.resizeAtFrame = 15;
+  ASSERT_TRUE(movie_.PlayCutScene(Request(Clip("resize.mkv", clip))));
+  ASSERT_GT(PlayToEnd(4.0), 0);
+  const auto frames = recorder_.Frames();
+  EXPECT_NEAR(static_cast<int>(frames.size()), 30, 2);
+  EXPECT_TRUE(std::is_sorted(frames.begin(), frames.end()));
+  EXPECT_EQ(recorder_.texturesMade, 2);
+  ASSERT_FALSE(recorder_.shown.empty());
+  EXPECT_EQ(recorder_.shown.front().width, 160);
+  EXPECT_EQ(recorder_.shown.back().width, 320);
+  EXPECT_EQ(recorder_.shown.back().height, 192);
+}
+
+TEST_F(MovieTest, ReadErrorEndsTheMovieWithWhatWasRead) {
+  TMovieClip clip = ShortClip(100);
+  clip.width = 320;
+  clip.height = 192;
+  clip.noise = true;
+  const auto path = Clip("truncated.mkv", clip);
+  const auto size = std::filesystem::file_size(path);
+  ASSERT_GT(size, 1000000u) << "the clip must be larger than what is read ahead";
+  TLogCapture log;
+  ASSERT_TRUE(movie_.PlayCutScene(Request(path)));
+  ASSERT_TRUE(movie_.Update());
+  // The disk loses the rest of the movie while it plays.
+  std::filesystem::resize_file(path, size / 5);
+  ASSERT_GT(PlayToEnd(3.0), 0) << "the movie must end, not wait for bytes that never come";
+  EXPECT_TRUE(log.HasWarning("Reading movie"));
+  const auto frames = recorder_.Frames();
+  EXPECT_LT(frames.size(), 60u);
+  EXPECT_TRUE(std::is_sorted(frames.begin(), frames.end()));
+}
+
+TEST_F(MovieTest, FocusChangesMuteTheGameAndReachTheHost) {
+  std::vector<Uint8> handed;
+  movie_.SetHostEventHandler([&](const SDL_Event& event) { handed.push_back(event.window.event); });
+  ASSERT_TRUE(movie_.PlayCutScene(Request(Clip("focus.mkv", ShortClip(25)))));
+  ASSERT_TRUE(movie_.Update());
+  PushWindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
+  ASSERT_TRUE(movie_.Update());
+  EXPECT_TRUE(signals_.muted);
+  PushWindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
+  ASSERT_TRUE(movie_.Update());
+  EXPECT_FALSE(signals_.muted);
+  EXPECT_EQ(signals_.muteValues, (std::vector<int>{1, 0}));
+  EXPECT_EQ(handed, (std::vector<Uint8>{SDL_WINDOWEVENT_FOCUS_LOST, SDL_WINDOWEVENT_FOCUS_GAINED}));
+}
+
+TEST_F(MovieTest, BlackScreenIsShownAfterTheMovieOnlyWhenAsked) {
+  const auto path = Clip("black.mkv", ShortClip(5));
+  for (bool black : {false, true}) {
+    SCOPED_TRACE(black ? "black screen after" : "no black screen");
+    recorder_.shown.clear();
+    recorder_.presents = 0;
+    TMovieRequest request = Request(path);
+    request.blackScreenAfter = black;
+    ASSERT_TRUE(movie_.PlayCutScene(request));
+    ASSERT_GT(PlayToEnd(2.0), 0);
+    EXPECT_EQ(recorder_.presents, static_cast<int>(recorder_.shown.size()) + (black ? 1 : 0));
+  }
+}
+
+TEST_F(MovieTest, RefusedOrMissingMoviesEndAtTheFirstPass) {
+  struct Case {
+    std::string name;
+    std::string logged;
+  };
+  const std::vector<Case> cases = {
+      {"http://example.com/intro.mkv", "is not a file of the game"},
+      {"rtp://127.0.0.1:5004", "is not a file of the game"},
+      {"file:intro.mkv", "is not a file of the game"},
+      {(dir_ / "absent.mkv").string(), "Could not open video file"},
+      {"intro.mkv#m#000#00000#", "no movie container holds it"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TLogCapture log;
+    TMovieRequest request;
+    request.file = c.name;
+    EXPECT_FALSE(movie_.PlayCutScene(request));
+    EXPECT_TRUE(movie_.IsPlaying()) << "the master control ends it with the next pass";
+    EXPECT_FALSE(movie_.Update());
+    EXPECT_FALSE(movie_.IsPlaying());
+    EXPECT_TRUE(log.HasError(c.logged) || log.HasWarning(c.logged)) << c.logged;
+  }
+}
+
+namespace {
+
+const std::string kGamePassword = "GamePassword12";
+
+// A game file with one entry holding `entry`, opened with its movie
+// containers "movies.kk000"... beside it.
+void OpenGame(const std::filesystem::path& directory, const std::vector<uint8_t>& entry) {
+  TComposedFile writer;
+  writer.Reset(-1, kKindMain, true);
+  TMemoryBuffer buffer;
+  buffer.Append(entry.data(), static_cast<uint32_t>(entry.size()));
+  std::string name;
+  ASSERT_TRUE(writer.AddBuffer(buffer, "intro.mkv", name, 0));
+  ASSERT_TRUE(writer.WriteToDisk(directory / "game.kes", kGamePassword));
+  ASSERT_TRUE(TComposedFileManager::OpenMainContainer(directory / "game.kes", kGamePassword));
+  TComposedFileManager::OpenSideContainers(kGamePassword, 0, "", 0, "", 0, "", 0, "", 1, "movies.kk");
+}
+
+std::vector<std::string> Listing(const std::filesystem::path& directory) {
+  std::vector<std::string> names;
+  for (const auto& item : std::filesystem::directory_iterator(directory)) names.push_back(item.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+}  // namespace
+
+TEST_F(MovieTest, MoviesPlayFromTheGamesContainersWithoutWritingAnything) {
+  const auto clipBytes = ReadBytes(Clip("clip.mkv", ShortClip(10)));
+  const auto game = dir_ / "game";
+  std::filesystem::create_directory(game);
+  OpenGame(game, clipBytes);
+  struct Case {
+    const char* what;
+    std::string name;
+    bool scrambledOnDisk;
+    bool scrambledFlag;
+  };
+  const std::vector<Case> cases = {
+      {"scrambled movie container", "intro.mkv#m#000#00000#", true, true},
+      {"container left unscrambled", "intro.mkv#m#000#00000#", false, true},
+      {"scrambled, though the game says not", "intro.mkv#m#000#00000#", true, false},
+      {"entry of the game file", "intro.mkv#k#-01#00000#", false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    using std::filesystem::perms;
+    std::filesystem::permissions(game, perms::owner_all, std::filesystem::perm_options::replace);
+    const auto container = game / "movies.kk000";
+    WriteBytes(container, clipBytes);
+    if (c.scrambledOnDisk) ASSERT_TRUE(ScrambleFileHead(container, TContainerPasswords::Movie()));
+    // Nothing of the game may need writing: its directory and files are
+    // read-only while the movie plays.
+    std::filesystem::permissions(container, perms::owner_read, std::filesystem::perm_options::replace);
+    std::filesystem::permissions(game, perms::owner_read | perms::owner_exec, std::filesystem::perm_options::replace);
+    const auto before = ReadBytes(container);
+    const auto listed = Listing(game);
+    const auto modified = std::filesystem::last_write_time(container);
+
+    recorder_.shown.clear();
+    TMovieRequest request = Request(c.name);
+    request.scrambled = c.scrambledFlag;
+    ASSERT_TRUE(movie_.PlayCutScene(request));
+    ASSERT_GT(PlayToEnd(2.0), 0);
+    const auto frames = recorder_.Frames();
+    EXPECT_NEAR(static_cast<int>(frames.size()), 10, 1);
+    EXPECT_TRUE(std::is_sorted(frames.begin(), frames.end()));
+    EXPECT_EQ(ReadBytes(container), before) << "the container must be byte-identical afterwards";
+    EXPECT_EQ(std::filesystem::last_write_time(container), modified);
+    EXPECT_EQ(Listing(game), listed);
+    std::filesystem::permissions(game, perms::owner_all, std::filesystem::perm_options::replace);
+    std::filesystem::permissions(container, perms::owner_read | perms::owner_write,
+                                 std::filesystem::perm_options::replace);
+  }
 }

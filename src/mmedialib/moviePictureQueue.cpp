@@ -11,11 +11,17 @@ void TMoviePictureQueue::Push() {
   std::lock_guard lock(mutex_);
   writeIndex_ = (writeIndex_ + 1) % kSlots;
   ++used_;
+  pushed_.notify_one();
 }
 
 int TMoviePictureQueue::Queued() const {
   std::lock_guard lock(mutex_);
   return used_ - (keepingShown_ ? 1 : 0);
+}
+
+bool TMoviePictureQueue::WaitForQueued(std::chrono::milliseconds timeout) {
+  std::unique_lock lock(mutex_);
+  return pushed_.wait_for(lock, timeout, [&] { return aborted_ || used_ - (keepingShown_ ? 1 : 0) > 0; }) && !aborted_;
 }
 
 TMoviePicture* TMoviePictureQueue::Peek(int ahead) {
@@ -45,6 +51,7 @@ void TMoviePictureQueue::Abort() {
   std::lock_guard lock(mutex_);
   aborted_ = true;
   freed_.notify_all();
+  pushed_.notify_all();
 }
 
 bool TMoviePictureQueue::IsAborted() const {

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
@@ -32,6 +33,8 @@ class TMoviePictureQueue {
 
   // Consumer: pictures queued and not yet shown.
   int Queued() const;
+  // Waits up to the timeout for a queued picture; false when none came.
+  bool WaitForQueued(std::chrono::milliseconds timeout);
   // Consumer: the queued picture `ahead` places after the next one (0 the
   // next); null when there is none.
   TMoviePicture* Peek(int ahead = 0);
@@ -47,6 +50,7 @@ class TMoviePictureQueue {
  private:
   mutable std::mutex mutex_;
   std::condition_variable freed_;
+  std::condition_variable pushed_;
   std::array<TMoviePicture, kSlots> slots_;
   int readIndex_ = 0;   // the last shown picture while one is kept, else the next
   int writeIndex_ = 0;

@@ -116,8 +116,24 @@ void TMoviePipeline::StartAudio() {
 void TMoviePipeline::RunRefresh() {
   while (!abort_) {
     if (!refreshPending_.exchange(true) && !PushMovieRefresh(this, movie_)) refreshPending_ = false;
-    std::this_thread::sleep_for(kRefreshTick);
+    if (options_.syncToClock) {
+      std::this_thread::sleep_for(kRefreshTick);
+      continue;
+    }
+    // Unsynchronised, the next refresh goes out as soon as the last one was
+    // taken and a picture waits, not at the next tick.
+    {
+      std::unique_lock lock(refreshMutex_);
+      refreshTaken_.wait_for(lock, kRefreshTick, [&] { return abort_ || !refreshPending_; });
+    }
+    pictures_.WaitForQueued(kRefreshTick);
   }
+}
+
+void TMoviePipeline::RefreshTaken() {
+  std::lock_guard lock(refreshMutex_);
+  refreshPending_ = false;
+  refreshTaken_.notify_one();
 }
 
 void TMoviePipeline::Close() {
@@ -129,6 +145,10 @@ void TMoviePipeline::Close() {
   subtitlePackets_.Abort();
   pictures_.Abort();
   subtitles_.Abort();
+  {
+    std::lock_guard lock(refreshMutex_);
+    refreshTaken_.notify_all();
+  }
   Join(readThread_);
   Join(videoThread_);
   Join(subtitleThread_);

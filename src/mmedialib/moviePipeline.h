@@ -8,6 +8,8 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <memory>
 #include <string>
 #include <thread>
@@ -76,7 +78,7 @@ class TMoviePipeline {
   void SetFocusMuted(bool muted) { focusMuted_ = muted; }
 
   // The main thread took the last refresh; the next may be sent.
-  void RefreshTaken() { refreshPending_ = false; }
+  void RefreshTaken();
 
   // Pictures dropped because they came too late (decoder and display).
   int DroppedPictures() const;
@@ -95,6 +97,8 @@ class TMoviePipeline {
   std::atomic<bool> paused_{false};
   std::atomic<bool> focusMuted_{false};
   std::atomic<bool> refreshPending_{false};
+  std::mutex refreshMutex_;
+  std::condition_variable refreshTaken_;
   std::atomic<bool> audioStarted_{false};
   std::atomic<int> displayDrops_{0};
   bool closed_ = false;

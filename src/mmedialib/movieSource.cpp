@@ -26,18 +26,17 @@ std::unique_ptr<TMovieSource> TMovieSource::Open(const std::string& name, bool s
     LOG_ERR("Movie '%s' is not a file of the game; only local files are played", name.c_str());
     return nullptr;
   }
-  std::unique_ptr<TMovieSource> source(new TMovieSource);
   TParsedEntryName parsed;
   if (TComposedFileManager::ParseEntryName(name, parsed) && parsed.kind != kKindMovie) {
     // An entry of an open container: its bytes with every encoding undone.
-    if (!TComposedFileManager::GetMemoryFile(source->memory_, name)) {
+    TMemoryFile bytes;
+    if (!TComposedFileManager::GetMemoryFile(bytes, name)) {
       LOG_WARN("Could not open video file '%s'", name.c_str());
       return nullptr;
     }
-    source->inMemory_ = true;
-    source->length_ = source->memory_.GetLength();
-    return source;
+    return FromMemory(std::move(bytes));
   }
+  std::unique_ptr<TMovieSource> source(new TMovieSource);
   std::filesystem::path path = name;
   if (TComposedFileManager::ParseEntryName(name, parsed)) {
     if (!TComposedFileManager::GetMovieContainerPath(name, path)) {
@@ -52,6 +51,14 @@ std::unique_ptr<TMovieSource> TMovieSource::Open(const std::string& name, bool s
     return nullptr;
   }
   source->length_ = source->file_.GetLength();
+  return source;
+}
+
+std::unique_ptr<TMovieSource> TMovieSource::FromMemory(TMemoryFile bytes) {
+  std::unique_ptr<TMovieSource> source(new TMovieSource);
+  source->memory_ = std::move(bytes);
+  source->inMemory_ = true;
+  source->length_ = source->memory_.GetLength();
   return source;
 }
 

@@ -21,6 +21,8 @@ class TMovieSource {
   // Null (logged) when the movie cannot be found or opened. `scrambled`
   // says the game's movie containers have their head scrambled.
   static std::unique_ptr<TMovieSource> Open(const std::string& name, bool scrambled);
+  // A movie already in memory (an entry of an open container).
+  static std::unique_ptr<TMovieSource> FromMemory(TMemoryFile bytes);
   // Whether a name has a URL's scheme ("http:", "rtp:", ...).
   static bool IsUrlLike(const std::string& name);
 

@@ -63,6 +63,10 @@ void PaintPicture(const TMovieClip& clip, int index, AVFrame& frame) {
         }
         case TMovieClip::kFlash: white = index == clip.flashFrame; break;
         case TMovieClip::kBar: white = x >= width / 3 && x < width / 3 + 4; break;
+        case TMovieClip::kScenery:
+          random = random * 1103515245u + 12345u;
+          row[x] = static_cast<uint8_t>(48 + ((x + 2 * y + 6 * index) / 4 & 127) + (random >> 29));
+          continue;
       }
       row[x] = white ? kWhite : kBlack;
     }

@@ -14,6 +14,7 @@ struct TMovieClip {
     kFrameCounter,  // the frame number in eight black or white bands
     kFlash,         // black, but white at flashFrame
     kBar,           // black with a white vertical bar at a third of the width
+    kScenery,       // moving diagonal shades with a little grain (benchmarks)
   };
   struct TTone {
     std::string language;

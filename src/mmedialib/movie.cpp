@@ -15,10 +15,9 @@ extern "C" {
 #include "mmedialib/moviePresenter.h"
 #include "mmedialib/movieSource.h"
 #include "mmedialib/movieVolume.h"
+#include "mmedialib/soundInterface.h"
 
 namespace {
-// The sound engine's mute switch: first value 1 mutes, 0 unmutes.
-constexpr int kSignalSoundMute = 4098;
 // Waits for one event at most this long (the refresh ticks every 5 ms).
 constexpr int kEventWaitMs = 10;
 // A pass that shows no picture (no video, or it ended before the sound)

@@ -14,12 +14,11 @@
 #include "mmedialib/movieAudioContext.h"
 #include "mmedialib/movieAudioDecoder.h"
 #include "mmedialib/movieClock.h"
+#include "mmedialib/soundInterface.h"
 
 namespace {
 
 constexpr auto kPassPause = std::chrono::milliseconds(5);
-// The sound engine's answer to "is the game muted?".
-constexpr int kSignalSoundIsMuted = 4097;
 
 // OpenAL Soft tells the source's place together with the output latency,
 // so the clock can stand at what leaves the speakers.

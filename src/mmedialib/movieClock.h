@@ -9,6 +9,10 @@
 // Seconds on a monotonic clock; the one time base of the movie threads.
 double MovieTimeNow();
 
+// Clock differences beyond this many seconds are not corrected: they come
+// from broken timestamps, not from late pictures.
+inline constexpr double kMovieNoSyncThreshold = 10.0;
+
 class TMovieClock {
  public:
   // NaN while unset.

@@ -24,8 +24,6 @@ namespace {
 constexpr auto kRefreshTick = std::chrono::milliseconds(5);
 // Pictures of movies whose frame rate FFmpeg cannot tell last this long.
 constexpr double kDefaultFrameDuration = 1.0 / 25.0;
-// Clock differences beyond this are not corrected (a broken timestamp).
-constexpr double kNoSyncThreshold = 10.0;
 
 void Join(std::thread& thread) {
   if (thread.joinable()) thread.join();
@@ -176,7 +174,7 @@ bool TMoviePipeline::IsPictureLate(double pts) const {
   // Only while more pictures wait: the last one of a run is always shown.
   if (videoPackets_.Count() == 0) return false;
   const double behind = MasterClock() - pts;
-  return behind > 0 && behind < kNoSyncThreshold;
+  return behind > 0 && behind < kMovieNoSyncThreshold;
 }
 
 void TMoviePipeline::TogglePause() {

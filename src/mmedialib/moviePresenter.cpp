@@ -14,12 +14,10 @@ namespace {
 // Synchronisation thresholds in seconds: corrections below the minimum are
 // not worth making; above the maximum the timer is reset instead of caught
 // up; pictures longer than the duplication threshold are stretched by the
-// whole difference; differences beyond the no-sync threshold are not
-// corrected at all (broken timestamps).
+// whole difference.
 constexpr double kSyncThresholdMin = 0.04;
 constexpr double kSyncThresholdMax = 0.1;
 constexpr double kFrameDuplicationThreshold = 0.1;
-constexpr double kNoSyncThreshold = 10.0;
 // Gaps between timestamps above this are taken for a jump, not a duration.
 constexpr double kMaxFrameDuration = 10.0;
 // Subtitles stand this far above the bottom when the game sets no place.
@@ -68,7 +66,7 @@ double TMoviePresenter::TargetDelay(double delay) const {
   const double master = pipeline_.MasterClock();
   if (std::isnan(master)) return delay;
   const double difference = pipeline_.VideoClock().Get() - master;
-  if (std::isnan(difference) || std::fabs(difference) >= kNoSyncThreshold) return delay;
+  if (std::isnan(difference) || std::fabs(difference) >= kMovieNoSyncThreshold) return delay;
   const double threshold = std::clamp(delay, kSyncThresholdMin, kSyncThresholdMax);
   if (difference <= -threshold) return std::max(0.0, delay + difference);
   if (difference >= threshold && delay > kFrameDuplicationThreshold) return delay + difference;

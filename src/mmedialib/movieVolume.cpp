@@ -4,10 +4,9 @@
 #include <algorithm>
 
 #include "baselib/signalslot.h"
+#include "mmedialib/soundInterface.h"
 
 namespace {
-constexpr int kSignalSoundMovieVolume = 4102;
-constexpr int kSignalSoundGlobalVolume = 4103;
 constexpr int kFullVolume = 100;
 
 int AskVolume(TSignalSlot& sound, int code) {

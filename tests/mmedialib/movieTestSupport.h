@@ -20,6 +20,7 @@
 #include "graphicslib/graphics_instance.h"
 #include "mmedialib/movie.h"
 #include "mmedialib/movieClock.h"
+#include "mmedialib/soundInterface.h"
 #include "movieFixtures.h"
 #include "testsupport/scratch_dir.h"
 
@@ -90,10 +91,10 @@ class TMovieSignals : public TSignalSlot {
     std::lock_guard lock(mutex_);
     codes.push_back(message.code);
     switch (message.code) {
-      case 4097: reply.code = 4097, reply.value1 = muted ? 1 : 0; break;
-      case 4098: muted = message.value1 != 0, muteValues.push_back(message.value1); break;
-      case 4102: reply.code = 4102, reply.value1 = movieVolume; break;
-      case 4103: reply.code = 4103, reply.value1 = globalVolume; break;
+      case kSignalSoundIsMuted: reply.code = kSignalSoundIsMuted, reply.value1 = muted ? 1 : 0; break;
+      case kSignalSoundMute: muted = message.value1 != 0, muteValues.push_back(message.value1); break;
+      case kSignalSoundMovieVolume: reply.code = kSignalSoundMovieVolume, reply.value1 = movieVolume; break;
+      case kSignalSoundGlobalVolume: reply.code = kSignalSoundGlobalVolume, reply.value1 = globalVolume; break;
       case kSignalDrawTextLines:
         subtitles.push_back({message.text, recorder_ ? recorder_->LastFrame() : -1, message.value1, message.value2});
         break;

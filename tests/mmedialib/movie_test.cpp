@@ -90,7 +90,9 @@ TEST_F(MovieTest, EscapeQuitAndControllerButtonsEndTheMovieInTheSamePass) {
     EXPECT_EQ(movie_.Update(), !c.ends);
     EXPECT_EQ(movie_.IsPlaying(), !c.ends);
     EXPECT_EQ(!handed.empty(), c.handedToHost);
-    if (c.ends) EXPECT_FALSE(AnyRefreshQueued()) << "refresh events of the stopped movie are left";
+    if (c.ends) {
+      EXPECT_FALSE(AnyRefreshQueued()) << "refresh events of the stopped movie are left";
+    }
     movie_.Stop();
     EXPECT_LT(recorder_.LastFrame(), 24);
   }
@@ -315,7 +317,9 @@ TEST_F(MovieTest, MoviesPlayFromTheGamesContainersWithoutWritingAnything) {
     std::filesystem::permissions(game, perms::owner_all, std::filesystem::perm_options::replace);
     const auto container = game / "movies.kk000";
     WriteBytes(container, clipBytes);
-    if (c.scrambledOnDisk) ASSERT_TRUE(ScrambleFileHead(container, TContainerPasswords::Movie()));
+    if (c.scrambledOnDisk) {
+      ASSERT_TRUE(ScrambleFileHead(container, TContainerPasswords::Movie()));
+    }
     // Nothing of the game may need writing: its directory and files are
     // read-only while the movie plays.
     std::filesystem::permissions(container, perms::owner_read, std::filesystem::perm_options::replace);

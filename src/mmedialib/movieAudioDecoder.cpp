@@ -128,7 +128,7 @@ bool TMovieAudioDecoder::Convert(const AVFrame& frame) {
   const int samples = swr_convert(resampler_, &out, room, const_cast<const uint8_t**>(frame.extended_data),
                                   frame.nb_samples);
   if (samples < 0) {
-    LOG_ERR("swr_convert() failed for '%s'", movieName_.c_str());
+    LOG_ERR("swr_convert() failed");
     converted_.clear();
     return false;
   }

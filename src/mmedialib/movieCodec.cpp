@@ -18,8 +18,7 @@ TPacketPtr MakePacket() { return TPacketPtr(av_packet_alloc()); }
 TCodecContextPtr OpenStreamDecoder(const AVStream& stream, const std::string& movieName) {
   const AVCodec* codec = avcodec_find_decoder(stream.codecpar->codec_id);
   if (!codec) {
-    LOG_ERR("No codec could be found with id %d in '%s'", static_cast<int>(stream.codecpar->codec_id),
-            movieName.c_str());
+    LOG_ERR("No codec could be found with id %d", static_cast<int>(stream.codecpar->codec_id));
     return nullptr;
   }
   TCodecContextPtr context(avcodec_alloc_context3(codec));

@@ -40,7 +40,8 @@ std::unique_ptr<TMovieSource> TMovieSource::Open(const std::string& name, bool s
   std::filesystem::path path = name;
   if (TComposedFileManager::ParseEntryName(name, parsed)) {
     if (!TComposedFileManager::GetMovieContainerPath(name, path)) {
-      LOG_WARN("Could not open video file '%s': no movie container holds it", name.c_str());
+      // A movie entry name, but the game has no movie containers.
+      LOG_WARN("Could not open video file '%s'", name.c_str());
       return nullptr;
     }
     source->headKey_ = std::make_unique<TScrambleKey>(TContainerPasswords::Movie());

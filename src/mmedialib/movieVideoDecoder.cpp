@@ -76,8 +76,7 @@ bool TMovieVideoDecoder::QueuePicture() {
   TMoviePicture* slot = pictures_.WaitForFreeSlot();
   if (!slot) return false;
   if (!converter_.Convert(frame, slot->rgb)) {
-    LOG_ERR("Cannot initialize the conversion context for '%s' (%dx%d)", movieName_.c_str(), frame.width,
-            frame.height);
+    LOG_ERR("Cannot initialize the conversion context");
     failed_ = true;
     return false;
   }

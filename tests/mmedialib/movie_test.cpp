@@ -252,7 +252,7 @@ TEST_F(MovieTest, RefusedOrMissingMoviesEndAtTheFirstPass) {
       {"rtp://127.0.0.1:5004", "is not a file of the game"},
       {"file:intro.mkv", "is not a file of the game"},
       {(dir_ / "absent.mkv").string(), "Could not open video file"},
-      {"intro.mkv#m#000#00000#", "no movie container holds it"},
+      {"intro.mkv#m#000#00000#", "Could not open video file 'intro.mkv#m#000#00000#'"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -1,0 +1,1 @@
+ks_fuzzer(movieInput_fuzz ${CMAKE_CURRENT_LIST_DIR}/movieInput_fuzz.cpp DEPS mmedialib)

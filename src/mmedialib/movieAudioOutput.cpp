@@ -1,0 +1,148 @@
+// Movie sound through OpenAL, and the audio clock.
+#include "mmedialib/movieAudioOutput.h"
+
+#include <AL/al.h>
+#include <AL/alext.h>
+
+#include <chrono>
+#include <cmath>
+#include <thread>
+#include <vector>
+
+#include "baselib/log.h"
+#include "baselib/signalslot.h"
+#include "mmedialib/movieAudioContext.h"
+#include "mmedialib/movieAudioDecoder.h"
+#include "mmedialib/movieClock.h"
+#include "mmedialib/soundInterface.h"
+
+namespace {
+
+constexpr auto kPassPause = std::chrono::milliseconds(5);
+
+// OpenAL Soft tells the source's place together with the output latency,
+// so the clock can stand at what leaves the speakers.
+TMovieAudioOutput::TLatencyQuery FindLatencyQuery() {
+  if (!alIsExtensionPresent("AL_SOFT_source_latency")) return nullptr;
+  return reinterpret_cast<TMovieAudioOutput::TLatencyQuery>(alGetProcAddress("alGetSourcedvSOFT"));
+}
+
+}  // namespace
+
+TMovieAudioOutput::TMovieAudioOutput(TMovieAudioDecoder& decoder, TMovieClock& clock,
+                                     const TMovieAudioControls& controls)
+    : decoder_(decoder), clock_(clock), controls_(controls) {}
+
+bool TMovieAudioOutput::Muted() const {
+  if (controls_.focusMuted && controls_.focusMuted->load()) return true;
+  if (!controls_.sound) return false;
+  TSignalMessage reply;
+  controls_.sound->OnSignal(TSignalMessage(kSignalSoundIsMuted), reply);
+  return reply.code == kSignalSoundIsMuted && reply.value1 != 0;
+}
+
+void TMovieAudioOutput::Run() {
+  if (!OpenMovieAudioContext()) {
+    audible_ = false;
+    finished_ = true;
+    return;
+  }
+  ALuint source = 0;
+  ALuint buffers[kBufferCount] = {};
+  alGetError();
+  alGenSources(1, &source);
+  alGenBuffers(kBufferCount, buffers);
+  if (alGetError() != AL_NO_ERROR) {
+    LOG_ERR("Could not make an OpenAL source for the movie's sound");
+    if (alIsSource(source)) alDeleteSources(1, &source);
+    audible_ = false;
+    finished_ = true;
+    return;
+  }
+  alSourcef(source, AL_PITCH, 1.0f);
+  alSource3f(source, AL_POSITION, 0, 0, 0);
+  alSource3f(source, AL_VELOCITY, 0, 0, 0);
+  alSource3f(source, AL_DIRECTION, 0, 0, 0);
+  alSourcef(source, AL_ROLLOFF_FACTOR, 0);
+  alSourcei(source, AL_SOURCE_RELATIVE, AL_TRUE);
+  alSourcei(source, AL_LOOPING, AL_FALSE);
+  latencyQuery_ = FindLatencyQuery();
+  std::deque<ALuint> free(buffers, buffers + kBufferCount);
+
+  while (!controls_.abort->load()) {
+    alSourcef(source, AL_GAIN, Muted() ? 0.0f : controls_.gain);
+    ALint state = AL_STOPPED;
+    alGetSourcei(source, AL_SOURCE_STATE, &state);
+    if (controls_.paused && controls_.paused->load()) {
+      if (state == AL_PLAYING) alSourcePause(source);
+    } else {
+      Feed(source, free);
+      alGetSourcei(source, AL_SOURCE_STATE, &state);
+      // A source that ran dry (the decoder fell behind) starts again.
+      if (state != AL_PLAYING && !queued_.empty()) alSourcePlay(source);
+      UpdateClock(source);
+      if (queued_.empty() && decoder_.Finished()) break;
+    }
+    std::this_thread::sleep_for(kPassPause);
+  }
+  finished_ = true;
+  alSourceStop(source);
+  alSourcei(source, AL_BUFFER, 0);
+  alDeleteSources(1, &source);
+  alDeleteBuffers(kBufferCount, buffers);
+}
+
+void TMovieAudioOutput::Feed(ALuint source, std::deque<ALuint>& free) {
+  ALint processed = 0;
+  alGetSourcei(source, AL_BUFFERS_PROCESSED, &processed);
+  for (; processed > 0 && !queued_.empty(); --processed) {
+    ALuint buffer = 0;
+    alSourceUnqueueBuffers(source, 1, &buffer);
+    queued_.pop_front();
+    free.push_back(buffer);
+  }
+  const ALenum format = decoder_.Channels() == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16;
+  uint8_t block[kBufferBytes];
+  while (!free.empty()) {
+    double firstPts = NAN;
+    const int bytes = decoder_.Read(block, kBufferBytes, firstPts);
+    if (bytes <= 0) break;
+    const ALuint buffer = free.front();
+    free.pop_front();
+    alBufferData(buffer, format, block, bytes, TMovieAudioDecoder::kSampleRate);
+    alSourceQueueBuffers(source, 1, &buffer);
+    queued_.push_back({buffer, bytes, firstPts});
+  }
+}
+
+void TMovieAudioOutput::UpdateClock(ALuint source) {
+  ALint state = AL_STOPPED;
+  alGetSourcei(source, AL_SOURCE_STATE, &state);
+  // A starved or stopped source says nothing of where the sound is; the
+  // clock then runs on from its last setting.
+  if (state != AL_PLAYING || queued_.empty()) return;
+  const double now = MovieTimeNow();
+  double offsetSeconds = 0, latency = 0;
+  if (latencyQuery_) {
+    ALdouble values[2] = {0, 0};
+    latencyQuery_(source, AL_SEC_OFFSET_LATENCY_SOFT, values);
+    offsetSeconds = values[0];
+    latency = values[1];
+  } else {
+    ALfloat seconds = 0;
+    alGetSourcef(source, AL_SEC_OFFSET, &seconds);
+    offsetSeconds = seconds;
+  }
+  // The offset counts from the start of the oldest buffer still queued.
+  int64_t offset = static_cast<int64_t>(std::llround(offsetSeconds * TMovieAudioDecoder::kSampleRate)) *
+                   decoder_.Channels() * 2;
+  for (const TQueued& queued : queued_) {
+    if (offset < queued.bytes) {
+      if (std::isnan(queued.firstPts)) return;
+      const double playing = queued.firstPts + static_cast<double>(offset) / decoder_.BytesPerSecond();
+      clock_.Set(playing - latency, now);
+      return;
+    }
+    offset -= queued.bytes;
+  }
+}

@@ -1,0 +1,27 @@
+// Movie sound level from the sound engine's volumes.
+#include "mmedialib/movieVolume.h"
+
+#include <algorithm>
+
+#include "baselib/signalslot.h"
+#include "mmedialib/soundInterface.h"
+
+namespace {
+constexpr int kFullVolume = 100;
+
+int AskVolume(TSignalSlot& sound, int code) {
+  TSignalMessage reply;
+  sound.OnSignal(TSignalMessage(code), reply);
+  return reply.code == code ? reply.value1 : kFullVolume;
+}
+}  // namespace
+
+float MovieGainOf(int movieVolume, int globalVolume) {
+  const int volume = std::clamp(std::min(movieVolume, globalVolume), 0, kFullVolume);
+  return static_cast<float>(volume) / kFullVolume;
+}
+
+float AskMovieGain(TSignalSlot* sound) {
+  if (!sound) return 1.0f;
+  return MovieGainOf(AskVolume(*sound, kSignalSoundMovieVolume), AskVolume(*sound, kSignalSoundGlobalVolume));
+}

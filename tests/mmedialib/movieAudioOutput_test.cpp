@@ -1,0 +1,99 @@
+// What the movie makes heard, recorded by OpenAL Soft's wave-file writer
+// and set against the pictures drawn: sound and pictures together, muting
+// when the window loses the focus, and the audio track of the game's
+// language.
+#include "mmedialib/movieAudioOutput.h"
+
+#include <gtest/gtest.h>
+
+#include "movieTestSupport.h"
+#include "movieWaveOutput.h"
+
+namespace {
+// A tone sample counts as sound above this (the tones peak at 16383).
+constexpr int kLoud = 4000;
+}  // namespace
+
+class MovieSoundTest : public MovieTest {
+ protected:
+  void SetUp() override {
+    MovieTest::SetUp();
+    if (!wave_.Open()) GTEST_SKIP() << "OpenAL was set up for another output in this process";
+  }
+  TMovieWaveOutput wave_;
+};
+
+TEST_F(MovieSoundTest, FlashAndBeepComeOutTogether) {
+  TMovieClip clip;
+  clip.picture = TMovieClip::kFlash;
+  clip.flashFrame = 25;
+  clip.audio.push_back({"", 1000, 1.0, 1.1, 2.0});
+  ASSERT_TRUE(movie_.PlayCutScene(Request(Clip("flash.mkv", clip))));
+  ASSERT_GT(PlayToEnd(5.0), 0);
+  ASSERT_TRUE(wave_.Finish());
+  double flash = 0;
+  for (const auto& shown : recorder_.shown)
+    if (shown.brightness > 128) {
+      flash = shown.time;
+      break;
+    }
+  ASSERT_GT(flash, 0) << "the flash was not shown";
+  const long beep = wave_.FirstLoud(0, kLoud);
+  ASSERT_GE(beep, 0) << "the beep was not heard";
+  const double beepAt = wave_.TimeOf(static_cast<size_t>(beep));
+  EXPECT_NEAR(flash, beepAt, 0.040) << "flash " << flash - wave_.OpenedAt() << " s, beep " << beepAt - wave_.OpenedAt()
+                                    << " s after the output opened";
+}
+
+TEST_F(MovieSoundTest, LosingTheFocusMutesTheMovieWithinAFrame) {
+  TMovieClip clip;
+  clip.frames = 38;
+  clip.audio.push_back({"", 440, 0, 1e9, 1.5});
+  ASSERT_TRUE(movie_.PlayCutScene(Request(Clip("focus.mkv", clip))));
+  double lost = 0;
+  ASSERT_GT(PlayToEnd(5.0, [&](int) {
+              if (lost == 0 && recorder_.LastFrame() >= 15) {
+                lost = MovieTimeNow();
+                PushWindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
+              }
+            }),
+            0);
+  ASSERT_TRUE(wave_.Finish());
+  ASSERT_GT(lost, 0);
+  const size_t lostAt = static_cast<size_t>((lost - wave_.OpenedAt()) * wave_.rate);
+  ASSERT_LT(lostAt, wave_.left.size());
+  const long loudBefore = wave_.LastLoud(lostAt, kLoud);
+  ASSERT_GE(loudBefore, 0);
+  EXPECT_GT(wave_.TimeOf(static_cast<size_t>(loudBefore)), lost - 0.1) << "the tone played until the focus went";
+  const long lastLoud = wave_.LastLoud(wave_.left.size(), kLoud);
+  EXPECT_LT(wave_.TimeOf(static_cast<size_t>(lastLoud)) - lost, 0.040) << "one frame at 25 pictures a second";
+  EXPECT_EQ(signals_.muteValues, std::vector<int>{1});
+}
+
+TEST_F(MovieSoundTest, AudioTrackOfTheGamesLanguagePlays) {
+  TMovieClip clip;
+  clip.frames = 0;
+  clip.audio.push_back({"eng", 440, 0, 1e9, 0.6});
+  clip.audio.push_back({"deu", 880, 0, 1e9, 0.6, 6});  // five-point-one, mixed down
+  const auto path = Clip("languages.mkv", clip);
+  struct Case {
+    std::string language;
+    double frequency;
+  };
+  const std::vector<Case> cases = {{"ger", 880}, {"de", 880}, {"eng", 440}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.language);
+    if (!wave_.left.empty()) {
+      ASSERT_TRUE(wave_.Open());
+    }
+    TMovieRequest request = Request(path);
+    request.audioLanguage = c.language;
+    ASSERT_TRUE(movie_.PlayCutScene(request));
+    ASSERT_GT(PlayToEnd(3.0), 0);
+    ASSERT_TRUE(wave_.Finish());
+    const long start = wave_.FirstLoud(0, kLoud);
+    ASSERT_GE(start, 0) << "nothing was heard";
+    const size_t from = static_cast<size_t>(start) + wave_.rate / 20;
+    EXPECT_NEAR(wave_.Frequency(from, from + wave_.rate / 4), c.frequency, 20);
+  }
+}

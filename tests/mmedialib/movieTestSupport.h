@@ -1,0 +1,180 @@
+// Fixture pieces of the movie tests: a renderer that records the movie
+// pictures it is given (without OpenGL), a receiver that plays the sound
+// engine and the font manager, and a scratch directory with generated clips.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "baselib/composedfileManager.h"
+#include "baselib/signalslot.h"
+#include "graphicslib/fake_graphics.h"
+#include "graphicslib/graphics_instance.h"
+#include "mmedialib/movie.h"
+#include "mmedialib/movieClock.h"
+#include "mmedialib/soundInterface.h"
+#include "movieFixtures.h"
+#include "testsupport/scratch_dir.h"
+
+// One movie picture the renderer was asked to draw.
+struct TShownPicture {
+  int frame;          // frame counter read from the picture, -1 when unreadable
+  double time;        // MovieTimeNow() when drawn
+  int width;
+  int height;
+  double brightness;  // mean of the RGB bytes
+};
+
+class TMovieRecorder : public TFakeGraphics {
+ public:
+  TMovieRecorder() : TFakeGraphics(256, 64) {}
+  void CreateMovieTexture(int width, int height, bool fit) override {
+    width_ = width;
+    height_ = height;
+    ++texturesMade;
+  }
+  void DeleteMovieTexture() override { ++texturesDeleted; }
+  void DrawMovieFrame(const uint8_t* rgb) override {
+    std::lock_guard lock(mutex_);
+    shown.push_back({ReadFrameCounter(rgb, width_, height_), MovieTimeNow(), width_, height_,
+                     MeanBrightness(rgb, width_, height_)});
+  }
+  void BeginFrame() override { ++framesBegun; }
+  void EndFrame(bool present) override { presents += present ? 1 : 0; }
+
+  int LastFrame() {
+    std::lock_guard lock(mutex_);
+    return shown.empty() ? -1 : shown.back().frame;
+  }
+  std::vector<int> Frames() {
+    std::lock_guard lock(mutex_);
+    std::vector<int> frames;
+    for (const auto& s : shown) frames.push_back(s.frame);
+    return frames;
+  }
+
+  std::vector<TShownPicture> shown;
+  int texturesMade = 0;
+  int texturesDeleted = 0;
+  int framesBegun = 0;
+  int presents = 0;
+
+ private:
+  std::mutex mutex_;
+  int width_ = 0;
+  int height_ = 0;
+};
+
+// The sound engine's and the font manager's side of the signals a movie
+// sends: volumes, the muted flag and drawn subtitle lines, each line with
+// the picture it was drawn over.
+class TMovieSignals : public TSignalSlot {
+ public:
+  struct TSubtitleDraw {
+    std::string text;
+    int frame;
+    int x;
+    int y;
+  };
+  explicit TMovieSignals(TMovieRecorder* recorder = nullptr) : recorder_(recorder) {}
+
+  void OnSignal(const TSignalMessage& message, TSignalMessage& reply) override {
+    reply.code = 0;
+    std::lock_guard lock(mutex_);
+    codes.push_back(message.code);
+    switch (message.code) {
+      case kSignalSoundIsMuted: reply.code = kSignalSoundIsMuted, reply.value1 = muted ? 1 : 0; break;
+      case kSignalSoundMute: muted = message.value1 != 0, muteValues.push_back(message.value1); break;
+      case kSignalSoundMovieVolume: reply.code = kSignalSoundMovieVolume, reply.value1 = movieVolume; break;
+      case kSignalSoundGlobalVolume: reply.code = kSignalSoundGlobalVolume, reply.value1 = globalVolume; break;
+      case kSignalDrawTextLines:
+        subtitles.push_back({message.text, recorder_ ? recorder_->LastFrame() : -1, message.value1, message.value2});
+        break;
+      default: break;
+    }
+  }
+  std::vector<TSubtitleDraw> Subtitles() {
+    std::lock_guard lock(mutex_);
+    return subtitles;
+  }
+
+  std::atomic<bool> muted{false};
+  int movieVolume = 100;
+  int globalVolume = 100;
+  std::vector<int> codes;
+  std::vector<int> muteValues;
+  std::vector<TSubtitleDraw> subtitles;
+
+ private:
+  std::mutex mutex_;
+  TMovieRecorder* recorder_;
+};
+
+class MovieTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    // Sound goes nowhere unless a test records it.
+    setenv("ALSOFT_DRIVERS", "null", 0);
+  }
+  void SetUp() override {
+    TComposedFileManager::CloseAll();
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS), 0) << SDL_GetError();
+    SetGraphics(&recorder_);
+  }
+  void TearDown() override {
+    movie_.Stop();
+    SetGraphics(nullptr);
+    SDL_QuitSubSystem(SDL_INIT_EVENTS);
+    TComposedFileManager::CloseAll();
+  }
+
+  std::filesystem::path Clip(const std::string& name, const TMovieClip& clip) {
+    const auto path = dir_ / name;
+    std::string error;
+    EXPECT_TRUE(WriteMovieClip(path, clip, error)) << error;
+    return path;
+  }
+  TMovieRequest Request(const std::filesystem::path& path) { return Request(path.string()); }
+  TMovieRequest Request(const std::string& file) {
+    TMovieRequest request;
+    request.file = file;
+    request.sound = &signals_;
+    request.subtitles = &signals_;
+    return request;
+  }
+  // Runs passes until the movie ends; answers the passes taken, or -1 when
+  // it was still playing after the timeout.
+  int PlayToEnd(double timeout, const std::function<void(int pass)>& eachPass = {}) {
+    const double start = MovieTimeNow();
+    for (int pass = 1; MovieTimeNow() - start < timeout; ++pass) {
+      if (eachPass) eachPass(pass);
+      if (!movie_.Update()) return pass;
+    }
+    return -1;
+  }
+  static void PushKey(SDL_Keycode key) {
+    SDL_Event event{};
+    event.type = SDL_KEYDOWN;
+    event.key.keysym.sym = key;
+    SDL_PushEvent(&event);
+  }
+  static void PushWindowEvent(Uint8 what) {
+    SDL_Event event{};
+    event.type = SDL_WINDOWEVENT;
+    event.window.event = what;
+    SDL_PushEvent(&event);
+  }
+
+  TScratchDir dir_;
+  TMovieRecorder recorder_;
+  TMovieSignals signals_{&recorder_};
+  TMovie movie_;
+};

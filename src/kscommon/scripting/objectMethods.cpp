@@ -1,0 +1,332 @@
+// The read methods of object values and the small writes (name, link,
+// text). Each method is thin: it checks self (which may raise) before
+// anything of ours exists, and then holds only plain values and pointers
+// while it pushes, so a Lua error can never skip a destructor. Values are
+// pushed straight from the object's stored fields.
+#include "kscommon/scripting/objectMethods.h"
+
+#include <lua.hpp>
+
+#include <string_view>
+
+#include "baselib/clampToInt.h"
+#include "datastruct/data.h"
+#include "datastruct/kestrovane.h"
+#include "datastruct/neutralvalues.h"
+#include "kscommon/scripting/kesLua.h"
+#include "kscommon/scripting/luaBox.h"
+#include "kscommon/scripting/luaConversion.h"
+#include "kscommon/scripting/objAccess.h"
+#include "kscommon/scripting/objectClass.h"
+#include "kstables/gameXmlNames.h"
+
+namespace {
+
+// The any object is object -2 of table -2 to scripts.
+constexpr int kAnyObjectNumber = -2;
+
+// A field id argument: a number (or a numeric text), held in the int range.
+bool FieldArg(lua_State* L, int index, int& fieldId) {
+  if (!lua_isnumber(L, index)) return false;
+  fieldId = ClampToInt(lua_tonumber(L, index));
+  return true;
+}
+
+// The stored value of a field of that kind; null for an invalid object or
+// a field not declared with it (the data store logs the latter).
+template <class T>
+const T* Stored(const TKestrovaneObject* object, int fieldId, int kind) {
+  if (object->IsInvalid()) return nullptr;
+  return static_cast<const T*>(object->GetValuePtr(fieldId, kind));
+}
+
+TKestrovane* OwnerOf(const TKestrovaneObject* object) {
+  return object->GetOwner() ? object->GetOwner() : GetScriptProject();
+}
+
+// The language of the text methods: the argument when it is a number, else
+// the object id of the game's standard language (-1 when it has none).
+int LanguageArg(lua_State* L, int index, const TKestrovaneObject* object) {
+  if (lua_isnumber(L, index)) return ClampToInt(lua_tonumber(L, index));
+  TKestrovane* project = OwnerOf(object);
+  TKestrovaneObject* game = project ? project->GetGameObjectPtr() : nullptr;
+  TKestrovaneObject* language = game ? game->GetLink(xmlname::GameStandardLanguage) : nullptr;
+  return language ? language->GetObjectId().GetObjectId() : -1;
+}
+
+// The text list of the text object a link field of the object points to;
+// null when the field links nothing or the target keeps no such list.
+TVText* LinkedTextList(const TKestrovaneObject* object, int fieldId) {
+  TKestrovaneObject* text = object->GetLink(fieldId);
+  if (!text || text->IsInvalid()) return nullptr;
+  if (GetFieldKindOfTable(text->GetObjectId().GetTableId(), xmlname::TextTextLanguages) != eKindVText) return nullptr;
+  const TVText* list = nullptr;
+  text->GetVTextRef(xmlname::TextTextLanguages, &list);
+  // The list is the object's own storage: the text methods change it in
+  // place, without notification, like the editor's text fields do.
+  return const_cast<TVText*>(list);
+}
+
+TTextEntry* FindEntry(TVText* list, int language) {
+  if (!list) return nullptr;
+  for (TTextEntry& entry : *list)
+    if (entry.language == language) return &entry;
+  return nullptr;
+}
+
+// Plain C++ work kept out of the methods' frames: these hold strings and
+// handles only while no Lua function runs.
+TKestrovaneObject* ResolveRelative(TKestrovaneObject* start, std::string_view path) {
+  TObjectHandle reached(start);
+  if (!FindObjectByNameRelative(path, reached, true)) return nullptr;
+  // Objects reached by a path belong to the project, which keeps them.
+  return reached.Get();
+}
+
+void Rename(TKestrovaneObject* object, const char* name, size_t length) {
+  object->SetName(TUtf8String(name, name + length));
+}
+
+void SetEntryText(TKestrovaneObject* object, int fieldId, int language, const char* text, size_t length) {
+  TVText* list = LinkedTextList(object, fieldId);
+  if (!list) return;
+  TTextEntry* entry = FindEntry(list, language);
+  if (!entry) {
+    entry = &list->emplace_back();
+    entry->language = language;
+  }
+  entry->text.AssignRange(text, text + length);
+}
+
+int IsEmpty(lua_State* L) {
+  TKestrovaneObject* self = CheckObjectSelf(L);
+  lua_pushboolean(L, self->IsInvalid());
+  return 1;
+}
+
+int IsAnyObject(lua_State* L) {
+  TKestrovaneObject* self = CheckObjectSelf(L);
+  lua_pushboolean(L, self->IsAny());
+  return 1;
+}
+
+int GetId(lua_State* L) {
+  TKestrovaneObject* self = CheckObjectSelf(L);
+  const TObjectId& id = self->GetObjectId();
+  lua_createtable(L, 0, 2);
+  lua_pushinteger(L, self->IsAny() ? kAnyObjectNumber : id.GetTableId());
+  lua_setfield(L, -2, "tableId");
+  lua_pushinteger(L, self->IsAny() ? kAnyObjectNumber : id.GetObjectId());
+  lua_setfield(L, -2, "id");
+  return 1;
+}
+
+int GetParent(lua_State* L) {
+  TKestrovaneObject* self = CheckObjectSelf(L);
+  LuaPushObjectHandle(L, self->IsInvalid() ? nullptr : self->GetParent());
+  return 1;
+}
+
+int GetObject(lua_State* L) {
+  TKestrovaneObject* self = CheckObjectSelf(L);
+  if (lua_type(L, 1) != LUA_TSTRING) return 0;
+  size_t length = 0;
+  const char* path = lua_tolstring(L, 1, &length);
+  LuaPushObjectHandle(L, length == 0 ? self : ResolveRelative(self, std::string_view(path, length)));
+  return 1;
+}
+
+int GetName(lua_State* L) {
+  TKestrovaneObject* self = CheckObjectSelf(L);
+  lua_pushstring(L, self->GetName().CStr());
+  return 1;
+}
+
+int SetName(lua_State* L) {
+  TKestrovaneObject* self = CheckObjectSelf(L);
+  if (lua_type(L, 1) != LUA_TSTRING) return 0;
+  size_t length = 0;
+  const char* name = lua_tolstring(L, 1, &length);
+  Rename(self, name, length);
+  return 0;
+}
+
+int ClearLink(lua_State* L) {
+  TKestrovaneObject* self = CheckObjectSelf(L);
+  int fieldId = 0;
+  if (FieldArg(L, 1, fieldId)) self->ClearLink(fieldId, true);
+  return 0;
+}
+
+int SetTextStr(lua_State* L) {
+  TKestrovaneObject* self = CheckObjectSelf(L);
+  int fieldId = 0;
+  if (!FieldArg(L, 1, fieldId) || lua_type(L, 2) != LUA_TSTRING) return 0;
+  int language = LanguageArg(L, 3, self);
+  size_t length = 0;
+  const char* text = lua_tolstring(L, 2, &length);
+  SetEntryText(self, fieldId, language, text, length);
+  return 0;
+}
+
+int GetTextStr(lua_State* L) {
+  TKestrovaneObject* self = CheckObjectSelf(L);
+  int fieldId = 0;
+  if (!FieldArg(L, 1, fieldId)) return 0;
+  const TTextEntry* entry = FindEntry(LinkedTextList(self, fieldId), LanguageArg(L, 2, self));
+  lua_pushstring(L, entry ? entry->text.CStr() : "");
+  return 1;
+}
+
+int GetInt(lua_State* L) {
+  TKestrovaneObject* self = CheckObjectSelf(L);
+  int fieldId = 0;
+  if (!FieldArg(L, 1, fieldId)) return 0;
+  lua_pushinteger(L, self->GetInt(fieldId));
+  return 1;
+}
+
+int GetFloat(lua_State* L) {
+  TKestrovaneObject* self = CheckObjectSelf(L);
+  int fieldId = 0;
+  if (!FieldArg(L, 1, fieldId)) return 0;
+  lua_pushnumber(L, self->GetFloat(fieldId));
+  return 1;
+}
+
+int GetBool(lua_State* L) {
+  TKestrovaneObject* self = CheckObjectSelf(L);
+  int fieldId = 0;
+  if (!FieldArg(L, 1, fieldId)) return 0;
+  lua_pushboolean(L, self->GetBool(fieldId));
+  return 1;
+}
+
+int GetStr(lua_State* L) {
+  TKestrovaneObject* self = CheckObjectSelf(L);
+  int fieldId = 0;
+  if (!FieldArg(L, 1, fieldId)) return 0;
+  lua_pushstring(L, self->GetStringRef(fieldId).CStr());
+  return 1;
+}
+
+int GetPath(lua_State* L) {
+  TKestrovaneObject* self = CheckObjectSelf(L);
+  int fieldId = 0;
+  if (!FieldArg(L, 1, fieldId)) return 0;
+  const TUtf8String* path = Stored<TUtf8String>(self, fieldId, eKindPath);
+  LuaPushSlashPath(L, path ? *path : Neutral::Text());
+  return 1;
+}
+
+int GetSprite(lua_State* L) {
+  TKestrovaneObject* self = CheckObjectSelf(L);
+  int fieldId = 0;
+  if (!FieldArg(L, 1, fieldId)) return 0;
+  LuaPushSprite(L, self->GetSprite(fieldId));
+  return 1;
+}
+
+int GetRect(lua_State* L) {
+  TKestrovaneObject* self = CheckObjectSelf(L);
+  int fieldId = 0;
+  if (!FieldArg(L, 1, fieldId)) return 0;
+  LuaPushRect(L, self->GetRect(fieldId));
+  return 1;
+}
+
+int GetPoint(lua_State* L) {
+  TKestrovaneObject* self = CheckObjectSelf(L);
+  int fieldId = 0;
+  if (!FieldArg(L, 1, fieldId)) return 0;
+  LuaPushPoint(L, self->GetPoint(fieldId));
+  return 1;
+}
+
+int GetLink(lua_State* L) {
+  TKestrovaneObject* self = CheckObjectSelf(L);
+  int fieldId = 0;
+  if (!FieldArg(L, 1, fieldId)) return 0;
+  LuaPushObjectHandle(L, self->GetLink(fieldId));
+  return 1;
+}
+
+int GetLinks(lua_State* L) {
+  TKestrovaneObject* self = CheckObjectSelf(L);
+  int fieldId = 0;
+  if (!FieldArg(L, 1, fieldId)) return 0;
+  // A held copy: releasing an object value while the values are made may
+  // end an object and with it links in stored lists.
+  TObjectList* linked = LuaNewBox<TObjectList>(L);
+  self->GetLinks(fieldId, 0, *linked);
+  LuaPushObjectList(L, *linked);
+  return 1;
+}
+
+// The list getters push the stored list itself; an absent one is empty.
+template <class T, int Kind, void (*Push)(lua_State*, const T&)>
+int GetList(lua_State* L) {
+  TKestrovaneObject* self = CheckObjectSelf(L);
+  int fieldId = 0;
+  if (!FieldArg(L, 1, fieldId)) return 0;
+  const T* list = Stored<T>(self, fieldId, Kind);
+  Push(L, list ? *list : T());
+  return 1;
+}
+
+const luaL_Reg kMethods[] = {
+    {"isEmpty", IsEmpty},
+    {"isAnyObject", IsAnyObject},
+    {"getId", GetId},
+    {"getParent", GetParent},
+    {"getObject", GetObject},
+    {"getName", GetName},
+    {"setName", SetName},
+    {"setValue", ObjectSetValue},
+    {"clearLink", ClearLink},
+    {"setTextStr", SetTextStr},
+    {"getInt", GetInt},
+    {"getFloat", GetFloat},
+    {"getBool", GetBool},
+    {"getStr", GetStr},
+    {"getPath", GetPath},
+    {"getSprite", GetSprite},
+    {"getRect", GetRect},
+    {"getPoint", GetPoint},
+    {"getLink", GetLink},
+    {"getLinks", GetLinks},
+    {"getPoints", GetList<TVPoint, eKindVPoint, LuaPushPointList>},
+    {"getRects", GetList<TVRect, eKindVRect, LuaPushRectList>},
+    {"getSprites", GetList<TVSprite, eKindVSprite, LuaPushSpriteList>},
+    {"getPaths", GetList<TVString, eKindVPath, LuaPushStringList>},
+    {"getInts", GetList<TVInt, eKindVInt, LuaPushIntList>},
+    {"getFloats", GetList<TVFloat, eKindVFloat, LuaPushFloatList>},
+    {"getTexts", GetList<TVText, eKindVText, LuaPushTextEntryList>},
+    {"getTextStr", GetTextStr},
+};
+
+}  // namespace
+
+TKestrovaneObject* CheckObjectSelf(lua_State* L) {
+  if (lua_type(L, 1) == LUA_TUSERDATA && lua_getmetatable(L, 1)) {
+    bool ours = lua_rawequal(L, -1, lua_upvalueindex(1));
+    lua_pop(L, 1);
+    if (ours) {
+      TKestrovaneObject* object = static_cast<TObjectHandle*>(lua_touserdata(L, 1))->Get();
+      lua_remove(L, 1);
+      if (object) return object;
+      // The project outlives the state, so its empty object stays.
+      return GetScriptProject()->GetEmptyObject().Get();
+    }
+  }
+  luaL_typerror(L, 1, kObjectClassName);
+  return nullptr;
+}
+
+void RegisterObjectMethods(lua_State* L, int methods, int metatable) {
+  for (const luaL_Reg& method : kMethods) {
+    lua_pushvalue(L, metatable);
+    lua_pushcclosure(L, method.func, 1);
+    lua_setfield(L, methods, method.name);
+  }
+}

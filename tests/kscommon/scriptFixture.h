@@ -100,12 +100,15 @@ end
 
 class TScriptTest : public ::testing::Test, public TScriptProject {
  protected:
-  TScriptTest() {
-    InitLua(project, "");
+  TScriptTest() { Restart(""); }
+  ~TScriptTest() override { CloseLua(); }
+
+  // A new state for the project.
+  void Restart(const std::string& userDir) {
+    InitLua(project, userDir);
     L = GetLuaState();
     luaL_dostring(L, kShowFunction);
   }
-  ~TScriptTest() override { CloseLua(); }
 
   // Runs the snippet as a chunk and shows its answers.
   std::string Eval(const std::string& snippet) {

@@ -81,10 +81,27 @@ TEST_F(LuaState, PrintGoesToTheLog) {
   EXPECT_EQ(Texts(log, LOG_MESSAGE).size(), 2u);
 }
 
+// A script function that moves the fixed clock, standing for a slow script.
+TFixedClock* theClock = nullptr;
+int Advance(lua_State* L) {
+  theClock->Advance(static_cast<int64_t>(lua_tonumber(L, 1)));
+  return 0;
+}
+
+// The player's run-time mode, on a clock that moves only when a script
+// calls advance(ms), so no run is slow by accident.
 class NamedScripts : public LuaState {
  protected:
-  NamedScripts() { TKestrovane::SetNoNamesFlag(true); }
-  ~NamedScripts() override { TKestrovane::SetNoNamesFlag(false); }
+  NamedScripts() {
+    TKestrovane::SetNoNamesFlag(true);
+    theClock = &clock;
+    lua_register(L, "advance", Advance);
+  }
+  ~NamedScripts() override {
+    theClock = nullptr;
+    TKestrovane::SetNoNamesFlag(false);
+  }
+  TFixedClock clock;
 };
 
 TEST_F(NamedScripts, ASyntaxErrorIsLoggedWithTheText) {
@@ -113,17 +130,7 @@ TEST_F(NamedScripts, ARunTimeErrorPrintsItsMessageAndATraceback) {
   EXPECT_EQ(Eval("return ran"), "1");
 }
 
-// A script function that moves the fixed clock, standing for a slow script.
-TFixedClock* theClock = nullptr;
-int Advance(lua_State* L) {
-  theClock->Advance(static_cast<int64_t>(lua_tonumber(L, 1)));
-  return 0;
-}
-
 TEST_F(NamedScripts, SlowScriptsAreReported) {
-  TFixedClock clock;
-  theClock = &clock;
-  lua_register(L, "advance", Advance);
   TLogCapture log;
   LuaDoString("advance(20)", "Quick");
   EXPECT_TRUE(Texts(log, LOG_MESSAGE).empty());
@@ -139,7 +146,6 @@ TEST_F(NamedScripts, SlowScriptsAreReported) {
   log.Clear();
   LuaDoString("advance(50)", "");
   EXPECT_TRUE(Texts(log, LOG_MESSAGE).empty());
-  theClock = nullptr;
 }
 
 TEST_F(LuaState, ExcerptsCutCharactersNotBytes) {

@@ -28,5 +28,6 @@ TObjectHandle* LuaTestObject(lua_State* L, int index);
 // else. Then removes stack slot 1, as methods drop their self.
 TObjectHandle* LuaCheckObject(lua_State* L, int index);
 // The same check (raising); out names the value's object, empty when it
-// holds none. Slot 1 stays.
+// holds none. Slot 1 stays. Like every raising call, made while the caller
+// holds nothing that needs a destructor but an empty out.
 bool LuaToObject(lua_State* L, TObjectHandle& out, int index);

@@ -26,9 +26,11 @@ namespace {
 constexpr int kAnyObjectNumber = -2;
 
 // A field id argument: a number (or a numeric text), held in the int range.
+// Every getter starts here, so the common case asks Lua once.
 bool FieldArg(lua_State* L, int index, int& fieldId) {
-  if (!lua_isnumber(L, index)) return false;
-  fieldId = ClampToInt(lua_tonumber(L, index));
+  double number = lua_tonumber(L, index);
+  if (number == 0 && !lua_isnumber(L, index)) return false;
+  fieldId = ClampToInt(number);
   return true;
 }
 
@@ -129,9 +131,9 @@ int GetParent(lua_State* L) {
 
 int GetObject(lua_State* L) {
   TKestrovaneObject* self = CheckObjectSelf(L);
-  if (lua_type(L, 1) != LUA_TSTRING) return 0;
+  if (lua_type(L, 2) != LUA_TSTRING) return 0;
   size_t length = 0;
-  const char* path = lua_tolstring(L, 1, &length);
+  const char* path = lua_tolstring(L, 2, &length);
   LuaPushObjectHandle(L, length == 0 ? self : ResolveRelative(self, std::string_view(path, length)));
   return 1;
 }
@@ -144,9 +146,9 @@ int GetName(lua_State* L) {
 
 int SetName(lua_State* L) {
   TKestrovaneObject* self = CheckObjectSelf(L);
-  if (lua_type(L, 1) != LUA_TSTRING) return 0;
+  if (lua_type(L, 2) != LUA_TSTRING) return 0;
   size_t length = 0;
-  const char* name = lua_tolstring(L, 1, &length);
+  const char* name = lua_tolstring(L, 2, &length);
   Rename(self, name, length);
   return 0;
 }
@@ -154,17 +156,17 @@ int SetName(lua_State* L) {
 int ClearLink(lua_State* L) {
   TKestrovaneObject* self = CheckObjectSelf(L);
   int fieldId = 0;
-  if (FieldArg(L, 1, fieldId)) self->ClearLink(fieldId, true);
+  if (FieldArg(L, 2, fieldId)) self->ClearLink(fieldId, true);
   return 0;
 }
 
 int SetTextStr(lua_State* L) {
   TKestrovaneObject* self = CheckObjectSelf(L);
   int fieldId = 0;
-  if (!FieldArg(L, 1, fieldId) || lua_type(L, 2) != LUA_TSTRING) return 0;
-  int language = LanguageArg(L, 3, self);
+  if (!FieldArg(L, 2, fieldId) || lua_type(L, 3) != LUA_TSTRING) return 0;
+  int language = LanguageArg(L, 4, self);
   size_t length = 0;
-  const char* text = lua_tolstring(L, 2, &length);
+  const char* text = lua_tolstring(L, 3, &length);
   SetEntryText(self, fieldId, language, text, length);
   return 0;
 }
@@ -172,8 +174,8 @@ int SetTextStr(lua_State* L) {
 int GetTextStr(lua_State* L) {
   TKestrovaneObject* self = CheckObjectSelf(L);
   int fieldId = 0;
-  if (!FieldArg(L, 1, fieldId)) return 0;
-  const TTextEntry* entry = FindEntry(LinkedTextList(self, fieldId), LanguageArg(L, 2, self));
+  if (!FieldArg(L, 2, fieldId)) return 0;
+  const TTextEntry* entry = FindEntry(LinkedTextList(self, fieldId), LanguageArg(L, 3, self));
   lua_pushstring(L, entry ? entry->text.CStr() : "");
   return 1;
 }
@@ -181,7 +183,7 @@ int GetTextStr(lua_State* L) {
 int GetInt(lua_State* L) {
   TKestrovaneObject* self = CheckObjectSelf(L);
   int fieldId = 0;
-  if (!FieldArg(L, 1, fieldId)) return 0;
+  if (!FieldArg(L, 2, fieldId)) return 0;
   lua_pushinteger(L, self->GetInt(fieldId));
   return 1;
 }
@@ -189,7 +191,7 @@ int GetInt(lua_State* L) {
 int GetFloat(lua_State* L) {
   TKestrovaneObject* self = CheckObjectSelf(L);
   int fieldId = 0;
-  if (!FieldArg(L, 1, fieldId)) return 0;
+  if (!FieldArg(L, 2, fieldId)) return 0;
   lua_pushnumber(L, self->GetFloat(fieldId));
   return 1;
 }
@@ -197,7 +199,7 @@ int GetFloat(lua_State* L) {
 int GetBool(lua_State* L) {
   TKestrovaneObject* self = CheckObjectSelf(L);
   int fieldId = 0;
-  if (!FieldArg(L, 1, fieldId)) return 0;
+  if (!FieldArg(L, 2, fieldId)) return 0;
   lua_pushboolean(L, self->GetBool(fieldId));
   return 1;
 }
@@ -205,7 +207,7 @@ int GetBool(lua_State* L) {
 int GetStr(lua_State* L) {
   TKestrovaneObject* self = CheckObjectSelf(L);
   int fieldId = 0;
-  if (!FieldArg(L, 1, fieldId)) return 0;
+  if (!FieldArg(L, 2, fieldId)) return 0;
   lua_pushstring(L, self->GetStringRef(fieldId).CStr());
   return 1;
 }
@@ -213,7 +215,7 @@ int GetStr(lua_State* L) {
 int GetPath(lua_State* L) {
   TKestrovaneObject* self = CheckObjectSelf(L);
   int fieldId = 0;
-  if (!FieldArg(L, 1, fieldId)) return 0;
+  if (!FieldArg(L, 2, fieldId)) return 0;
   const TUtf8String* path = Stored<TUtf8String>(self, fieldId, eKindPath);
   LuaPushSlashPath(L, path ? *path : Neutral::Text());
   return 1;
@@ -222,7 +224,7 @@ int GetPath(lua_State* L) {
 int GetSprite(lua_State* L) {
   TKestrovaneObject* self = CheckObjectSelf(L);
   int fieldId = 0;
-  if (!FieldArg(L, 1, fieldId)) return 0;
+  if (!FieldArg(L, 2, fieldId)) return 0;
   LuaPushSprite(L, self->GetSprite(fieldId));
   return 1;
 }
@@ -230,7 +232,7 @@ int GetSprite(lua_State* L) {
 int GetRect(lua_State* L) {
   TKestrovaneObject* self = CheckObjectSelf(L);
   int fieldId = 0;
-  if (!FieldArg(L, 1, fieldId)) return 0;
+  if (!FieldArg(L, 2, fieldId)) return 0;
   LuaPushRect(L, self->GetRect(fieldId));
   return 1;
 }
@@ -238,7 +240,7 @@ int GetRect(lua_State* L) {
 int GetPoint(lua_State* L) {
   TKestrovaneObject* self = CheckObjectSelf(L);
   int fieldId = 0;
-  if (!FieldArg(L, 1, fieldId)) return 0;
+  if (!FieldArg(L, 2, fieldId)) return 0;
   LuaPushPoint(L, self->GetPoint(fieldId));
   return 1;
 }
@@ -246,7 +248,7 @@ int GetPoint(lua_State* L) {
 int GetLink(lua_State* L) {
   TKestrovaneObject* self = CheckObjectSelf(L);
   int fieldId = 0;
-  if (!FieldArg(L, 1, fieldId)) return 0;
+  if (!FieldArg(L, 2, fieldId)) return 0;
   LuaPushObjectHandle(L, self->GetLink(fieldId));
   return 1;
 }
@@ -254,7 +256,7 @@ int GetLink(lua_State* L) {
 int GetLinks(lua_State* L) {
   TKestrovaneObject* self = CheckObjectSelf(L);
   int fieldId = 0;
-  if (!FieldArg(L, 1, fieldId)) return 0;
+  if (!FieldArg(L, 2, fieldId)) return 0;
   // A held copy: releasing an object value while the values are made may
   // end an object and with it links in stored lists.
   TObjectList* linked = LuaNewBox<TObjectList>(L);
@@ -268,9 +270,10 @@ template <class T, int Kind, void (*Push)(lua_State*, const T&)>
 int GetList(lua_State* L) {
   TKestrovaneObject* self = CheckObjectSelf(L);
   int fieldId = 0;
-  if (!FieldArg(L, 1, fieldId)) return 0;
+  if (!FieldArg(L, 2, fieldId)) return 0;
+  static const T empty;
   const T* list = Stored<T>(self, fieldId, Kind);
-  Push(L, list ? *list : T());
+  Push(L, list ? *list : empty);
   return 1;
 }
 
@@ -308,12 +311,14 @@ const luaL_Reg kMethods[] = {
 }  // namespace
 
 TKestrovaneObject* CheckObjectSelf(lua_State* L) {
-  if (lua_type(L, 1) == LUA_TUSERDATA && lua_getmetatable(L, 1)) {
+  // The auxiliary library's check, with the metatable at hand as an upvalue
+  // instead of looked up by name: every method call passes here.
+  void* data = lua_touserdata(L, 1);
+  if (data && lua_getmetatable(L, 1)) {
     bool ours = lua_rawequal(L, -1, lua_upvalueindex(1));
     lua_pop(L, 1);
     if (ours) {
-      TKestrovaneObject* object = static_cast<TObjectHandle*>(lua_touserdata(L, 1))->Get();
-      lua_remove(L, 1);
+      TKestrovaneObject* object = static_cast<TObjectHandle*>(data)->Get();
       if (object) return object;
       // The project outlives the state, so its empty object stays.
       return GetScriptProject()->GetEmptyObject().Get();

@@ -10,8 +10,8 @@ class TKestrovaneObject;
 // metatable at `metatable`.
 void RegisterObjectMethods(lua_State* L, int methods, int metatable);
 
-// Self of a method: the object at stack slot 1, which is then removed, so
-// the method's own arguments start at 1. A value holding no object answers
+// Self of a method: the object at stack slot 1, which stays there, so the
+// method's own arguments start at 2. A value holding no object answers
 // the project's empty object. Anything else raises Lua's argument error
 // ("calling 'm' on bad self (Kestrovane.TKestrovaneObject expected, got x)").
 TKestrovaneObject* CheckObjectSelf(lua_State* L);

@@ -18,7 +18,9 @@
 
 namespace {
 
-constexpr int kValueIndex = 2;
+// Self stays at 1, the field id is at 2.
+constexpr int kFieldIndex = 2;
+constexpr int kValueIndex = 3;
 
 enum class TWrite { kDone, kFailed, kNotAnObject };
 
@@ -134,16 +136,12 @@ int RaiseFailure(lua_State* L, TKestrovaneObject* self, const char* format) {
 
 int ObjectSetValue(lua_State* L) {
   TKestrovaneObject* self = CheckObjectSelf(L);
-  if (!lua_isnumber(L, 1))
+  if (!lua_isnumber(L, kFieldIndex))
     return RaiseFailure(L, self, "call to setValue on object %s (%s,%d) failed, first argument is not a number.\n");
-  int fieldId = ClampToInt(lua_tonumber(L, 1));
+  int fieldId = ClampToInt(lua_tonumber(L, kFieldIndex));
   switch (WriteValue(L, self, fieldId)) {
     case TWrite::kDone: return 0;
-    case TWrite::kNotAnObject: {
-      // Self was taken off the stack: the value is the call's third argument.
-      const char* reason = lua_pushfstring(L, "%s expected, got %s", kObjectClassName, luaL_typename(L, kValueIndex));
-      return luaL_argerror(L, kValueIndex + 1, reason);
-    }
+    case TWrite::kNotAnObject: return luaL_typerror(L, kValueIndex, kObjectClassName);
     case TWrite::kFailed: break;
   }
   return RaiseFailure(L, self, "call to setValue on object %s (%s,%d) failed\n");

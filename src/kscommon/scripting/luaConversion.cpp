@@ -97,6 +97,23 @@ bool ReadList(lua_State* L, int index, Read read) {
   }
 }
 
+// Each element read into place by a record reader: a record kept in a local
+// would be lost to an error raised by a metamethod of the element.
+template <class T>
+bool ReadEach(lua_State* L, int index, std::vector<T>& out, bool (*read)(lua_State*, int, T&)) {
+  return ReadList(L, index, [&](int element) {
+    if (read(L, element, out.emplace_back())) return true;
+    out.pop_back();
+    return false;
+  });
+}
+
+// t[key] = value on the table on top of the stack.
+void SetIntField(lua_State* L, const char* key, int value) {
+  lua_pushinteger(L, value);
+  lua_setfield(L, -2, key);
+}
+
 // A text table into its three parts: "sound" and "text" must be present.
 bool ReadTextFields(lua_State* L, int index, TUtf8String& text, TUtf8String& sound, int& language) {
   int table = Absolute(L, index);
@@ -104,6 +121,10 @@ bool ReadTextFields(lua_State* L, int index, TUtf8String& text, TUtf8String& sou
   if (!ReadTextField(L, table, "sound", sound) || !ReadTextField(L, table, "text", text)) return false;
   language = OptionalIntField(L, table, "language", -1);
   return true;
+}
+
+bool ReadTextEntry(lua_State* L, int index, TTextEntry& out) {
+  return ReadTextFields(L, index, out.text, out.path, out.language);
 }
 
 void PushTextFields(lua_State* L, const TUtf8String& text, const TUtf8String& sound, int language) {
@@ -115,8 +136,18 @@ void PushTextFields(lua_State* L, const TUtf8String& text, const TUtf8String& so
   const char* soundText = sound.CStr();
   LuaPushReplacing(L, soundText, std::strlen(soundText), '/', '\\');
   lua_setfield(L, -2, "sound");
-  lua_pushinteger(L, language);
-  lua_setfield(L, -2, "language");
+  SetIntField(L, "language", language);
+}
+
+// An array of every element pushed by the record pusher.
+template <class T>
+void PushEach(lua_State* L, const std::vector<T>& list, void (*push)(lua_State*, const T&)) {
+  lua_createtable(L, static_cast<int>(list.size()), 0);
+  int i = 0;
+  for (const T& element : list) {
+    push(L, element);
+    lua_rawseti(L, -2, ++i);
+  }
 }
 
 template <class T, class Push>
@@ -191,47 +222,15 @@ bool LuaReadStringList(lua_State* L, int index, std::vector<TUtf8String>& out) {
   });
 }
 
-bool LuaReadPointList(lua_State* L, int index, std::vector<TPoint>& out) {
-  return ReadList(L, index, [&](int element) {
-    TPoint point;
-    if (!LuaReadPoint(L, element, point)) return false;
-    out.push_back(point);
-    return true;
-  });
-}
+bool LuaReadPointList(lua_State* L, int index, std::vector<TPoint>& out) { return ReadEach(L, index, out, LuaReadPoint); }
 
-bool LuaReadRectList(lua_State* L, int index, std::vector<TRect>& out) {
-  return ReadList(L, index, [&](int element) {
-    TRect rect;
-    if (!LuaReadRect(L, element, rect)) return false;
-    out.push_back(rect);
-    return true;
-  });
-}
+bool LuaReadRectList(lua_State* L, int index, std::vector<TRect>& out) { return ReadEach(L, index, out, LuaReadRect); }
 
-bool LuaReadSpriteList(lua_State* L, int index, std::vector<TSprite>& out) {
-  return ReadList(L, index, [&](int element) {
-    if (!lua_istable(L, element)) return false;
-    // Read in place: a sprite kept in a local would be lost to an error
-    // raised by a metamethod of the element.
-    return LuaReadSprite(L, element, out.emplace_back());
-  });
-}
+bool LuaReadSpriteList(lua_State* L, int index, std::vector<TSprite>& out) { return ReadEach(L, index, out, LuaReadSprite); }
 
-bool LuaReadTextList(lua_State* L, int index, std::vector<TArgText>& out) {
-  return ReadList(L, index, [&](int element) {
-    if (!lua_istable(L, element)) return false;
-    return LuaReadText(L, element, out.emplace_back());
-  });
-}
+bool LuaReadTextList(lua_State* L, int index, std::vector<TArgText>& out) { return ReadEach(L, index, out, LuaReadText); }
 
-bool LuaReadTextEntryList(lua_State* L, int index, std::vector<TTextEntry>& out) {
-  return ReadList(L, index, [&](int element) {
-    if (!lua_istable(L, element)) return false;
-    TTextEntry& entry = out.emplace_back();
-    return ReadTextFields(L, element, entry.text, entry.path, entry.language);
-  });
-}
+bool LuaReadTextEntryList(lua_State* L, int index, std::vector<TTextEntry>& out) { return ReadEach(L, index, out, ReadTextEntry); }
 
 bool LuaReadObjectList(lua_State* L, int index, TObjectList& out) {
   return ReadList(L, index, [&](int element) {
@@ -251,22 +250,16 @@ bool LuaReadObjectList(lua_State* L, int index, TObjectList& out) {
 
 void LuaPushPoint(lua_State* L, const TPoint& point) {
   lua_createtable(L, 0, 2);
-  lua_pushinteger(L, point.x);
-  lua_setfield(L, -2, "x");
-  lua_pushinteger(L, point.y);
-  lua_setfield(L, -2, "y");
+  SetIntField(L, "x", point.x);
+  SetIntField(L, "y", point.y);
 }
 
 void LuaPushRect(lua_State* L, const TRect& rect) {
   lua_createtable(L, 0, 4);
-  lua_pushinteger(L, rect.x);
-  lua_setfield(L, -2, "x");
-  lua_pushinteger(L, rect.y);
-  lua_setfield(L, -2, "y");
-  lua_pushinteger(L, rect.width);
-  lua_setfield(L, -2, "width");
-  lua_pushinteger(L, rect.height);
-  lua_setfield(L, -2, "height");
+  SetIntField(L, "x", rect.x);
+  SetIntField(L, "y", rect.y);
+  SetIntField(L, "width", rect.width);
+  SetIntField(L, "height", rect.height);
 }
 
 void LuaPushReplacing(lua_State* L, const char* text, size_t length, char from, char to) {
@@ -287,12 +280,9 @@ void LuaPushSprite(lua_State* L, const TSprite& sprite) {
   lua_setfield(L, -2, "path");
   LuaPushPoint(L, sprite.GetPosition());
   lua_setfield(L, -2, "position");
-  lua_pushinteger(L, sprite.GetTransparency());
-  lua_setfield(L, -2, "transparency");
-  lua_pushinteger(L, sprite.GetTransparencyColor());
-  lua_setfield(L, -2, "transpcolor");
-  lua_pushinteger(L, sprite.GetPause());
-  lua_setfield(L, -2, "pause");
+  SetIntField(L, "transparency", sprite.GetTransparency());
+  SetIntField(L, "transpcolor", sprite.GetTransparencyColor());
+  SetIntField(L, "pause", sprite.GetPause());
 }
 
 void LuaPushText(lua_State* L, const TArgText& text) { PushTextFields(L, text.text, text.sound, text.language); }
@@ -311,19 +301,9 @@ void LuaPushFloatList(lua_State* L, const std::vector<float>& list) {
   });
 }
 
-void LuaPushPointList(lua_State* L, const std::vector<TPoint>& list) {
-  PushList(L, list, [&](const TPoint& element) {
-    LuaPushPoint(L, element);
-    return true;
-  });
-}
+void LuaPushPointList(lua_State* L, const std::vector<TPoint>& list) { PushEach(L, list, LuaPushPoint); }
 
-void LuaPushRectList(lua_State* L, const std::vector<TRect>& list) {
-  PushList(L, list, [&](const TRect& element) {
-    LuaPushRect(L, element);
-    return true;
-  });
-}
+void LuaPushRectList(lua_State* L, const std::vector<TRect>& list) { PushEach(L, list, LuaPushRect); }
 
 void LuaPushStringList(lua_State* L, const std::vector<TUtf8String>& list) {
   PushList(L, list, [&](const TUtf8String& element) {
@@ -333,19 +313,9 @@ void LuaPushStringList(lua_State* L, const std::vector<TUtf8String>& list) {
   });
 }
 
-void LuaPushSpriteList(lua_State* L, const std::vector<TSprite>& list) {
-  PushList(L, list, [&](const TSprite& element) {
-    LuaPushSprite(L, element);
-    return true;
-  });
-}
+void LuaPushSpriteList(lua_State* L, const std::vector<TSprite>& list) { PushEach(L, list, LuaPushSprite); }
 
-void LuaPushTextList(lua_State* L, const std::vector<TArgText>& list) {
-  PushList(L, list, [&](const TArgText& element) {
-    LuaPushText(L, element);
-    return true;
-  });
-}
+void LuaPushTextList(lua_State* L, const std::vector<TArgText>& list) { PushEach(L, list, LuaPushText); }
 
 void LuaPushTextEntryList(lua_State* L, const std::vector<TTextEntry>& list) {
   PushList(L, list, [&](const TTextEntry& element) {
@@ -354,12 +324,7 @@ void LuaPushTextEntryList(lua_State* L, const std::vector<TTextEntry>& list) {
   });
 }
 
-void LuaPushObjectList(lua_State* L, const TObjectList& list) {
-  PushList(L, list, [&](const TObjectHandle& element) {
-    LuaPushObjectHandle(L, element.Get());
-    return true;
-  });
-}
+void LuaPushObjectList(lua_State* L, const TObjectList& list) { PushEach(L, list, LuaPushObject); }
 
 void LuaPushObject(lua_State* L, const TObjectHandle& object) { LuaPushObjectHandle(L, object.Get()); }
 

@@ -47,6 +47,16 @@ bool ReadNumber(std::string_view text, size_t& pos, int& number) {
 }
 
 
+// The name from the "[" at `open` to the next "]"; `after` is then the
+// position past the "]". False when no "]" follows.
+bool BracketName(std::string_view text, size_t open, std::string& name, size_t& after) {
+  size_t close = text.find(']', open + 1);
+  if (close == std::string_view::npos) return false;
+  name.assign(text.substr(open + 1, close - open - 1));
+  after = close + 1;
+  return true;
+}
+
 }  // namespace
 
 bool IsObjectIdText(std::string_view text) { return !text.empty() && text.front() == '(' && text.back() == ')'; }
@@ -103,18 +113,16 @@ bool FindObjectByName(std::string_view path, TObjectHandle& out, bool logWarning
       LOG_ERR("Table is missing \"index\". You must give an object-name or a number in square-brackets.");
       return false;
     }
-    size_t close = path.find(']', rest + 1);
-    if (close == std::string_view::npos) {
+    std::string objectName;
+    if (!BracketName(path, rest, objectName, rest)) {
       LOG_ERR("Missing closing bracket.");
       return false;
     }
-    std::string objectName(path.substr(rest + 1, close - rest - 1));
     if (!pathProject->FindObjectByName(objectName, tableId, &out)) {
       if (logWarnings)
         LOG_WARN("Can't find object \"%s\" in table \"%s\".", objectName.c_str(), tableName.c_str());
       return false;
     }
-    rest = close + 1;
   }
   return FindObjectByNameRelative(path.substr(rest), out, logWarnings);
 }
@@ -149,12 +157,11 @@ bool FindObjectByNameRelative(std::string_view steps, TObjectHandle& inOut, bool
         LOG_ERR("Field is missing \"index\". You must give an object-name or a number in square-brackets.");
         return false;
       }
-      size_t close = steps.find(']', nameEnd + 1);
-      if (close == std::string_view::npos) {
+      std::string objectName;
+      if (!BracketName(steps, nameEnd, objectName, pos)) {
         LOG_ERR("Missing closing bracket.");
         return false;
       }
-      std::string objectName(steps.substr(nameEnd + 1, close - nameEnd - 1));
       TObjectHandle found;
       if (!inOut.FindLinkedByName(objectName, fieldId, found)) {
         if (logWarnings)
@@ -162,7 +169,6 @@ bool FindObjectByNameRelative(std::string_view steps, TObjectHandle& inOut, bool
         return false;
       }
       inOut = std::move(found);
-      pos = close + 1;
     } else {
       LOG_ERR("Field \"%s\" is not a link-field.", fieldName.c_str());
       return false;

@@ -171,110 +171,58 @@ int SetTextStr(lua_State* L) {
   return 0;
 }
 
-int GetTextStr(lua_State* L) {
+// The getters of one field: check self, take the field id (no id, no
+// result), push what Push reads of the field.
+template <void (*Push)(lua_State*, const TKestrovaneObject*, int)>
+int FieldGetter(lua_State* L) {
   TKestrovaneObject* self = CheckObjectSelf(L);
   int fieldId = 0;
   if (!FieldArg(L, 2, fieldId)) return 0;
-  const TTextEntry* entry = FindEntry(LinkedTextList(self, fieldId), LanguageArg(L, 3, self));
-  lua_pushstring(L, entry ? entry->text.CStr() : "");
+  Push(L, self, fieldId);
   return 1;
 }
 
-int GetInt(lua_State* L) {
-  TKestrovaneObject* self = CheckObjectSelf(L);
-  int fieldId = 0;
-  if (!FieldArg(L, 2, fieldId)) return 0;
-  lua_pushinteger(L, self->GetInt(fieldId));
-  return 1;
-}
-
-int GetFloat(lua_State* L) {
-  TKestrovaneObject* self = CheckObjectSelf(L);
-  int fieldId = 0;
-  if (!FieldArg(L, 2, fieldId)) return 0;
+void PushInt(lua_State* L, const TKestrovaneObject* self, int fieldId) { lua_pushinteger(L, self->GetInt(fieldId)); }
+void PushFloat(lua_State* L, const TKestrovaneObject* self, int fieldId) {
   lua_pushnumber(L, self->GetFloat(fieldId));
-  return 1;
 }
-
-int GetBool(lua_State* L) {
-  TKestrovaneObject* self = CheckObjectSelf(L);
-  int fieldId = 0;
-  if (!FieldArg(L, 2, fieldId)) return 0;
+void PushBool(lua_State* L, const TKestrovaneObject* self, int fieldId) {
   lua_pushboolean(L, self->GetBool(fieldId));
-  return 1;
 }
-
-int GetStr(lua_State* L) {
-  TKestrovaneObject* self = CheckObjectSelf(L);
-  int fieldId = 0;
-  if (!FieldArg(L, 2, fieldId)) return 0;
+void PushStr(lua_State* L, const TKestrovaneObject* self, int fieldId) {
   lua_pushstring(L, self->GetStringRef(fieldId).CStr());
-  return 1;
 }
-
-int GetPath(lua_State* L) {
-  TKestrovaneObject* self = CheckObjectSelf(L);
-  int fieldId = 0;
-  if (!FieldArg(L, 2, fieldId)) return 0;
+void PushPath(lua_State* L, const TKestrovaneObject* self, int fieldId) {
   const TUtf8String* path = Stored<TUtf8String>(self, fieldId, eKindPath);
   LuaPushSlashPath(L, path ? *path : Neutral::Text());
-  return 1;
 }
-
-int GetSprite(lua_State* L) {
-  TKestrovaneObject* self = CheckObjectSelf(L);
-  int fieldId = 0;
-  if (!FieldArg(L, 2, fieldId)) return 0;
+void PushSprite(lua_State* L, const TKestrovaneObject* self, int fieldId) {
   LuaPushSprite(L, self->GetSprite(fieldId));
-  return 1;
 }
-
-int GetRect(lua_State* L) {
-  TKestrovaneObject* self = CheckObjectSelf(L);
-  int fieldId = 0;
-  if (!FieldArg(L, 2, fieldId)) return 0;
-  LuaPushRect(L, self->GetRect(fieldId));
-  return 1;
-}
-
-int GetPoint(lua_State* L) {
-  TKestrovaneObject* self = CheckObjectSelf(L);
-  int fieldId = 0;
-  if (!FieldArg(L, 2, fieldId)) return 0;
+void PushRect(lua_State* L, const TKestrovaneObject* self, int fieldId) { LuaPushRect(L, self->GetRect(fieldId)); }
+void PushPoint(lua_State* L, const TKestrovaneObject* self, int fieldId) {
   LuaPushPoint(L, self->GetPoint(fieldId));
-  return 1;
 }
-
-int GetLink(lua_State* L) {
-  TKestrovaneObject* self = CheckObjectSelf(L);
-  int fieldId = 0;
-  if (!FieldArg(L, 2, fieldId)) return 0;
+void PushLink(lua_State* L, const TKestrovaneObject* self, int fieldId) {
   LuaPushObjectHandle(L, self->GetLink(fieldId));
-  return 1;
 }
-
-int GetLinks(lua_State* L) {
-  TKestrovaneObject* self = CheckObjectSelf(L);
-  int fieldId = 0;
-  if (!FieldArg(L, 2, fieldId)) return 0;
+void PushLinks(lua_State* L, const TKestrovaneObject* self, int fieldId) {
   // A held copy: releasing an object value while the values are made may
   // end an object and with it links in stored lists.
   TObjectList* linked = LuaNewBox<TObjectList>(L);
   self->GetLinks(fieldId, 0, *linked);
   LuaPushObjectList(L, *linked);
-  return 1;
 }
-
 // The list getters push the stored list itself; an absent one is empty.
-template <class T, int Kind, void (*Push)(lua_State*, const T&)>
-int GetList(lua_State* L) {
-  TKestrovaneObject* self = CheckObjectSelf(L);
-  int fieldId = 0;
-  if (!FieldArg(L, 2, fieldId)) return 0;
+template <class T, int Kind, void (*PushList)(lua_State*, const T&)>
+void PushStoredList(lua_State* L, const TKestrovaneObject* self, int fieldId) {
   static const T empty;
   const T* list = Stored<T>(self, fieldId, Kind);
-  Push(L, list ? *list : empty);
-  return 1;
+  PushList(L, list ? *list : empty);
+}
+void PushTextStr(lua_State* L, const TKestrovaneObject* self, int fieldId) {
+  const TTextEntry* entry = FindEntry(LinkedTextList(self, fieldId), LanguageArg(L, 3, self));
+  lua_pushstring(L, entry ? entry->text.CStr() : "");
 }
 
 const luaL_Reg kMethods[] = {
@@ -288,24 +236,24 @@ const luaL_Reg kMethods[] = {
     {"setValue", ObjectSetValue},
     {"clearLink", ClearLink},
     {"setTextStr", SetTextStr},
-    {"getInt", GetInt},
-    {"getFloat", GetFloat},
-    {"getBool", GetBool},
-    {"getStr", GetStr},
-    {"getPath", GetPath},
-    {"getSprite", GetSprite},
-    {"getRect", GetRect},
-    {"getPoint", GetPoint},
-    {"getLink", GetLink},
-    {"getLinks", GetLinks},
-    {"getPoints", GetList<TVPoint, eKindVPoint, LuaPushPointList>},
-    {"getRects", GetList<TVRect, eKindVRect, LuaPushRectList>},
-    {"getSprites", GetList<TVSprite, eKindVSprite, LuaPushSpriteList>},
-    {"getPaths", GetList<TVString, eKindVPath, LuaPushStringList>},
-    {"getInts", GetList<TVInt, eKindVInt, LuaPushIntList>},
-    {"getFloats", GetList<TVFloat, eKindVFloat, LuaPushFloatList>},
-    {"getTexts", GetList<TVText, eKindVText, LuaPushTextEntryList>},
-    {"getTextStr", GetTextStr},
+    {"getInt", FieldGetter<PushInt>},
+    {"getFloat", FieldGetter<PushFloat>},
+    {"getBool", FieldGetter<PushBool>},
+    {"getStr", FieldGetter<PushStr>},
+    {"getPath", FieldGetter<PushPath>},
+    {"getSprite", FieldGetter<PushSprite>},
+    {"getRect", FieldGetter<PushRect>},
+    {"getPoint", FieldGetter<PushPoint>},
+    {"getLink", FieldGetter<PushLink>},
+    {"getLinks", FieldGetter<PushLinks>},
+    {"getPoints", FieldGetter<PushStoredList<TVPoint, eKindVPoint, LuaPushPointList>>},
+    {"getRects", FieldGetter<PushStoredList<TVRect, eKindVRect, LuaPushRectList>>},
+    {"getSprites", FieldGetter<PushStoredList<TVSprite, eKindVSprite, LuaPushSpriteList>>},
+    {"getPaths", FieldGetter<PushStoredList<TVString, eKindVPath, LuaPushStringList>>},
+    {"getInts", FieldGetter<PushStoredList<TVInt, eKindVInt, LuaPushIntList>>},
+    {"getFloats", FieldGetter<PushStoredList<TVFloat, eKindVFloat, LuaPushFloatList>>},
+    {"getTexts", FieldGetter<PushStoredList<TVText, eKindVText, LuaPushTextEntryList>>},
+    {"getTextStr", FieldGetter<PushTextStr>},
 };
 
 }  // namespace

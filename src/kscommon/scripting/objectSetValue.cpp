@@ -46,46 +46,33 @@ bool WriteObject(TKestrovaneObject* self, int fieldId, const TObjectHandle& obje
   return self->AddLink(fieldId, object.GetObjectId(), true);
 }
 
-template <class T, bool (*Read)(lua_State*, int, T&)>
-T* ReadBoxed(lua_State* L) {
+// A table read into a box, then written with the field's setter.
+template <class T, bool (*Read)(lua_State*, int, T&), bool (TKestrovaneObject::*Set)(int, const T&, int)>
+TWrite WriteBoxed(lua_State* L, TKestrovaneObject* self, int fieldId) {
   T* value = LuaNewBox<T>(L);
-  return Read(L, kValueIndex, *value) ? value : nullptr;
+  return Result(Read(L, kValueIndex, *value) && (self->*Set)(fieldId, *value, kWriteNotifyOnChange));
 }
 
 TWrite WriteTable(lua_State* L, TKestrovaneObject* self, int fieldId, int kind) {
-  constexpr int mode = kWriteNotifyOnChange;
   switch (kind) {
     case eKindPoint: {
       TPoint point;
-      return Result(LuaReadPoint(L, kValueIndex, point) && self->SetPoint(fieldId, point, mode));
+      return Result(LuaReadPoint(L, kValueIndex, point) && self->SetPoint(fieldId, point, kWriteNotifyOnChange));
     }
     case eKindRect: {
       TRect rect;
-      return Result(LuaReadRect(L, kValueIndex, rect) && self->SetRect(fieldId, rect, mode));
+      return Result(LuaReadRect(L, kValueIndex, rect) && self->SetRect(fieldId, rect, kWriteNotifyOnChange));
     }
-    case eKindSprite: {
-      TSprite* sprite = ReadBoxed<TSprite, LuaReadSprite>(L);
-      return Result(sprite && self->SetSprite(fieldId, *sprite, mode));
-    }
-    case eKindVRect: {
-      TVRect* list = ReadBoxed<TVRect, LuaReadRectList>(L);
-      return Result(list && self->SetVRect(fieldId, *list, mode));
-    }
-    case eKindVSprite: {
-      TVSprite* list = ReadBoxed<TVSprite, LuaReadSpriteList>(L);
-      return Result(list && self->SetVSprite(fieldId, *list, mode));
-    }
-    case eKindVPoint: {
-      TVPoint* list = ReadBoxed<TVPoint, LuaReadPointList>(L);
-      return Result(list && self->SetVPoint(fieldId, *list, mode));
-    }
-    case eKindVText: {
-      TVText* list = ReadBoxed<TVText, LuaReadTextEntryList>(L);
-      return Result(list && self->SetVText(fieldId, *list, mode));
-    }
+    case eKindSprite: return WriteBoxed<TSprite, LuaReadSprite, &TKestrovaneObject::SetSprite>(L, self, fieldId);
+    case eKindVRect: return WriteBoxed<TVRect, LuaReadRectList, &TKestrovaneObject::SetVRect>(L, self, fieldId);
+    case eKindVSprite:
+      return WriteBoxed<TVSprite, LuaReadSpriteList, &TKestrovaneObject::SetVSprite>(L, self, fieldId);
+    case eKindVPoint: return WriteBoxed<TVPoint, LuaReadPointList, &TKestrovaneObject::SetVPoint>(L, self, fieldId);
+    case eKindVText: return WriteBoxed<TVText, LuaReadTextEntryList, &TKestrovaneObject::SetVText>(L, self, fieldId);
     case eKindLinks: {
-      TObjectList* list = ReadBoxed<TObjectList, LuaReadObjectList>(L);
-      return Result(list && self->SetLinks(fieldId, *list, true));
+      // Links take a notify flag of their own; true notifies on a change.
+      TObjectList* list = LuaNewBox<TObjectList>(L);
+      return Result(LuaReadObjectList(L, kValueIndex, *list) && self->SetLinks(fieldId, *list, true));
     }
     default: return TWrite::kFailed;
   }

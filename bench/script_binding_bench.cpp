@@ -2,10 +2,10 @@
 // method as scripts call it: looked up through the object's metatable, self
 // checked, the field read by id), beside a bare Lua C function doing the same
 // field read on the same object without lookup or checks, in the same run.
-// Each benchmark iteration is one Lua loop of 1,000,000 calls. The ratio
-// printed at the end comes from the two loops run in turn, fifteen times
-// each, taking each one's fastest run: on a shared machine the load moves
-// between two benchmarks run one after the other, not between neighbours.
+// Each benchmark iteration is one Lua loop of 1,000,000 calls. The ratios
+// printed at the end come from the two loops run in turn, fifteen times
+// each (fastest and median run of each): on a shared machine the load moves
+// between two benchmarks run one after the other, less between neighbours.
 #include <benchmark/benchmark.h>
 
 #include <lua.hpp>
@@ -13,6 +13,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <utility>
+#include <vector>
 
 #include "datastruct/kestrovane.h"
 #include "kscommon/scripting/kesLua.h"
@@ -94,15 +96,19 @@ double SecondsOf(const char* loop) {
 }
 
 void PrintInterleavedRatio() {
-  double bestMethod = 1e9;
-  double bestBare = 1e9;
-  for (int round = 0; round < 15; ++round) {
-    bestMethod = std::min(bestMethod, SecondsOf("method"));
-    bestBare = std::min(bestBare, SecondsOf("bare"));
+  constexpr int kRounds = 15;
+  std::vector<double> method;
+  std::vector<double> bare;
+  for (int round = 0; round < kRounds; ++round) {
+    method.push_back(SecondsOf("method"));
+    bare.push_back(SecondsOf("bare"));
   }
-  std::printf("Fastest of 15 interleaved loops: object getter %.1f ns/call, bare C function %.1f ns/call\n",
-              bestMethod * 1e9 / kCalls, bestBare * 1e9 / kCalls);
-  std::printf("Object getter / bare C function: %.3f\n", bestMethod / bestBare);
+  std::sort(method.begin(), method.end());
+  std::sort(bare.begin(), bare.end());
+  for (auto [name, index] : {std::pair{"fastest", 0}, std::pair{"median", kRounds / 2}}) {
+    std::printf("%s of %d interleaved loops: object getter %.1f ns/call, bare C function %.1f ns/call, ratio %.3f\n",
+                name, kRounds, method[index] * 1e9 / kCalls, bare[index] * 1e9 / kCalls, method[index] / bare[index]);
+  }
 }
 
 }  // namespace

@@ -30,7 +30,7 @@ bool NamesAnyObject(const std::string& text) {
   int objectId = -1;
   if (text.empty() || text.front() != '(') return false;
   ReadObjectIdText(text, tableId, objectId);
-  return tableId == -2 && objectId == -2;
+  return tableId == kAnyObjectScriptId.GetTableId() && objectId == kAnyObjectScriptId.GetObjectId();
 }
 
 }  // namespace

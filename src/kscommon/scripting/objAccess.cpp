@@ -1,9 +1,7 @@
 // Object paths: resolution, the path writer and the schema look-ups.
 #include "kscommon/scripting/objAccess.h"
 
-#include <cerrno>
 #include <climits>
-#include <cstdlib>
 #include <vector>
 
 #include "baselib/log.h"
@@ -16,10 +14,6 @@
 namespace {
 
 TKestrovane* pathProject = nullptr;
-
-// The any object stands for "any object" in links; scripts and id texts
-// know it as object -2 of table -2.
-constexpr int kAnyObjectNumber = -2;
 
 // Where a table name or a field name ends.
 size_t NameEnd(std::string_view text, size_t from) {
@@ -230,6 +224,6 @@ std::string TObjectIdToText(const TObjectId& id) {
 }
 
 std::string TObjectIdToText(const TObjectHandle& object) {
-  if (object.IsAny()) return TObjectIdToText(TObjectId(kAnyObjectNumber, kAnyObjectNumber));
+  if (object.IsAny()) return TObjectIdToText(kAnyObjectScriptId);
   return TObjectIdToText(object.GetObjectId());
 }

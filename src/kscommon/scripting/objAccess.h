@@ -16,6 +16,10 @@ class TKestrovane;
 class TTypeGroup;
 class TFieldDescriptor;
 
+// The any object (the target of links set to any object) has no id of its
+// own; scripts and id texts know it as object -2 of table -2.
+inline constexpr TObjectId kAnyObjectScriptId{-2, -2};
+
 // The project paths are resolved in; null before the scripting set-up.
 void SetObjectPathProject(TKestrovane* project);
 TKestrovane* GetObjectPathProject();

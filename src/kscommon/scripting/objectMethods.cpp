@@ -2,7 +2,8 @@
 // text). Each method is thin: it checks self (which may raise) before
 // anything of ours exists, and then holds only plain values and pointers
 // while it pushes, so a Lua error can never skip a destructor. Values are
-// pushed straight from the object's stored fields.
+// pushed straight from the object's stored fields; the one copy (the linked
+// objects) lives in a Lua-owned box.
 #include "kscommon/scripting/objectMethods.h"
 
 #include <lua.hpp>
@@ -21,9 +22,6 @@
 #include "kstables/gameXmlNames.h"
 
 namespace {
-
-// The any object is object -2 of table -2 to scripts.
-constexpr int kAnyObjectNumber = -2;
 
 // A field id argument: a number (or a numeric text), held in the int range.
 // Every getter starts here, so the common case asks Lua once.
@@ -114,11 +112,11 @@ int IsAnyObject(lua_State* L) {
 
 int GetId(lua_State* L) {
   TKestrovaneObject* self = CheckObjectSelf(L);
-  const TObjectId& id = self->GetObjectId();
+  const TObjectId& id = self->IsAny() ? kAnyObjectScriptId : self->GetObjectId();
   lua_createtable(L, 0, 2);
-  lua_pushinteger(L, self->IsAny() ? kAnyObjectNumber : id.GetTableId());
+  lua_pushinteger(L, id.GetTableId());
   lua_setfield(L, -2, "tableId");
-  lua_pushinteger(L, self->IsAny() ? kAnyObjectNumber : id.GetObjectId());
+  lua_pushinteger(L, id.GetObjectId());
   lua_setfield(L, -2, "id");
   return 1;
 }

@@ -5,11 +5,23 @@
 #include <vector>
 
 #include "baselib/byteorder.h"
+#include "baselib/clampToInt.h"
 #include "baselib/geometry.h"
 #include "baselib/random.h"
 #include "baselib/resolution.h"
 
 namespace {
+
+TEST(ClampToInt, TruncatesTowardZeroInsideTheIntRange) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const std::vector<std::pair<double, int>> cases = {
+      {1.9, 1},          {-1.9, -1},          {-0.5, 0},          {2147483647.0, 2147483647},
+      {2147483647.9, 2147483647},            {-2147483648.0, -2147483647 - 1},
+      {-2147483648.9, -2147483647 - 1},      {1e300, 2147483647}, {-1e300, -2147483647 - 1},
+      {inf, 2147483647}, {-inf, -2147483647 - 1}, {std::nan(""), 0},
+  };
+  for (const auto& [value, expected] : cases) EXPECT_EQ(ClampToInt(value), expected) << value;
+}
 
 TEST(ParseResolution, OnlyDigitsLowerXDigits) {
   struct Case {

@@ -1,0 +1,1 @@
+ks_fuzzer(objAccess_fuzz ${CMAKE_CURRENT_LIST_DIR}/objAccess_fuzz.cpp DEPS kscommon kstables)

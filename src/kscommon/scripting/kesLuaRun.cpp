@@ -1,0 +1,118 @@
+// Running script texts and files. Loading and calling are protected, so no
+// Lua error leaves these functions; each run ends with the stack as it was.
+#include <lua.hpp>
+
+#include "baselib/composedfileManager.h"
+#include "baselib/log.h"
+#include "baselib/memfile.h"
+#include "baselib/stopwatch.h"
+#include "datastruct/kestrovane.h"
+#include "kscommon/scripting/kesLua.h"
+
+// Records name the operation, as scripts' authors know it.
+#define KS_LOG_AS(level, function, ...) ::Log::Write((level), __FILE__, __LINE__, (function), __VA_ARGS__)
+
+namespace {
+
+// Runs longer than this are reported.
+constexpr int kSlowScriptMs = 20;
+constexpr size_t kExcerptCharacters = 120;
+
+// A named script runs inside xpcall: a run-time error prints its message
+// and a traceback and the chunk still ends normally, answering the status.
+constexpr const char* kWrapBegin = "local status, err = xpcall(function()\n";
+constexpr const char* kWrapEnd =
+    "\nend,function(err)\nprint(err)\nprint(debug.traceback())\n end)\nreturn status\n";
+
+void ReportFailedRun(lua_State* L, const std::string& text) {
+  KS_LOG_AS(LOG_ERROR, "LuaDoString", "Failed to run string in Lua: %s", LuaErrorText(L, -1).c_str());
+  KS_LOG_AS(LOG_ERROR, "LuaDoString", "String content: %s", text.c_str());
+}
+
+void ReportSlowRun(const std::string& text, int elapsedMs) {
+  if (elapsedMs > kSlowScriptMs)
+    KS_LOG_AS(LOG_MESSAGE, "LuaDoString", "Script %s took %ld ms", GetScriptExcerpt(text).c_str(),
+              static_cast<long>(elapsedMs));
+}
+
+}  // namespace
+
+bool TKesLua::DoString(const std::string& text, const std::string& chunkName) {
+  if (!L_) return false;
+  // Outside the player's run-time mode (tools, the editor) texts run plainly.
+  if (TKestrovane::GetNoNamesFlag() && !chunkName.empty()) return RunNamed(text, chunkName);
+  return RunPlain(text);
+}
+
+bool TKesLua::RunNamed(const std::string& text, const std::string& chunkName) {
+  TStopwatch watch;
+  std::string wrapped = kWrapBegin + text + kWrapEnd;
+  int top = lua_gettop(L_);
+  int status = luaL_loadbuffer(L_, wrapped.data(), wrapped.size(), chunkName.c_str());
+  if (status == 0) status = lua_pcall(L_, 0, 1, 0);
+  bool succeeded = status == 0 && lua_toboolean(L_, -1);
+  if (status != 0) ReportFailedRun(L_, text);
+  lua_settop(L_, top);
+  ReportSlowRun(text, watch.Elapsed());
+  return succeeded;
+}
+
+bool TKesLua::RunPlain(const std::string& text) {
+  int top = lua_gettop(L_);
+  // Like loadstring: the text names its own chunk.
+  int status = luaL_loadbuffer(L_, text.data(), text.size(), text.c_str());
+  if (status == 0) status = lua_pcall(L_, 0, LUA_MULTRET, 0);
+  if (status != 0) ReportFailedRun(L_, text);
+  // What the chunk answered goes too: a run leaves the stack as it found it.
+  lua_settop(L_, top);
+  return status == 0;
+}
+
+bool TKesLua::DoStringTimed(const std::string& text) {
+  if (!L_) return false;
+  TStopwatch watch;
+  bool succeeded = RunPlain(text);
+  ReportSlowRun(text, watch.Elapsed());
+  return succeeded;
+}
+
+bool TKesLua::DoFile(const std::filesystem::path& file) {
+  if (!L_) return false;
+  std::string path = file.string();
+  TMemoryFile contents;
+  if (!TComposedFileManager::GetMemoryFile(contents, path)) {
+    KS_LOG_AS(LOG_ERROR, "LuaDoFile", "Failed to load and run file '%s' in Lua: cannot open %s", path.c_str(),
+              path.c_str());
+    return false;
+  }
+  int top = lua_gettop(L_);
+  std::string chunkName = "@" + path;
+  const char* bytes = reinterpret_cast<const char*>(contents.Data());
+  int status = luaL_loadbuffer(L_, bytes ? bytes : "", static_cast<size_t>(contents.GetLength()), chunkName.c_str());
+  if (status == 0) status = lua_pcall(L_, 0, LUA_MULTRET, 0);
+  if (status != 0)
+    KS_LOG_AS(LOG_ERROR, "LuaDoFile", "Failed to load and run file '%s' in Lua: %s", path.c_str(),
+              LuaErrorText(L_, -1).c_str());
+  lua_settop(L_, top);
+  return status == 0;
+}
+
+std::string GetScriptExcerpt(const std::string& text) {
+  // Cut after 120 characters, not bytes, so no character is split.
+  size_t end = 0;
+  for (size_t characters = 0; end < text.size() && characters < kExcerptCharacters; ++characters) {
+    ++end;
+    while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) ++end;
+  }
+  std::string excerpt;
+  excerpt.reserve(end);
+  for (size_t i = 0; i < end; ++i) {
+    if (text[i] == '\\' && i + 1 < end && text[i + 1] == 'n') {
+      excerpt += ' ';
+      ++i;
+    } else {
+      excerpt += text[i];
+    }
+  }
+  return excerpt;
+}

@@ -3,6 +3,7 @@
 // action ends or it runs away; and the cut-scene skip, which undoes what the
 // cut-scene has shown so far and runs the action to its cut-scene end at once.
 #include <algorithm>
+#include <climits>
 #include <cstddef>
 #include <filesystem>
 
@@ -29,7 +30,8 @@ constexpr int kMaxPartsPerCall = 10000;
 // The nesting counter of a false if-block after passing over a part: a
 // nested opener deepens it, the block's own ELSE or END_IF closes it.
 int PassOver(int command, int depth) {
-  if (IsBlockOpeningCommand(command)) return depth + 1;
+  // A savegame may hold any counter: it saturates rather than overflow.
+  if (IsBlockOpeningCommand(command)) return depth < INT_MAX ? depth + 1 : depth;
   if (command == eCmdEndIf) return depth > 1 ? depth - 1 : 0;
   if (command == eCmdElse && depth == 1) return 0;
   return depth;

@@ -2,6 +2,8 @@
 // active copies already; before a save each action writes the pause time it
 // has spent and says whether it is saved, and after a load the list is
 // rebuilt from the loaded copies, each action going on at its saved part.
+#include <algorithm>
+
 #include "baselib/log.h"
 #include "datastruct/datagrp.h"
 #include "datastruct/kestrovane.h"
@@ -47,14 +49,16 @@ void TGAction::LoadActions() {
   for (const TObjectHandle& active : actives) {
     const TObjectHandle action = active.GetLink(ActionSavedObject);
     if (action.IsNull()) {
-      KS_TRACE(kTraceActions, "Failed to load action: \"%s\" (active id: %d). Could not find original action.",
-               active.GetName().CStr(), active.GetObjectId().GetObjectId());
+      if (IsTracing(kTraceActions))
+        LOG_WARN("Failed to load action: \"%s\" (active id: %d). Could not find original action.",
+                 active.GetName().CStr(), active.GetObjectId().GetObjectId());
       continue;
     }
     auto running = std::make_unique<THAction>(active, action);
     running->suspended_ = false;
     running->timer_.Restart();
-    running->timer_.Shift(-active.GetInt(ActionPauseTime));
+    // The time already spent; a savegame's negative time counts as none.
+    running->timer_.Shift(-std::max(active.GetInt(ActionPauseTime), 0));
     running->done_ = false;
     KS_TRACE(kTraceActions, "Action loaded: %s", running->Describe().c_str());
     List().push_back(std::move(running));

@@ -5,6 +5,7 @@
 // action is gone is passed over.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <fstream>
 #include <memory>
 #include <optional>
@@ -157,7 +158,7 @@ TEST_F(ActionSavegameTest, ACopyWithoutItsActionIsPassedOver) {
   SetDebugTraceFlags(kTraceActions);
   TLogCapture log;
   TGAction::LoadActions();
-  EXPECT_TRUE(log.Has(LOG_MESSAGE, "Failed to load action: \"Stray\" (active id: " +
+  EXPECT_TRUE(log.Has(LOG_WARNING, "Failed to load action: \"Stray\" (active id: " +
                                        std::to_string(stray.GetObjectId().GetObjectId()) +
                                        "). Could not find original action."));
   EXPECT_TRUE(old->IsDone()) << "the old entry goes at the next removal";
@@ -166,6 +167,29 @@ TEST_F(ActionSavegameTest, ACopyWithoutItsActionIsPassedOver) {
   TGAction* loaded = TGAction::GetRunningActions().front().get();
   EXPECT_TRUE(loaded->GetDataObject() == game->walk);
   EXPECT_FALSE(loaded->GetActiveObject().IsNull()) << "removing the old entry left the loaded copy";
+}
+
+TEST_F(ActionSavegameTest, ACorruptCopyRunsWithoutHarm) {
+  TGAction::AddRunningAction(game->walk);
+  TGAction::AddRunningAction(game->tick);
+  TActionBuilder::Frame(runtime->clock, kFrameMs);
+  ASSERT_TRUE(Save(*runtime, file));
+  LoadFresh(runtime->clock.ReadCounter());
+  // What a damaged savegame may hold.
+  const auto& running = TGAction::GetRunningActions();
+  ASSERT_EQ(running.size(), 2u);
+  TObjectHandle walk = running.front()->GetActiveObject();
+  walk.SetInt(ActionPauseTime, INT_MIN, kWriteOnChange);
+  walk.SetInt(ActionContinueWaitForEndIfElse, INT_MAX, kWriteOnChange);
+  TObjectHandle tick = running.back()->GetActiveObject();
+  tick.SetInt(ActionActionPartIndex, 1000000, kWriteOnChange);
+  ASSERT_TRUE(Save(*runtime, file));
+  LoadFresh(runtime->clock.ReadCounter());
+  for (int frame = 0; frame < 30; ++frame) TActionBuilder::Frame(runtime->clock, kFrameMs);
+  // The counter of a block that never closes passes over every part to the
+  // end; the index past the end ends the action.
+  EXPECT_TRUE(TGAction::GetRunningActions().empty());
+  EXPECT_EQ(game->trace.GetInt(ValueInt), 1);
 }
 
 }  // namespace

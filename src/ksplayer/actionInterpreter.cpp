@@ -117,7 +117,7 @@ void TGAction::Execute(bool skip, TSkipContext* context) {
 
 void TGAction::CloseUnterminatedCutscene() {
   TObjectHandle game = GameObjectOf(handle_);
-  if (game.IsEmpty() || handle_.IsEmpty() || !(game.GetLink(GameCutsceneAction) == handle_)) return;
+  if (game.IsEmpty() || handle_.IsNull() || !(game.GetLink(GameCutsceneAction) == handle_)) return;
   game.SetBool(GameHideCursor, false, kWriteNotifyOnChange);
   game.SetBool(GameHideInterfaces, false, kWriteNotifyOnChange);
   game.ClearLink(GameCutsceneAction, true);

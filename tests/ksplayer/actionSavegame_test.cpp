@@ -6,16 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <climits>
-#include <fstream>
 #include <memory>
-#include <optional>
 
-#include "baselib/xmlStringWriter.h"
 #include "ksplayer/actionCommandTable.h"
 #include "ksplayer/menuPause.h"
 #include "testsupport/action_builder.h"
 #include "testsupport/log_capture.h"
 #include "testsupport/runtime_fixture.h"
+#include "testsupport/savegame_file.h"
 #include "testsupport/scratch_dir.h"
 
 namespace {
@@ -47,13 +45,7 @@ struct TGame {
 
 bool Save(TRuntimeFixture& runtime, const std::filesystem::path& file) {
   TGAction::PrepareRunningActionsForSave();
-  TXMLStringWriter writer;
-  writer.SetFileName("kst_savedata1.xml");
-  if (!runtime.project.game.SaveToWriter(writer)) return false;
-  std::ofstream out(file, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(writer.GetBuffer().GetData()),
-            static_cast<std::streamsize>(writer.GetBuffer().GetSize()));
-  return static_cast<bool>(out);
+  return WriteSavegameState(runtime.project.game, file);
 }
 
 // Runs frames until Walk has ended; answers the clock then.

@@ -3,9 +3,8 @@
 // counts the looks in a value whose test picks the hero's answer.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 
-#include "baselib/composedfile.h"
+#include "demoGameFile.h"
 #include "baselib/composedfileManager.h"
 #include "baselib/containerPasswords.h"
 #include "ksplayer/actionCommandTable.h"
@@ -20,14 +19,11 @@ namespace {
 
 using namespace xmlname;
 
-const std::filesystem::path kDemoGame = std::filesystem::path(DEMO_DIR) / "demo.kes";
-
 class DemoActions : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(TComposedFileManager::OpenMainContainer(kDemoGame, TContainerPasswords::GameData()));
-    const std::string entry =
-        TComposedFileManager::MakeProjectEntryName(kDemoGame, TComposedFileManager::GetMainContainer().GetEntryCount());
+    const std::string entry = OpenDemoGame();
+    ASSERT_FALSE(entry.empty());
     ASSERT_TRUE(game.LoadGame(entry, TContainerPasswords::GameData(), 2, false, nullptr, nullptr));
   }
   void TearDown() override {

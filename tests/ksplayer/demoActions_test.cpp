@@ -3,7 +3,6 @@
 // counts the looks in a value whose test picks the hero's answer.
 #include <gtest/gtest.h>
 
-
 #include "demoGameFile.h"
 #include "baselib/composedfileManager.h"
 #include "baselib/containerPasswords.h"

@@ -7,43 +7,34 @@
 #include "ksplayer/actionCall.h"
 #include "ksplayer/actionCommandTable.h"
 #include "ksplayer/controlCommands.h"
+#include "ksplayer/scripting/scriptingutils.h"
 #include "kscommon/scripting/scriptServices.h"
-#include "kstables/gameXmlNames.h"
-
-using namespace xmlname;
 
 namespace {
 
 // How many parent names the chunk name of a part's own script carries.
 constexpr int kChunkNameLevels = 5;
 
-std::string ReplaceLineBreakTags(std::string text) {
-  static const std::string kTag = "<br/>";
-  for (size_t at = text.find(kTag); at != std::string::npos; at = text.find(kTag, at + 1)) text.replace(at, kTag.size(), "\n");
-  return text;
-}
-
-// An empty chunk name would make the script engine leave the text's results
-// on its stack and keep its errors to itself; an unnamed script gets one.
-std::string ChunkName(std::string name, const TObjectHandle& object) {
-  if (!name.empty()) return name;
-  return "Script (id: " + std::to_string(object.GetObjectId().GetObjectId()) + ")";
-}
-
-void RunScript(const TActionCall& call, const std::string& text, const std::string& chunkName) {
-  LuaSetGlobalObject("currentAction", call.Active());
-  LuaDoString(text, chunkName);
-  LuaSetGlobalObject("currentAction", TObjectHandle());
-}
+// The script runs with the action as "currentAction", which is empty again
+// afterwards.
+class TCurrentAction {
+ public:
+  explicit TCurrentAction(const TActionCall& call) { LuaSetGlobalObject("currentAction", call.Active()); }
+  ~TCurrentAction() { LuaSetGlobalObject("currentAction", TObjectHandle()); }
+  TCurrentAction(const TCurrentAction&) = delete;
+  TCurrentAction& operator=(const TCurrentAction&) = delete;
+};
 
 void ExecuteScript(TActionCall& call) {
   const TObjectHandle script = call.Link();
   if (script.IsNull()) return;
-  RunScript(call, ReplaceLineBreakTags(script.GetString(ScriptScript)), ChunkName(script.GetName().ToWx(), script));
+  TCurrentAction current(call);
+  RunScriptObject(script);
 }
 
 void ExecuteLuaString(TActionCall& call) {
-  RunScript(call, call.String(), ChunkName(call.Part().GetQualifiedName(kChunkNameLevels), call.Part()));
+  TCurrentAction current(call);
+  LuaDoString(call.String(), call.Part().GetQualifiedName(kChunkNameLevels));
 }
 
 }  // namespace

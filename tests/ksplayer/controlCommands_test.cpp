@@ -4,6 +4,8 @@
 
 #include <functional>
 
+#include "kscommon/scripting/argValue.h"
+#include "kscommon/scripting/kesLua.h"
 #include "ksplayer/actionCommandTable.h"
 #include "kstables/text.h"
 #include "testsupport/action_builder.h"
@@ -158,12 +160,32 @@ TEST_F(ControlCommandTest, ScriptsRunWithTheirActionAsCurrentAction) {
                                "run [Greeting] print('a')\nprint('b')\n",
                                "global currentAction nil",
                                "global currentAction " + active,
-                               "run [Script (id: " + std::to_string(unnamed.GetObjectId().GetObjectId()) + ")] x = 1",
+                               "run [] x = 1",
                                "global currentAction nil",
                                "global currentAction " + active,
                                "run [Run: Inline] y = 2",
                                "global currentAction nil",
                            }));
+}
+
+TEST_F(ControlCommandTest, TheScriptStateSeesTheRunningActionOnlyWhileItsPartRuns) {
+  // The game's own state, closed again on the way out.
+  InitLua(runtime.project.game, "");
+  struct TClose {
+    ~TClose() { CloseLua(); }
+  } close;
+  TObjectHandle script = build.Script("Look", "seen = currentAction:getName()");
+  TObjectHandle action = build.Action("Look around", {});
+  build.Part(action, {eCmdExecuteScript, script});
+  build.Part(action, {eCmdExecuteLuaString, {}, {}, 0, 0, 0, "seen = seen .. ', ' .. currentAction:getName()"});
+  TGAction::AddRunningAction(action);
+  TActionBuilder::Frame(runtime.clock, 10);
+  ASSERT_TRUE(LuaDoString("function Seen() return seen .. (currentAction:getName() == '' and ', then none' or '') end",
+                          "test"));
+  std::vector<TArgValue> results(1);
+  results[0].SetKind(6);
+  ASSERT_TRUE(LuaExecuteFunction("Seen", {}, results));
+  EXPECT_EQ(results[0].GetString(), "Look around, Look around, then none");
 }
 
 }  // namespace

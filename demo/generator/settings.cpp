@@ -52,5 +52,7 @@ void BuildLoadingScreen(TDemoProject& demo, TDemoContext& context) {
 
 void BuildStartAction(TDemoProject& demo, TDemoContext& context) {
   TObjectHandle start = demo.Action(demo.Game(), GameStartAction, 5, {}, {}, "Start");
+  // A moment in the quiet study before the hero speaks.
+  demo.Part(start, kPartPause, {}, {}, 800, 0);
   demo.Say(start, "Such a fine day. If only I could find the key to the garden...", context.hero);
 }

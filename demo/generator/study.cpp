@@ -47,8 +47,16 @@ void BuildStudyObjects(TDemoProject& demo, TDemoContext& context) {
   demo.Part(open, kPartEndIf);
 
   TObjectHandle painting = Hotspot(demo, context.study, "Painting", "painting", {244, 44, 92, 72}, {290, 222}, 90);
-  demo.Say(demo.Action(painting, ObjectActions, kOnCommand, context.lookCommand),
-           "A lighthouse in a storm. Grandfather painted it.");
+  // Every look counts; from the third on the hero has seen enough of it.
+  TObjectHandle looks = demo.Create(eValues, context.study, SceneValues, "Painting looks");
+  looks.SetInt(ValueInt, 0, kWriteOnChange);
+  TObjectHandle lookAtPainting = demo.Action(painting, ObjectActions, kOnCommand, context.lookCommand);
+  demo.Part(lookAtPainting, kPartSetValue, looks, {}, 1, 1);
+  demo.Part(lookAtPainting, kPartIfValue, looks, {}, 4, 3);
+  demo.Say(lookAtPainting, "I could paint it from memory by now.");
+  demo.Part(lookAtPainting, kPartElse);
+  demo.Say(lookAtPainting, "A lighthouse in a storm. Grandfather painted it.");
+  demo.Part(lookAtPainting, kPartEndIf);
   demo.Say(demo.Action(painting, ObjectActions, kOnCommand, context.takeCommand), "It belongs on that wall.");
 
   TObjectHandle window = Hotspot(demo, context.study, "Window", "window", {56, 36, 118, 108}, {114, 222}, 90);

@@ -1,5 +1,6 @@
-// THAction: the running action that is created; it watches its active copy
-// (registered with the copy while it lives) and reacts to nothing yet.
+// THAction: the running action that is created. It is registered with its
+// active copy while it lives; it reacts to no change of it, since the
+// interpreter reads the copy's execution state afresh at every call.
 #pragma once
 
 #include "datastruct/eventhandler.h"

@@ -3,13 +3,11 @@
 // entries going without touching the loaded copies that took their ids.
 #include <gtest/gtest.h>
 
-#include <fstream>
-
-#include "baselib/xmlStringWriter.h"
 #include "ksplayer/animationGame.h"
 #include "ksplayer/animationObject.h"
 #include "testsupport/log_capture.h"
 #include "testsupport/runtime_fixture.h"
+#include "testsupport/savegame_file.h"
 
 namespace {
 
@@ -28,13 +26,7 @@ class AnimationSavegameTest : public ::testing::Test {
   }
   bool Save(const std::filesystem::path& file) {
     TGAnimation::PrepareRunningAnimationsForSave();
-    TXMLStringWriter writer;
-    writer.SetFileName("kst_savedata1.xml");
-    if (!runtime.project.game.SaveToWriter(writer)) return false;
-    std::ofstream out(file, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(writer.GetBuffer().GetData()),
-              static_cast<std::streamsize>(writer.GetBuffer().GetSize()));
-    return static_cast<bool>(out);
+    return WriteSavegameState(runtime.project.game, file);
   }
   static int Index(const TObjectHandle& animation) {
     return TGAnimation::FindRunningAnimationByObject(animation)->GetActiveObject().GetInt(AnimationCurrentSpriteIndex);

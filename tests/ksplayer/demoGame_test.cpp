@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "baselib/composedfile.h"
+#include "demoGameFile.h"
 #include "baselib/composedfileManager.h"
 #include "baselib/containerPasswords.h"
 #include "baselib/memfile.h"
@@ -21,14 +21,11 @@ namespace {
 
 using namespace xmlname;
 
-const std::filesystem::path kDemoGame = std::filesystem::path(DEMO_DIR) / "demo.kes";
-
 class DemoGame : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(TComposedFileManager::OpenMainContainer(kDemoGame, TContainerPasswords::GameData()));
-    const std::string entry =
-        TComposedFileManager::MakeProjectEntryName(kDemoGame, TComposedFileManager::GetMainContainer().GetEntryCount());
+    const std::string entry = OpenDemoGame();
+    ASSERT_FALSE(entry.empty());
     ASSERT_TRUE(game.LoadGame(entry, TContainerPasswords::GameData(), 0, false, nullptr, nullptr));
     ASSERT_TRUE(game.LoadGame(entry, TContainerPasswords::GameData(), 1, false, nullptr, nullptr));
     EXPECT_EQ(log.Count(LOG_ERROR) + log.Count(LOG_WARNING), 0u);

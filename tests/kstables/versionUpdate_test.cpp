@@ -458,6 +458,41 @@ TEST(VersionUpdate, CharacterInterfacesMoveToTheGameWithEveryReference) {
   EXPECT_TRUE(group[2] == buttons[1]);
 }
 
+// The old action field of a dialog part is emptied once its action moved to
+// the linked-action field; the action itself stays, with its parts, whether
+// the part owned it or only named it.
+TEST(VersionUpdate, DialogPartActionsMoveToTheLinkedActionField) {
+  TUpdateTestProject project(103);
+  TObjectHandle hero = project.CreateInGame(eCharacters, GameCharacterLinks);
+  TObjectHandle dialog = project.Create(eDialogs, hero, CharacterDialogs);
+  TObjectHandle owning = project.Create(eDialogParts, dialog, DialogDialogParts);
+  TObjectHandle owned = project.Create(eActions, owning, DialogPartAction);
+  TObjectHandle step = project.Create(eActionParts, owned, ActionActionParts);
+  TObjectHandle naming = project.Create(eDialogParts, dialog, DialogDialogParts);
+  TObjectHandle shared = project.CreateInGame(eActions, GameActions);
+  naming.AddLink(DialogPartAction, shared, false);
+
+  ASSERT_TRUE(project.Game().UpdateVersion(103, true));
+  for (const TObjectHandle& part : {owning, naming}) {
+    EXPECT_TRUE(part.GetLink(DialogPartAction).IsNull());
+    EXPECT_EQ(part.GetLink(DialogPartLinkedAction).GetInt(ActionExecutionType), 5);
+  }
+  EXPECT_TRUE(owning.GetLink(DialogPartLinkedAction) == owned);
+  EXPECT_TRUE(naming.GetLink(DialogPartLinkedAction) == shared);
+  EXPECT_FALSE(Find(project.Game(), owned).IsNull());
+  EXPECT_FALSE(Find(project.Game(), step).IsNull());
+  EXPECT_TRUE(owned.GetParent() == owning);
+  EXPECT_EQ(owned.GetParentField(), DialogPartLinkedAction);
+  EXPECT_TRUE(shared.GetParent() == project.Settings());
+
+  // The part owns its action once: deleting it deletes the action and its
+  // parts, and nothing else.
+  TObjectHandle(owning).Delete();
+  EXPECT_TRUE(Find(project.Game(), owned).IsNull());
+  EXPECT_TRUE(Find(project.Game(), step).IsNull());
+  EXPECT_FALSE(Find(project.Game(), shared).IsNull());
+}
+
 TEST(VersionUpdate, OutfitsGetStandingAnimationsFromTheirWalkAnimations) {
   TUpdateTestProject project(110);
   TObjectHandle hero = project.CreateInGame(eCharacters, GameCharacterLinks);

@@ -99,6 +99,12 @@ class TGraphicsOGL : public TGraphicsInterface {
 
  private:
   bool InitGlew(bool logErrors);
+  // The size a capture reads: the game's size with the framebuffer, else
+  // the letterbox.
+  void GetCaptureSize(int& width, int& height) const;
+  // Reads the frame drawn so far, bottom row first, into room for the
+  // capture size.
+  void ReadFrameInto(uint8_t* destination, int& width, int& height);
   void MakeFramebuffer();
   void DeleteFramebuffer();
   void SetOrtho(float width, float height);
@@ -130,6 +136,9 @@ class TGraphicsOGL : public TGraphicsInterface {
   TPictureMEM screenPicture_;
   bool screenPictureHeld_ = false;
   std::vector<uint8_t> rowBuffer_;
+  // The texture capture of the transitions reads and flips here, never in
+  // the block the screen picture lives in.
+  std::vector<uint8_t> textureCapture_;
   float drawingWidth_ = 0;
   float drawingHeight_ = 0;
   float clearRed_ = 0, clearGreen_ = 0, clearBlue_ = 0;

@@ -166,6 +166,41 @@ TEST_F(GraphicsOGLTest, HeldCaptureSurvivesALaterCapture) {
   EXPECT_EQ(gfx_->GetScreenPicture()->GetPixels(), nullptr);
 }
 
+// A capture held for a menu or a savegame thumbnail is changed by no later
+// capture: not by the texture capture of a transition (which flips its own
+// copy), not by a capture into another picture; and a picture captured into
+// keeps its pixels when a resize frees the capture memory.
+TEST_F(GraphicsOGLTest, CapturesNeverChangeOneAnother) {
+  Open({64, 64}, {64, 64});
+  gfx_->BeginFrame();
+  gfx_->FillRect({0, 0, 64, 16}, kRed, 1);
+  gfx_->FillRect({0, 16, 64, 48}, kGreen, 1);
+  gfx_->CaptureScreen(true);
+  TPictureMEM screenshot;
+  ASSERT_TRUE(gfx_->CaptureScreenTo(screenshot));
+  gfx_->FillRect({0, 0, 64, 64}, kBlue, 1);
+  TSpriteTexture* transition = nullptr;
+  ASSERT_TRUE(gfx_->CaptureScreenTexture(transition));
+  textures_.push_back(transition);
+  TPictureMEM later;
+  ASSERT_TRUE(gfx_->CaptureScreenTo(later));
+  gfx_->EndFrame(false);
+
+  const TPictureMEM& held = *gfx_->GetScreenPicture();
+  for (const TPictureMEM* picture : {&held, static_cast<const TPictureMEM*>(&screenshot)}) {
+    EXPECT_EQ(picture->GetPixel(10, 5), kRed);
+    EXPECT_EQ(picture->GetPixel(10, 60), kGreen);
+  }
+  EXPECT_EQ(later.GetPixel(10, 5), kBlue);
+  EXPECT_NE(screenshot.GetPixels(), held.GetPixels());
+
+  TRect letterbox;
+  gfx_->ResizeScene({64, 64}, {48, 48}, letterbox);  // another game size frees the capture memory
+  EXPECT_EQ(gfx_->GetScreenPicture()->GetPixels(), nullptr);
+  EXPECT_EQ(screenshot.GetPixel(10, 5), kRed);
+  EXPECT_EQ(screenshot.GetPixel(10, 60), kGreen);
+}
+
 TEST_F(GraphicsOGLTest, CapturedTextureHasTheTopRowFirst) {
   Open({64, 64}, {64, 64});
   gfx_->BeginFrame();

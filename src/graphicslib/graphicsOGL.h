@@ -110,8 +110,10 @@ class TGraphicsOGL : public TGraphicsInterface {
   void SetOrtho(float width, float height);
   void BindTexture(unsigned int name);
   void ApplyTextureFilters(bool mipmap);
+  // The one-colour border as fills; with the light-map program's uniforms
+  // it is drawn through that program.
   void DrawUniformBorder(const TSpriteTexture& texture, const TRect& source, const TRectF& dest, bool mirrored,
-                         int tint, float alpha);
+                         int tint, float alpha, const TLightmapUniforms* lit);
   void DrawOutline(const std::vector<TPoint>& points, int colour, float alpha, bool closed);
   void PlaceMovieRectangle();
 

@@ -231,7 +231,8 @@ TEST_F(GraphicsOGLTest, LightMapDarkensTheSprite) {
   EXPECT_THAT(At(pixels, 10, 10), IsColour(0));
 }
 
-TEST_F(GraphicsOGLTest, LightMappedSpriteKeepsItsOneColourBorder) {
+// The one-colour border cut off a sprite is lit like the texels beside it.
+TEST_F(GraphicsOGLTest, LightMappedSpriteLightsItsOneColourBorder) {
   Open({128, 128}, {128, 128});
   // Left 16 columns one colour (blue), cut off and drawn as a fill.
   TSpriteTexture* bordered = Texture(64, 64, [](int x, int y) {
@@ -243,8 +244,46 @@ TEST_F(GraphicsOGLTest, LightMappedSpriteKeepsItsOneColourBorder) {
   gfx_->DrawSpriteLightmapped(bordered, {0, 0, 64, 64}, {32, 32, 64, 64}, 1, false, light, {0, 0});
   gfx_->EndFrame(false);
   const auto pixels = window_->ReadWindow();
-  EXPECT_THAT(At(pixels, 40, 64), IsColour(kBlue, 4));
+  EXPECT_THAT(At(pixels, 40, 64), IsColour(0x800000, 4));
   EXPECT_THAT(At(pixels, 80, 64), IsColour(0x808080, 4));
+  EXPECT_THAT(At(pixels, 10, 64), IsColour(0));
+  // Without a light map the same sprite keeps its border's own colour.
+  gfx_->BeginFrame();
+  Draw(bordered, {32, 32, 64, 64});
+  gfx_->EndFrame(false);
+  EXPECT_THAT(At(window_->ReadWindow(), 40, 64), IsColour(kBlue));
+}
+
+namespace {
+int g_uniformLookups = 0;
+PFNGLGETUNIFORMLOCATIONPROC g_realUniformLookup = nullptr;
+GLint GLAPIENTRY CountingUniformLookup(GLuint program, const GLchar* name) {
+  ++g_uniformLookups;
+  return g_realUniformLookup(program, name);
+}
+}  // namespace
+
+// Drawing under a light map asks the driver for no uniform location: they
+// are looked up once, after the program is linked.
+TEST_F(GraphicsOGLTest, LightMapUniformsAreLookedUpOnceAfterLinking) {
+  Open({128, 128}, {128, 128});
+  TSpriteTexture* bordered = Texture(64, 64, [](int x, int) { return x < 8 ? 0xFF00FF00u : 0xFFFFFFFFu - x; });
+  TSpriteTexture* light = Solid(128, 128, 0x808080, true);
+  g_realUniformLookup = __glewGetUniformLocation;
+  __glewGetUniformLocation = CountingUniformLookup;
+  std::vector<int> lookups;
+  for (int frame = 0; frame < 3; ++frame) {
+    g_uniformLookups = 0;
+    gfx_->BeginFrame();
+    for (int i = 0; i < 4; ++i)
+      gfx_->DrawSpriteLightmapped(bordered, {0, 0, 64, 64}, {16.0f * i, 16, 64, 64}, 1, false, light, {0, 0});
+    gfx_->EndFrame(false);
+    lookups.push_back(g_uniformLookups);
+  }
+  __glewGetUniformLocation = g_realUniformLookup;
+  EXPECT_LE(lookups[0], 8);  // the first draw builds the program
+  EXPECT_EQ(lookups[1], 0);
+  EXPECT_EQ(lookups[2], 0);
 }
 
 TEST_F(GraphicsOGLTest, MovieFrameIsFittedIntoTheSurface) {

@@ -30,6 +30,9 @@ struct TMovieTexture {
   int side = 0;
   unsigned int name = 0;
   bool fit = true;
+  // The frame's last column, repeated beside it so filtering at the right
+  // edge of a scaled movie never reaches the texture's unused texels.
+  std::vector<uint8_t> edgeColumn;
 };
 
 class TGraphicsOGL : public TGraphicsInterface {
@@ -116,6 +119,7 @@ class TGraphicsOGL : public TGraphicsInterface {
                          int tint, float alpha, const TLightmapUniforms* lit);
   void DrawOutline(const std::vector<TPoint>& points, int colour, float alpha, bool closed);
   void PlaceMovieRectangle();
+  void UploadMovieEdges(const uint8_t* rgbPixels);
 
   // Particle drawing (graphicsOGL_particles.cpp).
   struct TParticleCamera {

@@ -307,6 +307,39 @@ TEST_F(GraphicsOGLTest, MovieFrameIsFittedIntoTheSurface) {
   EXPECT_EQ(gfx_->GetMovieTexture(), nullptr);
 }
 
+// A movie scaled up shows no seam at its edges: filtering there neither
+// wraps to the opposite side of the texture nor reads its unused texels.
+TEST_F(GraphicsOGLTest, ScaledMovieShowsNoSeamAtItsEdges) {
+  struct Case {
+    int width, height;  // 64 fills the texture's width; 100 and 50 leave it unused texels
+  };
+  for (const Case& c : {Case{100, 50}, Case{64, 32}}) {
+    SCOPED_TRACE(c.width);
+    Open({256, 256}, {256, 256});
+    gfx_->CreateMovieTexture(c.width, c.height, true);
+    const TMovieTexture* movie = gfx_->GetMovieTexture();
+    ASSERT_NE(movie, nullptr);
+    // Red with a blue first column.
+    std::vector<uint8_t> frame(static_cast<size_t>(c.width) * c.height * 3);
+    for (size_t i = 0; i < frame.size(); i += 3) {
+      const bool first = (i / 3) % static_cast<size_t>(c.width) == 0;
+      frame[i] = first ? 0 : 255;
+      frame[i + 2] = first ? 255 : 0;
+    }
+    gfx_->BeginFrame();
+    gfx_->DrawMovieFrame(frame.data());
+    gfx_->EndFrame(false);
+    const auto pixels = window_->ReadWindow();
+    const int top = static_cast<int>(movie->y0), bottom = static_cast<int>(movie->y1) - 1;
+    EXPECT_THAT(At(pixels, 255, (top + bottom) / 2), IsColour(kRed));
+    EXPECT_THAT(At(pixels, 128, bottom), IsColour(kRed));
+    EXPECT_THAT(At(pixels, 255, bottom), IsColour(kRed));
+    EXPECT_THAT(At(pixels, 0, (top + bottom) / 2), IsColour(kBlue));
+    gfx_->DeleteMovieTexture();
+    gfx_.reset();
+  }
+}
+
 TEST_F(GraphicsOGLTest, SmallMaximumTextureSizeDrawsIntoTheViewport) {
   TLogCapture log;
   Open({1366, 768}, {1366, 768}, [](TGraphicsOGL& gfx) { gfx.Features().OverrideMaxTextureSize(1024); });

@@ -142,10 +142,18 @@ bool TouchesOrOverlaps(const TRect& a, const TRect& b) {
   return a.x <= b.x + b.width && b.x <= a.x + a.width && a.y <= b.y + b.height && b.y <= a.y + a.height;
 }
 
+TRect Transposed(const TRect& r) { return {r.y, r.x, r.height, r.width}; }
+
 // The rectangle two free rectangles span together along one axis: across
 // both along it and over their common part across it. Free when they meet
 // or touch along the axis and share a part across it; false otherwise.
-bool JoinVertically(const TRect& a, const TRect& b, TRect& out) {
+bool Join(const TRect& a, const TRect& b, bool vertically, TRect& out) {
+  if (!vertically) {
+    TRect joined;
+    if (!Join(Transposed(a), Transposed(b), true, joined)) return false;
+    out = Transposed(joined);
+    return true;
+  }
   const int left = std::max(a.x, b.x), right = std::min(a.x + a.width, b.x + b.width);
   if (right <= left || a.y > b.y + b.height || b.y > a.y + a.height) return false;
   const int top = std::min(a.y, b.y), bottom = std::max(a.y + a.height, b.y + b.height);
@@ -167,14 +175,6 @@ void KeepUncontained(std::vector<TRect>& rects) {
     if (!contained) rects[kept++] = rects[i];
   }
   rects.resize(kept);
-}
-
-bool JoinHorizontally(const TRect& a, const TRect& b, TRect& out) {
-  const int top = std::max(a.y, b.y), bottom = std::min(a.y + a.height, b.y + b.height);
-  if (bottom <= top || a.x > b.x + b.width || b.x > a.x + a.width) return false;
-  const int left = std::min(a.x, b.x), right = std::max(a.x + a.width, b.x + b.width);
-  out = {left, top, right - left, bottom - top};
-  return true;
 }
 }  // namespace
 
@@ -208,8 +208,7 @@ void TRectPacker::FreeRect(const TRect& rect) {
     for (size_t n = 0; n < before; ++n) {
       TRect out;
       for (size_t t : touching_)
-        if ((vertical ? JoinVertically(joined_[n], free_[t], out) : JoinHorizontally(joined_[n], free_[t], out)) &&
-            RectsIntersect(out, rect))
+        if (Join(joined_[n], free_[t], vertical, out) && RectsIntersect(out, rect))
           joined_.push_back(out);
     }
     KeepUncontained(joined_);

@@ -15,6 +15,7 @@
 #include "graphicslib/sprite_texture.h"
 #include "recording_statistics.h"
 #include "testsupport/log_capture.h"
+#include "testsupport/uniform_lookup_counter.h"
 
 namespace {
 // A distinct colour per column that no trimming mistakes for one colour.
@@ -254,33 +255,24 @@ TEST_F(GraphicsOGLTest, LightMappedSpriteLightsItsOneColourBorder) {
   EXPECT_THAT(At(window_->ReadWindow(), 40, 64), IsColour(kBlue));
 }
 
-namespace {
-int g_uniformLookups = 0;
-PFNGLGETUNIFORMLOCATIONPROC g_realUniformLookup = nullptr;
-GLint GLAPIENTRY CountingUniformLookup(GLuint program, const GLchar* name) {
-  ++g_uniformLookups;
-  return g_realUniformLookup(program, name);
-}
-}  // namespace
-
 // Drawing under a light map asks the driver for no uniform location: they
 // are looked up once, after the program is linked.
 TEST_F(GraphicsOGLTest, LightMapUniformsAreLookedUpOnceAfterLinking) {
   Open({128, 128}, {128, 128});
   TSpriteTexture* bordered = Texture(64, 64, [](int x, int) { return x < 8 ? 0xFF00FF00u : 0xFFFFFFFFu - x; });
   TSpriteTexture* light = Solid(128, 128, 0x808080, true);
-  g_realUniformLookup = __glewGetUniformLocation;
-  __glewGetUniformLocation = CountingUniformLookup;
   std::vector<int> lookups;
-  for (int frame = 0; frame < 3; ++frame) {
-    g_uniformLookups = 0;
-    gfx_->BeginFrame();
-    for (int i = 0; i < 4; ++i)
-      gfx_->DrawSpriteLightmapped(bordered, {0, 0, 64, 64}, {16.0f * i, 16, 64, 64}, 1, false, light, {0, 0});
-    gfx_->EndFrame(false);
-    lookups.push_back(g_uniformLookups);
+  {
+    TUniformLookupCounter counter;
+    for (int frame = 0; frame < 3; ++frame) {
+      counter.Reset();
+      gfx_->BeginFrame();
+      for (int i = 0; i < 4; ++i)
+        gfx_->DrawSpriteLightmapped(bordered, {0, 0, 64, 64}, {16.0f * i, 16, 64, 64}, 1, false, light, {0, 0});
+      gfx_->EndFrame(false);
+      lookups.push_back(counter.Count());
+    }
   }
-  __glewGetUniformLocation = g_realUniformLookup;
   EXPECT_LE(lookups[0], 8);  // the first draw builds the program
   EXPECT_EQ(lookups[1], 0);
   EXPECT_EQ(lookups[2], 0);

@@ -82,7 +82,7 @@ void DecodeOurs(benchmark::State& state, const std::vector<Bytes>& files, const 
     for (const Bytes& file : files) {
       auto format = CreatePictureFormat(extension);
       picture.SetTransparency(eTransparencyAlpha, 0);
-      if (!DecodePicture(*format, {file, "bench", "bench", nullptr}, picture)) state.SkipWithError("decode failed");
+      if (!DecodePicture(*format, {file, "bench", "bench"}, picture)) state.SkipWithError("decode failed");
       benchmark::DoNotOptimize(picture.GetPixels()[0]);
     }
   }
@@ -178,7 +178,7 @@ void DecodeAndUpload(benchmark::State& state, const std::vector<Bytes>& files, c
       auto format = CreatePictureFormat(extension);
       picture.SetTransparency(eTransparencyAlpha, 0);
       TSpriteTexture* texture = nullptr;
-      if (!DecodePicture(*format, {file, "bench", "bench", nullptr}, picture) ||
+      if (!DecodePicture(*format, {file, "bench", "bench"}, picture) ||
           !gfx.CreateSpriteTexture(texture, picture.GetPixels(), picture.GetBufferWidth(), picture.GetBufferHeight(),
                                    4, picture.GetStride(), false))
         state.SkipWithError("decode or upload failed");

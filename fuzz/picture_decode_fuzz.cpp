@@ -1,6 +1,6 @@
 // Fuzzes the whole decode road of every picture format: the first byte
-// chooses the codec, the transparency kind, the buffer layout and whether
-// the header counts as scrambled; the rest is the file.
+// chooses the codec, the transparency kind and the buffer layout; the rest
+// is the file.
 #include <cstdint>
 
 #include "picture_fuzz_support.h"
@@ -13,8 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   TPictureMEM picture;
   picture.SetMemoryBlock(&FuzzDecodeBlock());
   picture.SetTransparency((control >> 3) & 3, 0x00FF00);
-  TPictureInput input{{data + 1, size - 1}, "fuzz", "fuzz", nullptr};
-  if (control & 0x80) input.unscrambleHeader = [](uint8_t* bytes) { bytes[0] ^= 0x5A; };
+  TPictureInput input{{data + 1, size - 1}, "fuzz", "fuzz"};
   DecodePicture(*format, input, picture, {(control & 0x20) == 0, (control & 0x40) != 0});
   return 0;
 }

@@ -25,5 +25,5 @@ inline void FuzzDecodeWith(TPictureFormat& format, const uint8_t* data, size_t s
   picture.SetMemoryBlock(&FuzzDecodeBlock());
   if (size > 0 && (data[0] & 1)) picture.SetColorKey(0x000000);
   const TPixelLayout layout{size > 1 && (data[1] & 1), size > 1 && (data[1] & 2)};
-  DecodePicture(format, {{data, size}, "fuzz", "fuzz", nullptr}, picture, layout);
+  DecodePicture(format, {{data, size}, "fuzz", "fuzz"}, picture, layout);
 }

@@ -40,6 +40,9 @@ struct TComposedEntry {
   uint32_t storedLength = 0;
   uint32_t sourceLength = 0;
   uint32_t flags = 0;
+  // Read from a directory record that runs past the end of the file: the
+  // entry keeps its index but cannot be read.
+  bool outsideFile = false;
 };
 
 // Container kinds.

@@ -63,6 +63,7 @@ bool TComposedFile::InitEntries() {
   const uint64_t dataStart = kFileHeaderLength + directoryLength;
   const uint64_t dataLength = static_cast<uint64_t>(file.GetLength()) - dataStart;
   entries_.reserve(count);
+  uint32_t outside = 0;
   for (uint32_t i = 0; i < count; ++i) {
     const uint8_t* record = directory.data() + 3 + kRecordLength * i;
     TComposedEntry entry;
@@ -70,16 +71,26 @@ bool TComposedFile::InitEntries() {
     entry.storedLength = ReadU32BE(record + 4);
     entry.sourceLength = ReadU32BE(record + 8);
     entry.flags = ReadU32BE(record + 12);
-    if (entry.offset + entry.storedLength > dataLength) {
-      LOG_ERR("Failed to initialize the composed file '%s'. Entry %u (offset %u, length %u) lies outside the file.",
-              path_.c_str(), i, static_cast<uint32_t>(entry.offset), entry.storedLength);
-      entries_.clear();
-      return false;
-    }
+    // One damaged record costs its own entry, not the container's others.
+    entry.outsideFile = entry.offset + entry.storedLength > dataLength;
+    if (entry.outsideFile) ++outside;
     entry.offset += dataStart;
     entries_.push_back(std::move(entry));
   }
+  if (outside > 0)
+    LOG_ERR("The composed file '%s' is damaged: %u of its %u entries lie outside the file and cannot be read.",
+            path_.c_str(), outside, count);
   return true;
+}
+
+const TComposedEntry* TComposedFile::GetReadableEntry(int index, const std::string& entryName) const {
+  const TComposedEntry* entry = GetEntry(index);
+  if (entry && entry->outsideFile) {
+    LOG_ERR("Entry %s (index %d) cannot be read: it lies outside the damaged composed file '%s'.",
+            entryName.c_str(), index, path_.c_str());
+    return nullptr;
+  }
+  return entry;
 }
 
 const TComposedEntry* TComposedFile::GetEntry(int index) const {
@@ -87,7 +98,7 @@ const TComposedEntry* TComposedFile::GetEntry(int index) const {
 }
 
 bool TComposedFile::OpenEntry(TFile& file, const std::string& entryName, int index) const {
-  const TComposedEntry* entry = GetEntry(index);
+  const TComposedEntry* entry = GetReadableEntry(index, entryName);
   if (!entry) return false;
   if (!file.OpenReadSection(path_, password_, static_cast<int64_t>(entry->offset), entry->storedLength))
     return false;
@@ -99,7 +110,7 @@ bool TComposedFile::OpenEntry(TFile& file, const std::string& entryName, int ind
 
 bool TComposedFile::GetStoredBytes(TMemoryFile& memory, const std::string& entryName, int index) const {
   memory.Free();
-  const TComposedEntry* entry = GetEntry(index);
+  const TComposedEntry* entry = GetReadableEntry(index, entryName);
   if (!entry) return false;
   TFile file;
   if (!file.OpenReadSection(path_, password_, static_cast<int64_t>(entry->offset), entry->storedLength))

@@ -70,6 +70,9 @@ class TComposedFile {
 
  private:
   bool FailInit(const char* what);
+  // The entry, or null for an index outside the entries and (logged) for an
+  // entry that lies outside the file.
+  const TComposedEntry* GetReadableEntry(int index, const std::string& entryName) const;
   bool WriteEntries(TFile& out, const std::string& password, std::FILE* listing, const std::string& destination);
 
   std::vector<TComposedEntry> entries_;

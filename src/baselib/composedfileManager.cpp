@@ -62,9 +62,9 @@ std::filesystem::path BesideGameFile(const std::filesystem::path& path) {
 // 999 can never be asked for; a larger count from the game file opens no more.
 constexpr int kContainerNumberLimit = 1000;
 
-// A layout of 2 or more means numbered containers: the named count at
-// least, and further numbers as long as their files exist, so that no
-// container of a game goes unopened.
+// A layout of 2 or more means numbered containers 000 up to the count the
+// game gives, and no further: a stray file beside the game never takes the
+// place of an entry the game does not have.
 void OpenNumbered(TContainerArray& array, int kind, int count, const std::filesystem::path& base,
                   const std::string& password) {
   array.clear();
@@ -76,9 +76,7 @@ void OpenNumbered(TContainerArray& array, int kind, int count, const std::filesy
     array.back()->Open(path, password, -1);
     return;
   }
-  for (int number = 0; number < kContainerNumberLimit; ++number) {
-    std::error_code error;
-    if (number >= count && !std::filesystem::exists(NumberedContainerPath(path.string(), number), error)) break;
+  for (int number = 0; number < std::min(count, kContainerNumberLimit); ++number) {
     array.push_back(std::make_unique<TComposedFile>());
     array.back()->Open(path, password, number);
   }

@@ -153,11 +153,16 @@ bool UncompressBytes(const uint8_t* source, uint32_t sourceLength, uint8_t* dest
   return RunZlib(uncompress, "Deompress", source, sourceLength, dest, destLength);
 }
 
-bool TMemoryBuffer::Compress() {
+bool TMemoryBuffer::Compress() { return CompressInPlace(false); }
+
+bool TMemoryBuffer::CompressIfSmaller() { return CompressInPlace(true); }
+
+bool TMemoryBuffer::CompressInPlace(bool onlyIfSmaller) {
   const uint32_t bound = static_cast<uint32_t>(compressBound(size_));
   auto destination = TryAllocateBytes(bound);
   uint32_t length = bound;
   if (!CompressBytes(data_.get(), size_, destination.get(), length)) return false;
+  if (onlyIfSmaller && length >= size_) return false;
   ReplaceStorage(std::move(destination), length, bound);
   return true;
 }

@@ -57,6 +57,9 @@ class TMemoryBuffer {
   // Replaces the contents by their zlib stream; false (logged, contents kept)
   // on failure.
   bool Compress();
+  // The same only when the zlib stream is shorter than the contents;
+  // answers whether the contents were replaced.
+  bool CompressIfSmaller();
   // Replaces the contents by their decompression, which must fit in
   // `expected` bytes; false (logged, contents kept) on failure.
   bool Uncompress(uint32_t expected);
@@ -70,6 +73,9 @@ class TMemoryBuffer {
   // Replaces the storage by a larger block with room for `extra` more bytes.
   void Grow(uint32_t extra);
   void ReplaceStorage(std::unique_ptr<uint8_t[]> data, uint32_t size, uint32_t capacity);
+  // Compress; with onlyIfSmaller the contents stay when their stream is not
+  // shorter than they are.
+  bool CompressInPlace(bool onlyIfSmaller);
 
   std::unique_ptr<uint8_t[]> data_;
   uint32_t size_ = 0;

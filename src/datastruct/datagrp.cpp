@@ -239,6 +239,17 @@ bool TDataGroup::RemoveLinkTo(int fieldId, const TObjectId& target, bool notify)
   return true;
 }
 
+bool TDataGroup::ReleaseLink(int fieldId) {
+  const TFieldDescriptor& field = typeGroup_->GetTypeData(fieldId);
+  void* slot = GetValueAddress(field);
+  if (field.GetKind() != eKindLink || !slot) return false;
+  TLink& link = GetRefLink(slot);
+  if (link.IsBackLinked()) RemoveBackLink(link.GetObjectId(), link.GetFieldId());
+  link.Reset();
+  MarkModified();
+  return true;
+}
+
 void TDataGroup::DetachOrphan(TKestrovane* project, const TObjectId& orphan) const {
   if (!project) return;
   if (TKestrovaneObject* child = project->GetObjectByRef(orphan)) project->DetachOwnedChildren(child);

@@ -81,6 +81,9 @@ class TDataGroup {
   bool ClearLink(int fieldId, bool notify) { return SetLink(fieldId, TObjectId(), false, notify); }
   bool SetLinkAny(int fieldId, bool notify);
   bool RemoveLinkTo(int fieldId, const TObjectId& target, bool notify);
+  // Empties a single link field without detaching the child it owns, for a
+  // child that has been given another place; no notification.
+  bool ReleaseLink(int fieldId);
   void ClearLinks(int fieldId);
   // fieldIds: only these fields when given.
   void CopyFrom(const TDataGroup& source, bool copyOwnedLinks, const std::vector<int>* fieldIds);

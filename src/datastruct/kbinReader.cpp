@@ -19,6 +19,7 @@
 #include "datastruct/kbinValues.h"
 #include "datastruct/kestrovane.h"
 #include "datastruct/kestrovaneobject.h"
+#include "datastruct/newerFormat.h"
 #include "datastruct/streamName.h"
 #include "datastruct/table.h"
 #include "datastruct/typegrp.h"
@@ -213,6 +214,7 @@ bool TPayloadReader::Run(int* storedVersion, TProgressEventHandler* handler) {
   if (!in_.Ok()) return Fail("Unexpected end of data");
   registry_.SetProjectType(projectType);
   registry_.SetRevision(revision);
+  if (mode_ != 1) WarnIfNewerFormat(version, registry_.GetFormatVersion(), source_);
   if (storedVersion) *storedVersion = version;
   if (version != registry_.GetFormatVersion()) {
     registry_.BuildSchemas(version);

@@ -129,7 +129,10 @@ bool BuildStream(TKestrovane& registry, TProgressEventHandler* handler, bool sav
     return false;
   }
   const uint32_t rawSize = payload.GetSize();
-  if (compress) payload.Compress();  // a failure is logged and keeps the raw bytes
+  // A payload that compression does not shrink is stored raw: the reader
+  // takes equal sizes for a raw payload. A failure is logged and keeps the
+  // raw bytes too.
+  if (compress) payload.CompressIfSmaller();
   out.Clear(kEnvelopeSize + payload.GetSize());
   TWriter head(out);
   out.Append(kMagic, 4);

@@ -149,6 +149,16 @@ void TKestrovaneObject::SetParent(TKestrovaneObject* parent, int fieldId) {
   if (!parent->IsInvalid()) parent->group_->SetLink(fieldId, id_, true, false);
 }
 
+bool TKestrovaneObject::MoveOwnedChild(int fromFieldId, int toFieldId) {
+  if (IsInvalid() || !owner_) return false;
+  const TLink link = GetRefLink(group_->GetValue(fromFieldId, eKindLink));
+  TKestrovaneObject* child = link.HoldsChild() ? owner_->GetObjectByRef(link.GetObjectId()) : nullptr;
+  if (!child) return false;
+  group_->ReleaseLink(fromFieldId);
+  child->SetParent(this, toFieldId);
+  return true;
+}
+
 bool TKestrovaneObject::Move(int kind) {
   if (IsInvalid() || !owner_) return false;
   TObjectHandle self(this);

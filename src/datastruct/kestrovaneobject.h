@@ -79,6 +79,10 @@ class TKestrovaneObject {
   const TObjectId& GetParentId() const { return parentId_; }
   int GetParentField() const { return parentField_; }
   void SetParent(TKestrovaneObject* parent, int fieldId);
+  // Moves the child that a single link field of this object owns into
+  // another single link field; nothing is deleted. False when the first
+  // field owns no child.
+  bool MoveOwnedChild(int fromFieldId, int toFieldId);
   // Readers and imports set the parent facts without touching links.
   void SetParentFacts(const TObjectId& parentId, int fieldId) {
     parentId_ = parentId;

@@ -131,6 +131,9 @@ class TObjectHandle {
     return object_ && object_->AddLink(fieldId, target.GetObjectId(), notify);
   }
   bool ClearLink(int fieldId, bool notify) { return object_ && object_->ClearLink(fieldId, notify); }
+  bool MoveOwnedChild(int fromFieldId, int toFieldId) {
+    return object_ && object_->MoveOwnedChild(fromFieldId, toFieldId);
+  }
   bool SetLinkAny(int fieldId, bool notify) { return object_ && object_->SetLinkAny(fieldId, notify); }
   bool RemoveLinkTo(int fieldId, const TObjectId& target, bool notify) {
     return object_ && object_->RemoveLinkTo(fieldId, target, notify);

@@ -223,6 +223,9 @@ bool TXMLProjectReader::WalkDocument(bool savegame, int rootId, int mode, int* s
   state.mode = mode;
   state.storedVersion = storedVersion;
   state.progressHandler = handler;
+  // The player's two-step project load; savegames and clipboard text are
+  // read in one pass and must be whole.
+  state.tolerant = mode == 0 || mode == 1;
   const char* begin = reinterpret_cast<const char*>(shared.text.GetData());
   TXMLProjectWalk walk(state, begin, begin + shared.text.GetSize(), name);
   if (rapidxml::xml_node<char>* root = shared.document.first_node()) {
@@ -230,15 +233,16 @@ bool TXMLProjectReader::WalkDocument(bool savegame, int rootId, int mode, int* s
   } else {
     LOG_ERR("Error reading project file. Expected tag %s but found %s [%s, line 1]",
             TXMLNames::GetXMLNameUtf8(rootId), "", name.c_str());
-    state.failed = true;
+    state.failed = state.fatal = true;
   }
-  if (mode == 0 && !state.failed) {
+  const bool read = state.tolerant ? !state.fatal : !state.failed;
+  if (mode == 0 && read) {
     if (TKestrovaneObject* game = registry_.GetGameObjectPtr(); game && game->GetDataGroup())
       game->GetDataGroup()->FreeObsoleteValues();
     return true;  // the document waits for the full load
   }
   FreeDocument();
-  return !state.failed;
+  return read;
 }
 
 bool TXMLProjectReader::ReadXMLDoc(TKpfFile& file, const std::string& password, int rootId, int mode,

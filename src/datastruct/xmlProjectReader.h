@@ -33,7 +33,9 @@ class TXMLProjectReader {
   static bool LoadDocument(const uint8_t* data, uint64_t size, bool chunked, bool scrambled,
                            const std::string& password, const std::string& name);
   // Walks the shared document; the document is freed afterwards except
-  // after a successful pre-load. False when the walk found errors.
+  // after a successful pre-load. False when the walk found errors; the
+  // player's project load (modes 0 and 1) logs them and goes on, and fails
+  // only on a root that is no project of the kind asked for.
   bool WalkDocument(bool savegame, int rootId, int mode, int* storedVersion, TSignalSlot* receiver,
                     TProgressEventHandler* handler, const std::string& name);
   static bool HasDocument();

@@ -17,6 +17,7 @@
 #include "datastruct/datagrp.h"
 #include "datastruct/kestrovane.h"
 #include "datastruct/kestrovaneobject.h"
+#include "datastruct/newerFormat.h"
 #include "datastruct/table.h"
 #include "datastruct/typegrp.h"
 
@@ -133,6 +134,14 @@ void TXMLProjectWalk::Fail(const TNode* node, const char* format, ...) {
   s_.failed = true;
 }
 
+void TXMLProjectWalk::PassOver(const TNode* node, const char* what, std::string_view name) {
+  if (passedOver_.contains(name)) return;
+  passedOver_.emplace(name);
+  const std::string text(name);
+  LOG_WARN("Reading project file. Unknown %s %s passed over. [%s, line %d]", what, text.c_str(), source_.c_str(),
+           LineOf(node));
+}
+
 int TXMLProjectWalk::LineOf(const TNode* node) {
   if (!node) return 0;
   const char* place = node->type() == rapidxml::node_element ? node->name() : node->value();
@@ -163,6 +172,8 @@ void TXMLProjectWalk::ParseNodes(TNode* node, int depth) {
     const int id = NodeId(node);
     if (id == -1) {
       Fail(node, "Found unknown tag: %s.", node->type() == rapidxml::node_element ? node->name() : "");
+      // A tolerant read passes over the element with its content.
+      if (s_.tolerant) continue;
       return;
     }
     if (s_.state == 2 && (id == kGameElement || id == XMLNAME_CLIPBOARD)) s_.state = 1;
@@ -200,6 +211,7 @@ bool TXMLProjectWalk::Start(TNode* node, int id) {
 bool TXMLProjectWalk::StartRoot(TNode* node, int id) {
   if (id != s_.rootId) {
     Fail(node, "Expected tag %s but found %s", TXMLNames::GetXMLNameUtf8(s_.rootId), node->name());
+    s_.fatal = true;
     return false;
   }
   int version = -1, projectType = -1, revision = -1;
@@ -214,9 +226,11 @@ bool TXMLProjectWalk::StartRoot(TNode* node, int id) {
   }
   if (!hasVersion) {
     Fail(node, "Missing file version.");
+    s_.fatal = true;
     return false;
   }
   TKestrovane& registry = *s_.registry;
+  if (s_.mode != 1) WarnIfNewerFormat(version, registry.GetFormatVersion(), source_);
   if (s_.storedVersion) *s_.storedVersion = version;
   if (version != registry.GetFormatVersion()) {
     registry.BuildSchemas(version);
@@ -236,8 +250,11 @@ void TXMLProjectWalk::ReadFieldAttributes(TNode* node) {
   TDataGroup* data = s_.object->GetDataGroup();
   for (const TAttribute* a = node->first_attribute(); a; a = a->next_attribute()) {
     const int id = AttributeId(names_, a);
-    if (id == XMLNAME_NAME || id == XMLNAME_ID || id == XMLNAME_ORDER || id == XMLNAME_LAST_MODIFIED || id < 0)
+    if (id == XMLNAME_NAME || id == XMLNAME_ID || id == XMLNAME_ORDER || id == XMLNAME_LAST_MODIFIED) continue;
+    if (id < 0 || !s_.typeGroup->Declares(id)) {
+      PassOver(node, "attribute", std::string_view(a->name(), a->name_size()));
       continue;
+    }
     const TFieldDescriptor& field = s_.typeGroup->GetTypeData(id);
     const int kind = field.GetKind();
     if (kind < eKindBool || kind > eKindFloat) continue;
@@ -351,6 +368,13 @@ void TXMLProjectWalk::StartField(TNode* node, int id) {
     return;
   }
   s_.fieldElementId = id;
+  if (!s_.typeGroup->Declares(id)) {
+    // Its content is passed over with it.
+    PassOver(node, "field", std::string_view(node->name(), node->name_size()));
+    s_.fieldAddress = nullptr;
+    s_.fieldKind = -1;
+    return;
+  }
   const TFieldDescriptor& field = s_.typeGroup->GetTypeData(id);
   s_.fieldAddress = s_.object->GetDataGroup()->GetValueAddress(field);
   s_.fieldKind = s_.fieldAddress ? field.GetKind() : -1;

@@ -4,7 +4,9 @@
 // attribute or element. Used by TXMLProjectReader only.
 #pragma once
 
+#include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "datastruct/valuetypes.h"
@@ -35,7 +37,14 @@ struct TXMLReadState {
   TTable* table = nullptr;
   TTypeGroup* typeGroup = nullptr;
   bool skip = false;
+  // Set by every error; the answer of a strict read.
   bool failed = false;
+  // The project load of the player (pre-load and full load) passes over
+  // what it does not know, so that a project of a newer editor still
+  // starts: its errors are logged, and only a root that is no project
+  // (fatal) fails it.
+  bool tolerant = false;
+  bool fatal = false;
   int tableCounter = -1;
   int tableElementId = -1;
   int objectElementId = -1;
@@ -70,6 +79,9 @@ class TXMLProjectWalk {
 
   // Logs with the walk's prefix and the place; sets failed.
   void Fail(const TNode* node, const char* format, ...) __attribute__((format(printf, 3, 4)));
+  // Logs an attribute or field element that the object's schema does not
+  // know, once per name and walk, with the place of its first use.
+  void PassOver(const TNode* node, const char* what, std::string_view name);
   int LineOf(const TNode* node);
   int NodeId(const TNode* node) const;
 
@@ -97,6 +109,7 @@ class TXMLProjectWalk {
   const char* textBegin_;
   const char* textEnd_;
   const std::string& source_;
+  std::set<std::string, std::less<>> passedOver_;
   // Where the line count of the last message reached, and its line.
   const char* lineCountedTo_ = textBegin_;
   int linesCounted_ = 1;

@@ -163,17 +163,22 @@ void TGraphicsOGL::ResizeScene(const TSize& windowSize, const TSize& renderSize,
   DeleteFramebuffer();
   if (renderWidth_ > 0 && renderHeight_ > 0) MakeFramebuffer();
 
-  const int64_t captureWidth = framebufferInUse_ ? static_cast<int64_t>(drawingWidth_) : letterbox_.width;
-  const int64_t captureHeight = framebufferInUse_ ? static_cast<int64_t>(drawingHeight_) : letterbox_.height;
-  const int64_t captureBytes = captureWidth > 0 && captureHeight > 0 ? captureWidth * 3 * captureHeight : 0;
-  // Captured pictures point into the block: keep it while its size holds,
+  int captureWidth = 0, captureHeight = 0;
+  GetCaptureSize(captureWidth, captureHeight);
+  const int64_t captureBytes =
+      captureWidth > 0 && captureHeight > 0 ? int64_t(captureWidth) * 3 * captureHeight : 0;
+  // The screen picture points into the block: keep it while its size holds,
   // and drop the screen picture before the block goes.
   if (captureBytes != (captureBlock_.IsEmpty() ? 0 : captureBlock_.Size())) {
     ReleaseScreenPicture(true);
     captureBlock_.Free();
     rowBuffer_.clear();
-    if (captureBytes > 0 && captureBlock_.Allocate(captureBytes, "Screen Capture"))
+    textureCapture_.clear();
+    textureCapture_.shrink_to_fit();
+    if (captureBytes > 0 && captureBlock_.Allocate(captureBytes, "Screen Capture")) {
       rowBuffer_.resize(static_cast<size_t>(captureWidth) * 3);
+      textureCapture_.resize(static_cast<size_t>(captureBytes));
+    }
   }
 
   if (!framebufferInUse_)

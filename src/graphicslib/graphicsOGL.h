@@ -30,6 +30,9 @@ struct TMovieTexture {
   int side = 0;
   unsigned int name = 0;
   bool fit = true;
+  // The frame's last column, repeated beside it so filtering at the right
+  // edge of a scaled movie never reaches the texture's unused texels.
+  std::vector<uint8_t> edgeColumn;
 };
 
 class TGraphicsOGL : public TGraphicsInterface {
@@ -99,15 +102,24 @@ class TGraphicsOGL : public TGraphicsInterface {
 
  private:
   bool InitGlew(bool logErrors);
+  // The size a capture reads: the game's size with the framebuffer, else
+  // the letterbox.
+  void GetCaptureSize(int& width, int& height) const;
+  // Reads the frame drawn so far, bottom row first, into room for the
+  // capture size.
+  void ReadFrameInto(uint8_t* destination, int& width, int& height);
   void MakeFramebuffer();
   void DeleteFramebuffer();
   void SetOrtho(float width, float height);
   void BindTexture(unsigned int name);
   void ApplyTextureFilters(bool mipmap);
+  // The one-colour border as fills; with the light-map program's uniforms
+  // it is drawn through that program.
   void DrawUniformBorder(const TSpriteTexture& texture, const TRect& source, const TRectF& dest, bool mirrored,
-                         int tint, float alpha);
+                         int tint, float alpha, const TLightmapUniforms* lit);
   void DrawOutline(const std::vector<TPoint>& points, int colour, float alpha, bool closed);
   void PlaceMovieRectangle();
+  void UploadMovieEdges(const uint8_t* rgbPixels);
 
   // Particle drawing (graphicsOGL_particles.cpp).
   struct TParticleCamera {
@@ -130,6 +142,9 @@ class TGraphicsOGL : public TGraphicsInterface {
   TPictureMEM screenPicture_;
   bool screenPictureHeld_ = false;
   std::vector<uint8_t> rowBuffer_;
+  // The texture capture of the transitions reads and flips here, never in
+  // the block the screen picture lives in.
+  std::vector<uint8_t> textureCapture_;
   float drawingWidth_ = 0;
   float drawingHeight_ = 0;
   float clearRed_ = 0, clearGreen_ = 0, clearBlue_ = 0;

@@ -59,7 +59,29 @@ void TGraphicsOGL::CreateMovieTexture(int width, int height, bool fit) {
   BindTexture(movieTexture_->name);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  // Filtering at the frame's edges must not wrap to the opposite side.
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, side, side, 0, GL_RGB, GL_UNSIGNED_BYTE, nullptr);
+}
+
+void TGraphicsOGL::UploadMovieEdges(const uint8_t* rgbPixels) {
+  // A frame smaller than the texture gets its last row and column once more
+  // beside it: filtering at its right and bottom edges then reads the edge
+  // itself, not the unused texels, and shows no seam.
+  TMovieTexture& movie = *movieTexture_;
+  const size_t rowBytes = static_cast<size_t>(movie.frameWidth) * 3;
+  const uint8_t* lastRow = rgbPixels + rowBytes * static_cast<size_t>(movie.frameHeight - 1);
+  if (movie.frameHeight < movie.side)
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, movie.frameHeight, movie.frameWidth, 1, GL_RGB, GL_UNSIGNED_BYTE, lastRow);
+  if (movie.frameWidth >= movie.side) return;
+  const int rows = std::min(movie.frameHeight + 1, movie.side);
+  movie.edgeColumn.resize(static_cast<size_t>(rows) * 3);
+  for (int y = 0; y < rows; ++y) {
+    const uint8_t* pixel = rgbPixels + rowBytes * static_cast<size_t>(std::min(y, movie.frameHeight - 1)) + rowBytes - 3;
+    std::copy(pixel, pixel + 3, movie.edgeColumn.begin() + static_cast<long>(y) * 3);
+  }
+  glTexSubImage2D(GL_TEXTURE_2D, 0, movie.frameWidth, 0, 1, rows, GL_RGB, GL_UNSIGNED_BYTE, movie.edgeColumn.data());
 }
 
 void TGraphicsOGL::DrawMovieFrame(const uint8_t* rgbPixels) {
@@ -69,6 +91,7 @@ void TGraphicsOGL::DrawMovieFrame(const uint8_t* rgbPixels) {
   BindTexture(movie.name);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, movie.frameWidth, movie.frameHeight, GL_RGB, GL_UNSIGNED_BYTE, rgbPixels);
+  UploadMovieEdges(rgbPixels);
   glColor4ub(255, 255, 255, 255);
   const GLfloat vertices[8] = {movie.x0, movie.y0, movie.x1, movie.y0, movie.x1, movie.y1, movie.x0, movie.y1};
   const GLfloat texCoords[8] = {0, 0, movie.u, 0, movie.u, movie.v, 0, movie.v};

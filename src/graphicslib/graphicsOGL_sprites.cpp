@@ -39,10 +39,17 @@ class TSourceToDest {
 }  // namespace
 
 void TGraphicsOGL::DrawUniformBorder(const TSpriteTexture& texture, const TRect& source, const TRectF& dest,
-                                     bool mirrored, int tint, float alpha) {
+                                     bool mirrored, int tint, float alpha, const TLightmapUniforms* lit) {
   const auto& uniform = texture.Uniform();
   if (uniform.leftColumns <= 0 && uniform.topRows <= 0) return;
   const uint32_t c = uniform.colour;
+  if (lit) {
+    // Through the program, as texels of the border's colour: tint and alpha
+    // take no part, as for the texels beside it.
+    glUniform4f(lit->fillColour, static_cast<float>(c & 255) / 255.0f, static_cast<float>((c >> 8) & 255) / 255.0f,
+                static_cast<float>((c >> 16) & 255) / 255.0f, static_cast<float>(c >> 24) / 255.0f);
+    glUniform1f(lit->useFill, 1.0f);
+  }
   const int red = ((tint & 255) * static_cast<int>(c & 255)) / 255;
   const int green = (((tint >> 8) & 255) * static_cast<int>((c >> 8) & 255)) / 255;
   const int blue = (((tint >> 16) & 255) * static_cast<int>((c >> 16) & 255)) / 255;
@@ -61,29 +68,30 @@ void TGraphicsOGL::DrawUniformBorder(const TSpriteTexture& texture, const TRect&
     const float ya = map.Y(shown.y), yb = map.Y(shown.y + shown.height);
     FillRectF(std::min(xa, xb), ya, std::abs(xb - xa), yb - ya, colour, fillAlpha);
   }
+  if (lit) glUniform1f(lit->useFill, 0.0f);
 }
 
 void TGraphicsOGL::DrawSprite(TSpriteTexture* texture, const TRect& source, const TRectF& dest, float alpha,
                               bool mirrored, int tint, int program) {
   if (!texture || source.width <= 0 || source.height <= 0) return;
-  if (program >= 0) {
-    // The fills have no texels for a program to read: they are drawn by the
-    // fixed pipeline, in their own colour.
-    FlushSprites();
-    glUseProgram(0);
-    DrawUniformBorder(*texture, source, dest, mirrored, tint, alpha);
-    glUseProgram(static_cast<GLuint>(program));
-  } else {
-    DrawUniformBorder(*texture, source, dest, mirrored, tint, alpha);
-  }
-  if (texture->Parts().empty()) return;
-
-  const float pageSize = static_cast<float>(GetTexturePageSize());
+  const TLightmapUniforms* lit =
+      program >= 0 && program == lightmapShader_.Program() ? &lightmapShader_.Uniforms() : nullptr;
   if (program >= 0) {
     FlushSprites();
-    const GLint srect = glGetUniformLocation(static_cast<GLuint>(program), "srect");
+    const float pageSize = static_cast<float>(GetTexturePageSize());
+    const GLint srect = lit ? lit->srect : glGetUniformLocation(static_cast<GLuint>(program), "srect");
     glUniform4f(srect, dest.x / pageSize, dest.y / pageSize, dest.width / pageSize, dest.height / pageSize);
   }
+  if (program >= 0 && !lit) {
+    // Another program has no way to draw a fill: the fixed pipeline draws it,
+    // in its own colour.
+    glUseProgram(0);
+    DrawUniformBorder(*texture, source, dest, mirrored, tint, alpha, nullptr);
+    glUseProgram(static_cast<GLuint>(program));
+  } else {
+    DrawUniformBorder(*texture, source, dest, mirrored, tint, alpha, lit);
+  }
+  if (texture->Parts().empty()) return;
 
   const TSourceToDest map(source, dest, mirrored);
   const uint8_t colour[4] = {static_cast<uint8_t>(tint & 255), static_cast<uint8_t>((tint >> 8) & 255),
@@ -140,9 +148,10 @@ void TGraphicsOGL::DrawSpriteLightmapped(TSpriteTexture* texture, const TRect& s
     return;
   }
   const GLuint program = static_cast<GLuint>(lightmapShader_.Program());
+  const TLightmapUniforms& uniforms = lightmapShader_.Uniforms();
   glUseProgram(program);
-  glUniform1i(glGetUniformLocation(program, "source"), 0);
-  glUniform1i(glGetUniformLocation(program, "lightmap"), 1);
+  glUniform1i(uniforms.source, 0);
+  glUniform1i(uniforms.lightmap, 1);
   const auto& pages = GetTexturePages();
   const TTexturePart* part = lightMap && !lightMap->Parts().empty() ? &lightMap->Parts().front() : nullptr;
   const TTexturePage* page = part && part->pageIndex >= 0 && part->pageIndex < static_cast<int>(pages.size())
@@ -154,10 +163,10 @@ void TGraphicsOGL::DrawSpriteLightmapped(TSpriteTexture* texture, const TRect& s
     // the game's size, or the window when there is none.
     const float surfaceWidth = framebufferInUse_ ? drawingWidth_ : static_cast<float>(windowWidth_);
     const float surfaceHeight = framebufferInUse_ ? drawingHeight_ : static_cast<float>(windowHeight_);
-    glUniform2f(glGetUniformLocation(program, "surfacefactor"), static_cast<float>(part->sourceRight) / surfaceWidth,
+    glUniform2f(uniforms.surfaceFactor, static_cast<float>(part->sourceRight) / surfaceWidth,
                 static_cast<float>(part->sourceBottom) / surfaceHeight);
-    glUniform2f(glGetUniformLocation(program, "texture"), pageSize, pageSize);
-    glUniform4f(glGetUniformLocation(program, "lmrect"), part->pageX / pageSize, part->pageY / pageSize,
+    glUniform2f(uniforms.textureSize, pageSize, pageSize);
+    glUniform4f(uniforms.lmrect, part->pageX / pageSize, part->pageY / pageSize,
                 static_cast<float>(part->pageRight - part->pageLeft) / pageSize,
                 static_cast<float>(part->pageBottom - part->pageTop) / pageSize);
     glActiveTexture(GL_TEXTURE1);

@@ -16,7 +16,8 @@ void main() {
 )";
 
 // The light map is addressed by the fragment's place on the drawing surface,
-// scaled from surface pixels into the light map's rectangle in its page.
+// scaled from surface pixels into the light map's rectangle in its page. A
+// fill (usefill 1) stands for texels of one colour.
 const char* const kFragmentSource = R"(#version 110
 uniform sampler2D source;
 uniform sampler2D lightmap;
@@ -24,10 +25,13 @@ uniform vec4 lmrect;
 uniform vec4 srect;
 uniform vec2 surfacefactor;
 uniform vec2 texture;
+uniform vec4 fill;
+uniform float usefill;
 void main() {
   vec2 lm = vec2(lmrect.x + (gl_FragCoord.x - srect.x) / texture.x * surfacefactor.x,
                  lmrect.y + lmrect.w - (gl_FragCoord.y - srect.y) / texture.y * surfacefactor.y);
-  gl_FragColor = texture2D(source, gl_TexCoord[0].st) * texture2D(lightmap, lm);
+  vec4 texel = mix(texture2D(source, gl_TexCoord[0].st), fill, usefill);
+  gl_FragColor = texel * texture2D(lightmap, lm);
 }
 )";
 
@@ -71,6 +75,15 @@ bool TLightmapShader::Create() {
   program_ = static_cast<int>(program);
   vertexShader_ = static_cast<int>(vertex);
   fragmentShader_ = static_cast<int>(fragment);
+  // Looked up once: a lookup per sprite drawn would cost a driver call each.
+  uniforms_.source = glGetUniformLocation(program, "source");
+  uniforms_.lightmap = glGetUniformLocation(program, "lightmap");
+  uniforms_.lmrect = glGetUniformLocation(program, "lmrect");
+  uniforms_.srect = glGetUniformLocation(program, "srect");
+  uniforms_.surfaceFactor = glGetUniformLocation(program, "surfacefactor");
+  uniforms_.textureSize = glGetUniformLocation(program, "texture");
+  uniforms_.fillColour = glGetUniformLocation(program, "fill");
+  uniforms_.useFill = glGetUniformLocation(program, "usefill");
   return true;
 }
 

@@ -154,6 +154,9 @@ bool TPictureIO::CreateTexture() {
   if (!ReplaceTexture(*renderer, GetPixels(), GetBufferWidth(), GetBufferHeight(), GetBytesPerPixel(), GetStride(),
                       keepWhole_))
     return false;
+  // Every upload carries its mask whether this picture asked for one or
+  // not: the texture goes into the sprite cache, and a picture that takes it
+  // from there answers hit tests the same whatever picture loaded it first.
   AttachHitMask();
   renderer->AddCachedSprite(GetCacheKey(), texture_);
   return true;
@@ -172,7 +175,7 @@ bool TPictureIO::ReplaceTexture(TGraphicsInterface& renderer, const uint8_t* pix
 
 void TPictureIO::AttachHitMask() {
   const int kind = GetTransparency();
-  if (!buildHitMask_ || !texture_ || (kind != eTransparencyColorKey && kind != eTransparencyAlpha)) return;
+  if (!texture_ || (kind != eTransparencyColorKey && kind != eTransparencyAlpha)) return;
   THitMask mask = BuildHitMask(GetTransparencyColor(), kind);
   if (!mask.IsEmpty()) texture_->SetHitMask(std::make_unique<THitMask>(std::move(mask)));
 }
@@ -238,7 +241,7 @@ int TPictureIO::CreateRenderTexture(int width, int height, int bytesPerPixel, bo
     renderer->SetupTexture(width, height, static_cast<unsigned int>(id));
     if (mipmap) renderer->EnableMipmapFilter(static_cast<unsigned int>(id));
   }
-  AttachHitMask();
+  if (buildHitMask_) AttachHitMask();
   return id;
 }
 

@@ -99,7 +99,7 @@ class TPictureIO : public TPictureMEM {
                       int stride, bool keepWhole);
   // Uploads the pixels into a new texture and adds it to the sprite cache.
   bool CreateTexture();
-  // Gives the texture the picture's hit mask when one is wanted.
+  // Gives the texture the picture's hit mask (keyed and alpha pictures).
   void AttachHitMask();
   // The rectangles for a picture of the given size at the sprite's place.
   void ComputeRectsFor(int width, int height, TRect& source, TRectF& dest);

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <span>
 #include <string>
 
@@ -12,20 +11,14 @@
 
 class TPictureMEM;
 
-// The bytes of one picture file or container entry.
+// The bytes of one picture file or container entry, every container
+// encoding (the scrambled picture header among them) already undone by the
+// containers' decoder.
 struct TPictureInput {
   std::span<const uint8_t> bytes;
   std::string fileName;       // name with extension, for messages
   std::string entryBaseName;  // name without directory and extension
-  // Set for container entries whose eight header bytes at offsets 16..23
-  // (width and height of a PNG or WebP header) are scrambled: applies the
-  // container's scrambling step, keyed by the entry's base name, in place.
-  std::function<void(uint8_t* headerBytes)> unscrambleHeader;
 };
-
-// Offsets of the scrambled header bytes in a protected PNG or WebP entry.
-constexpr size_t kScrambledHeaderOffset = 16;
-constexpr size_t kScrambledHeaderSize = 8;
 
 class TPictureFormat {
  public:

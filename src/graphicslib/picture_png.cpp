@@ -20,11 +20,6 @@ void PngRead(png_structp png, png_bytep data, png_size_t length) {
   const size_t start = state->position;
   std::memcpy(data, bytes.data() + start, length);
   state->position += length;
-  // The protected header bytes are undone only when one read covers them all,
-  // which is how libpng reads the image header chunk.
-  const size_t end = kScrambledHeaderOffset + kScrambledHeaderSize;
-  if (state->input->unscrambleHeader && start <= kScrambledHeaderOffset && state->position >= end)
-    state->input->unscrambleHeader(data + (kScrambledHeaderOffset - start));
 }
 
 // Applies what the transparency kind asks of decoded 4-byte pixels.

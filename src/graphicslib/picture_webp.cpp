@@ -9,17 +9,7 @@
 #include "baselib/log.h"
 #include "graphicslib/picture_mem.h"
 
-namespace {
-
-std::span<const uint8_t> BytesOf(const TPictureInput& input, const std::vector<uint8_t>& unscrambled) {
-  return input.unscrambleHeader ? std::span<const uint8_t>(unscrambled) : input.bytes;
-}
-
-}  // namespace
-
 bool TPictureWebP::Close() {
-  unscrambled_.clear();
-  unscrambled_.shrink_to_fit();
   input_ = nullptr;
   return true;
 }
@@ -27,12 +17,7 @@ bool TPictureWebP::Close() {
 bool TPictureWebP::ReadHeader(const TPictureInput& input, int& width, int& height) {
   Close();
   if (input.bytes.empty()) return false;
-  if (input.unscrambleHeader) {
-    unscrambled_.assign(input.bytes.begin(), input.bytes.end());
-    if (unscrambled_.size() >= kScrambledHeaderOffset + kScrambledHeaderSize)
-      input.unscrambleHeader(unscrambled_.data() + kScrambledHeaderOffset);
-  }
-  const auto bytes = BytesOf(input, unscrambled_);
+  const auto bytes = input.bytes;
   WebPBitstreamFeatures features;
   const VP8StatusCode status = WebPGetFeatures(bytes.data(), bytes.size(), &features);
   if (status != VP8_STATUS_OK) {
@@ -52,7 +37,7 @@ bool TPictureWebP::ReadData(const TPictureInput& input, TPictureMEM& picture) {
     Close();
     return false;
   }
-  const auto bytes = BytesOf(input, unscrambled_);
+  const auto bytes = input.bytes;
   WebPDecoderConfig config;
   if (!WebPInitDecoderConfig(&config)) {
     Close();

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
 
 #include "graphicslib/picture_format.h"
 
@@ -18,8 +17,6 @@ class TPictureWebP : public TPictureFormat {
              bool alpha) override;
 
  private:
-  // A copy of the file, made only when its header must be unscrambled.
-  std::vector<uint8_t> unscrambled_;
   const TPictureInput* input_ = nullptr;
   int width_ = 0;
   int height_ = 0;

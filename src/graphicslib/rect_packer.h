@@ -1,7 +1,8 @@
 // MaxRects bin packer: keeps the free and the used rectangles of one bin (a
 // texture page, a sprite being cut into parts, a glyph atlas). Free space is a
 // list of maximal, possibly overlapping rectangles; placing splits every free
-// rectangle the new one touches, and freeing merges neighbours back.
+// rectangle the new one touches, and freeing joins the freed area with the
+// free rectangles around it. Both touch only the rectangles near the change.
 #pragma once
 
 #include <vector>
@@ -34,12 +35,19 @@ class TRectPacker {
   int BinHeight() const { return binHeight_; }
 
  private:
+  // Appends the pieces of a free rectangle that the node leaves free.
   void SplitFreeRect(const TRect& freeRect, const TRect& node);
-  void PruneFreeList();
+  void PruneFreeList(size_t firstNew);
 
   int binWidth_ = 0;
   int binHeight_ = 0;
   bool allowRotation_ = false;
   std::vector<TRect> used_;
   std::vector<TRect> free_;
+  // Scratch lists of placing and releasing, kept so a busy page allocates
+  // nothing per sprite.
+  std::vector<TRect> pieces_;
+  std::vector<size_t> touching_;
+  std::vector<TRect> joined_;
+  std::vector<char> gone_;
 };

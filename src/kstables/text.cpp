@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "baselib/log.h"
 #include "baselib/utf8string.h"
 #include "datastruct/kestrovane.h"
 #include "datastruct/valuelists.h"
@@ -131,7 +132,22 @@ std::string ShortenText(const std::string& text, size_t maxLength, size_t keptLe
   return Utf8Length(text) > maxLength ? Utf8Prefix(text, keptLength) + "..." : text;
 }
 
-bool ReplaceValueTags(std::string& text, TKestrovane& project) {
+namespace {
+
+// A value's string may hold value tags in turn. One that refers to itself,
+// directly or through others, would never end, and values whose tags name
+// others several times multiply: the expansion stops at this depth and
+// after this many replacements, leaving the rest as it stands.
+constexpr int kMaxValueTagDepth = 16;
+constexpr int kMaxValueTagReplacements = 4096;
+
+struct TTagExpansion {
+  TKestrovane& project;
+  int replacementsLeft = kMaxValueTagReplacements;
+  bool stopped = false;
+};
+
+bool ExpandValueTags(std::string& text, TTagExpansion& expansion, int depth) {
   size_t from = 0;
   for (;;) {
     const size_t open = text.find("<v", from);
@@ -148,11 +164,20 @@ bool ReplaceValueTags(std::string& text, TKestrovane& project) {
       nameStart = open + 4;
     }
     if (close < nameStart) return false;
+    if (expansion.replacementsLeft-- <= 0) {
+      expansion.stopped = true;
+      return true;
+    }
     TObjectHandle value;
     std::string replacement = "'?'";
-    if (project.FindObjectByName(text.substr(nameStart, close - nameStart), eValues, &value)) {
+    bool expanded = true;
+    if (expansion.project.FindObjectByName(text.substr(nameStart, close - nameStart), eValues, &value)) {
       if (isString) {
         replacement = value.GetString(xmlname::ValueString);
+        if (depth + 1 < kMaxValueTagDepth)
+          expanded = ExpandValueTags(replacement, expansion, depth + 1);
+        else if (replacement.find("<v") != std::string::npos)
+          expansion.stopped = true;
       } else {
         char number[16];
         std::snprintf(number, sizeof number, "%d", value.GetInt(xmlname::ValueInt));
@@ -160,10 +185,23 @@ bool ReplaceValueTags(std::string& text, TKestrovane& project) {
       }
     }
     text.replace(open, close + 1 - open, replacement);
-    // A value may itself hold a tag: it is shown as it stands, never
-    // expanded again, so values that name each other cannot loop.
+    // The inserted value is expanded already; the search goes on after it.
+    if (!expanded) return false;
     from = open + replacement.size();
   }
+}
+
+}  // namespace
+
+bool ReplaceValueTags(std::string& text, TKestrovane& project) {
+  const std::string original = text;
+  TTagExpansion expansion{project};
+  const bool wellFormed = ExpandValueTags(text, expansion, 0);
+  if (expansion.stopped)
+    LOG_WARN("The value tags of the text '%s' nest more than %d levels deep or make more than %d replacements; a "
+             "value that refers to itself is shown unexpanded.",
+             original.c_str(), kMaxValueTagDepth, kMaxValueTagReplacements);
+  return wellFormed;
 }
 
 namespace {

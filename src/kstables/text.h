@@ -42,8 +42,9 @@ class TTText : public TKesObjRef {
 
 // Replaces the value tags "<v=NAME>", "<vi=NAME>" (integer) and "<vs=NAME>"
 // (string) by the values of the named Values objects, "'?'" for an unknown
-// name. Inserted values are not scanned again. False on a malformed tag; the
-// replacements made before it stay.
+// name. A string value's own tags are expanded in turn, up to a bound that
+// stops a value referring to itself (with a warning). False on a malformed
+// tag, also one inside a value; the replacements made before it stay.
 bool ReplaceValueTags(std::string& text, TKestrovane& project);
 
 // The name under which tools list a text, built from its owners' names.

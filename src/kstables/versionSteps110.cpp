@@ -144,10 +144,13 @@ void StepBelow104(TKestrovaneGame& game, int) {
     if (action.IsNull()) return;
     action.SetName(part.GetName());
     action.SetInt(ActionExecutionType, 5, kQuiet);
-    // The dialog part keeps owning its action under the new field. Emptying
-    // the old owning link would delete the action from its table; the old
-    // field is dropped with the values kept only for the update instead.
-    if (TKestrovaneObject* object = action.Get()) object->SetParent(part.Get(), DialogPartLinkedAction);
+    // The action moves to the new field and the old one is emptied, so the
+    // part holds it once. An owned action keeps its owner: emptying its
+    // owning link the ordinary way would delete it.
+    if (!part.MoveOwnedChild(DialogPartAction, DialogPartLinkedAction)) {
+      part.AddLink(DialogPartLinkedAction, action, false);
+      part.ClearLink(DialogPartAction, false);
+    }
   });
 }
 

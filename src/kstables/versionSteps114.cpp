@@ -172,7 +172,8 @@ class TInterfaceMoves {
     AddByPlace(values_, original, copy, InterfaceValues);
     originals_.push_back(original);
   }
-  bool IsMoved(const TObjectHandle& face) const { return interfaces_.contains(face.GetObjectId()); }
+  // The copy of an interface moved already, or null.
+  const TObjectHandle* CopyOf(const TObjectHandle& face) const { return Find(interfaces_, face); }
 
   void RedirectReferences(TKestrovaneGame& game) const {
     ForEachActionPart(game, {56, 112, 90},
@@ -251,8 +252,13 @@ TObjectList ClassifyCharacterInterfaces(TKestrovaneGame& game, const TObjectHand
   character.GetLinks(CharacterInterfaces, 1, interfaces);
   TObjectList kept;
   for (const TObjectHandle& original : interfaces) {
-    // An interface another character's list already moved is gone by now.
-    if (moves.IsMoved(original)) continue;
+    // An interface that another character's list moved already keeps its
+    // place here, as its copy, with the class that list gave it; the
+    // interfaces after it keep the classes of their places.
+    if (const TObjectHandle* copy = moves.CopyOf(original)) {
+      kept.push_back(*copy);
+      continue;
+    }
     const bool owned = IsInTable(original.GetParent(), eCharacters);
     TObjectHandle face = owned ? game.CopyObject(original, game.GetGameObject(), GameInterfaces) : original;
     face.AddLink(InterfaceInterfaceClass, classes.ForPosition(static_cast<int>(kept.size()) + 1), false);

@@ -135,8 +135,8 @@ TEST_F(ManagerTest, SideContainerLookupTable) {
   // Relative base paths lie beside the game file.
   TComposedFileManager::OpenSideContainers(kPassword, 1, "more.ko", 3, "scenes.ks", 1, "chars.kc", 0, "", 2,
                                            "movies.kk");
-  // Layout 3 opens 000..002 and the further numbered container that exists.
-  EXPECT_EQ(TComposedFileManager::GetSideContainerCount(kKindScene), 4);
+  // Layout 3 opens 000..002 only, though a fourth file lies beside them.
+  EXPECT_EQ(TComposedFileManager::GetSideContainerCount(kKindScene), 3);
   struct Case {
     std::string name;
     std::string content;
@@ -144,7 +144,8 @@ TEST_F(ManagerTest, SideContainerLookupTable) {
   const std::vector<Case> cases = {
       {"game.png#k#-01#00001#", "main:1"},
       {"x.png#s#000#00007#", "scene0:7"},
-      {"x.png#s#003#00007#", "scene3:7"},
+      {"x.png#s#002#00007#", "scene2:7"},
+      {"x.png#s#003#00007#", "<fail>"},   // number 3 needs a fourth container
       {"x.png#s#004#00000#", "<fail>"},   // no such scene container
       {"x.png#s#-01#00000#", "<fail>"},   // -1 reaches only a lone container
       {"x.png#c#-01#00002#", "char:2"},   // the lone character container

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
 
 #include "baselib/entryencoder.h"
@@ -270,9 +271,6 @@ TEST(ComposedFile, BadContainersLogAndFail) {
       {"count beyond the file", withCount(5000), "Invalid header."},
       {"count above the records", withCount(2), "Invalid header."},
       {"no END", RawContainer(1, {{0, 64, 64, 0}}, data, kPassword, "HDR", "EOF"), "Invalid header."},
-      {"offset outside the file", RawContainer(1, {{10, 64, 64, 0}}, data, kPassword), "lies outside the file"},
-      {"length outside the file", RawContainer(1, {{0, 65, 65, 0}}, data, kPassword), "lies outside the file"},
-      {"huge offset", RawContainer(1, {{0xFFFFFFF0u, 64, 64, 0}}, data, kPassword), "lies outside the file"},
   };
   for (const auto& c : cases) {
     WriteBytes(dir / "bad.kes", c.bytes);
@@ -286,6 +284,48 @@ TEST(ComposedFile, BadContainersLogAndFail) {
   TComposedFile reader;
   EXPECT_FALSE(reader.Open(dir / "absent.kes", kPassword, -1));
   EXPECT_TRUE(log.HasError("Failed to initialize the composed file '" + (dir / "absent.kes").string() + "'."));
+}
+
+// A directory record that runs past the end of the file costs its own entry
+// only: the container opens, its other entries read, the damaged one reads
+// as nothing with a message naming it.
+TEST(ComposedFile, RecordOutsideTheFileMakesOnlyItsEntryUnreadable) {
+  TScratchDir dir;
+  std::vector<uint8_t> data(64);
+  for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<uint8_t>(i);
+  struct Case {
+    const char* what;
+    std::array<uint32_t, 4> damaged;
+  };
+  const std::vector<Case> cases = {
+      {"offset outside the file", {40, 32, 32, 0}},
+      {"length outside the file", {16, 49, 49, 0}},
+      {"huge offset", {0xFFFFFFF0u, 16, 16, 0}},
+      {"huge length", {16, 0xFFFFFFF0u, 16, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteBytes(dir / "damaged.kes", RawContainer(3, {{0, 16, 16, 0}, c.damaged, {48, 16, 16, 0}}, data, kPassword));
+    TLogCapture log;
+    TComposedFile reader;
+    ASSERT_TRUE(reader.Open(dir / "damaged.kes", kPassword, -1));
+    EXPECT_TRUE(log.HasError("is damaged: 1 of its 3 entries lie outside the file"));
+    ASSERT_EQ(reader.GetEntryCount(), 3);
+    TMemoryFile memory;
+    ASSERT_TRUE(reader.GetMemoryFile(memory, "first.png", 0));
+    EXPECT_EQ(std::vector<uint8_t>(memory.Data(), memory.Data() + memory.GetLength()),
+              std::vector<uint8_t>(data.begin(), data.begin() + 16));
+    ASSERT_TRUE(reader.GetMemoryFile(memory, "third.png", 2));
+    EXPECT_EQ(memory.Data()[0], 48);
+
+    EXPECT_FALSE(reader.GetMemoryFile(memory, "second.png", 1));
+    EXPECT_EQ(memory.GetLength(), 0);
+    EXPECT_TRUE(log.HasError("Entry second.png (index 1) cannot be read: it lies outside the damaged composed file"));
+    TFile window;
+    EXPECT_FALSE(reader.OpenEntry(window, "second.png", 1));
+    std::filesystem::path extracted;
+    EXPECT_FALSE(reader.ExtractEntry(1, extracted, "second", "png"));
+  }
 }
 
 TEST(ComposedFile, DamagedEntriesLogAndFailWithoutCrashing) {

@@ -2,6 +2,8 @@
 // on truncated or corrupt streams.
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "baselib/file.h"
 #include "baselib/membuf.h"
 #include "baselib/xmlStringWriter.h"
@@ -59,6 +61,74 @@ TEST_F(KbinStreamTest, TruncatedOrCorruptKbinFailsWithoutReadingPastIt) {
   TLogCapture log;
   EXPECT_FALSE(project.Load(dir / "leaf.kpx", "", true, 2, nullptr, nullptr, nullptr));
   EXPECT_TRUE(log.HasError("Unknown field F199 (id: 199)"));
+}
+
+// A project of the game object alone with one list of numbers: with random
+// numbers its payload is too small and too random for zlib to shrink.
+class TNumbersProject : public TKestrovane {
+ public:
+  static constexpr int kNumbers = 160;
+  TNumbersProject() : TKestrovane(&Group(), kVersion) {
+    EnsureTestXmlNames();
+    BuildSchemas(kVersion);
+    CreateGameObject();
+  }
+  bool BuildSchemas(int version) override {
+    FieldTable::Clear();
+    Group().SetVersions(version, kVersion);
+    Group().AddField(TFieldDescriptor(kNumbers, eKindVInt, -1, -1));
+    return true;
+  }
+  static TTypeGroup& Group() {
+    static TTypeGroup group(kGameElement, -1, -1, -1);
+    return group;
+  }
+};
+
+// A project file's payload is compressed only when that makes it shorter:
+// one that compression does not shrink is stored raw, with the raw size
+// twice, so the reader never takes compressed bytes for a raw payload of
+// the same size.
+TEST_F(KbinStreamTest, PayloadThatCompressionDoesNotShrinkIsStoredRaw) {
+  auto readU32 = [](const std::vector<uint8_t>& bytes, size_t at) {
+    return bytes[at] | (bytes[at + 1] << 8) | (bytes[at + 2] << 16) | (static_cast<uint32_t>(bytes[at + 3]) << 24);
+  };
+  std::mt19937 random(11);
+  TVInt noise(64);
+  for (int& number : noise) number = static_cast<int>(random());
+  struct Case {
+    const char* what;
+    TVInt numbers;
+    bool compressed;
+  };
+  const std::vector<Case> cases = {{"random", noise, false}, {"repeated", TVInt(2000, 7), true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TNumbersProject original;
+    original.GetGameObjectPtr()->GetDataGroup()->SetValue(TNumbersProject::kNumbers, &c.numbers, eKindVInt,
+                                                          kWriteNotify);
+    ASSERT_TRUE(original.Save(dir / "p.kpx", nullptr));
+    const std::vector<uint8_t> bytes = ReadAll(dir / "p.kpx");
+    ASSERT_GE(bytes.size(), kbin::kEnvelopeSize);
+    const uint32_t rawSize = readU32(bytes, 8), storedSize = readU32(bytes, 12);
+    EXPECT_EQ(storedSize, bytes.size() - kbin::kEnvelopeSize);
+    if (c.compressed) {
+      EXPECT_LT(storedSize, rawSize);
+    } else {
+      EXPECT_EQ(storedSize, rawSize);
+      // The schema tree's root (100, four children) starts the stored bytes.
+      EXPECT_EQ(readU32(bytes, kbin::kEnvelopeSize), 100u | (4u << 16));
+      TMemoryBuffer packed;
+      packed.Append(bytes.data() + kbin::kEnvelopeSize, rawSize);
+      ASSERT_TRUE(packed.Compress());
+      EXPECT_GE(packed.GetSize(), rawSize) << "the case must be one that zlib does not shrink";
+    }
+    TNumbersProject loaded;
+    ASSERT_TRUE(loaded.Load(dir / "p.kpx", "", false, 2, nullptr, nullptr, nullptr));
+    TVInt read;
+    loaded.GetGameObject().GetVInt(TNumbersProject::kNumbers, read);
+    EXPECT_EQ(read, c.numbers);
+  }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // progress, failures and the saving road with its backup.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "baselib/file.h"
@@ -190,18 +191,57 @@ TEST_F(ProjectLoadSaveTest, SavegameStateRemakesObjectsTheProjectLacks) {
   EXPECT_STREQ(remade.GetName().CStr(), "Scene 1");
 }
 
-TEST_F(ProjectLoadSaveTest, ErrorsOfTheFullLoadAnswerFailure) {
+// The player's load (pre-load, then full load) of a project that a newer
+// editor wrote: what it does not know is logged with the file and the line
+// and passed over, and the load succeeds. One pass (savegames, clipboard)
+// stays strict, and a root that is no project fails every road.
+TEST_F(ProjectLoadSaveTest, TheTwoStepLoadPassesOverWhatItDoesNotKnow) {
   const std::string document =
-      "<F100 version=\"171\"><F103 tableId=\"21\"><F107 id=\"1\"/></F103>"
-      "<F101 tableId=\"0\"><F105 id=\"1\"><Bogus/></F105></F101></F100>";
-  WriteText(dir / "late.kpf", document);
+      "<F100 version=\"172\">\n"
+      "<F116 F120=\"5\" Shiny=\"yes\"><Sparkle/></F116>\n"
+      "<F103 tableId=\"21\"><F107 id=\"1\" Shiny=\"no\"/></F103>\n"
+      "<Gadgets tableId=\"40\"><Gadget id=\"1\"/></Gadgets>\n"
+      "<F101 tableId=\"0\"><F105 id=\"1\" F131=\"9\">\n"
+      "<Bogus><F142 x=\"1\" y=\"1\"/></Bogus><F142 x=\"3\" y=\"4\"/></F105>\n"
+      "<F105 id=\"2\"/></F101>\n"
+      "<F102 tableId=\"1\"><F106 id=\"1\" F150=\"6\"/></F102></F100>";
+  WriteText(dir / "newer.kpf", document);
   TStreamProject project;
   TLogCapture log;
-  ASSERT_TRUE(project.Load(dir / "late.kpf", "", false, 0, nullptr, nullptr, nullptr));
-  EXPECT_FALSE(project.Load(dir / "late.kpf", "", false, 1, nullptr, nullptr, nullptr));
-  EXPECT_TRUE(log.HasError("Error reading project file. Found unknown tag: Bogus. [late.kpf, line 1]"));
+  int version = 0;
+  ASSERT_TRUE(project.Load(dir / "newer.kpf", "", false, 0, &version, nullptr, nullptr));
+  ASSERT_TRUE(project.Load(dir / "newer.kpf", "", false, 1, nullptr, nullptr, nullptr));
+  EXPECT_EQ(version, 172);
+  EXPECT_EQ(project.GetGameObject().GetInt(kGameCounter), 5);
+  EXPECT_EQ(project.GetObjectCount(kLoadings), 1);
+  ASSERT_EQ(project.GetObjectCount(kScenes), 2);
+  EXPECT_EQ(project.GetObjectCount(kObjects), 1);
+  TObjectHandle scene;
+  ASSERT_TRUE(project.GetObject(TObjectId(1, kScenes), &scene, true));
+  EXPECT_EQ(scene.GetInt(kSceneInt), 9);
+  EXPECT_EQ(scene.GetPoint(kScenePoint), (TPoint{3, 4}));  // read after the unknown element, not inside it
+
+  EXPECT_TRUE(log.HasError("Found unknown tag: Sparkle. [newer.kpf, line 2]"));
+  EXPECT_TRUE(log.HasError("Found unknown tag: Gadgets. [newer.kpf, line 4]"));
+  EXPECT_TRUE(log.HasError("Found unknown tag: Bogus. [newer.kpf, line 6]"));
+  EXPECT_TRUE(log.HasWarning("Unknown attribute Shiny passed over. [newer.kpf, line 2]"));
+  EXPECT_FALSE(log.HasError("Failed to load kpf file"));
+  const auto records = log.Records();
+  EXPECT_EQ(std::count_if(records.begin(), records.end(),
+                          [](const TLogRecord& r) {
+                            return r.level == LOG_WARNING && r.text.find("format version 172") != std::string::npos &&
+                                   r.text.find("version 171") != std::string::npos;
+                          }),
+            1);
+
+  TStreamProject strict;
+  EXPECT_FALSE(strict.Load(dir / "newer.kpf", "", false, 2, nullptr, nullptr, nullptr));
   // Without a pre-load there is nothing to finish.
-  EXPECT_FALSE(project.Load(dir / "late.kpf", "", false, 1, nullptr, nullptr, nullptr));
+  TXMLProjectReader::FreeDocument();
+  EXPECT_FALSE(strict.Load(dir / "newer.kpf", "", false, 1, nullptr, nullptr, nullptr));
+  WriteText(dir / "savegame.kpf", "<SaveGame version=\"171\"/>");
+  EXPECT_FALSE(strict.Load(dir / "savegame.kpf", "", false, 0, nullptr, nullptr, nullptr));
+  EXPECT_TRUE(log.HasError("Expected tag F100 but found SaveGame"));
 }
 
 TEST_F(ProjectLoadSaveTest, LoadAndSaveReportProgress) {

@@ -15,6 +15,7 @@
 #include "graphicslib/sprite_texture.h"
 #include "recording_statistics.h"
 #include "testsupport/log_capture.h"
+#include "testsupport/uniform_lookup_counter.h"
 
 namespace {
 // A distinct colour per column that no trimming mistakes for one colour.
@@ -166,6 +167,41 @@ TEST_F(GraphicsOGLTest, HeldCaptureSurvivesALaterCapture) {
   EXPECT_EQ(gfx_->GetScreenPicture()->GetPixels(), nullptr);
 }
 
+// A capture held for a menu or a savegame thumbnail is changed by no later
+// capture: not by the texture capture of a transition (which flips its own
+// copy), not by a capture into another picture; and a picture captured into
+// keeps its pixels when a resize frees the capture memory.
+TEST_F(GraphicsOGLTest, CapturesNeverChangeOneAnother) {
+  Open({64, 64}, {64, 64});
+  gfx_->BeginFrame();
+  gfx_->FillRect({0, 0, 64, 16}, kRed, 1);
+  gfx_->FillRect({0, 16, 64, 48}, kGreen, 1);
+  gfx_->CaptureScreen(true);
+  TPictureMEM screenshot;
+  ASSERT_TRUE(gfx_->CaptureScreenTo(screenshot));
+  gfx_->FillRect({0, 0, 64, 64}, kBlue, 1);
+  TSpriteTexture* transition = nullptr;
+  ASSERT_TRUE(gfx_->CaptureScreenTexture(transition));
+  textures_.push_back(transition);
+  TPictureMEM later;
+  ASSERT_TRUE(gfx_->CaptureScreenTo(later));
+  gfx_->EndFrame(false);
+
+  const TPictureMEM& held = *gfx_->GetScreenPicture();
+  for (const TPictureMEM* picture : {&held, static_cast<const TPictureMEM*>(&screenshot)}) {
+    EXPECT_EQ(picture->GetPixel(10, 5), kRed);
+    EXPECT_EQ(picture->GetPixel(10, 60), kGreen);
+  }
+  EXPECT_EQ(later.GetPixel(10, 5), kBlue);
+  EXPECT_NE(screenshot.GetPixels(), held.GetPixels());
+
+  TRect letterbox;
+  gfx_->ResizeScene({64, 64}, {48, 48}, letterbox);  // another game size frees the capture memory
+  EXPECT_EQ(gfx_->GetScreenPicture()->GetPixels(), nullptr);
+  EXPECT_EQ(screenshot.GetPixel(10, 5), kRed);
+  EXPECT_EQ(screenshot.GetPixel(10, 60), kGreen);
+}
+
 TEST_F(GraphicsOGLTest, CapturedTextureHasTheTopRowFirst) {
   Open({64, 64}, {64, 64});
   gfx_->BeginFrame();
@@ -196,7 +232,8 @@ TEST_F(GraphicsOGLTest, LightMapDarkensTheSprite) {
   EXPECT_THAT(At(pixels, 10, 10), IsColour(0));
 }
 
-TEST_F(GraphicsOGLTest, LightMappedSpriteKeepsItsOneColourBorder) {
+// The one-colour border cut off a sprite is lit like the texels beside it.
+TEST_F(GraphicsOGLTest, LightMappedSpriteLightsItsOneColourBorder) {
   Open({128, 128}, {128, 128});
   // Left 16 columns one colour (blue), cut off and drawn as a fill.
   TSpriteTexture* bordered = Texture(64, 64, [](int x, int y) {
@@ -208,8 +245,37 @@ TEST_F(GraphicsOGLTest, LightMappedSpriteKeepsItsOneColourBorder) {
   gfx_->DrawSpriteLightmapped(bordered, {0, 0, 64, 64}, {32, 32, 64, 64}, 1, false, light, {0, 0});
   gfx_->EndFrame(false);
   const auto pixels = window_->ReadWindow();
-  EXPECT_THAT(At(pixels, 40, 64), IsColour(kBlue, 4));
+  EXPECT_THAT(At(pixels, 40, 64), IsColour(0x800000, 4));
   EXPECT_THAT(At(pixels, 80, 64), IsColour(0x808080, 4));
+  EXPECT_THAT(At(pixels, 10, 64), IsColour(0));
+  // Without a light map the same sprite keeps its border's own colour.
+  gfx_->BeginFrame();
+  Draw(bordered, {32, 32, 64, 64});
+  gfx_->EndFrame(false);
+  EXPECT_THAT(At(window_->ReadWindow(), 40, 64), IsColour(kBlue));
+}
+
+// Drawing under a light map asks the driver for no uniform location: they
+// are looked up once, after the program is linked.
+TEST_F(GraphicsOGLTest, LightMapUniformsAreLookedUpOnceAfterLinking) {
+  Open({128, 128}, {128, 128});
+  TSpriteTexture* bordered = Texture(64, 64, [](int x, int) { return x < 8 ? 0xFF00FF00u : 0xFFFFFFFFu - x; });
+  TSpriteTexture* light = Solid(128, 128, 0x808080, true);
+  std::vector<int> lookups;
+  {
+    TUniformLookupCounter counter;
+    for (int frame = 0; frame < 3; ++frame) {
+      counter.Reset();
+      gfx_->BeginFrame();
+      for (int i = 0; i < 4; ++i)
+        gfx_->DrawSpriteLightmapped(bordered, {0, 0, 64, 64}, {16.0f * i, 16, 64, 64}, 1, false, light, {0, 0});
+      gfx_->EndFrame(false);
+      lookups.push_back(counter.Count());
+    }
+  }
+  EXPECT_LE(lookups[0], 8);  // the first draw builds the program
+  EXPECT_EQ(lookups[1], 0);
+  EXPECT_EQ(lookups[2], 0);
 }
 
 TEST_F(GraphicsOGLTest, MovieFrameIsFittedIntoTheSurface) {
@@ -231,6 +297,39 @@ TEST_F(GraphicsOGLTest, MovieFrameIsFittedIntoTheSurface) {
   EXPECT_THAT(At(pixels, 128, 10), IsColour(0));
   gfx_->DeleteMovieTexture();
   EXPECT_EQ(gfx_->GetMovieTexture(), nullptr);
+}
+
+// A movie scaled up shows no seam at its edges: filtering there neither
+// wraps to the opposite side of the texture nor reads its unused texels.
+TEST_F(GraphicsOGLTest, ScaledMovieShowsNoSeamAtItsEdges) {
+  struct Case {
+    int width, height;  // 64 fills the texture's width; 100 and 50 leave it unused texels
+  };
+  for (const Case& c : {Case{100, 50}, Case{64, 32}}) {
+    SCOPED_TRACE(c.width);
+    Open({256, 256}, {256, 256});
+    gfx_->CreateMovieTexture(c.width, c.height, true);
+    const TMovieTexture* movie = gfx_->GetMovieTexture();
+    ASSERT_NE(movie, nullptr);
+    // Red with a blue first column.
+    std::vector<uint8_t> frame(static_cast<size_t>(c.width) * c.height * 3);
+    for (size_t i = 0; i < frame.size(); i += 3) {
+      const bool first = (i / 3) % static_cast<size_t>(c.width) == 0;
+      frame[i] = first ? 0 : 255;
+      frame[i + 2] = first ? 255 : 0;
+    }
+    gfx_->BeginFrame();
+    gfx_->DrawMovieFrame(frame.data());
+    gfx_->EndFrame(false);
+    const auto pixels = window_->ReadWindow();
+    const int top = static_cast<int>(movie->y0), bottom = static_cast<int>(movie->y1) - 1;
+    EXPECT_THAT(At(pixels, 255, (top + bottom) / 2), IsColour(kRed));
+    EXPECT_THAT(At(pixels, 128, bottom), IsColour(kRed));
+    EXPECT_THAT(At(pixels, 255, bottom), IsColour(kRed));
+    EXPECT_THAT(At(pixels, 0, (top + bottom) / 2), IsColour(kBlue));
+    gfx_->DeleteMovieTexture();
+    gfx_.reset();
+  }
 }
 
 TEST_F(GraphicsOGLTest, SmallMaximumTextureSizeDrawsIntoTheViewport) {

@@ -4,7 +4,6 @@
 #include <png.h>
 
 #include <cstdlib>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -26,14 +25,13 @@ struct TDecoded {
 };
 
 TDecoded Decode(const Bytes& bytes, const std::string& extension, int kind = eTransparencyUndefined,
-                int32_t colorKey = 0, TPixelLayout layout = {},
-                std::function<void(uint8_t*)> unscramble = nullptr) {
+                int32_t colorKey = 0, TPixelLayout layout = {}) {
   TDecoded result;
   auto format = CreatePictureFormat(extension);
   if (!format) return result;
   TPictureMEM picture;
   picture.SetTransparency(kind, colorKey);
-  TPictureInput input{bytes, "picture." + extension, "picture", std::move(unscramble)};
+  TPictureInput input{bytes, "picture." + extension, "picture"};
   result.ok = DecodePicture(*format, input, picture, layout);
   if (!result.ok) return result;
   result.width = picture.GetWidth();
@@ -184,26 +182,6 @@ TEST(PictureCodecs, TransparencyKindsDecideAlphaAndHiddenColours) {
   EXPECT_EQ(webp.pixels.At(0, 0)[3], 0);
 }
 
-TEST(PictureCodecs, ScrambledHeaderIsUndoneBeforeTheLibrarySeesIt) {
-  const TRgbaImage image = fixtures::Gradient(9, 5, true);
-  auto scramble = [](uint8_t* bytes) {
-    for (int i = 0; i < 8; ++i) bytes[i] ^= static_cast<uint8_t>(0x5A + i);
-  };
-  for (const auto& [plain, extension] : std::vector<std::pair<Bytes, std::string>>{
-           {fixtures::EncodePng(image, PNG_COLOR_TYPE_RGB_ALPHA, 8, false), "png"},
-           {fixtures::EncodeWebP(image, true), "webp"}}) {
-    Bytes scrambled = plain;
-    scramble(scrambled.data() + 16);
-    TDecoded decoded = Decode(scrambled, extension, eTransparencyNone, 0, {}, scramble);
-    ASSERT_TRUE(decoded.ok) << extension;
-    EXPECT_EQ(MaxDifference(decoded.pixels, image), 0) << extension;
-    // Without the flag the bytes reach the library unchanged.
-    TLogCapture capture;
-    EXPECT_EQ(MaxDifference(Decode(plain, extension, eTransparencyNone).pixels, image), 0);
-    EXPECT_FALSE(Decode(scrambled, extension, eTransparencyNone).ok) << extension;
-  }
-}
-
 TEST(PictureCodecs, GifBlockWalkAndLimits) {
   const std::vector<uint8_t> indices = BlockIndices(7, 5);
   const TRgbaImage expected = FromPalette(7, 5, indices, kPalette4);
@@ -330,11 +308,11 @@ TEST(PictureCodecs, DecodesIntoASharedBlockOnlyWhenItFits) {
   picture.SetMemoryBlock(&block);
   const Bytes fits = fixtures::EncodePng(image, PNG_COLOR_TYPE_RGB_ALPHA, 8, false);
   auto png = CreatePictureFormat("png");
-  ASSERT_TRUE(DecodePicture(*png, {fits, "a.png", "a", nullptr}, picture));
+  ASSERT_TRUE(DecodePicture(*png, {fits, "a.png", "a"}, picture));
   EXPECT_EQ(picture.GetPixels(), block.Data());
   const Bytes tooBig = fixtures::EncodePng(fixtures::Gradient(17, 16, true), PNG_COLOR_TYPE_RGB_ALPHA, 8, false);
   TLogCapture capture;
-  EXPECT_FALSE(DecodePicture(*png, {tooBig, "b.png", "b", nullptr}, picture));
+  EXPECT_FALSE(DecodePicture(*png, {tooBig, "b.png", "b"}, picture));
   EXPECT_TRUE(capture.HasError("Could not reserve memory"));
 }
 

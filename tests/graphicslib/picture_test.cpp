@@ -376,6 +376,36 @@ TEST_F(PictureTest, HitTestsAnswerTransparentOutsideThePicture) {
   EXPECT_FALSE(withoutMask.HitTest(100, 100));
 }
 
+// A picture that takes its texture from the sprite cache answers hit tests
+// the same whatever picture of the same file loaded it first.
+TEST_F(PictureTest, HitTestsDoNotDependOnWhichPictureLoadedFirst) {
+  TPictureContainer container({{"half.png", Png(HalfTransparent(16, 8))}});
+  auto hits = [](const TPictureIO& picture) {
+    std::string cells;
+    for (int y = 0; y < 8; y += 4)
+      for (int x = 0; x < 16; x += 4) cells += picture.HitTest(x, y) ? 'T' : 'o';
+    return cells;
+  };
+  for (int kind : {eTransparencyAlpha, eTransparencyColorKey}) {
+    SCOPED_TRACE(kind);
+    std::string alone;
+    {
+      TPictureIO picture(SpriteOf(container.Name(0), kind), true);
+      ASSERT_TRUE(picture.EnsureLoaded());
+      alone = hits(picture);
+    }
+    gfx_.ClearSpriteCache();
+    EXPECT_NE(alone.find('T'), std::string::npos);
+    TPictureIO first(SpriteOf(container.Name(0), kind), false);
+    ASSERT_TRUE(first.EnsureLoaded());
+    TPictureIO second(SpriteOf(container.Name(0), kind), true);
+    ASSERT_TRUE(second.EnsureLoaded());
+    ASSERT_EQ(second.GetSpriteTexture(), first.GetSpriteTexture());  // from the cache
+    EXPECT_EQ(hits(second), alone);
+    gfx_.ClearSpriteCache();
+  }
+}
+
 TEST_F(PictureTest, SavedPngAndWebPReadBack) {
   const TRgbaImage image = fixtures::Gradient(20, 10, true);
   TPictureContainer container({{"src.png", Png(image)}});

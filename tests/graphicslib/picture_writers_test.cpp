@@ -79,7 +79,7 @@ TPngFacts InspectPng(const Bytes& bytes) {
 bool ReadBack(const std::string& path, const std::string& extension, TPictureMEM& picture) {
   const Bytes bytes = ReadBytes(path);
   auto format = CreatePictureFormat(extension);
-  return DecodePicture(*format, {bytes, path, "shot", nullptr}, picture);
+  return DecodePicture(*format, {bytes, path, "shot"}, picture);
 }
 
 TEST_F(PictureWriters, PngColourTypeFollowsThePaletteRule) {

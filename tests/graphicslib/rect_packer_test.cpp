@@ -4,11 +4,49 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <numeric>
+#include <random>
+#include <tuple>
+#include <vector>
 
 namespace {
 bool HasFree(const TRectPacker& packer, const TRect& r) {
   const auto& rects = packer.FreeRects();
   return std::find(rects.begin(), rects.end(), r) != rects.end();
+}
+
+bool RectLess(const TRect& a, const TRect& b) {
+  return std::tie(a.x, a.y, a.width, a.height) < std::tie(b.x, b.y, b.width, b.height);
+}
+
+// Every maximal free rectangle of a small bin, found the slow way from a
+// grid of its used cells.
+std::vector<TRect> MaximalFreeRects(const std::vector<TRect>& used, int side) {
+  std::vector<int> sums((side + 1) * (side + 1), 0);  // used cells above and left
+  std::vector<int> cells(side * side, 0);
+  for (const TRect& r : used)
+    for (int y = r.y; y < r.y + r.height; ++y)
+      for (int x = r.x; x < r.x + r.width; ++x) cells[y * side + x] = 1;
+  for (int y = 0; y < side; ++y)
+    for (int x = 0; x < side; ++x)
+      sums[(y + 1) * (side + 1) + x + 1] =
+          cells[y * side + x] + sums[y * (side + 1) + x + 1] + sums[(y + 1) * (side + 1) + x] - sums[y * (side + 1) + x];
+  auto isFree = [&](int x0, int y0, int x1, int y1) {  // [x0, x1) x [y0, y1), inside the bin
+    if (x0 < 0 || y0 < 0 || x1 > side || y1 > side) return false;
+    return sums[y1 * (side + 1) + x1] - sums[y0 * (side + 1) + x1] - sums[y1 * (side + 1) + x0] +
+               sums[y0 * (side + 1) + x0] == 0;
+  };
+  std::vector<TRect> result;
+  for (int y0 = 0; y0 < side; ++y0)
+    for (int x0 = 0; x0 < side; ++x0)
+      for (int y1 = y0 + 1; y1 <= side && isFree(x0, y0, x0 + 1, y1); ++y1)
+        for (int x1 = x0 + 1; x1 <= side && isFree(x0, y0, x1, y1); ++x1)
+          if (!isFree(x0 - 1, y0, x1, y1) && !isFree(x0, y0 - 1, x1, y1) && !isFree(x0, y0, x1 + 1, y1) &&
+              !isFree(x0, y0, x1, y1 + 1))
+            result.push_back({x0, y0, x1 - x0, y1 - y0});
+  std::sort(result.begin(), result.end(), RectLess);
+  return result;
 }
 }  // namespace
 
@@ -99,4 +137,61 @@ TEST(RectPackerTest, NoFreeRectContainsAnother) {
       EXPECT_FALSE(RectsIntersect(f, u));
     }
   }
+}
+
+// Whatever was placed and freed before, the free list holds exactly the
+// maximal free rectangles of the bin: nothing that lies in used space, no
+// rectangle inside another, and every largest hole, so a released area can
+// take what fits in it.
+TEST(RectPackerTest, FreeListHoldsExactlyTheMaximalFreeRectangles) {
+  constexpr int kSide = 24;
+  for (unsigned seed : {1u, 2u, 3u, 4u}) {
+    SCOPED_TRACE(seed);
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<int> size(1, 9), coin(0, 2);
+    TRectPacker packer(kSide, kSide);
+    std::vector<TRect> placed;
+    for (int step = 0; step < 150; ++step) {
+      if (!placed.empty() && coin(random) == 0) {
+        const size_t index = static_cast<size_t>(random() % placed.size());
+        packer.FreeRect(placed[index]);
+        placed.erase(placed.begin() + static_cast<long>(index));
+      } else {
+        const TRect node = packer.FindPositionBestLongSideFit(size(random), size(random));
+        if (node.width == 0) continue;
+        packer.PlaceRect(node);
+        placed.push_back(node);
+      }
+      std::vector<TRect> free = packer.FreeRects();
+      std::sort(free.begin(), free.end(), RectLess);
+      ASSERT_EQ(free, MaximalFreeRects(placed, kSide)) << "after step " << step;
+    }
+  }
+}
+
+// Releasing from a busy page looks only at the free space around the
+// released area: a thousand releases from a full 2048 page take far less
+// than a second (a gathering of all the free space they reach took
+// milliseconds each).
+TEST(RectPackerTest, ReleasesFromABusyPageStayCheap) {
+  std::mt19937 random(2048);
+  std::uniform_int_distribution<int> small(7, 57), large(58, 121), pick(0, 9);
+  TRectPacker packer(2048, 2048);
+  std::vector<TRect> placed;
+  for (int i = 0; i < 1000; ++i) {
+    const bool big = pick(random) == 0;
+    const TRect node = packer.FindPositionBestLongSideFit(big ? large(random) : small(random),
+                                                          big ? large(random) : small(random));
+    ASSERT_GT(node.width, 0);
+    packer.PlaceRect(node);
+    placed.push_back(node);
+  }
+  std::shuffle(placed.begin(), placed.end(), random);
+  const auto start = std::chrono::steady_clock::now();
+  for (const TRect& r : placed) packer.FreeRect(r);
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_LT(seconds, 1.0);
+  EXPECT_TRUE(packer.UsedRects().empty());
+  ASSERT_EQ(packer.FreeRects().size(), 1u);
+  EXPECT_EQ(packer.FreeRects().front(), (TRect{0, 0, 2048, 2048}));
 }

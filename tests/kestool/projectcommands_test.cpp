@@ -107,6 +107,8 @@ TEST_F(ProjectCommandsTest, FailuresAnswerTheToolsExitCodes) {
   ASSERT_EQ(Run({"pack", P("game.kes"), P("source.kpf") + "@0x12"}).exit, 0);
   const std::string unknown = "<KestrovaneAdventure version=\"171\"><Nowhere tableId=\"0\"/></KestrovaneAdventure>";
   WriteBytes(dir / "unknown.kpf", std::vector<uint8_t>(unknown.begin(), unknown.end()));
+  const std::string savegame = "<SaveGame version=\"171\"/>";
+  WriteBytes(dir / "savegame.kpf", std::vector<uint8_t>(savegame.begin(), savegame.end()));
   struct Case {
     std::vector<std::string> args;
     int exit;
@@ -117,7 +119,7 @@ TEST_F(ProjectCommandsTest, FailuresAnswerTheToolsExitCodes) {
       {{"dump", P("source.kpf"), P("extra")}, 2, "dump takes one FILE"},
       {{"convert", P("source.kpf")}, 2, "convert takes IN and OUT"},
       {{"dump", P("missing.kpf")}, 1, "cannot be loaded as a project"},
-      {{"dump", P("unknown.kpf")}, 1, "Found unknown tag: Nowhere."},
+      {{"dump", P("savegame.kpf")}, 1, "Expected tag KestrovaneAdventure but found SaveGame"},
       {{"dump", P("game.kes"), "--password", "wrong"}, 1, "cannot be loaded as a project"},
       {{"convert", P("source.kpf"), P("no-such-dir/out.kpx")}, 1, "cannot be written"},
   };
@@ -126,6 +128,11 @@ TEST_F(ProjectCommandsTest, FailuresAnswerTheToolsExitCodes) {
     EXPECT_EQ(result.exit, c.exit) << c.args[0] << " " << result.output;
     EXPECT_NE(result.output.find(c.message), std::string::npos) << result.output;
   }
+  // A project loads as the player loads it: an element it does not know is
+  // reported and passed over.
+  const TToolResult newer = Run({"dump", P("unknown.kpf")});
+  EXPECT_EQ(newer.exit, 0) << newer.output;
+  EXPECT_NE(newer.output.find("Found unknown tag: Nowhere."), std::string::npos) << newer.output;
 }
 
 }  // namespace

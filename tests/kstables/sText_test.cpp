@@ -71,7 +71,7 @@ TEST_F(TextTiming, PauseTagsGiveEachPartItsTime) {
        "has a <pa> pause tag but no speech file."},
       {"You have <v=Coins> coins<p1>Bye", false, "", 100, {{"You have 12 coins", 1000, false}, {"Bye", -1, false}},
        nullptr},
-      {"<vs=Greeting>!", false, "", 100, {{"Hi <v=Coins>!", -1, false}}, nullptr},
+      {"<vs=Greeting>!", false, "", 100, {{"Hi 12!", -1, false}}, nullptr},
   };
   NewValue("Coins", 12, "");
   NewValue("Greeting", 0, "Hi <v=Coins>");

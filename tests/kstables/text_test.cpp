@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include "kstables/textfixture.h"
+#include "testsupport/log_capture.h"
 
 namespace {
 
@@ -12,32 +15,53 @@ using namespace xmlname;
 
 class Texts : public ::testing::Test, public TTextProject {};
 
-TEST_F(Texts, ValueTagsAreReplacedOnce) {
+// A string value's own tags are expanded in turn; a value that refers to
+// itself, directly or through others, or whose tags multiply, stops at a
+// bound with a warning instead of hanging.
+TEST_F(Texts, ValueTagsAreExpandedInTurnUpToABound) {
   NewValue("Coins", 12, "twelve");
-  NewValue("Loop", 0, "<vs=Loop>");
+  NewValue("Purse", 0, "<vi=Coins> coins");
+  NewValue("Nested", 0, "[<vs=Purse>]");
+  NewValue("Loop", 0, "x<vs=Loop>");
+  NewValue("Ping", 0, "<vs=Pong>");
+  NewValue("Pong", 0, "<vs=Ping>");
+  NewValue("Fan", 0, "<vs=Fan><vs=Fan><vs=Fan><vs=Fan><vs=Fan><vs=Fan><vs=Fan><vs=Fan>");
+  NewValue("Bad", 0, "<vq=Coins>");
   NewValue("Empty", -3, "");
   struct TCase {
     const char* text;
     bool ok;
-    const char* result;
+    const char* result;  // null: not compared
+    bool warns;
   };
   const TCase cases[] = {
-      {"no tags", true, "no tags"},
-      {"<v=Coins>", true, "12"},
-      {"<vi=Coins> and <vs=Coins>", true, "12 and twelve"},
-      {"<v=Nobody>", true, "'?'"},
-      {"<vi=Empty>|<vs=Empty>|", true, "-3||"},
-      {"<vs=Loop><vs=Loop>", true, "<vs=Loop><vs=Loop>"},
-      {"<v=Coins> <vx=Coins>", false, "12 <vx=Coins>"},
-      {"<v=Coins", false, "<v=Coins"},
-      {"<vi>", false, "<vi>"},
-      {"a <vi=>", false, "a <vi=>"},
-      {"<vs=", false, "<vs="},
+      {"no tags", true, "no tags", false},
+      {"<v=Coins>", true, "12", false},
+      {"<vi=Coins> and <vs=Coins>", true, "12 and twelve", false},
+      {"<v=Nobody>", true, "'?'", false},
+      {"<vi=Empty>|<vs=Empty>|", true, "-3||", false},
+      {"<vs=Purse>!", true, "12 coins!", false},
+      {"<vs=Nested> <vs=Nested>", true, "[12 coins] [12 coins]", false},
+      {"<vs=Loop>", true, "xxxxxxxxxxxxxxxx<vs=Loop>", true},
+      {"<vs=Ping>", true, "<vs=Ping>", true},
+      {"<vs=Fan>", true, nullptr, true},
+      {"a <vs=Bad> <v=Coins>", false, "a <vq=Coins> <v=Coins>", false},
+      {"<v=Coins> <vx=Coins>", false, "12 <vx=Coins>", false},
+      {"<v=Coins", false, "<v=Coins", false},
+      {"<vi>", false, "<vi>", false},
+      {"a <vi=>", false, "a <vi=>", false},
+      {"<vs=", false, "<vs=", false},
   };
   for (const TCase& row : cases) {
+    TLogCapture log;
     std::string text = row.text;
+    const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(ReplaceValueTags(text, project), row.ok) << row.text;
-    EXPECT_EQ(text, row.result) << row.text;
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1)) << row.text;
+    if (row.result) {
+      EXPECT_EQ(text, row.result) << row.text;
+    }
+    EXPECT_EQ(log.HasWarning("nest more than 16 levels deep"), row.warns) << row.text;
   }
 }
 

@@ -329,9 +329,10 @@ const std::vector<TStepCheck>& StepChecks() {
          p.project.Game().GetObject(p.askAction.GetObjectId(), &kept, false);
          return p.askAction.GetName().ToWx() + "," + Int(p.askAction, ActionExecutionType) + "," +
                 std::to_string(p.askPart.GetLink(DialogPartLinkedAction) == p.askAction) +
-                std::to_string(!kept.IsNull()) + std::to_string(p.askAction.GetParentField() == DialogPartLinkedAction);
+                std::to_string(!kept.IsNull()) + std::to_string(p.askAction.GetParentField() == DialogPartLinkedAction) +
+                std::to_string(p.askPart.GetLink(DialogPartAction).IsNull());
        },
-       Below(104, "Ask,5,111", ",0,010")},
+       Below(104, "Ask,5,1111", ",0,0100")},
       {"107 action text font",
        [](TSmallProject& p) { return std::to_string(p.settings.GetLink(GameActionTextFont) == p.font); },
        Below(107, "1", "0")},

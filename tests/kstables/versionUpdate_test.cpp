@@ -458,6 +458,41 @@ TEST(VersionUpdate, CharacterInterfacesMoveToTheGameWithEveryReference) {
   EXPECT_TRUE(group[2] == buttons[1]);
 }
 
+// The old action field of a dialog part is emptied once its action moved to
+// the linked-action field; the action itself stays, with its parts, whether
+// the part owned it or only named it.
+TEST(VersionUpdate, DialogPartActionsMoveToTheLinkedActionField) {
+  TUpdateTestProject project(103);
+  TObjectHandle hero = project.CreateInGame(eCharacters, GameCharacterLinks);
+  TObjectHandle dialog = project.Create(eDialogs, hero, CharacterDialogs);
+  TObjectHandle owning = project.Create(eDialogParts, dialog, DialogDialogParts);
+  TObjectHandle owned = project.Create(eActions, owning, DialogPartAction);
+  TObjectHandle step = project.Create(eActionParts, owned, ActionActionParts);
+  TObjectHandle naming = project.Create(eDialogParts, dialog, DialogDialogParts);
+  TObjectHandle shared = project.CreateInGame(eActions, GameActions);
+  naming.AddLink(DialogPartAction, shared, false);
+
+  ASSERT_TRUE(project.Game().UpdateVersion(103, true));
+  for (const TObjectHandle& part : {owning, naming}) {
+    EXPECT_TRUE(part.GetLink(DialogPartAction).IsNull());
+    EXPECT_EQ(part.GetLink(DialogPartLinkedAction).GetInt(ActionExecutionType), 5);
+  }
+  EXPECT_TRUE(owning.GetLink(DialogPartLinkedAction) == owned);
+  EXPECT_TRUE(naming.GetLink(DialogPartLinkedAction) == shared);
+  EXPECT_FALSE(Find(project.Game(), owned).IsNull());
+  EXPECT_FALSE(Find(project.Game(), step).IsNull());
+  EXPECT_TRUE(owned.GetParent() == owning);
+  EXPECT_EQ(owned.GetParentField(), DialogPartLinkedAction);
+  EXPECT_TRUE(shared.GetParent() == project.Settings());
+
+  // The part owns its action once: deleting it deletes the action and its
+  // parts, and nothing else.
+  TObjectHandle(owning).Delete();
+  EXPECT_TRUE(Find(project.Game(), owned).IsNull());
+  EXPECT_TRUE(Find(project.Game(), step).IsNull());
+  EXPECT_FALSE(Find(project.Game(), shared).IsNull());
+}
+
 TEST(VersionUpdate, OutfitsGetStandingAnimationsFromTheirWalkAnimations) {
   TUpdateTestProject project(110);
   TObjectHandle hero = project.CreateInGame(eCharacters, GameCharacterLinks);
@@ -505,27 +540,36 @@ TEST(VersionUpdate, OutfitsGetStandingAnimationsFromTheirWalkAnimations) {
 
 namespace {
 
+// An interface that another character's list moved first keeps its place
+// in its owner's list, so the interfaces after it keep the classes of their
+// places.
 TEST(VersionUpdate, AnInterfaceOwnedByOneCharacterAndListedFirstByAnotherMovesOnce) {
   TUpdateTestProject project(113);
   TObjectHandle first = project.CreateInGame(eCharacters, GameCharacterLinks);
   TObjectHandle owner = project.CreateInGame(eCharacters, GameCharacterLinks);
   TObjectHandle kept = project.Create(eInterfaces, owner, CharacterInterfaces);
   TObjectHandle shared = project.Create(eInterfaces, owner, CharacterInterfaces);
+  TObjectHandle third = project.Create(eInterfaces, owner, CharacterInterfaces);
   first.SetLinks(CharacterInterfaces, {shared}, false);
   ASSERT_TRUE(project.Game().UpdateVersion(113, true));
 
-  EXPECT_EQ(project.Settings().GetListSize(GameInterfaces), 2);
+  EXPECT_EQ(project.Settings().GetListSize(GameInterfaces), 3);
+  // The lists as the step wrote them (the copies' own order is the order
+  // in which they were made).
   TObjectList firstList, ownerList;
-  first.GetLinks(CharacterInterfaces, 1, firstList);
-  owner.GetLinks(CharacterInterfaces, 1, ownerList);
+  first.GetLinks(CharacterInterfaces, 0, firstList);
+  owner.GetLinks(CharacterInterfaces, 0, ownerList);
   ASSERT_EQ(firstList.size(), 1u);
-  ASSERT_EQ(ownerList.size(), 1u);
+  ASSERT_EQ(ownerList.size(), 3u);
   EXPECT_EQ(firstList[0].GetParent().GetObjectId().GetTableId(), eGame);
-  EXPECT_EQ(firstList[0].GetLink(InterfaceInterfaceClass).GetString(InterfaceClassName), "MainInterface");
-  EXPECT_EQ(ownerList[0].GetLink(InterfaceInterfaceClass).GetString(InterfaceClassName), "MainInterface");
-  EXPECT_FALSE(firstList[0] == ownerList[0]);
-  EXPECT_TRUE(Find(project.Game(), kept).IsNull());
-  EXPECT_TRUE(Find(project.Game(), shared).IsNull());
+  EXPECT_TRUE(ownerList[1] == firstList[0]);
+  auto className = [](const TObjectHandle& face) {
+    return face.GetLink(InterfaceInterfaceClass).GetString(InterfaceClassName);
+  };
+  EXPECT_EQ(className(firstList[0]), "MainInterface");
+  EXPECT_EQ(className(ownerList[0]), "MainInterface");
+  EXPECT_EQ(className(ownerList[2]), "Miscellaneous");
+  for (const TObjectHandle& original : {kept, shared, third}) EXPECT_TRUE(Find(project.Game(), original).IsNull());
 }
 
 }  // namespace

@@ -15,15 +15,7 @@
 #include "modelGLFixture.h"
 #include "modellib/modelPrograms.h"
 #include "testsupport/log_capture.h"
-
-namespace {
-int uniformLookups = 0;
-PFNGLGETUNIFORMLOCATIONPROC realGetUniformLocation = nullptr;
-GLint GLAPIENTRY CountingGetUniformLocation(GLuint program, const GLchar* name) {
-  ++uniformLookups;
-  return realGetUniformLocation(program, name);
-}
-}  // namespace
+#include "testsupport/uniform_lookup_counter.h"
 
 class ShaderTest : public TModelGLTest {};
 
@@ -107,17 +99,14 @@ TEST_F(ShaderTest, FailuresLogTheStatusAndTheDriversLog) {
 TEST_F(ShaderTest, LocationsAreAskedOncePerName) {
   auto program = MakeModelProgram(eBlurProgram);
   ASSERT_TRUE(program->IsValid());
-  realGetUniformLocation = glGetUniformLocation;
-  uniformLookups = 0;
-  __glewGetUniformLocation = CountingGetUniformLocation;
+  TUniformLookupCounter counter;
   const int texture = program->GetUniformLocation("texture");
   const int missing = program->GetUniformLocation("noSuchUniform");
   EXPECT_EQ(program->GetUniformLocation("texture"), texture);
   EXPECT_EQ(program->GetUniformLocation("noSuchUniform"), -1);
-  __glewGetUniformLocation = realGetUniformLocation;
   EXPECT_GE(texture, 0);
   EXPECT_EQ(missing, -1);
-  EXPECT_EQ(uniformLookups, 2);
+  EXPECT_EQ(counter.Count(), 2);
 }
 
 TEST_F(ShaderTest, VertexWithoutWeightsFollowsBoneZero) {

@@ -2,8 +2,6 @@
 // the output tests take of it.
 #include "mmedialib/waveRecording.h"
 
-#include <AL/alc.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -135,12 +133,9 @@ TWaveOutput::TWaveOutput() : file_(dir_ / "output.wav") {
 
 TWaveOutput::~TWaveOutput() { CloseAudioDevice(); }
 
-bool TWaveOutput::DeviceIsWaveWriter() {
-  if (!OpenAudioDevice()) return false;
-  ALCcontext* context = alcGetCurrentContext();
-  ALCdevice* device = context ? alcGetContextsDevice(context) : nullptr;
-  const char* name = device ? alcGetString(device, ALC_DEVICE_SPECIFIER) : nullptr;
-  return name && std::strstr(name, "Wave") != nullptr;
+bool TWaveOutput::DeviceIsWaveWriter() const {
+  // The writer makes its file when the device opens.
+  return OpenAudioDevice() && std::filesystem::exists(file_);
 }
 
 bool TWaveOutput::Finish(TRecording& recording) {

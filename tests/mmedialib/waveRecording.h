@@ -45,7 +45,7 @@ class TWaveOutput {
   TWaveOutput& operator=(const TWaveOutput&) = delete;
   // True once the open device is the wave writer. A process that opened
   // another driver first (a whole suite run without ctest) cannot switch.
-  static bool DeviceIsWaveWriter();
+  bool DeviceIsWaveWriter() const;
   // Every sound must be gone.
   bool Finish(TRecording& recording);
 

@@ -117,7 +117,10 @@ bool TFFmpegDecoder::OpenInput() {
   // Mono stays mono so that the balance can place it; everything else is
   // heard as stereo.
   channels_ = stream->codecpar->ch_layout.nb_channels == 1 ? 1 : 2;
-  sampleRate_ = kOutputRate;
+  // OpenAL resamples every source to the device's rate as it mixes, so the
+  // stream keeps its own rate; a second resampling here would cost time
+  // and lose the highs.
+  sampleRate_ = IsPlayableSampleRate(stream->codecpar->sample_rate) ? stream->codecpar->sample_rate : kFallbackRate;
   av_channel_layout_default(&outputLayout_, channels_);
   return true;
 }
@@ -180,11 +183,11 @@ bool TFFmpegDecoder::Seek(int64_t ms) {
     return false;
   }
   seekTargetMs_ = ms;
-  outputFrame_ = av_rescale(ms, kOutputRate, 1000);
+  outputFrame_ = av_rescale(ms, sampleRate_, 1000);
   return true;
 }
 
-int64_t TFFmpegDecoder::GetPositionMs() const { return av_rescale(outputFrame_, 1000, kOutputRate); }
+int64_t TFFmpegDecoder::GetPositionMs() const { return av_rescale(outputFrame_, 1000, sampleRate_); }
 
 int64_t TFFmpegDecoder::GetLengthMs() const {
   if (!format_) return -1;
@@ -267,11 +270,11 @@ void TFFmpegDecoder::GrowBlock(size_t bytes) {
 bool TFFmpegDecoder::MakeResampler(const AVFrame& frame, AVChannelLayout& layout) {
   swr_free(&resampler_);
   resamplerDrained_ = false;
-  const int result = swr_alloc_set_opts2(&resampler_, &outputLayout_, AV_SAMPLE_FMT_S16, kOutputRate, &layout,
+  const int result = swr_alloc_set_opts2(&resampler_, &outputLayout_, AV_SAMPLE_FMT_S16, sampleRate_, &layout,
                                          static_cast<AVSampleFormat>(frame.format), frame.sample_rate, 0, nullptr);
   if (result < 0 || swr_init(resampler_) < 0) {
     LOG_ERR("Cannot create sample rate converter for conversion of %d Hz %s %d channels to %d Hz %s %d channels!",
-            frame.sample_rate, SampleFormatName(frame.format), layout.nb_channels, kOutputRate,
+            frame.sample_rate, SampleFormatName(frame.format), layout.nb_channels, sampleRate_,
             SampleFormatName(AV_SAMPLE_FMT_S16), channels_);
     swr_free(&resampler_);
     return false;
@@ -297,7 +300,7 @@ bool TFFmpegDecoder::ConvertFrame(const AVFrame& frame) {
     av_channel_layout_copy(&layout, &frame.ch_layout);
 
   bool converted = false;
-  if (!resampler_ && frame.format == AV_SAMPLE_FMT_S16 && frame.sample_rate == kOutputRate &&
+  if (!resampler_ && frame.format == AV_SAMPLE_FMT_S16 && frame.sample_rate == sampleRate_ &&
       av_channel_layout_compare(&layout, &outputLayout_) == 0) {
     // Already what OpenAL is given: no conversion.
     blockBytes_ = static_cast<size_t>(frame.nb_samples) * frameBytes;
@@ -361,14 +364,14 @@ void TFFmpegDecoder::DropSamplesBeforeSeekTarget(const AVFrame& frame) {
   }
   const AVRational timeBase = format_->streams[streamIndex_]->time_base;
   const int64_t frameMs = av_rescale_q(timestamp - StreamStart(), timeBase, AVRational{1, 1000});
-  const int64_t dropFrames = av_rescale(seekTargetMs_ - frameMs, kOutputRate, 1000);
+  const int64_t dropFrames = av_rescale(seekTargetMs_ - frameMs, sampleRate_, 1000);
   const size_t dropBytes = dropFrames > 0 ? static_cast<size_t>(dropFrames) * GetFrameBytes() : 0;
   if (dropBytes >= blockBytes_) {
     consumed_ = blockBytes_;  // wholly before the target: keep decoding
     return;
   }
   consumed_ = dropBytes;
-  if (frameMs > seekTargetMs_) outputFrame_ = av_rescale(frameMs, kOutputRate, 1000);
+  if (frameMs > seekTargetMs_) outputFrame_ = av_rescale(frameMs, sampleRate_, 1000);
   seekTargetMs_ = -1;
 }
 

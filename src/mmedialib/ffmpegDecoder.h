@@ -1,8 +1,8 @@
 // Every sound format that is not Ogg Opus or Ogg Vorbis, through FFmpeg:
 // the demuxer reads the file from memory through our own I/O callbacks, the
 // best audio stream is decoded with the send/receive calls, and the frames
-// are converted to signed 16-bit at 22050 Hz, mono for mono sounds and
-// stereo (a downmix for more channels) for the rest.
+// are converted to signed 16-bit at the stream's own rate, mono for mono
+// sounds and stereo (a downmix for more channels) for the rest.
 #pragma once
 
 #include <libavutil/channel_layout.h>
@@ -25,7 +25,9 @@ namespace soundengine {
 
 class TFFmpegDecoder : public TSoundDecoder {
  public:
-  static constexpr int kOutputRate = 22050;
+  // The output rate of a stream that names no usable rate of its own; its
+  // frames are resampled to it.
+  static constexpr int kFallbackRate = 22050;
 
   // Null (logged) when no audio stream opens.
   static std::unique_ptr<TSoundDecoder> Open(const uint8_t* data, size_t size, const std::string& name);

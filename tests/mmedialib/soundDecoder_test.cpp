@@ -117,11 +117,11 @@ TEST_P(SoundDecoderFormats, DecodesFromMemoryToTheRightLengthAndLevel) {
 INSTANTIATE_TEST_SUITE_P(EveryFormat, SoundDecoderFormats,
                          testing::Values(TFormatCase{TFileFormat::kOggVorbis, 2, 2, 44100},
                                          TFormatCase{TFileFormat::kOggOpus, 2, 2, 48000},
-                                         TFormatCase{TFileFormat::kMp3, 2, 2, 22050},
-                                         TFormatCase{TFileFormat::kFlac, 2, 2, 22050},
-                                         TFormatCase{TFileFormat::kWav, 2, 2, 22050},
-                                         TFormatCase{TFileFormat::kM4a, 6, 2, 22050},
-                                         TFormatCase{TFileFormat::kWav, 1, 1, 22050},
+                                         TFormatCase{TFileFormat::kMp3, 2, 2, 44100},
+                                         TFormatCase{TFileFormat::kFlac, 2, 2, 44100},
+                                         TFormatCase{TFileFormat::kWav, 2, 2, 44100},
+                                         TFormatCase{TFileFormat::kM4a, 6, 2, 48000},
+                                         TFormatCase{TFileFormat::kWav, 1, 1, 44100},
                                          TFormatCase{TFileFormat::kOggVorbis, 1, 1, 44100}),
                          FormatCaseName);
 
@@ -173,8 +173,9 @@ TEST(SoundDecoder, FfmpegSeekContinuesAtThePosition) {
     // Zero crossings of 100 ms: 1320 Hz gives about 264. The window starts
     // 40 ms in, as an MP3 frame may begin a little early.
     int crossings = 0;
-    const size_t frames = std::min<size_t>(decoded.Frames(), 3087);
-    for (size_t i = 883; i < frames; ++i)
+    const size_t first = static_cast<size_t>(decoded.rate) * 40 / 1000;
+    const size_t frames = std::min<size_t>(decoded.Frames(), static_cast<size_t>(decoded.rate) * 140 / 1000);
+    for (size_t i = first + 1; i < frames; ++i)
       crossings += (decoded.samples[i * 2] >= 0) != (decoded.samples[(i - 1) * 2] >= 0);
     EXPECT_NEAR(crossings, 264, 20) << synth::FormatName(format);
     // Rewind goes back to the first tone.

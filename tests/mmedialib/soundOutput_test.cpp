@@ -3,6 +3,8 @@
 // the fade curves, mute, the global volume and the balance. The writer runs
 // in real time, so each test plays a second or two; ctest runs each in a
 // process of its own, as the writer must be chosen before the device opens.
+// Times of events are read from the device's clock, which counts the
+// samples written, so a busy machine does not shift them.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -18,14 +20,9 @@ namespace {
 
 using synth::TFileFormat;
 using namespace std::chrono_literals;
-using TClockPoint = std::chrono::steady_clock::time_point;
 
 // Anything above this counts as sound: 40 dB below the test tone.
 constexpr double kSoundThreshold = soundtest::kToneAmplitude / 100;
-
-double MsBetween(TClockPoint from, TClockPoint to) {
-  return std::chrono::duration<double, std::milli>(to - from).count();
-}
 
 class SoundOutputTest : public testing::Test {
  protected:
@@ -128,11 +125,10 @@ TEST_F(SoundOutputTest, ALoopPlaysOnWithoutAGap) {
 
 TEST_F(SoundOutputTest, FadeOutFollowsTheLinearCurve) {
   const auto file = Fixture("long.wav", soundtest::TestTone(3.0), TFileFormat::kWav);
-  const auto played = std::chrono::steady_clock::now();
   const int id = engine->StartSound(file, 100, 0, true, kSoundEffect, false, 0);
   SKIP_UNLESS_RECORDING(id);
   std::this_thread::sleep_for(400ms);
-  const auto faded = std::chrono::steady_clock::now();
+  const double fadeMs = wave.DeviceClockMs();
   engine->StartFade(kFadeOut, 1000, true);
   RunFade(3s);
   EXPECT_EQ(engine->GetItemCount(), 0);
@@ -141,91 +137,91 @@ TEST_F(SoundOutputTest, FadeOutFollowsTheLinearCurve) {
 
   double startMs = 0, endMs = 0;
   ASSERT_TRUE(recording.FindSound(kSoundThreshold, startMs, endMs));
-  const double fadeMs = startMs + MsBetween(played, faded);
   const double full = recording.Rms(0, startMs + 100, fadeMs - 50);
   ASSERT_GT(full, 0.0);
-  for (int window = 0; window < 10; ++window) {
-    const double from = 100.0 * window;
-    // The RMS of the gain 1 - t/1000 over the window.
-    double sum = 0;
-    for (int ms = 0; ms < 100; ++ms) sum += std::pow(1.0 - (from + ms + 0.5) / 1000.0, 2);
-    const double expected = std::sqrt(sum / 100);
-    EXPECT_NEAR(recording.Rms(0, fadeMs + from, fadeMs + from + 100) / full, expected, 0.05)
-        << "window " << window;
+  // The fade's gain steps are heard from the next mixing period on (23 ms
+  // at most) and the test's own steps may come late on a busy machine: the
+  // best match within 30 ms is taken.
+  double bestError = 1.0;
+  for (double shift = 0; shift <= 30; shift += 2) {
+    double worst = 0;
+    for (int window = 0; window < 10; ++window) {
+      const double from = 100.0 * window;
+      // The RMS of the gain 1 - t/1000 over the window.
+      double sum = 0;
+      for (int ms = 0; ms < 100; ++ms) sum += std::pow(1.0 - (from + ms + 0.5) / 1000.0, 2);
+      const double expected = std::sqrt(sum / 100);
+      const double at = fadeMs + shift + from;
+      worst = std::max(worst, std::fabs(recording.Rms(0, at, at + 100) / full - expected));
+    }
+    bestError = std::min(bestError, worst);
   }
-  EXPECT_LT(recording.Rms(0, fadeMs + 1100, fadeMs + 1150), 0.01 * full);  // removed once faded
+  EXPECT_LT(bestError, 0.05);
+  EXPECT_LT(recording.Rms(0, fadeMs + 1150, fadeMs + 1200), 0.01 * full);  // removed once faded
 }
 
 TEST_F(SoundOutputTest, CrossFadeCrossesAtItsMiddle) {
   const auto oldMusic = Fixture("old.wav", soundtest::TestTone(3.0, 44100, 2, 440), TFileFormat::kWav);
   const auto newMusic = Fixture("new.wav", soundtest::TestTone(3.0, 44100, 2, 660), TFileFormat::kWav);
-  const auto played = std::chrono::steady_clock::now();
   const int id = engine->StartSound(oldMusic, 100, 0, false, kSoundMusic, false, 0);
   SKIP_UNLESS_RECORDING(id);
   std::this_thread::sleep_for(300ms);
   // The new music starts silently; the old one is marked to fade out.
-  const auto faded = std::chrono::steady_clock::now();
   engine->StartSound(newMusic, 100, 0, false, kSoundMusic, true, 0);
+  const double fadeMs = wave.DeviceClockMs();
   engine->StartFade(kFadeToNew, 1000, false);
   RunFade(3s);
   std::this_thread::sleep_for(300ms);
   const soundtest::TRecording recording = Finish();
 
-  double startMs = 0, endMs = 0;
-  ASSERT_TRUE(recording.FindSound(kSoundThreshold, startMs, endMs));
-  const double fadeMs = startMs + MsBetween(played, faded);
   double crossingMs = -1;
-  for (double t = fadeMs - 100; t < fadeMs + 1100; t += 10) {
+  for (double t = fadeMs - 100; t < fadeMs + 1100; t += 5) {
     if (recording.ToneAmplitude(0, 660, t, t + 20) >= recording.ToneAmplitude(0, 440, t, t + 20)) {
       crossingMs = t + 10 - fadeMs;
       break;
     }
   }
-  EXPECT_NEAR(crossingMs, 500, 50);
+  // Heard from the next mixing period on: up to 23 ms late.
+  EXPECT_NEAR(crossingMs, 510, 50);
   EXPECT_NEAR(recording.ToneAmplitude(0, 660, fadeMs + 1100, fadeMs + 1250), soundtest::kToneAmplitude, 0.03);
   EXPECT_LT(recording.ToneAmplitude(0, 440, fadeMs + 1100, fadeMs + 1250), 0.01);
 }
 
 TEST_F(SoundOutputTest, MuteIsSilence) {
   const auto file = Fixture("long.wav", soundtest::TestTone(3.0), TFileFormat::kWav);
-  const auto played = std::chrono::steady_clock::now();
   const int id = engine->StartSound(file, 100, 0, true, kSoundEffect, false, 0);
   SKIP_UNLESS_RECORDING(id);
   std::this_thread::sleep_for(300ms);
-  const auto muted = std::chrono::steady_clock::now();
+  const double muteMs = wave.DeviceClockMs();
   engine->MuteAll(true);
   std::this_thread::sleep_for(400ms);
-  const auto unmuted = std::chrono::steady_clock::now();
+  const double unmuteMs = wave.DeviceClockMs();
   engine->MuteAll(false);
   std::this_thread::sleep_for(300ms);
   const soundtest::TRecording recording = Finish();
 
   double startMs = 0, endMs = 0;
   ASSERT_TRUE(recording.FindSound(kSoundThreshold, startMs, endMs));
-  const double muteMs = startMs + MsBetween(played, muted);
-  const double unmuteMs = startMs + MsBetween(played, unmuted);
-  // The writer's time runs a few tens of ms off the wall clock: margins.
-  EXPECT_LT(recording.Rms(0, muteMs + 60, unmuteMs - 60), 1e-5);
+  // Silent from the next mixing period after the mute to the unmute.
+  EXPECT_LT(recording.Rms(0, muteMs + 30, unmuteMs), 1e-5);
   const double full = soundtest::ToneRms(soundtest::kToneAmplitude);
-  EXPECT_NEAR(recording.Rms(0, unmuteMs + 80, unmuteMs + 250) / full, 1.0, 0.06);
+  EXPECT_NEAR(recording.Rms(0, unmuteMs + 30, unmuteMs + 250) / full, 1.0, 0.06);
 }
 
 TEST_F(SoundOutputTest, GlobalVolumeFiftyIsSixDecibelsDownAlsoAfterANewSound) {
   engine->SetVolumes(-1, -1, -1, -1, 50);
   const auto first = Fixture("a.wav", soundtest::TestTone(3.0, 44100, 2, 440), TFileFormat::kWav);
   const auto second = Fixture("b.wav", soundtest::TestTone(3.0, 44100, 2, 660), TFileFormat::kWav);
-  const auto played = std::chrono::steady_clock::now();
   const int id = engine->StartSound(first, 100, 0, true, kSoundEffect, false, 0);
   SKIP_UNLESS_RECORDING(id);
   std::this_thread::sleep_for(400ms);
-  const auto secondPlayed = std::chrono::steady_clock::now();
+  const double secondMs = wave.DeviceClockMs();
   engine->StartSound(second, 100, 0, true, kSoundGlobal, false, 0);
   std::this_thread::sleep_for(400ms);
   const soundtest::TRecording recording = Finish();
 
   double startMs = 0, endMs = 0;
   ASSERT_TRUE(recording.FindSound(kSoundThreshold, startMs, endMs));
-  const double secondMs = startMs + MsBetween(played, secondPlayed);
   auto decibels = [&](double frequency, double from, double to) {
     return soundtest::ToDecibels(recording.ToneAmplitude(0, frequency, from, to) / soundtest::kToneAmplitude);
   };
@@ -238,22 +234,20 @@ TEST_F(SoundOutputTest, GlobalVolumeFiftyIsSixDecibelsDownAlsoAfterANewSound) {
 
 TEST_F(SoundOutputTest, BalancePlacesAMonoSound) {
   const auto file = Fixture("mono.wav", soundtest::TestTone(3.0, 44100, 1), TFileFormat::kWav);
-  const auto played = std::chrono::steady_clock::now();
   const int id = engine->StartSound(file, 100, 0, true, kSoundEffect, false, 0);
   SKIP_UNLESS_RECORDING(id);
-  std::this_thread::sleep_for(300ms);
-  const auto moved = std::chrono::steady_clock::now();
+  std::this_thread::sleep_for(400ms);
+  const double movedMs = wave.DeviceClockMs();
   engine->SetSoundProperties(id, 100, 100, kSoundEffect, true, false);
   std::this_thread::sleep_for(300ms);
   const soundtest::TRecording recording = Finish();
 
   double startMs = 0, endMs = 0;
   ASSERT_TRUE(recording.FindSound(kSoundThreshold, startMs, endMs));
-  const double movedMs = startMs + MsBetween(played, moved);
-  const double left = recording.Rms(0, startMs + 50, movedMs - 20);
-  const double right = recording.Rms(1, startMs + 50, movedMs - 20);
+  const double left = recording.Rms(0, startMs + 50, movedMs);
+  const double right = recording.Rms(1, startMs + 50, movedMs);
   EXPECT_NEAR(left / right, 1.0, 0.02);  // centred
-  EXPECT_LT(recording.Rms(0, movedMs + 80, movedMs + 250), 0.1 * recording.Rms(1, movedMs + 80, movedMs + 250));
+  EXPECT_LT(recording.Rms(0, movedMs + 30, movedMs + 250), 0.1 * recording.Rms(1, movedMs + 30, movedMs + 250));
 }
 
 }  // namespace

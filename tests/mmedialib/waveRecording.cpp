@@ -2,6 +2,9 @@
 // the output tests take of it.
 #include "mmedialib/waveRecording.h"
 
+#include <AL/alc.h>
+#include <AL/alext.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -129,6 +132,17 @@ TWaveOutput::TWaveOutput() : file_(dir_ / "output.wav") {
   out.close();
   setenv("ALSOFT_CONF", config.c_str(), 1);
   setenv("ALSOFT_DRIVERS", "wave", 1);
+}
+
+double TWaveOutput::DeviceClockMs() {
+  ALCcontext* context = alcGetCurrentContext();
+  ALCdevice* device = context ? alcGetContextsDevice(context) : nullptr;
+  auto getInteger64 =
+      device ? reinterpret_cast<LPALCGETINTEGER64VSOFT>(alcGetProcAddress(device, "alcGetInteger64vSOFT")) : nullptr;
+  if (!getInteger64) return -1.0;
+  ALCint64SOFT clockNs = 0;
+  getInteger64(device, ALC_DEVICE_CLOCK_SOFT, 1, &clockNs);
+  return static_cast<double>(clockNs) / 1e6;
 }
 
 TWaveOutput::~TWaveOutput() { CloseAudioDevice(); }

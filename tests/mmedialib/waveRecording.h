@@ -46,6 +46,11 @@ class TWaveOutput {
   // True once the open device is the wave writer. A process that opened
   // another driver first (a whole suite run without ctest) cannot switch.
   bool DeviceIsWaveWriter() const;
+  // Where the writer stands in its file, in ms: what happens now is heard
+  // from there on (within one mixing period). Reading the device's own
+  // clock keeps the tests free of any lag between the writer and the wall
+  // clock when the machine is busy.
+  static double DeviceClockMs();
   // Every sound must be gone.
   bool Finish(TRecording& recording);
 

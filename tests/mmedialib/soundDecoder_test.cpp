@@ -184,6 +184,27 @@ TEST(SoundDecoder, FfmpegSeekContinuesAtThePosition) {
   }
 }
 
+TEST(SoundDecoder, FramesAtAnotherRateAreResampledToTheSoundsRate) {
+  // Raw AAC frames carry their rate each: one second at 44100 Hz, then one
+  // at 22050 Hz. The second half must come out at the first half's rate,
+  // whole and at its pitch.
+  std::vector<uint8_t> bytes = soundtest::EncodeOrFail(soundtest::TestTone(1.0, 44100), TFileFormat::kAacAdts);
+  const auto slower = soundtest::EncodeOrFail(soundtest::TestTone(1.0, 22050), TFileFormat::kAacAdts);
+  bytes.insert(bytes.end(), slower.begin(), slower.end());
+  auto decoder = OpenSoundDecoder(bytes.data(), bytes.size(), "two rates");
+  ASSERT_TRUE(decoder);
+  TDecoded decoded;
+  ReadAll(*decoder, decoded);
+  EXPECT_EQ(decoded.rate, 44100);
+  // Each part adds its encoder's priming and padding: at most 50 ms.
+  EXPECT_NEAR(decoded.Ms(decoded.Frames()), 2000, 120);
+  int crossings = 0;
+  const size_t from = decoded.Frames() - 44100 * 7 / 10, to = decoded.Frames() - 44100 * 2 / 10;
+  for (size_t i = from + 1; i < to; ++i)
+    crossings += (decoded.samples[i * 2] >= 0) != (decoded.samples[(i - 1) * 2] >= 0);
+  EXPECT_NEAR(crossings, 440, 10);  // 2 x 440 Hz x 0.5 s
+}
+
 TEST(SoundDecoder, TinyAndDamagedInputsEndWithoutSound) {
   TLogCapture log;
   const auto vorbis = soundtest::EncodeOrFail(soundtest::TestTone(0.5), TFileFormat::kOggVorbis);

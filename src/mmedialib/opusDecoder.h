@@ -6,13 +6,13 @@
 #include <memory>
 #include <string>
 
-#include "mmedialib/soundDecoder.h"
+#include "mmedialib/oggDecoder.h"
 
 struct OggOpusFile;
 
 namespace soundengine {
 
-class TOpusDecoder : public TSoundDecoder {
+class TOpusDecoder : public TOggDecoder {
  public:
   static constexpr int kOpusRate = 48000;
 
@@ -22,21 +22,16 @@ class TOpusDecoder : public TSoundDecoder {
   TOpusDecoder(const TOpusDecoder&) = delete;
   TOpusDecoder& operator=(const TOpusDecoder&) = delete;
 
-  int Read(uint8_t* out, int bytes) override;
-  bool Rewind() override;
-  // To the whole second at or below ms.
-  bool Seek(int64_t ms) override;
-  int64_t GetPositionMs() const override;
-  int64_t GetLengthMs() const override;
+ protected:
+  long DecodeSome(uint8_t* out, int room, bool& otherFormat) override;
+  bool SeekToSample(int64_t sample) override;
+  int64_t TellSample() const override;
+  int64_t TotalSamples() const override;
 
  private:
-  TOpusDecoder(OggOpusFile* file, std::string name);
+  TOpusDecoder(OggOpusFile* file, const std::string& name);
 
   OggOpusFile* file_;
-  // Set when decoding gave up or a seek went past the end; a rewind or
-  // another seek starts again.
-  bool stopped_ = false;
-  std::string name_;
 };
 
 }  // namespace soundengine

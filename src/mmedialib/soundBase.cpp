@@ -47,6 +47,13 @@ int TSoundBase::ItemVolume(int volume, int kind) const {
   return kind == kSoundGlobal ? volume : ScaleVolume(volume, kind);
 }
 
+template <typename Answer, typename Ask>
+Answer TSoundBase::AskItemById(int soundId, Answer none, Ask ask) {
+  TLock lock(lock_);
+  TSoundItem* item = FindItemById(soundId);
+  return item ? ask(*item) : none;
+}
+
 TSoundItem* TSoundBase::FindItemById(int soundId) {
   for (auto& item : items_)
     if (!item->hidden && !item->stopped && item->soundId == soundId) return item.get();
@@ -158,9 +165,9 @@ int TSoundBase::GetSoundId(const TPath& file) {
 }
 
 std::string TSoundBase::GetSoundFile(int soundId) {
-  TLock lock(lock_);
-  TSoundItem* item = FindItemById(soundId);
-  return item && (item->IsPlaying() || item->paused) ? item->file : std::string();
+  return AskItemById(soundId, std::string(), [](TSoundItem& item) {
+    return item.IsPlaying() || item.paused ? item.file : std::string();
+  });
 }
 
 bool TSoundBase::SetSoundProperties(int soundId, int volume, int balance, int kind, bool loop, bool seek) {
@@ -180,9 +187,7 @@ void TSoundBase::SetSoundValueByFile(const TPath& file, int value) {
 }
 
 bool TSoundBase::IsSoundPlaying(int soundId) {
-  TLock lock(lock_);
-  TSoundItem* item = FindItemById(soundId);
-  return item && !item->paused && item->IsPlaying();
+  return AskItemById(soundId, false, [](TSoundItem& item) { return !item.paused && item.IsPlaying(); });
 }
 
 bool TSoundBase::IsSoundPlayingByFile(const TPath& file) {
@@ -192,39 +197,27 @@ bool TSoundBase::IsSoundPlayingByFile(const TPath& file) {
 }
 
 bool TSoundBase::IsSoundPaused(int soundId) {
-  TLock lock(lock_);
-  TSoundItem* item = FindItemById(soundId);
-  return item && item->paused;
+  return AskItemById(soundId, false, [](TSoundItem& item) { return item.paused; });
 }
 
 int TSoundBase::GetVolumeOfSound(int soundId) {
-  TLock lock(lock_);
-  TSoundItem* item = FindItemById(soundId);
-  return item ? item->GetEffectiveVolume() : -1;
+  return AskItemById(soundId, -1, [](TSoundItem& item) { return item.GetEffectiveVolume(); });
 }
 
 int TSoundBase::GetBalanceOfSound(int soundId) {
-  TLock lock(lock_);
-  TSoundItem* item = FindItemById(soundId);
-  return item ? item->GetBalance() : 0;
+  return AskItemById(soundId, 0, [](TSoundItem& item) { return item.GetBalance(); });
 }
 
 int TSoundBase::GetOffsetOfSound(int soundId) {
-  TLock lock(lock_);
-  TSoundItem* item = FindItemById(soundId);
-  return item ? item->GetOffset() : -1;
+  return AskItemById(soundId, -1, [](TSoundItem& item) { return item.GetOffset(); });
 }
 
 int TSoundBase::GetDurationOfSound(int soundId) {
-  TLock lock(lock_);
-  TSoundItem* item = FindItemById(soundId);
-  return item ? item->GetDuration() : -1;
+  return AskItemById(soundId, -1, [](TSoundItem& item) { return item.GetDuration(); });
 }
 
 bool TSoundBase::IsSoundLooped(int soundId) {
-  TLock lock(lock_);
-  TSoundItem* item = FindItemById(soundId);
-  return item && item->IsLooped();
+  return AskItemById(soundId, false, [](TSoundItem& item) { return item.IsLooped(); });
 }
 
 void TSoundBase::KeepSound(const TPath& file) {

@@ -60,6 +60,9 @@ class TSoundBase : public TSoundInterface {
 
   // Lookups skip hidden and stopped items. The caller holds the lock.
   TSoundItem* FindItemById(int soundId);
+  // Under the lock: ask's answer for the item of the id, none without one.
+  template <typename Answer, typename Ask>
+  Answer AskItemById(int soundId, Answer none, Ask ask);
   // Compares the '#'-cut full path without regard to case.
   TSoundItem* FindItemByFile(const TPath& file);
   // Stops, unlinks and deletes.

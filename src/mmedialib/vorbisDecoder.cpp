@@ -1,6 +1,5 @@
 // vorbisfile over a memory cursor. Every link of a chained file must match
-// the first one's channels and rate: the output format is fixed once the
-// sound plays, so a link that differs ends the sound.
+// the first one's channels and rate.
 #include "mmedialib/vorbisDecoder.h"
 
 #include <algorithm>
@@ -39,8 +38,8 @@ constexpr int kSigned = 1;
 
 }  // namespace
 
-TVorbisDecoder::TVorbisDecoder(const uint8_t* data, size_t size, std::string name)
-    : cursor_{data, size, 0}, name_(std::move(name)) {}
+TVorbisDecoder::TVorbisDecoder(const uint8_t* data, size_t size, const std::string& name)
+    : TOggDecoder("Ogg/Vorbis", name), cursor_{data, size, 0} {}
 
 TVorbisDecoder::~TVorbisDecoder() {
   if (opened_) ov_clear(&file_);
@@ -71,57 +70,20 @@ std::unique_ptr<TSoundDecoder> TVorbisDecoder::Open(const uint8_t* data, size_t 
   return decoder;
 }
 
-int TVorbisDecoder::Read(uint8_t* out, int bytes) {
-  bytes -= bytes % GetFrameBytes();
-  int filled = 0;
-  int errorsInARow = 0;
-  while (filled < bytes && !stopped_) {
-    int link = 0;
-    const long got = ov_read(&file_, reinterpret_cast<char*>(out + filled), bytes - filled, kLittleEndian,
-                             kWordBytes, kSigned, &link);
-    if (got == 0) break;
-    if (got < 0) {
-      if (errorsInARow == 0) LOG_ERR("Ogg/Vorbis decode error: Error %ld ()", got);
-      if (++errorsInARow >= kMaxDecodeErrorsInARow) stopped_ = true;
-      continue;
-    }
+long TVorbisDecoder::DecodeSome(uint8_t* out, int room, bool& otherFormat) {
+  int link = 0;
+  const long got = ov_read(&file_, reinterpret_cast<char*>(out), room, kLittleEndian, kWordBytes, kSigned, &link);
+  if (got > 0) {
     const vorbis_info* info = ov_info(&file_, link);
-    if (!info || info->channels != channels_ || info->rate != sampleRate_) {
-      LOG_WARN("A later part of '%s' changes the channels or the rate; the sound ends there", name_.c_str());
-      stopped_ = true;
-      break;
-    }
-    errorsInARow = 0;
-    filled += static_cast<int>(got);
+    otherFormat = !info || info->channels != channels_ || info->rate != sampleRate_;
   }
-  return filled - filled % GetFrameBytes();
+  return got;
 }
 
-bool TVorbisDecoder::Rewind() {
-  stopped_ = false;
-  return ov_pcm_seek(&file_, 0) == 0;
-}
+bool TVorbisDecoder::SeekToSample(int64_t sample) { return ov_pcm_seek(&file_, sample) == 0; }
 
-bool TVorbisDecoder::Seek(int64_t ms) {
-  stopped_ = false;
-  int64_t sample = ms < 0 ? 0 : ms / 1000 * sampleRate_;
-  const ogg_int64_t total = ov_pcm_total(&file_, -1);
-  // At or past the end there is nothing more to hear.
-  if (total >= 0 && sample >= total) {
-    stopped_ = true;
-    return true;
-  }
-  return ov_pcm_seek(&file_, sample) == 0;
-}
+int64_t TVorbisDecoder::TellSample() const { return ov_pcm_tell(&file_); }
 
-int64_t TVorbisDecoder::GetPositionMs() const {
-  const ogg_int64_t sample = ov_pcm_tell(const_cast<OggVorbis_File*>(&file_));
-  return sample < 0 ? 0 : sample * 1000 / sampleRate_;
-}
-
-int64_t TVorbisDecoder::GetLengthMs() const {
-  const ogg_int64_t total = ov_pcm_total(const_cast<OggVorbis_File*>(&file_), -1);
-  return total < 0 ? -1 : total * 1000 / sampleRate_;
-}
+int64_t TVorbisDecoder::TotalSamples() const { return ov_pcm_total(&file_, -1); }
 
 }  // namespace soundengine

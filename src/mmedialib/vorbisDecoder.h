@@ -7,11 +7,11 @@
 #include <string>
 
 #include "mmedialib/memoryCursor.h"
-#include "mmedialib/soundDecoder.h"
+#include "mmedialib/oggDecoder.h"
 
 namespace soundengine {
 
-class TVorbisDecoder : public TSoundDecoder {
+class TVorbisDecoder : public TOggDecoder {
  public:
   // Null (logged) when the data is no Vorbis stream we can play.
   static std::unique_ptr<TSoundDecoder> Open(const uint8_t* data, size_t size, const std::string& name);
@@ -19,24 +19,20 @@ class TVorbisDecoder : public TSoundDecoder {
   TVorbisDecoder(const TVorbisDecoder&) = delete;
   TVorbisDecoder& operator=(const TVorbisDecoder&) = delete;
 
-  int Read(uint8_t* out, int bytes) override;
-  bool Rewind() override;
-  // To the whole second at or below ms.
-  bool Seek(int64_t ms) override;
-  int64_t GetPositionMs() const override;
-  int64_t GetLengthMs() const override;
+ protected:
+  long DecodeSome(uint8_t* out, int room, bool& otherFormat) override;
+  bool SeekToSample(int64_t sample) override;
+  int64_t TellSample() const override;
+  int64_t TotalSamples() const override;
 
  private:
-  TVorbisDecoder(const uint8_t* data, size_t size, std::string name);
+  TVorbisDecoder(const uint8_t* data, size_t size, const std::string& name);
 
   // vorbisfile keeps a pointer to the cursor: the decoder never moves.
   TMemoryCursor cursor_;
-  OggVorbis_File file_{};
+  // vorbisfile's queries take a non-const handle even where they only read.
+  mutable OggVorbis_File file_{};
   bool opened_ = false;
-  // Set when decoding gave up or a seek went past the end; a rewind or
-  // another seek starts again.
-  bool stopped_ = false;
-  std::string name_;
 };
 
 }  // namespace soundengine

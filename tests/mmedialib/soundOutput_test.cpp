@@ -29,14 +29,17 @@ class SoundOutputTest : public testing::Test {
   // The first sound opens the device: only then can the test tell whether
   // the writer is the one recording.
   bool StartedOnTheWaveWriter(int soundId) {
-    if (soundId < 0) {
-      ADD_FAILURE() << "the sound did not start";
-      return false;
-    }
-    return wave.DeviceIsWaveWriter();
+    if (!wave.DeviceIsWaveWriter()) return false;
+    if (soundId < 0) ADD_FAILURE() << "the sound did not start";
+    return soundId >= 0;
   }
   std::filesystem::path Fixture(const std::string& name, const synth::TPcm& pcm, TFileFormat format) {
     return soundtest::WriteFixture(dir.Path(), name, soundtest::EncodeOrFail(pcm, format));
+  }
+  // The standard tone for three seconds, looping, as a sound effect.
+  int StartLongTone(int channels = 2) {
+    const auto file = Fixture("long.wav", soundtest::TestTone(3.0, 44100, channels), TFileFormat::kWav);
+    return engine->StartSound(file, 100, 0, true, kSoundEffect, false, 0);
   }
   // Ends every sound and the recording.
   soundtest::TRecording Finish() {
@@ -124,8 +127,7 @@ TEST_F(SoundOutputTest, ALoopPlaysOnWithoutAGap) {
 }
 
 TEST_F(SoundOutputTest, FadeOutFollowsTheLinearCurve) {
-  const auto file = Fixture("long.wav", soundtest::TestTone(3.0), TFileFormat::kWav);
-  const int id = engine->StartSound(file, 100, 0, true, kSoundEffect, false, 0);
+  const int id = StartLongTone();
   SKIP_UNLESS_RECORDING(id);
   std::this_thread::sleep_for(400ms);
   const double fadeMs = wave.DeviceClockMs();
@@ -188,8 +190,7 @@ TEST_F(SoundOutputTest, CrossFadeCrossesAtItsMiddle) {
 }
 
 TEST_F(SoundOutputTest, MuteIsSilence) {
-  const auto file = Fixture("long.wav", soundtest::TestTone(3.0), TFileFormat::kWav);
-  const int id = engine->StartSound(file, 100, 0, true, kSoundEffect, false, 0);
+  const int id = StartLongTone();
   SKIP_UNLESS_RECORDING(id);
   std::this_thread::sleep_for(300ms);
   const double muteMs = wave.DeviceClockMs();
@@ -233,8 +234,7 @@ TEST_F(SoundOutputTest, GlobalVolumeFiftyIsSixDecibelsDownAlsoAfterANewSound) {
 }
 
 TEST_F(SoundOutputTest, BalancePlacesAMonoSound) {
-  const auto file = Fixture("mono.wav", soundtest::TestTone(3.0, 44100, 1), TFileFormat::kWav);
-  const int id = engine->StartSound(file, 100, 0, true, kSoundEffect, false, 0);
+  const int id = StartLongTone(1);
   SKIP_UNLESS_RECORDING(id);
   std::this_thread::sleep_for(400ms);
   const double movedMs = wave.DeviceClockMs();

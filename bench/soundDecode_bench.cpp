@@ -26,6 +26,7 @@ extern "C" {
 #include <vector>
 
 #include "mmedialib/audioDevice.h"
+#include "mmedialib/memoryCursor.h"
 #include "mmedialib/soundFFMPEG.h"
 #include "mmedialib/soundStream.h"
 #include "synth/synthEncode.h"
@@ -87,31 +88,15 @@ void DecodeOurs(benchmark::State& state, TFileFormat format) {
   state.counters["blocks"] = static_cast<double>(blocks) / static_cast<double>(state.iterations());
 }
 
-struct TMemoryReader {
-  const TBytes* bytes;
-  size_t position;
-};
-
 int ReadBytes(void* opaque, uint8_t* out, int size) {
-  auto* reader = static_cast<TMemoryReader*>(opaque);
-  const size_t left = reader->bytes->size() - reader->position;
-  const size_t count = std::min(left, static_cast<size_t>(size));
-  if (count == 0) return AVERROR_EOF;
-  std::memcpy(out, reader->bytes->data() + reader->position, count);
-  reader->position += count;
-  return static_cast<int>(count);
+  const size_t got = static_cast<TMemoryCursor*>(opaque)->Read(out, static_cast<size_t>(size));
+  return got == 0 ? AVERROR_EOF : static_cast<int>(got);
 }
 
 int64_t SeekBytes(void* opaque, int64_t offset, int whence) {
-  auto* reader = static_cast<TMemoryReader*>(opaque);
-  const auto size = static_cast<int64_t>(reader->bytes->size());
-  if (whence & AVSEEK_SIZE) return size;
-  const int64_t base = (whence & ~AVSEEK_FORCE) == SEEK_CUR ? static_cast<int64_t>(reader->position)
-                       : (whence & ~AVSEEK_FORCE) == SEEK_END ? size
-                                                              : 0;
-  if (base + offset < 0 || base + offset > size) return AVERROR(EINVAL);
-  reader->position = static_cast<size_t>(base + offset);
-  return base + offset;
+  auto* cursor = static_cast<TMemoryCursor*>(opaque);
+  if (whence & AVSEEK_SIZE) return static_cast<int64_t>(cursor->size);
+  return cursor->Seek(offset, whence & ~AVSEEK_FORCE) ? static_cast<int64_t>(cursor->position) : AVERROR(EINVAL);
 }
 
 // FFmpeg alone: demux and decode every frame of the same bytes.
@@ -119,7 +104,7 @@ void DecodeBare(benchmark::State& state, TFileFormat format) {
   const TBytes& bytes = Files().at(format);
   int64_t samples = 0;
   for (auto _ : state) {
-    TMemoryReader reader{&bytes, 0};
+    TMemoryCursor reader{bytes.data(), bytes.size(), 0};
     auto* ioBuffer = static_cast<uint8_t*>(av_malloc(32768));
     AVIOContext* io = avio_alloc_context(ioBuffer, 32768, 0, &reader, ReadBytes, nullptr, SeekBytes);
     AVFormatContext* input = avformat_alloc_context();
@@ -155,7 +140,7 @@ void DecodeVorbisLibrary(benchmark::State& state) {
   const TBytes& bytes = Files().at(TFileFormat::kOggVorbis);
   std::vector<char> block(16384);
   for (auto _ : state) {
-    TMemoryReader reader{&bytes, 0};
+    TMemoryCursor reader{bytes.data(), bytes.size(), 0};
     const ov_callbacks callbacks = {
         [](void* out, size_t size, size_t count, void* source) -> size_t {
           const int got = ReadBytes(source, static_cast<uint8_t*>(out), static_cast<int>(size * count));
@@ -165,7 +150,7 @@ void DecodeVorbisLibrary(benchmark::State& state) {
           return SeekBytes(source, offset, whence) < 0 ? -1 : 0;
         },
         nullptr,
-        [](void* source) -> long { return static_cast<long>(static_cast<TMemoryReader*>(source)->position); }};
+        [](void* source) -> long { return static_cast<long>(static_cast<TMemoryCursor*>(source)->position); }};
     OggVorbis_File file;
     ov_open_callbacks(&reader, &file, nullptr, 0, callbacks);
     int link = 0;

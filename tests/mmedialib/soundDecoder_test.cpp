@@ -255,8 +255,9 @@ TEST(SoundDecoder, DamageIsSkippedAndUndecodableDataEnds) {
       ReadAll(*decoder, decoded);
       EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
       EXPECT_LT(decoded.Ms(decoded.Frames()), 4200) << synth::FormatName(format);
-      if (bytes == &damaged)
+      if (bytes == &damaged) {
         EXPECT_GT(decoded.Ms(decoded.Frames()), 2500) << synth::FormatName(format) << " stopped at the damage";
+      }
       // A decoder that stopped stays stopped until rewound.
       std::vector<uint8_t> block(4096);
       EXPECT_EQ(decoder->Read(block.data(), 4096), 0);

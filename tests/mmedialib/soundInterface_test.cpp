@@ -210,7 +210,9 @@ TEST(TSoundInterface, SignalsTable) {
     TSignalMessage reply(12345, 777);
     sound.OnSignal(c.message, reply);
     EXPECT_EQ(reply.code, c.replyCode) << c.message.code;
-    if (c.replyCode != 0) EXPECT_EQ(reply.value1, c.replyValue) << c.message.code;
+    if (c.replyCode != 0) {
+      EXPECT_EQ(reply.value1, c.replyValue) << c.message.code;
+    }
     EXPECT_EQ(sound.calls, c.calls) << c.message.code;
   }
 }

@@ -124,11 +124,10 @@ bool ReadWave(const std::filesystem::path& path, TRecording& recording) {
   return false;
 }
 
-TWaveOutput::TWaveOutput() : file_(dir_ / "output.wav") {
+TWaveOutput::TWaveOutput(const std::string& settings) : file_(dir_ / "output.wav") {
   const std::filesystem::path config = dir_ / "alsoft.conf";
   std::ofstream out(config);
-  out << "[general]\nfrequency = 44100\nchannels = stereo\nsample-type = float32\n"
-      << "[wave]\nfile = " << file_.string() << "\n";
+  out << "[general]\n" << settings << "[wave]\nfile = " << file_.string() << "\n";
   out.close();
   setenv("ALSOFT_CONF", config.c_str(), 1);
   setenv("ALSOFT_DRIVERS", "wave", 1);

@@ -39,7 +39,9 @@ bool ReadWave(const std::filesystem::path& path, TRecording& recording);
 // device, which completes the file, and reads it back.
 class TWaveOutput {
  public:
-  TWaveOutput();
+  // Float samples at 44100 Hz in stereo, unless settings (lines of the
+  // writer's "[general]" section) say otherwise.
+  explicit TWaveOutput(const std::string& settings = "frequency = 44100\nchannels = stereo\nsample-type = float32\n");
   ~TWaveOutput();
   TWaveOutput(const TWaveOutput&) = delete;
   TWaveOutput& operator=(const TWaveOutput&) = delete;

@@ -3,17 +3,19 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <fstream>
 
 namespace synth {
 
 namespace {
 
-void PutLe(std::vector<uint8_t>& out, uint32_t value, int bytes) {
-  for (int i = 0; i < bytes; ++i) out.push_back(static_cast<uint8_t>(value >> (8 * i)));
-}
+// The 44-byte header of a 16-bit PCM WAV file.
+constexpr size_t kWavHeaderSize = 44;
 
-void PutTag(std::vector<uint8_t>& out, const char* tag) { out.insert(out.end(), tag, tag + 4); }
+void PutLe(uint8_t* at, uint32_t value, int bytes) {
+  for (int i = 0; i < bytes; ++i) at[i] = static_cast<uint8_t>(value >> (8 * i));
+}
 
 }  // namespace
 
@@ -50,24 +52,25 @@ const char* FormatName(TFileFormat format) {
 
 std::vector<uint8_t> EncodeWav(const TPcm& pcm) {
   const uint32_t dataBytes = static_cast<uint32_t>(pcm.samples.size() * 2);
-  std::vector<uint8_t> out;
-  out.reserve(44 + dataBytes);
-  PutTag(out, "RIFF");
-  PutLe(out, 36 + dataBytes, 4);
-  PutTag(out, "WAVE");
-  PutTag(out, "fmt ");
-  PutLe(out, 16, 4);
-  PutLe(out, 1, 2);  // PCM
-  PutLe(out, static_cast<uint32_t>(pcm.channels), 2);
-  PutLe(out, static_cast<uint32_t>(pcm.sampleRate), 4);
-  PutLe(out, static_cast<uint32_t>(pcm.sampleRate * pcm.channels * 2), 4);
-  PutLe(out, static_cast<uint32_t>(pcm.channels * 2), 2);
-  PutLe(out, 16, 2);
-  PutTag(out, "data");
-  PutLe(out, dataBytes, 4);
-  for (float sample : pcm.samples) {
-    const long value = std::lround(std::clamp(sample, -1.0f, 1.0f) * 32767.0f);
-    PutLe(out, static_cast<uint32_t>(static_cast<int16_t>(value)), 2);
+  std::vector<uint8_t> out(kWavHeaderSize + dataBytes);
+  uint8_t* header = out.data();
+  std::memcpy(header, "RIFF", 4);
+  PutLe(header + 4, 36 + dataBytes, 4);
+  std::memcpy(header + 8, "WAVEfmt ", 8);
+  PutLe(header + 16, 16, 4);
+  PutLe(header + 20, 1, 2);  // PCM
+  PutLe(header + 22, static_cast<uint32_t>(pcm.channels), 2);
+  PutLe(header + 24, static_cast<uint32_t>(pcm.sampleRate), 4);
+  PutLe(header + 28, static_cast<uint32_t>(pcm.sampleRate * pcm.channels * 2), 4);
+  PutLe(header + 32, static_cast<uint32_t>(pcm.channels * 2), 2);
+  PutLe(header + 34, 16, 2);
+  std::memcpy(header + 36, "data", 4);
+  PutLe(header + 40, dataBytes, 4);
+  uint8_t* sample = header + kWavHeaderSize;
+  for (float value : pcm.samples) {
+    const long level = std::lround(std::clamp(value, -1.0f, 1.0f) * 32767.0f);
+    PutLe(sample, static_cast<uint32_t>(static_cast<int16_t>(level)), 2);
+    sample += 2;
   }
   return out;
 }

@@ -2,12 +2,15 @@
 # make test   installs what is missing, configures, builds and runs every test
 # make bench  builds and runs the benchmarks
 # make fuzz   builds the fuzzers with clang and runs each for FUZZ_SECONDS (60)
+# make tsan   builds the sound engine's tests with ThreadSanitizer and runs
+#             those that work the streaming thread
 BUILD ?= build
 FUZZ_BUILD ?= build-fuzz
+TSAN_BUILD ?= build-tsan
 JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
 
-.PHONY: deps configure build play test bench fuzz fuzz-smoke clean
+.PHONY: deps configure build play test bench fuzz fuzz-smoke tsan clean
 
 deps:
 	@tools/install-deps.sh
@@ -39,5 +42,15 @@ fuzz: deps $(FUZZ_BUILD)/build.ninja
 fuzz-smoke:
 	@$(MAKE) --no-print-directory fuzz FUZZ_SECONDS=5
 
+# Only the sound tests: the streaming thread is the one thread of ours that
+# shares data with the main thread.
+tsan: deps
+	@cmake -S . -B $(TSAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKS_BUILD_BENCH=OFF \
+	  -DCMAKE_C_FLAGS=-fsanitize=thread -DCMAKE_CXX_FLAGS=-fsanitize=thread \
+	  -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread >/dev/null
+	@cmake --build $(TSAN_BUILD) -j$(JOBS) --target mmedialib_tests
+	@ALSOFT_DRIVERS=null TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$(CURDIR)/tools/tsan-suppressions.txt" \
+	  $(TSAN_BUILD)/tests/mmedialib/mmedialib_tests --gtest_filter='SoundStress*:SoundEngineTest*:SoundFadeTest*'
+
 clean:
-	rm -rf $(BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(FUZZ_BUILD) $(TSAN_BUILD)

@@ -11,7 +11,7 @@
 
 #include "baselib/log.h"
 #include "baselib/signalslot.h"
-#include "mmedialib/movieAudioContext.h"
+#include "mmedialib/audioDevice.h"
 #include "mmedialib/movieAudioDecoder.h"
 #include "mmedialib/movieClock.h"
 #include "mmedialib/soundInterface.h"
@@ -42,7 +42,7 @@ bool TMovieAudioOutput::Muted() const {
 }
 
 void TMovieAudioOutput::Run() {
-  if (!OpenMovieAudioContext()) {
+  if (!OpenAudioDevice()) {
     audible_ = false;
     finished_ = true;
     return;

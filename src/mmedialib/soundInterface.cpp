@@ -2,11 +2,17 @@
 // music bookkeeping, volume groups and the signal protocol.
 #include "mmedialib/soundInterface.h"
 
+#include <cstdint>
+
 std::string TSoundInterface::SoundKey(const TPath& file) {
-  std::string full = file.empty() ? std::string() : std::filesystem::absolute(file).lexically_normal().string();
-  const size_t hash = full.find('#');
-  if (hash != std::string::npos) full.resize(hash);
-  return full;
+  // Cut first: what follows the '#' is no part of the path to make absolute.
+  std::string cut = file.string();
+  const size_t hash = cut.find('#');
+  if (hash != std::string::npos) cut.resize(hash);
+  if (cut.empty()) return cut;
+  std::error_code error;
+  const TPath full = std::filesystem::absolute(TPath(cut), error);
+  return error ? TPath(cut).lexically_normal().string() : full.lexically_normal().string();
 }
 
 int TSoundInterface::ScaleVolume(int value, int kind) const {
@@ -20,18 +26,23 @@ int TSoundInterface::ScaleVolume(int value, int kind) const {
     case kSoundGlobal: group = globalVolume_; break;
     default: return 0;
   }
-  return value * group / 100;
+  // 64-bit: a script may pass any volume.
+  return static_cast<int>(static_cast<int64_t>(value) * group / 100);
 }
 
 void TSoundInterface::SetVolumes(int music, int sound, int speech, int movie, int global) {
+  // A value out of range leaves its group alone, here and for the playing
+  // sounds, which hear of it as -1.
   auto take = [](int value, int& stored) {
-    if (static_cast<unsigned>(value) <= 100u) stored = value;
+    if (static_cast<unsigned>(value) > 100u) return -1;
+    stored = value;
+    return value;
   };
-  take(music, musicVolume_);
-  take(sound, soundVolume_);
-  take(speech, speechVolume_);
-  take(movie, movieVolume_);
-  take(global, globalVolume_);
+  music = take(music, musicVolume_);
+  sound = take(sound, soundVolume_);
+  speech = take(speech, speechVolume_);
+  movie = take(movie, movieVolume_);
+  global = take(global, globalVolume_);
   ApplyVolumes(music, sound, speech, movie, global);
 }
 
@@ -39,11 +50,12 @@ int TSoundInterface::StartSound(const TPath& file, int volume, int balance, bool
                                 int offsetMs) {
   if (disabled_) return -1;
   if (kind == kSoundMusic) {
-    if (!currentMusic_.empty() && SoundKey(file) == SoundKey(currentMusic_)) {
+    const bool sameFile = !currentMusic_.empty() && SoundKey(file) == SoundKey(currentMusic_);
+    if (sameFile && IsSoundLiveByFile(currentMusic_)) {
       if (fade) KeepSound(currentMusic_);
       return -1;
     }
-    if (fade && !currentMusic_.empty()) FadeOutSound(currentMusic_);
+    if (!sameFile && fade && !currentMusic_.empty()) FadeOutSound(currentMusic_);
     currentMusic_ = file;
     return Play(currentMusic_, volume, balance, true, false, fade, kSoundMusic, offsetMs);
   }

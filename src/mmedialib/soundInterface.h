@@ -76,8 +76,9 @@ class TSoundInterface : public TSignalSlot {
   void SetVolumes(int music, int sound, int speech, int movie, int global);
 
   // Starts a sound by the rules of its kind; answers its id or -1 (always -1
-  // while disabled). Music loops, replaces the current music only when the
-  // file differs, and fades the old one out only when fade is set.
+  // while disabled). Music loops and replaces the current music only when
+  // the file differs or nothing of it plays any more; it fades the old one
+  // out only when fade is set.
   int StartSound(const TPath& file, int volume, int balance, bool loop, int kind, bool fade, int offsetMs);
   // Marks the current music kept when it is this file, so a fade of all
   // sounds spares it.
@@ -128,6 +129,11 @@ class TSoundInterface : public TSignalSlot {
   virtual void ApplyVolumes(int music, int sound, int speech, int movie, int global) = 0;
 
  protected:
+  // Whether a live item (neither stopped nor finished) plays the file, so
+  // that music stopped some other way starts again. An engine that keeps no
+  // items cannot tell and counts the current music as playing.
+  virtual bool IsSoundLiveByFile(const TPath& file) { return true; }
+
   bool disabled_ = false;
   bool muted_ = false;
   int fadeType_ = kFadeNone;

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "testsupport/scratch_dir.h"
+#include "mmedialib/waveRecording.h"
 
 class TMovieWaveOutput {
  public:
@@ -37,7 +37,6 @@ class TMovieWaveOutput {
   double Frequency(size_t from, size_t to) const;
 
  private:
-  TScratchDir dir_;
-  std::filesystem::path file_;
+  soundtest::TWaveOutput output_;
   double openedAt_ = 0;
 };

@@ -1,0 +1,85 @@
+// Starts, stops, pauses, property changes and fades in quick succession
+// while the streaming thread refills the buffers: the engine must stay
+// consistent, and under ThreadSanitizer (make tsan) show no race between
+// the main thread and the streaming thread.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <random>
+#include <thread>
+
+#include "mmedialib/soundFFMPEG.h"
+#include "mmedialib/soundFixtures.h"
+#include "testsupport/log_capture.h"
+#include "testsupport/scratch_dir.h"
+
+namespace {
+
+using synth::TFileFormat;
+using namespace std::chrono_literals;
+
+TEST(SoundStress, StartsStopsAndFadesAgainstTheStreamingThread) {
+  setenv("ALSOFT_DRIVERS", "null", 0);
+  TLogCapture log;  // undecodable files are among the mix on purpose
+  TScratchDir dir;
+  const struct {
+    const char* name;
+    TFileFormat format;
+    double seconds;
+  } kinds[] = {
+      {"a.ogg", TFileFormat::kOggVorbis, 0.05}, {"b.opus", TFileFormat::kOggOpus, 0.2},
+      {"c.wav", TFileFormat::kWav, 0.02},       {"d.mp3", TFileFormat::kMp3, 0.3},
+      {"e.flac", TFileFormat::kFlac, 0.1},      {"f.ogg", TFileFormat::kOggVorbis, 0.5},
+  };
+  std::vector<std::filesystem::path> files;
+  for (const auto& kind : kinds) {
+    const int rate = soundtest::RateFor(kind.format);
+    files.push_back(soundtest::WriteFixture(
+        dir.Path(), kind.name, soundtest::EncodeOrFail(soundtest::TestTone(kind.seconds, rate), kind.format)));
+  }
+  files.push_back(soundtest::WriteFixture(dir.Path(), "junk.ogg", TestBytes(64, 9)));
+
+  TSoundFFMPEG engine;
+  std::mt19937 random(12345);
+  auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+  std::vector<int> ids;
+  const auto end = std::chrono::steady_clock::now() + 2s;
+  int frames = 0;
+  while (std::chrono::steady_clock::now() < end) {
+    const auto& file = files[static_cast<size_t>(pick(static_cast<int>(files.size())))];
+    const int id = ids.empty() ? -1 : ids[static_cast<size_t>(pick(static_cast<int>(ids.size())))];
+    switch (pick(14)) {
+      case 0:
+      case 1: ids.push_back(engine.StartSound(file, pick(101), pick(201) - 100, pick(2), pick(6), pick(2), 0)); break;
+      case 2: ids.push_back(engine.Play(file, 100, 0, true, pick(2), pick(2), pick(4), pick(2) * 100)); break;
+      case 3: engine.StopSound(id); break;
+      case 4: engine.StopSoundByFile(file); break;
+      case 5: engine.ToggleSoundPause(id); break;
+      case 6: engine.SetSoundProperties(id, pick(101), pick(201) - 100, 1, pick(2), pick(2)); break;
+      case 7: engine.StartFade(pick(6), pick(300), pick(2)); break;
+      case 8: engine.EndFade(); break;
+      case 9: engine.MuteAll(pick(2)); break;
+      case 10: engine.SetVolumes(pick(101), pick(101), -1, -1, pick(101)); break;
+      case 11: pick(2) ? engine.PauseAll() : engine.ResumeAll(); break;
+      case 12:
+        if (pick(20) == 0) engine.StopAll();
+        break;
+      case 13: engine.GetOffsetOfSound(id), engine.GetDurationOfSound(id), engine.IsSoundPlaying(id); break;
+    }
+    // The frame's own calls, as the game control makes them.
+    if (++frames % 4 == 0) {
+      engine.RemoveFinishedSounds();
+      engine.UpdateFade(false);
+      std::this_thread::sleep_for(1ms);
+    }
+  }
+  EXPECT_GT(frames, 100);
+  engine.MuteAll(false);
+  engine.ResumeAll();
+  engine.UpdateFade(true);
+  engine.StopAll();
+  EXPECT_EQ(engine.GetItemCount(), 0);
+}
+
+}  // namespace

@@ -313,11 +313,13 @@ void Model::DrawAmbientOcclusion() {
   glActiveTexture(GL_TEXTURE0);
   SetInt(*occlusion, "randomNormalTexture", 1);
   SetFloat(*occlusion, "strength", shading_.occlusionStrength);
-  // Into a cleared target these blend functions copy.
-  glBlendFunc(GL_ONE_MINUS_DST_ALPHA, GL_DST_ALPHA);
+  // Into a cleared target the blend (one minus destination alpha,
+  // destination alpha) is a plain copy, which costs less unblended.
+  glDisable(GL_BLEND);
   DrawQuad(*occlusion, auxiliaryDepth_.texture);
   AttachAuxiliary(secondColour_, true);
   DrawQuad(*horizontal, auxiliaryColour_.texture);
+  glEnable(GL_BLEND);
   // The blurred occlusion darkens the model.
   glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
   BindMultisampleTarget();
@@ -344,23 +346,25 @@ void Model::DrawOutline() {
   SetFloat(*edges, "offset", 1.0f / kSide);
   SetFloat(*edges, "threshold", shading_.edgeThreshold);
   SetVec4(*edges, "contourColor", shading_.contourColour);
-  glBlendFunc(GL_ONE_MINUS_DST_ALPHA, GL_DST_ALPHA);
+  // Unblended, as the occlusion: the target is cleared.
+  glDisable(GL_BLEND);
   DrawQuad(*edges, auxiliaryDepth_.texture);
-  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
 
   // Each pass widens the contour by one pixel, reading the texture written
-  // last and writing the other one.
+  // last and writing the other one. The blend (one minus destination alpha,
+  // destination alpha) would keep the opaque pixels the target holds from
+  // two passes back; the pass writes each of them again unchanged (a
+  // dilation keeps its opaque pixels), so it is left out.
   for (int pass = 0; dilated && pass < shading_.dilationWidth - kUndilatedWidth - 1; ++pass) {
     const TModelTarget* target = written == &secondColour_ ? &auxiliaryColour_ : &secondColour_;
     AttachAuxiliary(*target, false);
     dilation->Use();
     SetFloat(*dilation, "size", kSide);
     SetFloat(*dilation, "offset", 1.0f / kSide);
-    glBlendFunc(GL_ONE_MINUS_DST_ALPHA, GL_DST_ALPHA);
     DrawQuad(*dilation, written->texture);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     written = target;
   }
+  glEnable(GL_BLEND);
   BindMultisampleTarget();
   glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
   DrawQuad(*blur, written->texture);

@@ -117,10 +117,6 @@ class Model {
   // into the picture; frame, when given, gets the key frame the animator
   // reached (left alone for a model without animations).
   void Draw(int timeMs, double ticksPerSecond, int* frame);
-  // The meshes of the scene's nodes, depth first, each with the bone
-  // matrices of the current pose; a mesh whose bones the animator does not
-  // match is left out of this frame.
-  void CollectMeshDraws(std::vector<TMeshDraw>& draws) const;
   // Rebuilds the one-dimensional toon ramp for n levels (when n changed).
   void CreateToonTexture(int nuances);
   // The noise texture of the ambient occlusion, from the model's own
@@ -218,6 +214,10 @@ class Model {
   bool UpdateEffects();
   void WarnOutOfRange(TRangeWarning& warning, int value, int low, int high, const char* message);
   // Passes of Draw (modelDraw.cpp).
+  // The meshes of the scene's nodes, depth first, each with the bone
+  // matrices of the current pose; a mesh whose bones the animator does not
+  // match is left out of this frame.
+  void CollectMeshDraws(std::vector<TMeshDraw>& draws) const;
   void DrawMeshes(const std::vector<TMeshDraw>& draws, TMeshDrawKind kind, Shader& program);
   void DrawMesh(const TMeshDraw& draw, TMeshDrawKind kind, Shader& program);
   void DrawQuad(Shader& program, int texture);

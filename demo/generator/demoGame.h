@@ -2,7 +2,7 @@
 // desk and a painting, and a garden with a gardener to talk to. Each feature
 // of the game is built by one function below, in the order main calls them;
 // what later features need of earlier ones is kept in TDemoContext. A new
-// feature (sound, scripts, particles, models) is one more function here.
+// feature (sound, scripts, particles) is one more function here.
 #pragma once
 
 #include <memory>
@@ -67,6 +67,7 @@ struct TDemoContext {
 
   TObjectHandle hero;
   TObjectHandle gardener;
+  TObjectHandle crystal;
 };
 
 // The game object's settings, the language and the loading screen.
@@ -86,4 +87,7 @@ void BuildGardenObjects(TDemoProject& demo, TDemoContext& context);
 // The hero and the gardener with their outfits, comments and the dialog.
 void BuildHero(TDemoProject& demo, TDemoContext& context);
 void BuildGardener(TDemoProject& demo, TDemoContext& context);
+// A turning crystal in the study: a 3-D model written by the generator as
+// glTF, shown by a small character's outfit.
+void BuildCrystal(TDemoProject& demo, TDemoContext& context);
 void BuildStartAction(TDemoProject& demo, TDemoContext& context);

@@ -33,6 +33,7 @@ int main(int argc, char** argv) {
   BuildGardenObjects(demo, context);
   BuildHero(demo, context);
   BuildGardener(demo, context);
+  BuildCrystal(demo, context);
   BuildStartAction(demo, context);
 
   if (!demo.Save()) {

@@ -75,8 +75,12 @@ bool DetachOwnersOfListed(TGAnimation* animation) {
 TGAnimation::TGAnimation(const TObjectHandle& active, const TObjectHandle& animation)
     : TCAnimation(active, animation), owningObject_(OwningObjectOf(animation)), serial_(nextSerial++) {
   animation_.GetLinks(AnimationPropertyFrames, 0, frameProperties_);
-  if (modelAnimation_ && IsModelAnimation(animation_))
+  if (modelAnimation_ && IsModelAnimation(animation_)) {
     if (TModelCache* cache = TModelCache::Get()) cache->ReadModel(modelAnimation_->GetModelFile());
+    // A model whose read failed is gone: its animation, cut loose, has no
+    // picture any more.
+    modelPicture_ = modelAnimation_->GetPicture();
+  }
 }
 
 TGAnimation::~TGAnimation() {

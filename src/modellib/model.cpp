@@ -16,7 +16,9 @@
 #include "graphicslib/picture.h"
 #include "modellib/framebufferProcs.h"
 #include "modellib/modelAnimator.h"
+#include "modellib/modelAnimation.h"
 #include "modellib/modelCamera.h"
+#include "modellib/modelGLState.h"
 #include "modellib/modelImport.h"
 #include "modellib/modelLight.h"
 #include "modellib/shader.h"
@@ -25,35 +27,22 @@
 namespace {
 // The renderer that holds the game's OpenGL context, or null.
 TGraphicsOGL* Renderer() { return dynamic_cast<TGraphicsOGL*>(GetGraphics()); }
-
-// Both bindings of the framebuffer and the renderbuffer, put back when the
-// set-up is done: models may be read while the game draws into its own
-// off-screen framebuffer.
-class TSavedBindings {
- public:
-  TSavedBindings() {
-    glGetIntegerv(GL_FRAMEBUFFER_BINDING_EXT, &framebuffer_);
-    glGetIntegerv(GL_RENDERBUFFER_BINDING_EXT, &renderbuffer_);
-  }
-  ~TSavedBindings() {
-    const TModelFramebufferProcs& gl = GetFramebufferProcs();
-    gl.bindFramebuffer(GL_FRAMEBUFFER_EXT, static_cast<GLuint>(framebuffer_));
-    gl.bindRenderbuffer(GL_RENDERBUFFER_EXT, static_cast<GLuint>(renderbuffer_));
-  }
-
- private:
-  GLint framebuffer_ = 0;
-  GLint renderbuffer_ = 0;
-};
 }  // namespace
 
 Model::Model() = default;
 
 Model::~Model() {
+  animations_.clear();
   // The animator reads the scene; it goes first.
   animator_.reset();
   import_.reset();
-  if (SDL_GL_GetCurrentContext()) DeleteTargets();
+  if (SDL_GL_GetCurrentContext()) {
+    DeleteTargets();
+    ReleaseAuxiliaryFramebuffer();
+    DeleteToonTexture();
+  }
+  for (TModelTarget* target : {&auxiliaryColour_, &auxiliaryDepth_, &normalTarget_, &secondColour_, &randomNormals_})
+    ReleaseTarget(*target);
   for (auto& program : programs_) program.reset();
   light_.reset();
   camera_.reset();
@@ -172,7 +161,9 @@ bool Model::SetupMainRenderingBuffer() {
   FlushPendingDraws();
   bool complete = true;
   {
-    TSavedBindings saved;
+    // Models may be read while the game draws into its own off-screen
+    // framebuffer.
+    TSavedFramebuffers saved;
     DeleteTargets();  // a second set-up replaces the first
     gl.genRenderbuffers(1, &colourRenderbuffer_);
     gl.bindRenderbuffer(GL_RENDERBUFFER_EXT, colourRenderbuffer_);

@@ -5,8 +5,9 @@
 // tests and screen rectangles in terms of that picture. The model that made
 // it owns it; the cache hands it out and takes it back.
 //
-// An animation without a model (its model failed to load or was unloaded)
-// does nothing and draws nothing.
+// An animation without a model (never given one, or cut loose because its
+// model went while it was still held) does nothing, has no picture and
+// draws nothing; the cache frees it when its last holder gives it back.
 #pragma once
 
 #include <string>
@@ -19,6 +20,9 @@ class TPictureIO;
 class TModelAnimation {
  public:
   TModelAnimation() = default;
+  // An animation of the model for the scene animation of that index; an
+  // index the scene does not have gives index -1 (the model at time 0).
+  TModelAnimation(Model& model, int animationIndex);
   TModelAnimation(const TModelAnimation&) = delete;
   TModelAnimation& operator=(const TModelAnimation&) = delete;
 
@@ -28,10 +32,15 @@ class TModelAnimation {
   // Milliseconds of one run at that speed (rounded).
   int GetDurationMs(double speed) const;
   int GetDurationTicks() const { return static_cast<int>(duration_); }
+  int GetAnimationIndex() const { return animationIndex_; }
+  const std::string& GetName() const { return name_; }
 
+  // Null once cut loose from its model.
   TPictureIO* GetPicture() const { return picture_; }
   const std::string& GetModelFile() const { return modelFile_; }
   Model* GetModel() const { return model_; }
+  // Its model went: nothing is drawn or asked of it any more.
+  void Detach();
 
   // Whether the model's current animation is this one.
   bool IsActive() const;
@@ -52,8 +61,9 @@ class TModelAnimation {
 
   int AddUse() { return ++useCount_; }
   int ReleaseUse() { return --useCount_; }
+  int GetUseCount() const { return useCount_; }
 
- protected:
+ private:
   TPictureIO* picture_ = nullptr;
   int texture_ = -1;
   int animationIndex_ = -1;

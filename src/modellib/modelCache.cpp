@@ -1,10 +1,11 @@
-// The model cache without model import: nothing loads, so nothing is ever
-// cached and no model animation is handed out.
+// The model cache: loading and reading each model file once, handing out
+// and taking back its animations, unloading models nobody uses.
 #include "modellib/modelCache.h"
 
-#include <memory>
+#include <algorithm>
 
-#include "baselib/log.h"
+#include "baselib/utf8string.h"
+#include "modellib/model.h"
 #include "modellib/modelAnimation.h"
 
 namespace {
@@ -14,6 +15,8 @@ std::unique_ptr<TModelCache>& Instance() {
 }
 }  // namespace
 
+TModelCache::TModelCache() = default;
+
 TModelCache* TModelCache::Get() {
   if (!Instance()) Instance().reset(new TModelCache());
   return Instance().get();
@@ -21,21 +24,72 @@ TModelCache* TModelCache::Get() {
 
 void TModelCache::Destroy() { Instance().reset(); }
 
-TModelCache::~TModelCache() = default;
-
-bool TModelCache::IsCached(const std::string&) const { return false; }
-
-Model* TModelCache::LoadModel(const std::string& modelFile, const TObjectHandle&) {
-  LOG_WARN("Cannot load the model \"%s\": this player has no 3-D model import", modelFile.c_str());
-  return nullptr;
+TModelCache::~TModelCache() {
+  // Each model deletes its GL objects while the game's context is current.
+  models_.clear();
+  detached_.clear();
 }
 
-void TModelCache::SetTextureList(Model*, const std::vector<std::filesystem::path>&) {}
+bool TModelCache::IsCached(const std::string& modelFile) const { return models_.count(modelFile) != 0; }
 
-bool TModelCache::ReadModel(const std::string&) { return false; }
+Model* TModelCache::FindModel(const std::string& modelFile) const {
+  const auto found = models_.find(modelFile);
+  return found != models_.end() ? found->second.get() : nullptr;
+}
 
-TModelAnimation* TModelCache::CreateAnimation(const std::string&, int) { return nullptr; }
+Model* TModelCache::LoadModel(const std::string& modelFile, const TObjectHandle& outfit) {
+  if (Model* cached = FindModel(modelFile)) return cached;
+  auto model = std::make_unique<Model>();
+  if (!model->Load(modelFile, outfit)) return nullptr;
+  Model* loaded = model.get();
+  models_.emplace(modelFile, std::move(model));
+  return loaded;
+}
 
-void TModelCache::ReleaseAnimation(TModelAnimation*) {}
+void TModelCache::SetTextureList(Model* model, const std::vector<std::filesystem::path>& textures) {
+  if (!model) return;
+  std::vector<TUtf8String> paths;
+  paths.reserve(textures.size());
+  for (const auto& texture : textures) paths.emplace_back(texture.generic_string());
+  model->SetTextureList(paths);
+}
 
-void TModelCache::UnloadModel(const std::string&) {}
+bool TModelCache::ReadModel(const std::string& modelFile) {
+  Model* model = FindModel(modelFile);
+  if (!model || model->IsRead()) return false;
+  if (model->Read()) return true;
+  UnloadModel(modelFile);
+  return false;
+}
+
+TModelAnimation* TModelCache::CreateAnimation(const std::string& modelFile, int animationIndex) {
+  Model* model = FindModel(modelFile);
+  return model ? model->CreateAnimationObject(animationIndex) : nullptr;
+}
+
+void TModelCache::ReleaseAnimation(TModelAnimation* animation) {
+  if (!animation) return;
+  // The object is looked for rather than asked for its model: a holder may
+  // give back an object whose model went long ago.
+  const auto loose = std::find_if(detached_.begin(), detached_.end(),
+                                  [animation](const auto& held) { return held.get() == animation; });
+  if (loose != detached_.end()) {
+    if ((*loose)->ReleaseUse() <= 0) detached_.erase(loose);
+    return;
+  }
+  for (auto& [file, model] : models_) {
+    if (!model->ListsAnimationObject(animation)) continue;
+    if (model->ReleaseAnimationObject(animation) == 0) {
+      const std::string key = file;  // the entry and its key go in the unload
+      UnloadModel(key);
+    }
+    return;
+  }
+}
+
+void TModelCache::UnloadModel(const std::string& modelFile) {
+  const auto found = models_.find(modelFile);
+  if (found == models_.end()) return;
+  for (auto& held : found->second->DetachAnimationObjects()) detached_.push_back(std::move(held));
+  models_.erase(found);
+}

@@ -2,13 +2,23 @@
 // model file name (exact, case-sensitive), and the hand-out of their model
 // animations to the game's animations. An animation whose outfit names a
 // model asks the cache for the model and for a TModelAnimation of one of its
-// animation indices, and gives it back when it goes.
+// animation indices, and gives it back when it goes; a model stays loaded
+// while any of its animations is held.
 //
-// Until model import is built, the cache holds nothing: every load answers
-// that it failed, so such animations show no frames and draw nothing.
+// The order a game animation follows: IsCached, else LoadModel and
+// SetTextureList; CreateAnimation; ReadModel (only the first reader reads);
+// per frame TModelAnimation::Update and DrawFrame; ReleaseAnimation when the
+// game animation goes; Destroy at the end of the game.
+//
+// A model that goes while some of its animations are still held (its read
+// failed, or it was unloaded) never frees them under their holders: they are
+// cut loose from it, do nothing from then on, and are freed when their last
+// holder gives them back (or when the cache is destroyed).
 #pragma once
 
 #include <filesystem>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -39,9 +49,19 @@ class TModelCache {
   // A model animation of a cached model; null when the file is not cached.
   TModelAnimation* CreateAnimation(const std::string& modelFile, int animationIndex);
   // Gives an animation back; the model goes when nothing uses it any more.
+  // Null and animations the cache does not know change nothing.
   void ReleaseAnimation(TModelAnimation* animation);
   void UnloadModel(const std::string& modelFile);
 
+  // The cached model of the file, or null.
+  Model* FindModel(const std::string& modelFile) const;
+  int GetModelCount() const { return static_cast<int>(models_.size()); }
+  // Animations cut loose from their models and still held.
+  int GetDetachedCount() const { return static_cast<int>(detached_.size()); }
+
  private:
-  TModelCache() = default;
+  TModelCache();
+
+  std::map<std::string, std::unique_ptr<Model>> models_;
+  std::vector<std::unique_ptr<TModelAnimation>> detached_;
 };

@@ -241,7 +241,8 @@ TEST_F(AnimationEngineTest, OutfitModelThatCannotLoadShowsNothing) {
   TObjectHandle data = project.Animation(outfit, OutfitWalkAnimations, "Walk", project.Frames({"w1", "w2"}), 100, 0);
   TLogCapture log;
   auto animation = Make(data);
-  EXPECT_TRUE(log.HasWarning("models/hero.x"));
+  // Without an OpenGL renderer no model can be shown.
+  EXPECT_TRUE(log.HasWarning("3D models cannot be displayed."));
   EXPECT_FALSE(animation->HasModelAnimation());
   EXPECT_EQ(animation->GetFrameCount(), 0);
   animation->Start(false, 100.0f);

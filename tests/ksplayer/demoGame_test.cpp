@@ -1,7 +1,8 @@
 // The demo game as the player loads it: what it holds for the features that
 // later parts of the player run (two scenes, a walking and talking hero, an
 // item, a door, a dialog, the command bar, fonts, a cursor, the loading
-// screen), and that every picture it names comes out of demo.kes.
+// screen, a turning 3-D crystal), and that every picture and model it names
+// comes out of demo.kes.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,11 +12,24 @@
 #include "baselib/composedfileManager.h"
 #include "baselib/containerPasswords.h"
 #include "baselib/memfile.h"
+#include <assimp/scene.h>
+
+#include "graphicslib/gl_client_state.h"
+#include "graphicslib/graphics_instance.h"
+#include "graphicslib/graphicsOGL.h"
 #include "kscommon/fontManager.h"
+#include "ksplayer/animationGame.h"
+#include "kstables/animation.h"
 #include "kstables/gameXmlNames.h"
 #include "kstables/kestrovaneGame.h"
 #include "kstables/tableIds.h"
+#include "modellib/model.h"
+#include "modellib/modelAnimation.h"
+#include "modellib/modelCache.h"
+#include "modellib/modelImport.h"
+#include "testsupport/gl_test_window.h"
 #include "testsupport/log_capture.h"
+#include "testsupport/test_drawn_object.h"
 
 namespace {
 
@@ -176,6 +190,69 @@ TEST_F(DemoGame, CommandBarFontsCursorAndLoadingScreen) {
   const TObjectHandle loading = game.GetGameObject().GetLink(GameLoading);
   ExpectPicture(loading.GetSprite(LoadingSprite));
   ExpectPicture(loading.GetSprite(LoadingStatusSprite));
+}
+
+// The pixels a model animation's picture covers after drawing at the time.
+std::vector<uint8_t> DrawnPicture(TModelAnimation& animation, int timeMs, int speed) {
+  int frame = 0;
+  animation.Update(270);
+  animation.DrawFrame(timeMs, speed, frame);
+  std::vector<uint8_t> rgba(static_cast<size_t>(::Model::kPictureSide) * ::Model::kPictureSide * 4);
+  glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(animation.GetModel()->GetRenderTexture()));
+  glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+  ForgetBoundTexture();
+  return rgba;
+}
+
+TEST_F(DemoGame, CrystalIsATurningModelOnTheStudyDesk) {
+  const TObjectHandle crystal = Named(eCharacters, "Crystal");
+  EXPECT_TRUE(crystal.GetLink(CharacterStartObject).GetParent() == Named(eScenes, "Study"));
+  const TObjectHandle outfit = crystal.GetLink(CharacterCurrentOutfit);
+  const std::string modelFile = outfit.GetPath(OutfitModel).string();
+  TMemoryFile file;
+  ASSERT_TRUE(TComposedFileManager::GetMemoryFile(file, modelFile)) << modelFile;
+  TModelImport import;
+  ASSERT_TRUE(import.Import(file.GetBuffer(), static_cast<size_t>(file.GetLength()))) << import.GetError();
+  ASSERT_EQ(import.GetScene()->mNumAnimations, 1u);
+  const TObjectList standing = Links(outfit, OutfitStandingAnimations);
+  ASSERT_EQ(standing.size(), 4u);
+  for (const TObjectHandle& animation : standing) {
+    EXPECT_TRUE(IsModelAnimation(animation));
+    EXPECT_EQ(animation.GetInt(AnimationModelAnimIndex), 0);
+  }
+
+  // Played by a running animation, the crystal turns.
+  if (!TGLTestWindow::HasDisplay()) GTEST_SKIP() << "drawing runs under xvfb-run";
+  TGLTestWindow window(64, 64);
+  ASSERT_TRUE(window.Ok()) << window.Error();
+  TGraphicsOGL gfx(nullptr, false, true, 64 * 1024, 0, 0, false);
+  TRect letterbox;
+  ASSERT_TRUE(gfx.Init({64, 64}, {64, 64}, letterbox));
+  SetGraphics(&gfx);
+  {
+    TTestDrawnObject owner;
+    TGAnimation* turning = TGAnimation::StartAnimation(standing[0], &owner, false, 100.0f);
+    ASSERT_NE(turning, nullptr);
+    owner.AddAnimation(turning);
+    TModelAnimation* model = turning->GetModelAnimation();
+    ASSERT_NE(model, nullptr);
+    ASSERT_NE(model->GetModel(), nullptr);
+    const int speed = standing[0].GetInt(AnimationModelAnimSpeed);
+    const std::vector<uint8_t> start = DrawnPicture(*model, 0, speed);
+    const std::vector<uint8_t> later = DrawnPicture(*model, 1000, speed);
+    const auto covered = [](const std::vector<uint8_t>& rgba) {
+      int count = 0;
+      for (size_t i = 3; i < rgba.size(); i += 4) count += rgba[i] > 0;
+      return count;
+    };
+    EXPECT_GT(covered(start), 10000);
+    EXPECT_NE(start, later);
+    EXPECT_FALSE(gfx.CheckLastError());
+    TGAnimation::DeleteAllRunningAnimations();
+  }
+  TModelCache::Destroy();
+  SetGraphics(nullptr);
+  EXPECT_EQ(log.Count(LOG_WARNING), 0u);
 }
 
 }  // namespace

@@ -1,29 +1,184 @@
-// The model cache without model import: every load fails with a warning,
-// nothing is cached or handed out, and a model animation's own arithmetic
-// holds without a model.
+// The model cache with real models in an Xvfb context: one model per file
+// shared by its animations and unloaded with the last release; files that
+// do not load; reads that fail or an unload while animations are held (the
+// animations are cut loose, never freed under their holders); animation
+// indices, speeds and durations; the current animation; a new cache after
+// Destroy.
 #include "modellib/modelCache.h"
 
 #include <gtest/gtest.h>
 
-#include "datastruct/objecthandle.h"
+#include "graphicslib/graphics_instance.h"
+#include "modelDrawFixture.h"
 #include "modellib/modelAnimation.h"
+#include "modellib/modelAnimator.h"
 #include "testsupport/log_capture.h"
 
 namespace {
 
-TEST(ModelCache, NothingLoadsSoNothingIsHandedOut) {
-  TModelCache* cache = TModelCache::Get();
-  ASSERT_NE(cache, nullptr);
-  EXPECT_EQ(TModelCache::Get(), cache);
+class ModelCacheTest : public TModelDrawTest {
+ protected:
+  void SetUp() override {
+    TModelDrawTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    cache_ = TModelCache::Get();
+  }
+  // Models go while their renderer and context are there.
+  void TearDown() override {
+    TModelCache::Destroy();
+    TModelDrawTest::TearDown();
+  }
+  // Loads and reads the file as the first game animation of it does.
+  TModelAnimation* Hand(TFile file, int index = 0) {
+    if (!cache_->IsCached(Entry(file))) EXPECT_NE(cache_->LoadModel(Entry(file), outfit_), nullptr);
+    TModelAnimation* animation = cache_->CreateAnimation(Entry(file), index);
+    cache_->ReadModel(Entry(file));
+    return animation;
+  }
+
+  TModelCache* cache_ = nullptr;
+};
+
+TEST_F(ModelCacheTest, AnimationsShareTheirModelUntilTheLastRelease) {
+  TModelAnimation* first = Hand(eSkinned);
+  TModelAnimation* second = Hand(eSkinned);
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first, second) << "the same index: one object";
+  EXPECT_EQ(first->GetUseCount(), 2);
+  ::Model* model = cache_->FindModel(Entry(eSkinned));
+  ASSERT_NE(model, nullptr);
+  EXPECT_TRUE(model->IsRead());
+  EXPECT_EQ(first->GetPicture(), model->GetPicture());
+  EXPECT_EQ(first->GetModelFile(), Entry(eSkinned));
+  TModelAnimation* other = Hand(eSkinned, 5);
+  EXPECT_NE(other, first);
+  EXPECT_EQ(model->GetUseCount(), 3);
+
+  // A second outfit naming the file gets the cached model, first settings.
+  const TObjectHandle otherOutfit = game_.CreateObject(eOutfits, TObjectHandle(), -1);
+  EXPECT_EQ(cache_->LoadModel(Entry(eSkinned), otherOutfit), model);
+  EXPECT_TRUE(model->GetOutfit() == outfit_);
+
+  // An object the model does not list changes nothing.
+  TModelAnimation stranger;
+  cache_->ReleaseAnimation(&stranger);
+  cache_->ReleaseAnimation(nullptr);
+  EXPECT_EQ(model->GetUseCount(), 3);
+
+  cache_->ReleaseAnimation(first);
+  cache_->ReleaseAnimation(other);
+  EXPECT_TRUE(cache_->IsCached(Entry(eSkinned)));
+  EXPECT_EQ(model->GetUseCount(), 1);
+  cache_->ReleaseAnimation(first);
+  EXPECT_FALSE(cache_->IsCached(Entry(eSkinned)));
+  EXPECT_EQ(cache_->GetModelCount(), 0);
+  EXPECT_FALSE(gfx_->CheckLastError());
+}
+
+TEST_F(ModelCacheTest, AnimationIndexSpeedAndDuration) {
+  TModelAnimation* wave = Hand(eSkinned, 0);
+  TModelAnimation* none = Hand(eSkinned, 3);
+  TModelAnimation* negative = Hand(eSkinned, -2);
+  EXPECT_EQ(none, negative) << "every index the scene lacks gives the one index -1 object";
+  EXPECT_EQ(wave->GetAnimationIndex(), 0);
+  EXPECT_EQ(wave->GetName(), "wave");
+  EXPECT_EQ(none->GetAnimationIndex(), -1);
+  EXPECT_EQ(none->GetName(), "");
+  struct Row {
+    TModelAnimation* animation;
+    double speed;
+    double ticksPerSecond;
+    int durationMs;
+  };
+  // The glTF importer counts in milliseconds: 1000 ticks a second, 1000 ticks.
+  const std::vector<Row> rows = {
+      {wave, 0, 1000, 1000}, {wave, -5, 1000, 1000}, {wave, 2000, 2000, 500},
+      {none, 0, 15, 0},      {none, 24, 24, 0},
+  };
+  for (const Row& row : rows) {
+    EXPECT_DOUBLE_EQ(row.animation->GetTicksPerSecond(row.speed), row.ticksPerSecond) << row.speed;
+    EXPECT_EQ(row.animation->GetDurationMs(row.speed), row.durationMs) << row.speed;
+  }
+  EXPECT_EQ(wave->GetDurationTicks(), 1000);
+
+  // The index -1 object draws the model at time 0 and never switches it.
+  ::Model* model = cache_->FindModel(Entry(eSkinned));
+  EXPECT_FALSE(wave->IsActive());
+  wave->Activate();
+  EXPECT_TRUE(wave->IsActive());
+  none->Activate();
+  EXPECT_TRUE(none->IsActive());
+  EXPECT_FALSE(wave->IsActive());
+  EXPECT_EQ(model->GetAnimator()->GetAnimIndex(), 0) << "an index out of range keeps the animator's animation";
+  int frame = 9;
+  none->Update(-90);
+  none->DrawFrame(700, 1000, frame);
+  EXPECT_EQ(frame, 0);
+  EXPECT_EQ(none->GetCurrentTime(), 0);
+  EXPECT_EQ(none->GetPreviousTime(), 0);
+}
+
+TEST_F(ModelCacheTest, FilesThatDoNotLoadLeaveNoEntry) {
   TLogCapture log;
-  EXPECT_EQ(cache->LoadModel("models/hero.x", TObjectHandle()), nullptr);
-  EXPECT_TRUE(log.HasWarning("models/hero.x"));
-  EXPECT_FALSE(cache->IsCached("models/hero.x"));
-  EXPECT_FALSE(cache->ReadModel("models/hero.x"));
-  EXPECT_EQ(cache->CreateAnimation("models/hero.x", 0), nullptr);
-  cache->ReleaseAnimation(nullptr);
+  EXPECT_EQ(cache_->LoadModel("ghost.gltf#k#-01#00077#", outfit_), nullptr);
+  EXPECT_FALSE(cache_->IsCached("ghost.gltf#k#-01#00077#"));
+  EXPECT_FALSE(cache_->ReadModel("ghost.gltf#k#-01#00077#"));
+  EXPECT_EQ(cache_->CreateAnimation("ghost.gltf#k#-01#00077#", 0), nullptr);
+  // Names are compared exactly.
+  Hand(eCube);
+  std::string otherCase = Entry(eCube);
+  otherCase[0] = 'C';
+  EXPECT_FALSE(cache_->IsCached(otherCase));
+  EXPECT_FALSE(cache_->ReadModel(Entry(eCube))) << "only the first reader reads";
+}
+
+TEST_F(ModelCacheTest, FailedReadCutsHeldAnimationsLooseInsteadOfFreeingThem) {
+  ASSERT_NE(cache_->LoadModel(Entry(eCube), outfit_), nullptr);
+  TModelAnimation* held = cache_->CreateAnimation(Entry(eCube), 0);
+  ASSERT_NE(held, nullptr);
+  // A read without the renderer fails.
+  SetGraphics(nullptr);
+  EXPECT_FALSE(cache_->ReadModel(Entry(eCube)));
+  SetGraphics(gfx_.get());
+  EXPECT_FALSE(cache_->IsCached(Entry(eCube)));
+  EXPECT_EQ(cache_->GetDetachedCount(), 1);
+
+  // The holder's object is still there and does nothing.
+  EXPECT_EQ(held->GetModel(), nullptr);
+  EXPECT_EQ(held->GetPicture(), nullptr);
+  EXPECT_FALSE(held->IsActive());
+  held->Activate();
+  held->Update(0);
+  int frame = 3;
+  held->DrawFrame(100, 15, frame);
+  EXPECT_EQ(frame, 3);
+  EXPECT_TRUE(held->IsTransparentAt({10, 10}, {0, 0, 100, 100}));
+  EXPECT_EQ(held->GetScreenRect({1, 2, 3, 4}), (TRect{1, 2, 3, 4}));
+  EXPECT_EQ(held->GetModelFile(), Entry(eCube));
+  cache_->ReleaseAnimation(held);
+  EXPECT_EQ(cache_->GetDetachedCount(), 0);
+
+  // An unload while two holders hold one object: freed on the second release.
+  TModelAnimation* shared = Hand(eSpinning);
+  Hand(eSpinning);
+  cache_->UnloadModel(Entry(eSpinning));
+  EXPECT_EQ(cache_->GetDetachedCount(), 1);
+  cache_->ReleaseAnimation(shared);
+  EXPECT_EQ(cache_->GetDetachedCount(), 1);
+  cache_->ReleaseAnimation(shared);
+  EXPECT_EQ(cache_->GetDetachedCount(), 0);
+}
+
+TEST_F(ModelCacheTest, DestroyLeavesANewEmptyCache) {
+  TModelAnimation* animation = Hand(eCube);
+  ASSERT_NE(animation, nullptr);
   TModelCache::Destroy();
-  EXPECT_NE(TModelCache::Get(), nullptr);  // a new, empty cache
+  cache_ = TModelCache::Get();
+  EXPECT_EQ(cache_->GetModelCount(), 0);
+  EXPECT_FALSE(cache_->IsCached(Entry(eCube)));
+  // A holder that gives its object back after the end changes nothing.
+  cache_->ReleaseAnimation(animation);
+  EXPECT_EQ(cache_->GetModelCount(), 0);
 }
 
 TEST(ModelAnimation, SpeedAndDurationWithoutAModel) {
@@ -37,7 +192,7 @@ TEST(ModelAnimation, SpeedAndDurationWithoutAModel) {
   animation.DrawFrame(100, 15, frame);
   EXPECT_EQ(frame, 7);
   EXPECT_EQ(animation.GetCurrentTime(), 0);
-  EXPECT_EQ(animation.GetScreenRect({1, 2, 3, 4}), (TRect{1, 2, 3, 4}));
+  EXPECT_EQ(animation.GetScreenPosition(), (TPoint{0, 0}));
   EXPECT_TRUE(animation.IsTransparentAt({0, 0}, {0, 0, 10, 10}));
   EXPECT_EQ(animation.AddUse(), 1);
   EXPECT_EQ(animation.ReleaseUse(), 0);

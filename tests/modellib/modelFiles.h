@@ -1,9 +1,14 @@
-// Test helper: model files written by the tests themselves. A self-contained
-// glTF (its buffer in a data URI) with a textured quad, a vertex-coloured
-// triangle skinned to two joints and a one-channel animation; and a Wavefront
+// Test helper: model files written by the tests themselves (and by the demo
+// game's generator). Self-contained glTFs (their buffer in a data URI): a
+// textured quad with a vertex-coloured triangle skinned to two joints and a
+// one-channel animation; static meshes (boxes, spheres) in one colour each;
+// a mesh spun about its vertical axis by one skinned joint; and a Wavefront
 // OBJ without a material library.
 #pragma once
 
+#include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -166,5 +171,158 @@ inline std::string QuadObj(const std::string& materialLibrary = "") {
 }
 
 inline std::vector<uint8_t> Bytes(const std::string& text) { return {text.begin(), text.end()}; }
+
+using TVec3 = std::array<float, 3>;
+using TColour = std::array<float, 4>;
+
+// One mesh of triangles with a normal per vertex, counter-clockwise seen
+// from outside (glTF's front faces), in one material colour or with a
+// colour per vertex.
+struct TGltfMesh {
+  std::vector<float> positions;  // x, y, z per vertex
+  std::vector<float> normals;
+  std::vector<float> colours;  // red, green, blue, alpha per vertex; may be empty
+  std::vector<uint16_t> indices;
+  TColour colour{1, 1, 1, 1};
+
+  uint16_t Vertex(const TVec3& p, const TVec3& n) {
+    positions.insert(positions.end(), p.begin(), p.end());
+    normals.insert(normals.end(), n.begin(), n.end());
+    return static_cast<uint16_t>(positions.size() / 3 - 1);
+  }
+  // Appends the triangle turned so that it faces along the first vertex's normal.
+  void Triangle(uint16_t a, uint16_t b, uint16_t c) {
+    auto at = [this](uint16_t i, int k) { return positions[i * 3 + k]; };
+    const float ux = at(b, 0) - at(a, 0), uy = at(b, 1) - at(a, 1), uz = at(b, 2) - at(a, 2);
+    const float vx = at(c, 0) - at(a, 0), vy = at(c, 1) - at(a, 1), vz = at(c, 2) - at(a, 2);
+    const float facing = (uy * vz - uz * vy) * normals[a * 3] + (uz * vx - ux * vz) * normals[a * 3 + 1] +
+                         (ux * vy - uy * vx) * normals[a * 3 + 2];
+    indices.insert(indices.end(), {a, facing >= 0 ? b : c, facing >= 0 ? c : b});
+  }
+};
+
+// An axis-aligned box from low to high corner, four vertices per face.
+inline TGltfMesh Box(const TVec3& low, const TVec3& high, const TColour& colour) {
+  TGltfMesh mesh;
+  mesh.colour = colour;
+  for (int axis = 0; axis < 3; ++axis)
+    for (int side = 0; side < 2; ++side) {
+      TVec3 normal{0, 0, 0};
+      normal[axis] = side ? 1.0f : -1.0f;
+      uint16_t corner[4];
+      for (int k = 0; k < 4; ++k) {
+        TVec3 p = low;
+        p[axis] = side ? high[axis] : low[axis];
+        const int u = (axis + 1) % 3, v = (axis + 2) % 3;
+        p[u] = (k == 1 || k == 2) ? high[u] : low[u];
+        p[v] = k >= 2 ? high[v] : low[v];
+        corner[k] = mesh.Vertex(p, normal);
+      }
+      mesh.Triangle(corner[0], corner[1], corner[2]);
+      mesh.Triangle(corner[0], corner[2], corner[3]);
+    }
+  return mesh;
+}
+
+// A sphere of rings x segments quads with smooth normals.
+inline TGltfMesh Sphere(const TVec3& centre, float radius, int rings, int segments, const TColour& colour) {
+  TGltfMesh mesh;
+  mesh.colour = colour;
+  const float pi = 3.14159265f;
+  for (int i = 0; i <= rings; ++i)
+    for (int j = 0; j <= segments; ++j) {
+      const float theta = pi * static_cast<float>(i) / static_cast<float>(rings);
+      const float phi = 2 * pi * static_cast<float>(j) / static_cast<float>(segments);
+      const TVec3 n{std::sin(theta) * std::cos(phi), std::cos(theta), std::sin(theta) * std::sin(phi)};
+      mesh.Vertex({centre[0] + radius * n[0], centre[1] + radius * n[1], centre[2] + radius * n[2]}, n);
+    }
+  const auto at = [segments](int i, int j) { return static_cast<uint16_t>(i * (segments + 1) + j); };
+  for (int i = 0; i < rings; ++i)
+    for (int j = 0; j < segments; ++j) {
+      // The poles' quads shrink to one triangle each.
+      if (i > 0) mesh.Triangle(at(i, j), at(i + 1, j), at(i, j + 1));
+      if (i < rings - 1) mesh.Triangle(at(i + 1, j + 1), at(i, j + 1), at(i + 1, j));
+    }
+  return mesh;
+}
+
+namespace detail {
+inline std::string Floats(const std::vector<float>& values) {
+  std::string out;
+  for (float v : values) out += (out.empty() ? "" : ",") + std::to_string(v);
+  return out;
+}
+// The accessors and the primitive of one mesh; joints and weights bind
+// every vertex wholly to joint 0 when skinned.
+inline std::string Primitive(TGltfBuffer& buffer, const TGltfMesh& mesh, int material, bool skinned) {
+  const int count = static_cast<int>(mesh.positions.size() / 3);
+  std::vector<float> low{1e9f, 1e9f, 1e9f}, high{-1e9f, -1e9f, -1e9f};
+  for (size_t i = 0; i < mesh.positions.size(); ++i) {
+    low[i % 3] = std::min(low[i % 3], mesh.positions[i]);
+    high[i % 3] = std::max(high[i % 3], mesh.positions[i]);
+  }
+  const auto n = [](int i) { return std::to_string(i); };
+  const int p = buffer.Add(mesh.positions, kFloat, "VEC3", count,
+                           ",\"min\":[" + Floats(low) + "],\"max\":[" + Floats(high) + "]");
+  std::string attributes = "\"POSITION\":" + n(p) + ",\"NORMAL\":" + n(buffer.Add(mesh.normals, kFloat, "VEC3", count));
+  if (!mesh.colours.empty()) attributes += ",\"COLOR_0\":" + n(buffer.Add(mesh.colours, kFloat, "VEC4", count));
+  if (skinned) {
+    attributes += ",\"JOINTS_0\":" + n(buffer.Add(std::vector<uint8_t>(count * 4, 0), kUnsignedByte, "VEC4", count));
+    std::vector<float> weights(count * 4, 0.0f);
+    for (int v = 0; v < count; ++v) weights[v * 4] = 1.0f;
+    attributes += ",\"WEIGHTS_0\":" + n(buffer.Add(weights, kFloat, "VEC4", count));
+  }
+  const int idx = buffer.Add(mesh.indices, kUnsignedShort, "SCALAR", static_cast<int>(mesh.indices.size()));
+  return "{\"primitives\":[{\"attributes\":{" + attributes + "},\"indices\":" + n(idx) + ",\"material\":" +
+         n(material) + "}]}";
+}
+inline std::string Material(const TColour& c) {
+  return "{\"pbrMetallicRoughness\":{\"baseColorFactor\":[" + Floats({c[0], c[1], c[2], c[3]}) + "]}}";
+}
+}  // namespace detail
+
+// One node per mesh under a root node, one material per mesh.
+inline std::string StaticGltf(const std::vector<TGltfMesh>& meshes) {
+  TGltfBuffer buffer;
+  std::string nodes = "{\"name\":\"root\",\"children\":[", children, meshList, materials;
+  for (size_t i = 0; i < meshes.size(); ++i) {
+    const std::string n = std::to_string(i);
+    nodes += (i ? "," : "") + std::to_string(i + 1);
+    children += ",{\"name\":\"part" + n + "\",\"mesh\":" + n + "}";
+    meshList += (i ? "," : "") + detail::Primitive(buffer, meshes[i], static_cast<int>(i), false);
+    materials += (i ? "," : "") + detail::Material(meshes[i].colour);
+  }
+  return "{\"asset\":{\"version\":\"2.0\"},\"scene\":0,\"scenes\":[{\"nodes\":[0]}],\"nodes\":[" + nodes + "]}" +
+         children + "],\"meshes\":[" + meshList + "],\"materials\":[" + materials + "]," + buffer.Json() + "}";
+}
+
+// The mesh wholly bound to one joint that turns once about the vertical
+// axis in `seconds` (animation "spin", keys every quarter turn) and bobs
+// up by `lift` at half time.
+inline std::string SpinningGltf(const TGltfMesh& mesh, float seconds, float lift) {
+  TGltfBuffer buffer;
+  const std::string primitive = detail::Primitive(buffer, mesh, 0, true);
+  const int inverseBind = buffer.Add<float>({1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}, kFloat, "MAT4", 1);
+  std::vector<float> times, turns;
+  for (int k = 0; k <= 4; ++k) {
+    const float angle = 3.14159265f * 0.25f * static_cast<float>(k);  // half of a quarter turn
+    times.push_back(seconds * static_cast<float>(k) / 4);
+    turns.insert(turns.end(), {0, std::sin(angle), 0, std::cos(angle)});
+  }
+  const int keys = buffer.Add(times, kFloat, "SCALAR", 5, ",\"min\":[0],\"max\":[" + std::to_string(seconds) + "]");
+  const int rotations = buffer.Add(turns, kFloat, "VEC4", 5);
+  const int bobTimes = buffer.Add<float>({0, seconds / 2, seconds}, kFloat, "SCALAR", 3,
+                                         ",\"min\":[0],\"max\":[" + std::to_string(seconds) + "]");
+  const int bobs = buffer.Add<float>({0, 0, 0, 0, lift, 0, 0, 0, 0}, kFloat, "VEC3", 3);
+  const auto n = [](int i) { return std::to_string(i); };
+  return "{\"asset\":{\"version\":\"2.0\"},\"scene\":0,\"scenes\":[{\"nodes\":[0]}],"
+         "\"nodes\":[{\"name\":\"root\",\"children\":[1,2]},{\"name\":\"body\",\"mesh\":0,\"skin\":0},"
+         "{\"name\":\"spin\"}],\"skins\":[{\"joints\":[2],\"inverseBindMatrices\":" + n(inverseBind) + "}],"
+         "\"meshes\":[" + primitive + "],\"materials\":[" + detail::Material(mesh.colour) + "],"
+         "\"animations\":[{\"name\":\"spin\",\"samplers\":[{\"input\":" + n(keys) + ",\"output\":" + n(rotations) +
+         ",\"interpolation\":\"LINEAR\"},{\"input\":" + n(bobTimes) + ",\"output\":" + n(bobs) +
+         ",\"interpolation\":\"LINEAR\"}],\"channels\":[{\"sampler\":0,\"target\":{\"node\":2,\"path\":\"rotation\"}},"
+         "{\"sampler\":1,\"target\":{\"node\":2,\"path\":\"translation\"}}]}]," + buffer.Json() + "}";
+}
 
 }  // namespace modelfiles

@@ -41,6 +41,13 @@ class TLogCapture {
     return static_cast<size_t>(std::count_if(records.begin(), records.end(),
                                              [&](const TLogRecord& r) { return r.level == level; }));
   }
+  // Records of the level with exactly this text.
+  size_t Count(int level, const std::string& text) const {
+    auto records = Records();
+    return static_cast<size_t>(std::count_if(records.begin(), records.end(), [&](const TLogRecord& r) {
+      return r.level == level && r.text == text;
+    }));
+  }
   void Clear() {
     std::lock_guard lock(target_->mutex);
     target_->records.clear();

@@ -241,7 +241,8 @@ void TGScene::SwitchMenu() {
   int gameWidth = 0, gameHeight = 0;
   if (control) control->GetGameSize(gameWidth, gameHeight);
   SetViewSize(gameWidth, gameHeight);
-  SetScrollBounds(handle_.GetRect(SceneScrollableArea), background_->GetWidth(), background_->GetHeight());
+  const TSize background = GetBackgroundSize();
+  SetScrollBounds(handle_.GetRect(SceneScrollableArea), background.width, background.height);
   SetEdgeScrollEnabled(handle_.GetBool(SceneScrollOnEdges));
 
   const bool menu = handle_.GetBool(SceneIsMenu);
@@ -377,7 +378,7 @@ void TGScene::CollectCharacters() {
     if (character->GetHandle().GetLink(CharacterScene) == handle_ && !handle_.IsEmpty()) {
       character->StartWalkingSound();
       character->ResetRandomTimer();
-      character->RebuildScale(background_->GetHeight());
+      character->RebuildScale(GetBackgroundSize().height);
       if (!wasHere && character->GetKeepCount() <= 0) {
         character->PreloadOutfitAnimations();
         character->RestartStateAnimation();

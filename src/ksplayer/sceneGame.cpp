@@ -112,6 +112,11 @@ int TGScene::GetLightColor(const TPoint& point) const {
   return static_cast<int>(lightMap_->GetPixel(x, y, brightness_));
 }
 
+TSize TGScene::GetBackgroundSize() const {
+  if (background_->IsPathEmpty()) return {};
+  return {background_->GetWidth(), background_->GetHeight()};
+}
+
 void TGScene::LoadLightMap() {
   lightMap_ = std::make_unique<TPictureIO>();
   lightMapScaleX_ = lightMapScaleY_ = 0;
@@ -122,8 +127,8 @@ void TGScene::LoadLightMap() {
     lightMap_->Unload();
     return;
   }
-  const int width = background_->GetBufferWidth() > 0 ? background_->GetBufferWidth() : background_->GetWidth();
-  const int height = background_->GetBufferHeight() > 0 ? background_->GetBufferHeight() : background_->GetHeight();
+  const TSize background = GetBackgroundSize();
+  const int width = background.width, height = background.height;
   if (width > 0 && height > 0) {
     lightMapScaleX_ = static_cast<float>(lightMap_->GetBufferWidth()) / static_cast<float>(width);
     lightMapScaleY_ = static_cast<float>(lightMap_->GetBufferHeight()) / static_cast<float>(height);

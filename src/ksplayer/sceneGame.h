@@ -56,6 +56,8 @@ class TGScene : public TPaintControl, public TTScene {
 
   // Brightness and light map.
   float GetBrightness() const { return brightness_; }
+  // The background picture's size; none without a background.
+  TSize GetBackgroundSize() const;
   // The grey of the brightness (top byte set), -1 at full brightness.
   int GetBrightnessTint() const;
   TPictureIO* GetLightMapPicture() const { return lightMap_.get(); }

@@ -39,6 +39,7 @@ class TTestProject {
 
   TObjectHandle Scene(const std::string& name, bool makeCurrent = false) {
     TObjectHandle made = Named(game.CreateObject(eScenes, gameObject, xmlname::GameSceneLinks), name);
+    made.SetInt(xmlname::SceneBrightness, 100, kWriteOnChange);  // as a game's scenes start
     if (makeCurrent) gameObject.AddLink(xmlname::GameCurrentScene, made, false);
     return made;
   }

@@ -7,6 +7,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "kscommon/scripting/kesLua.h"
 #include "ksplayer/actionGame.h"
 #include "ksplayer/control/masterControl.h"
 #include "ksplayer/managedObject.h"
@@ -134,6 +135,18 @@ TEST_F(InteractionTest, ActionTextNamesCommandItemAndObject) {
   // The scene's menu state shows none.
   runtime.control.scene = &scene;  // a scene starts in its menu state until a playable scene is shown
   ASSERT_TRUE(scene.IsInMenu());
+  EXPECT_EQ(Interaction().GetActionText(), "");
+}
+
+TEST_F(InteractionTest, ActionTextFromTheScriptHook) {
+  TKesLua lua(runtime.project.game, "");
+  ASSERT_TRUE(lua.DoString("function actionText(at) return 'At ' .. at.x .. ',' .. at.y end", "hook"));
+  Interaction().SetActionTextHook("actionText");
+  runtime.control.DispatchMouseEvent(eEvtMouseMove, {12, 34});
+  EXPECT_EQ(Interaction().GetActionText(), "At 12,34");
+  runtime.control.scene = &scene;  // the hook answers in menus too
+  EXPECT_EQ(Interaction().GetActionText(), "At 12,34");
+  Interaction().SetActionTextHook("noSuchFunction");
   EXPECT_EQ(Interaction().GetActionText(), "");
 }
 

@@ -11,6 +11,7 @@
 #include "graphicslib/picture.h"
 #include "kscommon/particles/particleSystemGame.h"
 #include "kstables/gameXmlNames.h"
+#include "ksplayer/actionGame.h"
 #include "ksplayer/animationGame.h"
 #include "ksplayer/characterGame.h"
 #include "ksplayer/control/gameControl.h"
@@ -19,7 +20,6 @@
 #include "ksplayer/objectEvth.h"
 #include "ksplayer/runningGame.h"
 #include "ksplayer/savegameArea.h"
-#include "ksplayer/sceneActions.h"
 #include "ksplayer/sceneGame.h"
 #include "mmedialib/soundInterface.h"
 
@@ -78,7 +78,8 @@ void TGScene::RunSceneActions(const TObjectHandle& scene, int executionType) {
   TObjectList actions;
   scene.GetLinksSorted(SceneActions, actions);
   for (const TObjectHandle& action : actions)
-    if (action.GetInt(ActionExecutionType) == executionType) StartAndExecuteAction(action);
+    if (action.GetInt(ActionExecutionType) == executionType)
+      if (TGAction* started = TGAction::AddRunningAction(action)) started->Execute(false, nullptr);
 }
 
 void TGScene::ChangeScene(bool fade, const TObjectHandle& scene, const TObjectHandle& character,
@@ -249,7 +250,7 @@ void TGScene::SwitchMenu() {
   if (menu && !inMenu_) {
     // A menu opens over the playable scene: everything running there waits.
     MenuPauseStopwatch().Restart();
-    SuspendRunningActions();
+    TGAction::StopRunningActions();
     TGAnimation::StopRunningAnimations();
     if (control) {
       control->SuspendTexts();
@@ -266,7 +267,7 @@ void TGScene::SwitchMenu() {
   if (!menu) {
     // Back from a menu (and at the first scene of a game).
     if (inMenu_) {
-      ContinueSuspendedActions();
+      TGAction::ContinueStoppedActions();
       TGAnimation::ContinueStoppedAnimations();
       if (control) {
         control->ContinueStoppedTexts();

@@ -70,7 +70,8 @@ void THScene::OnEvent(int, int fieldId, TKestrovaneObject*) {
     case SceneCurrentWaySystem: {
       const TObjectHandle waySystem = handle_.GetLink(SceneCurrentWaySystem);
       const TObjectHandle owner = waySystem.GetParent();
-      if (TGameControl* control = GetGameControl())
+      TGameControl* control = GetGameControl();
+      if (control && !owner.IsEmpty())
         for (TGCharacter* character : control->GetCharacters())
           if (character->GetHandle().GetLink(CharacterScene) == owner) character->SetWaySystem(waySystem, true);
       break;

@@ -7,7 +7,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "kscommon/fontManager.h"
 #include "kscommon/scripting/kesLua.h"
+#include "kstables/game.h"
+#include "ksplayer/actionTextDrawing.h"
 #include "ksplayer/actionGame.h"
 #include "ksplayer/control/masterControl.h"
 #include "ksplayer/managedObject.h"
@@ -148,6 +151,56 @@ TEST_F(InteractionTest, ActionTextFromTheScriptHook) {
   EXPECT_EQ(Interaction().GetActionText(), "At 12,34");
   Interaction().SetActionTextHook("noSuchFunction");
   EXPECT_EQ(Interaction().GetActionText(), "");
+}
+
+TEST(ActionTextPlace, ByTheGamesMode) {
+  struct Row {
+    int mode;
+    TPoint cursor;
+    TPoint expected;
+  };
+  const TSize text{101, 20};
+  const TRect rect{200, 400, 240, 30};
+  const TSize game{640, 480};
+  const std::vector<Row> rows = {
+      {eDrawActionTextAtCurrentPos, {100, 50}, {100, 50}},
+      {eDrawActionTextAtCurrentPos, {600, 470}, {539, 460}},  // ends exactly at the game's right and bottom edges
+      {eDrawActionTextAtRect, {600, 470}, {270, 400}},        // 200 + 120 - 50
+      {eDrawNoActionText, {600, 470}, {0, 0}},
+      {7, {600, 470}, {0, 0}},
+  };
+  for (const Row& row : rows)
+    EXPECT_EQ(PlaceActionText(row.mode, text, row.cursor, rect, game), row.expected) << "mode " << row.mode;
+  // Halving rounds toward minus infinity, also for a damaged negative width.
+  EXPECT_EQ(PlaceActionText(eDrawActionTextAtRect, {11, 20}, {}, {0, 0, -5, 10}, game), (TPoint{-3 - 5, 0}));
+}
+
+TEST_F(InteractionTest, ActionTextDrawnInTheGamesFontInsideTheGameArea) {
+  // A bitmap font of three 8 x 10 letters, one pixel apart.
+  TObjectHandle font = runtime.project.game.CreateObject(eFonts, Game(), GameFontLinks);
+  TSprite sheet(std::filesystem::path(runtime.project.Picture("letters", 24, 10)));
+  sheet.SetTransparency(eTransparencyAlpha, 0);
+  font.SetSprite(FontSprite, sheet, 2);
+  font.SetString(FontAlphabet, "dor", 2);
+  font.SetVRect(FontLetters, {{0, 0, 8, 10}, {8, 0, 8, 10}, {16, 0, 8, 10}}, 2);
+  font.SetInt(FontLetterSpacing, 1, 2);
+  font.SetInt(FontSpaceWidth, 5, 2);
+  Game().AddLink(GameActionTextFont, font, false);
+  Game().SetInt(GameDrawActionText, eDrawActionTextAtCurrentPos, 2);
+  TFontManager fonts;
+  fonts.CreateFonts({font});
+  TEventRecorder door(NewObject("door"), events);
+  runtime.control.scene = nullptr;
+  Interaction().SetCurrentObject(&door);
+  runtime.control.SetGameSize(640, 480);
+  runtime.control.SetCurrent();  // drawn over the game, without scroll
+  runtime.graphics.Clear();
+  DrawActionText(fonts, Interaction(), {630, 100}, {640, 480});
+  const auto glyphs = runtime.graphics.Sprites();
+  ASSERT_EQ(glyphs.size(), 4u);
+  // Moved left only as far as needed: "door" ends at the game's right edge.
+  EXPECT_FLOAT_EQ(glyphs.back().dest.x + glyphs.back().dest.width, 640.0f);
+  EXPECT_FLOAT_EQ(glyphs.front().dest.y, 100.0f);
 }
 
 TEST_F(InteractionTest, UseRulesFollowTheActiveCommand) {

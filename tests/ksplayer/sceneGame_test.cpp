@@ -293,6 +293,26 @@ TEST_F(SceneTest, ActionAreasByScene) {
   EXPECT_EQ(FindSceneActionAreas(room), nullptr);
 }
 
+// The scene's effect stays on the screen; an object's moves with the scroll.
+TEST_F(SceneTest, ParticleEffectsOfTheSceneAndItsObjects) {
+  auto container = [this] {
+    return runtime.project.game.CreateObject(eParticleContainers, Game(), GameParticleContainerLinks);
+  };
+  TObjectHandle room = runtime.project.scene;
+  SetBackground(room, 1280, 480);
+  room.AddLink(SceneParticleSystem, container(), false);
+  TObjectHandle fountain = Placed("Fountain", {700, 300}, 1);
+  fountain.AddLink(ObjectParticleSystem, container(), false);
+  Show(room);
+  scene.SetScrollX(300);
+  runtime.graphics.Clear();
+  scene.Paint();
+  std::vector<std::string> effects;
+  for (const auto& draw : runtime.graphics.draws)
+    if (draw.kind == TRecordingGraphics::eParticles) effects.push_back(draw.text);
+  EXPECT_THAT(effects, ElementsAre("particles at (300,0)", "particles at (0,0)"));
+}
+
 TEST_F(SceneTest, ShownSceneFollowsItsFields) {
   TObjectHandle room = runtime.project.scene;
   room.SetPath(SceneBackgroundMusic, "music/day.ogg", 2);

@@ -25,6 +25,17 @@ class TPreloadQueue;
 class TSpriteCache;
 class TSpriteTexture;
 
+// Kinds of PlayTransition.
+enum TTransitionKind : int {
+  kTransitionFadeIn = 1,     // from black
+  kTransitionFadeOut = 2,    // to black
+  kTransitionCrossFade = 4,
+  kTransitionSlideLeft = 5,
+  kTransitionSlideRight = 6,
+  kTransitionIrisClosing = 8,
+  kTransitionIrisOpening = 9,
+};
+
 class TGraphicsInterface {
  public:
   // Sizes in KB come from the game's settings; 0 or less picks the default.

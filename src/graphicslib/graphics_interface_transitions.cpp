@@ -13,16 +13,6 @@
 
 namespace {
 
-enum TTransitionKind : int {
-  kFadeInFromBlack = 1,
-  kFadeOutToBlack = 2,
-  kCrossFade = 4,
-  kSlideLeft = 5,
-  kSlideRight = 6,
-  kIrisClosing = 8,
-  kIrisOpening = 9,
-};
-
 constexpr int kBlack = 0x000000;
 constexpr int kWhite = 0xFFFFFF;
 // The iris mask: a disc of radius 127 in a 256 x 256 square, opaque black
@@ -60,7 +50,7 @@ class TTransition {
   }
 
   void Fade(int kind, int durationMs) {
-    if (kind == kFadeInFromBlack) {
+    if (kind == kTransitionFadeIn) {
       renderer_.BeginFrame();
       renderer_.EndFrame(true);
       renderer_.BeginFrame();
@@ -69,13 +59,13 @@ class TTransition {
       renderer_.EndFrame(true);
     }
     Loop(durationMs, [&](float progress) {
-      const float alpha = kind == kFadeInFromBlack ? std::max(0.0f, 1.0f - progress) : std::min(1.0f, progress);
+      const float alpha = kind == kTransitionFadeIn ? std::max(0.0f, 1.0f - progress) : std::min(1.0f, progress);
       renderer_.BeginFrame();
       PaintGame();
       FillScreen(alpha);
       renderer_.EndFrame(true);
     });
-    if (kind == kFadeOutToBlack) ShowClearedFrame();
+    if (kind == kTransitionFadeOut) ShowClearedFrame();
   }
 
   void CrossFade(int durationMs, TSpriteTexture* oldPicture, TSpriteTexture* newPicture) {
@@ -91,10 +81,10 @@ class TTransition {
   void Slide(int kind, int durationMs, TSpriteTexture* oldPicture, TSpriteTexture* newPicture) {
     Loop(durationMs, [&](float progress) {
       const int shift = static_cast<int>(progress * static_cast<float>(width_));
-      const int x = kind == kSlideLeft ? -shift : shift;
+      const int x = kind == kTransitionSlideLeft ? -shift : shift;
       renderer_.BeginFrame();
       DrawPicture(oldPicture, x, 1.0f);
-      DrawPicture(newPicture, kind == kSlideLeft ? x + width_ : x - width_, 1.0f);
+      DrawPicture(newPicture, kind == kTransitionSlideLeft ? x + width_ : x - width_, 1.0f);
       Send(game_, TSignalMessage(kSignalPaintInterfaces));
       StepSoundFade(0);
       renderer_.EndFrame(true);
@@ -112,7 +102,7 @@ class TTransition {
     const int centreX = width_ / 2;
     const int centreY = height_ / 2;
     Loop(durationMs, [&](float progress) {
-      const float size = kind == kIrisClosing ? widest - progress * widest : progress * widest;
+      const float size = kind == kTransitionIrisClosing ? widest - progress * widest : progress * widest;
       const int half = std::clamp(static_cast<int>(size), 0, static_cast<int>(widest)) / 2;
       const int left = centreX - half;
       const int top = centreY - half;
@@ -132,7 +122,7 @@ class TTransition {
       if (right < width_) renderer_.FillRect({right, 0, width_ - right, height_}, kBlack, 1.0f);
       renderer_.EndFrame(true);
     });
-    if (kind == kIrisClosing) ShowClearedFrame();
+    if (kind == kTransitionIrisClosing) ShowClearedFrame();
     renderer_.ReleaseSpriteTexture(mask);
   }
 
@@ -192,13 +182,13 @@ void TGraphicsInterface::PlayTransition(int kind, int durationMs, TSpriteTexture
                                         TSignalSlot* gameControl) {
   TTransition transition(*this, soundEngine, gameControl);
   switch (kind) {
-    case kFadeInFromBlack:
-    case kFadeOutToBlack: transition.Fade(kind, durationMs); break;
-    case kCrossFade: transition.CrossFade(durationMs, oldPicture, newPicture); break;
-    case kSlideLeft:
-    case kSlideRight: transition.Slide(kind, durationMs, oldPicture, newPicture); break;
-    case kIrisClosing:
-    case kIrisOpening: transition.Iris(kind, durationMs); break;
+    case kTransitionFadeIn:
+    case kTransitionFadeOut: transition.Fade(kind, durationMs); break;
+    case kTransitionCrossFade: transition.CrossFade(durationMs, oldPicture, newPicture); break;
+    case kTransitionSlideLeft:
+    case kTransitionSlideRight: transition.Slide(kind, durationMs, oldPicture, newPicture); break;
+    case kTransitionIrisClosing:
+    case kTransitionIrisOpening: transition.Iris(kind, durationMs); break;
     default: break;
   }
   transition.Finish(oldPicture, newPicture);

@@ -39,17 +39,6 @@ enum : int {
   kEffectTunnel = 7,
 };
 
-// Transition kinds of the renderer.
-enum : int {
-  kTransitionFadeIn = 1,
-  kTransitionFadeOut = 2,
-  kTransitionCrossFade = 4,
-  kTransitionSlideLeft = 5,
-  kTransitionSlideRight = 6,
-  kTransitionIrisClosing = 8,
-  kTransitionIrisOpening = 9,
-};
-
 // Execution types of a scene's own actions.
 constexpr int kAtBeginningOfScene = 31;
 constexpr int kAtEndOfScene = 32;

@@ -1,5 +1,9 @@
-// The study's hotspots: the locked door to the garden, the painting and the
-// window.
+// The study's hotspots: the locked door to the garden, the painting, the
+// window and the candle on the desk with its flickering flame.
+#include <string>
+#include <vector>
+
+#include "canvas.h"
 #include "demoGame.h"
 #include "demoProject.h"
 #include "kstables/gameXmlNames.h"
@@ -21,6 +25,32 @@ TObjectHandle Hotspot(TDemoProject& demo, const TObjectHandle& scene, const char
   object.SetInt(ObjectDirection, direction, kWriteOnChange);
   object.SetInt(ObjectCenter, area.y + area.height, kWriteOnChange);
   return object;
+}
+
+// The candle with its flame at one of three heights; the candle's foot stands
+// on the desk top at y 168.
+TCanvas CandleFrame(int flicker) {
+  TCanvas candle(14, 40);
+  candle.FillRect(3, 18, 8, 22, {236, 226, 196});
+  candle.FillRect(3, 18, 2, 22, {250, 244, 224});
+  candle.FillRect(6, 14, 2, 5, {40, 30, 20});
+  const double top = 7.0 + flicker;
+  candle.FillEllipse(7, top + 3, 3.5, 6.0 - flicker, {250, 170, 40, 220});
+  candle.FillEllipse(7, top + 5, 1.8, 3.0, {255, 240, 150});
+  return candle;
+}
+
+void AddCandle(TDemoProject& demo, TDemoContext& context) {
+  TObjectHandle candle = Hotspot(demo, context.study, "Candle", "candle", {470, 128, 14, 40}, {476, 222}, 90);
+  std::vector<TSprite> frames;
+  for (int flicker : {0, 1, 2, 1}) {
+    const TCanvas frame = CandleFrame(flicker);
+    frames.push_back(TDemoProject::Picture(demo.AddPicture("candle" + std::to_string(frames.size()), frame), 470, 128,
+                                           frame));
+  }
+  TObjectHandle flame = demo.Animation(candle, ObjectAnimations, frames, 140, 0, {0, 0}, 0, "Flame");
+  candle.AddLink(ObjectAnimation, flame, false);
+  demo.Say(demo.Action(candle, ObjectActions, kOnCommand, context.lookCommand), "A beeswax candle. It smells of honey.");
 }
 
 }  // namespace
@@ -62,6 +92,8 @@ void BuildStudyObjects(TDemoProject& demo, TDemoContext& context) {
   TObjectHandle window = Hotspot(demo, context.study, "Window", "window", {56, 36, 118, 108}, {114, 222}, 90);
   demo.Say(demo.Action(window, ObjectActions, kOnCommand, context.lookCommand),
            "The garden is just behind the house. The door is the only way out.");
+
+  AddCandle(demo, context);
 }
 
 void BuildGardenObjects(TDemoProject& demo, TDemoContext& context) {

@@ -12,6 +12,14 @@ inline constexpr int kSignalLoadProgress = 256;
 // the whole text with each line centred, or its "\n"-separated lines.
 inline constexpr int kSignalDrawText = 8195;
 inline constexpr int kSignalDrawTextLines = 8196;
+// The game loop, reached by the renderer's blocking transitions: one frame
+// update, the interfaces painted alone, the frame's content painted without
+// beginning or ending a frame.
+inline constexpr int kSignalFrameUpdate = 4113;
+inline constexpr int kSignalPaintInterfaces = 8193;
+inline constexpr int kSignalPaint = 8194;
+// One step of the sound engine's running fade; value1 1 finishes it.
+inline constexpr int kSignalSoundFadeStep = 4112;
 
 struct TSignalMessage {
   explicit TSignalMessage(int code = -1, int value1 = -1, int value2 = -1, int value3 = -1, int value4 = -1)

@@ -18,11 +18,23 @@
 
 class TGraphicsStatistics;
 class TPictureMEM;
+class TSignalSlot;
 class TParticleSystem;
 class TParticleEmitter;
 class TPreloadQueue;
 class TSpriteCache;
 class TSpriteTexture;
+
+// Kinds of PlayTransition.
+enum TTransitionKind : int {
+  kTransitionFadeIn = 1,     // from black
+  kTransitionFadeOut = 2,    // to black
+  kTransitionCrossFade = 4,
+  kTransitionSlideLeft = 5,
+  kTransitionSlideRight = 6,
+  kTransitionIrisClosing = 8,
+  kTransitionIrisOpening = 9,
+};
 
 class TGraphicsInterface {
  public:
@@ -130,6 +142,16 @@ class TGraphicsInterface {
                           std::string& text, float scale, int mouseX, int mouseY);
 
   void SetStatistics(TGraphicsStatistics* statistics) { statistics_ = statistics; }
+
+  // Plays one scene transition, blocking until its time has passed: 1 fade
+  // in from black, 2 fade out to black, 4 cross-fade, 5 and 6 slides to the
+  // left and right, 8 and 9 the iris closing and opening; other kinds draw
+  // nothing. The live game is kept going through signals to the game
+  // control (frame update, paint, interfaces) and the sound engine (fade
+  // steps); either may be null. The transition takes over both pictures and
+  // releases them. A duration of 0 or less shows the finished state at once.
+  void PlayTransition(int kind, int durationMs, TSpriteTexture* oldPicture, TSpriteTexture* newPicture,
+                      TSignalSlot* soundEngine, TSignalSlot* gameControl);
 
  protected:
   // Sends one region of RGBA texels into a page's texture.

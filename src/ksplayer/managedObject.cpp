@@ -9,6 +9,8 @@
 #include "graphicslib/picture.h"
 #include "graphicslib/rect_ops.h"
 #include "ksplayer/animationGame.h"
+#include "ksplayer/interactionState.h"
+#include "ksplayer/runningGame.h"
 #include "kstables/gameXmlNames.h"
 #include "kstables/isInTable.h"
 #include "kstables/tableIds.h"
@@ -44,8 +46,6 @@ void TManagedObject::RemoveText(THText* text) {
   if (text && text == ownedText_) ownedText_ = nullptr;
 }
 
-void TManagedObject::HandleEvent(TObjectEvent&) {}
-
 bool TManagedObject::HitTest(const TPoint& point, UseRules&) { return IsInside(point); }
 
 bool TManagedObject::IsInside(const TPoint& point) {
@@ -60,7 +60,9 @@ bool TManagedObject::IsNear(const TObjectHandle& character) {
 
 void TManagedObject::TurnCharacterToward(const TObjectHandle&) {}
 
-void TManagedObject::WalkCurrentCharacterHere(const TObjectHandle& character, int) {
+void TManagedObject::WalkCurrentCharacterHere(const TObjectHandle& character, int eventKind) {
+  // The event is stored before the walk starts, so an arrival at once finds it.
+  if (TInteractionState* interaction = RunningInteraction()) interaction->SetDestinationFromActiveCommand(eventKind);
   TObjectHandle walker = character;
   walker.AddLink(CharacterDestinationObject, handle_, true);
 }
@@ -136,8 +138,6 @@ void TManagedObject::RestoreState() {}
 void TManagedObject::SaveState() {}
 
 void TManagedObject::ForwardEventToOwner(TObjectEvent&) {}
-
-void TManagedObject::ExecuteDefaultBehaviour(TObjectEvent&, EventResult&) {}
 
 void TManagedObject::SaveVisibility() {}
 

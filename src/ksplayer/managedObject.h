@@ -109,6 +109,12 @@ class TManagedObject : public TAnimationOwner, public TTextOwner, public TKesObj
  protected:
   // The object's own animation: the one named by its ObjectAnimation field.
   virtual bool IsOwnAnimation(const TObjectHandle& animation);
+  // Object events: the execution types an event looks for, in order, with
+  // what the result starts from; then the first action of the list matching
+  // one of them, started or left for when the character has walked there.
+  void CollectExecutionTypes(const TObjectEvent& event, std::vector<int>& candidates, EventResult& result);
+  void ExecuteObjectCommand(const TObjectList& actions, const std::vector<int>& candidates, const TObjectEvent& event,
+                            EventResult& result);
   // Hides the main animation (this object giving it up) and forgets it.
   void HideMainAnimation();
   void AdvanceFade();

@@ -45,7 +45,8 @@ inline constexpr int kSignalSoundMovieVolume = 4102;
 inline constexpr int kSignalSoundGlobalVolume = 4103;
 inline constexpr int kSignalSoundStart = 4104;
 inline constexpr int kSignalSoundStopByFile = 4111;
-inline constexpr int kSignalSoundFadeStep = 4112;
+// kSignalSoundFadeStep (4112) is in baselib/signalslot.h: the renderer's
+// transitions send it too.
 
 class TSoundInterface : public TSignalSlot {
  public:

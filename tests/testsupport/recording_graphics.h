@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -78,6 +79,9 @@ class TRecordingGraphics : public TGraphicsInterface {
   int captureCount = 0;
   int frameCount = 0;
   int presentCount = 0;
+  // Runs after every presented frame; a blocking transition needs it to move
+  // a fixed clock on.
+  std::function<void()> onPresent;
 
   // The name of a texture, as the draw records give it.
   std::string NameOf(const TSpriteTexture* texture) const {
@@ -101,9 +105,12 @@ class TRecordingGraphics : public TGraphicsInterface {
   }
   void BeginFrame() override { ++frameCount; }
   void EndFrame(bool present) override {
-    if (present) ++presentCount;
+    if (present) Present();
   }
-  void Present() override { ++presentCount; }
+  void Present() override {
+    ++presentCount;
+    if (onPresent) onPresent();
+  }
   bool CreateSpriteTexture(TSpriteTexture*& texture, const uint8_t* pixels, int width, int height, int bytesPerPixel,
                            int stride, bool keepWhole) override {
     const bool made = TGraphicsInterface::CreateSpriteTexture(texture, pixels, width, height, bytesPerPixel, stride,

@@ -21,6 +21,7 @@
 #include "kstables/gameXmlNames.h"
 #include "kstables/kestrovaneGame.h"
 #include "kstables/tableIds.h"
+#include "kstables/text.h"
 #include "testsupport/scratch_dir.h"
 
 class TTestProject {
@@ -38,12 +39,44 @@ class TTestProject {
 
   TObjectHandle Scene(const std::string& name, bool makeCurrent = false) {
     TObjectHandle made = Named(game.CreateObject(eScenes, gameObject, xmlname::GameSceneLinks), name);
+    made.SetInt(xmlname::SceneBrightness, 100, kWriteOnChange);  // as a game's scenes start
     if (makeCurrent) gameObject.AddLink(xmlname::GameCurrentScene, made, false);
     return made;
   }
   TObjectHandle Object(const TObjectHandle& inScene, const std::string& name, TPoint position = {}) {
     TObjectHandle made = Named(game.CreateObject(eObjects, inScene, xmlname::SceneObjects), name);
     made.SetPoint(xmlname::ObjectPosition, position, kWriteOnChange);
+    return made;
+  }
+  // An inventory item (an object of the game's item list).
+  TObjectHandle Item(const std::string& name) {
+    return Named(game.CreateObject(eObjects, gameObject, xmlname::GameItems), name);
+  }
+  TObjectHandle Interface(const std::string& name) {
+    return Named(game.CreateObject(eInterfaces, gameObject, xmlname::GameInterfaces), name);
+  }
+  // A button of the interface, a command by default.
+  TObjectHandle Button(const TObjectHandle& interface, const std::string& name, int type = 3) {
+    TObjectHandle made = Named(game.CreateObject(eButtons, interface, xmlname::InterfaceButtons), name);
+    made.SetInt(xmlname::ButtonType, type, kWriteOnChange);
+    return made;
+  }
+  // Writes the text that the object's text link (ObjectName, ButtonName,
+  // ButtonConjunction, SceneName) names, in the game's first language, which
+  // becomes the text language.
+  void NameText(const TObjectHandle& object, int field, const std::string& text) {
+    TObjectList languages;
+    gameObject.GetLinks(xmlname::GameLanguages, 0, languages);
+    if (languages.empty()) return;
+    SetTextLanguage(languages.front());
+    TTextEntry entry{TUtf8String(text), TUtf8String(), languages.front().GetObjectId().GetObjectId()};
+    object.GetLink(field).SetVText(xmlname::TextTextLanguages, {entry}, kWriteOnChange);
+  }
+  // An action of the object (ObjectActions, SceneActions ...) with its
+  // execution type.
+  TObjectHandle OwnAction(const TObjectHandle& owner, int field, const std::string& name, int executionType) {
+    TObjectHandle made = Named(game.CreateObject(eActions, owner, field), name);
+    made.SetInt(xmlname::ActionExecutionType, executionType, kWriteOnChange);
     return made;
   }
   TObjectHandle Action(const std::string& name) {

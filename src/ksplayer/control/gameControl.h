@@ -13,6 +13,7 @@
 #include "baselib/geometry.h"
 #include "datastruct/objecthandle.h"
 #include "ksplayer/control/masterControl.h"
+#include "ksplayer/savegameSlot.h"
 
 class TKestrovane;
 class THScene;
@@ -69,6 +70,9 @@ class TGameControl : public TMasterControl {
 
   // Interfaces.
   virtual std::vector<TGInterface*> GetActiveInterfaces() { return {}; }
+  // The active placeholder button of the first shown interface that shows
+  // the item; null when none does.
+  virtual TManagedObject* FindPlaceholderOfItem(const TObjectHandle& item) { return nullptr; }
   virtual std::vector<TGInterface*> GetAllInterfaces() { return {}; }
   virtual void UpdateInterfaces() {}
   virtual void LayoutInterfaces(bool placeAtMouse, TGInterface* interface) {}
@@ -77,6 +81,15 @@ class TGameControl : public TMasterControl {
   virtual void CenterOnCharacter() {}
   virtual void FollowScrollCharacter(const TObjectHandle& character) {}
   virtual void ScrollToPoint() {}
+
+  // The cursor control's operations the runtime uses: the item hanging on
+  // the cursor, the cursor of a command or scene cursor (24-bit id) shown
+  // active or inactive, and its visibility.
+  virtual void SetItemCursor(const TObjectHandle& item) {}
+  virtual void DropItemCursor() {}
+  virtual void SetCursor(int cursorId, bool active) {}
+  virtual void SetCursorVisible(bool visible) {}
+  virtual bool IsCursorVisible() { return true; }
 
   // Interaction.
   virtual void ResetInteraction() {}
@@ -96,6 +109,12 @@ class TGameControl : public TMasterControl {
   virtual bool NoTextOrDialog() { return true; }
   virtual bool IsCharacterTalking(const TObjectHandle& character) { return false; }
   virtual void ReattachCharacterTexts() {}
+  // Around menu scenes: the displayed texts stop and go on again (their
+  // pause does not count), and the speakers of the shown scene's texts start
+  // their talk animations again.
+  virtual void SuspendTexts() {}
+  virtual void ContinueStoppedTexts() {}
+  virtual void RestartTalkAnimations() {}
   virtual void StartDialog(const TObjectHandle& dialog) {}
   virtual void EndDialog() {}
   virtual TObjectHandle GetDialog() { return {}; }
@@ -107,6 +126,11 @@ class TGameControl : public TMasterControl {
   virtual bool LoadSavegameSlot(int slot) { return false; }
   virtual bool DeleteSavegame(int slot) { return false; }
   virtual bool IsLoadingSavegame() { return false; }
+  // The menu scene's savegame list: the numbers of the menu savegames,
+  // ascending (false when there is none), and the slot object of one,
+  // with the thumbnail size of the scene's savegame areas.
+  virtual bool ListSavegameNumbers(std::vector<int>& numbers) { return false; }
+  virtual std::unique_ptr<TSavegameSlot> CreateSavegameSlot(int number, int width, int height) { return nullptr; }
 };
 
 // The one game control while the game runs; null otherwise. The shell sets

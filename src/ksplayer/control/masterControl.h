@@ -32,12 +32,6 @@ class TLoadingControl;
 class TSoundInterface;
 class TSteamSDK;
 
-// Signal codes of the game loop (the sound engine's own are 4096..4112; load
-// progress, 256, and the font manager's in baselib/signalslot.h).
-inline constexpr int kSignalFrameUpdate = 4113;
-inline constexpr int kSignalPaintInterfaces = 8193;
-inline constexpr int kSignalPaint = 8194;
-
 // Mouse event codes of the main loop; scripts know them by these names.
 enum TMouseEventCode : int {
   eEvtMouseMove = 1,

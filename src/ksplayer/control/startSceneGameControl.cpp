@@ -1,8 +1,9 @@
 // The game control the player runs until the full game control exists: it
 // opens the game file and its side containers, loads the project (the
 // pre-load for the start-up settings, then the full load behind the loading
-// screen) and shows the background picture of the game's first scene. It
-// runs no game: no characters, actions, interfaces, cursor or savegames.
+// screen) and shows the game's first scene with its objects and their
+// animations. It runs no game: no characters, mouse, running actions beyond
+// the scene's entering actions' first steps, interfaces, cursor or savegames.
 // The full game control replaces this file and its CreateGameControl.
 #include <filesystem>
 #include <memory>
@@ -12,40 +13,44 @@
 #include "baselib/containerPasswords.h"
 #include "baselib/log.h"
 #include "baselib/standardpaths.h"
-#include "graphicslib/picture.h"
 #include "kstables/gameXmlNames.h"
 #include "kstables/kestrovaneGame.h"
 #include "kstables/tableIds.h"
 #include "ksplayer/control/gameControl.h"
 #include "ksplayer/control/gameControlFactory.h"
 #include "ksplayer/control/loadingControl.h"
+#include "ksplayer/actionGame.h"
+#include "ksplayer/animationGame.h"
+#include "ksplayer/interactionState.h"
+#include "ksplayer/sceneEvth.h"
 
 namespace {
 
 using namespace xmlname;
 
-// Draws one picture at its sprite's place: the first scene's background.
-class TBackgroundPainter : public TPaintControl {
- public:
-  void Show(const TSprite& sprite, int width, int height) {
-    InitSize(width, height);
-    picture_.CopyFrom(sprite);
-  }
-  void Paint() override {
-    SetCurrent();
-    picture_.Draw(1.0f, -1);
-  }
-
- private:
-  TPictureIO picture_;
-};
-
 class TStartSceneGameControl : public TGameControl {
  public:
   TStartSceneGameControl() : game_(std::make_unique<TKestrovaneGame>()) {}
-  ~TStartSceneGameControl() override { TComposedFileManager::CloseSideContainers(); }
+  ~TStartSceneGameControl() override {
+    // The scene's objects and every running action and animation go while
+    // the project they refer to is still there.
+    scene_.ClearSceneObjects();
+    TGAction::DeleteAllRunningActions();
+    TGAnimation::DeleteAllRunningAnimations();
+    TComposedFileManager::CloseSideContainers();
+  }
 
   TKestrovane* GetGameData() override { return game_.get(); }
+  THScene* GetScene() override { return &scene_; }
+  TInteractionState* GetInteraction() override { return &interaction_; }
+  void ResetInteraction() override { interaction_.Reset(); }
+
+  // The shown scene's objects move on.
+  void Update() override {
+    TGAnimation::UpdateRunningAnimations();
+    scene_.SortObjectsByDrawOrder();
+    scene_.UpdateSnoopFade();
+  }
   std::unique_ptr<TKestrovane> ReleaseGameData() override { return std::move(game_); }
 
   bool PreLoad(std::string& gamePath, std::string& password, bool withLoadingScreen) override {
@@ -95,16 +100,17 @@ class TStartSceneGameControl : public TGameControl {
       LOG_ERR("Error loading game data from file '%s'", gamePath.c_str());
       return false;
     }
-    const TObjectHandle firstScene = game_->GetGameObject().GetLink(GameFirstScene);
-    background_.Show(firstScene.GetSprite(SceneSprite), size.x, size.y);
-    SetScenePaintControl(&background_);
+    scene_.InitSize(size.x, size.y);
+    SetScenePaintControl(&scene_);
+    scene_.ShowSceneRegistered(game_->GetGameObject().GetLink(GameFirstScene), false);
     if (withLoadingScreen && GetLoadingControl()) GetLoadingControl()->StopMusic(GetSoundEngine());
     return true;
   }
 
  private:
   std::unique_ptr<TKestrovaneGame> game_;
-  TBackgroundPainter background_;
+  TInteractionState interaction_;
+  THScene scene_;
 };
 
 }  // namespace

@@ -1,0 +1,26 @@
+// The runtime's short ways to the running game.
+#include "ksplayer/runningGame.h"
+
+#include "datastruct/kestrovane.h"
+#include "kstables/gameXmlNames.h"
+#include "ksplayer/control/gameControl.h"
+
+TObjectHandle RunningGameObject() {
+  TGameControl* control = GetGameControl();
+  TKestrovane* project = control ? control->GetGameData() : nullptr;
+  return project ? project->GetGameObject() : TObjectHandle();
+}
+
+TObjectHandle ShownSceneObject() { return RunningGameObject().GetLink(xmlname::GameCurrentScene); }
+
+bool IsShownSceneMenu() { return ShownSceneObject().GetBool(xmlname::SceneIsMenu); }
+
+TSoundInterface* RunningSoundEngine() {
+  TGameControl* control = GetGameControl();
+  return control ? control->GetSoundEngine() : nullptr;
+}
+
+TInteractionState* RunningInteraction() {
+  TGameControl* control = GetGameControl();
+  return control ? control->GetInteraction() : nullptr;
+}

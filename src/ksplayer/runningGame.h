@@ -1,0 +1,19 @@
+// Short ways from the runtime to the running game through the game control:
+// its game object, the shown Scenes object, the sound engine and the
+// interaction state. Each answers empty or null while there is none, so the
+// runtime's code reads the same in tests with a game-control double.
+#pragma once
+
+#include "datastruct/objecthandle.h"
+
+class TInteractionState;
+class TSoundInterface;
+
+// The game object of the running game.
+TObjectHandle RunningGameObject();
+// GameCurrentScene.
+TObjectHandle ShownSceneObject();
+// The shown scene is a menu scene (SceneIsMenu).
+bool IsShownSceneMenu();
+TSoundInterface* RunningSoundEngine();
+TInteractionState* RunningInteraction();

@@ -3,6 +3,8 @@
 // pre-load for the start-up settings, then the full load behind the loading
 // screen) and shows the background picture of the game's first scene. It
 // runs no game: no characters, actions, interfaces, cursor or savegames.
+// It creates the game's fonts and gives the debug console its keys, so an
+// editor project can be inspected.
 // The full game control replaces this file and its CreateGameControl.
 #include <filesystem>
 #include <memory>
@@ -13,12 +15,15 @@
 #include "baselib/log.h"
 #include "baselib/standardpaths.h"
 #include "graphicslib/picture.h"
+#include "kscommon/fontManager.h"
 #include "kstables/gameXmlNames.h"
 #include "kstables/kestrovaneGame.h"
 #include "kstables/tableIds.h"
 #include "ksplayer/control/gameControl.h"
 #include "ksplayer/control/gameControlFactory.h"
 #include "ksplayer/control/loadingControl.h"
+#include "ksplayer/debug/console.h"
+#include "ksplayer/debug/memoryStatistics.h"
 
 namespace {
 
@@ -46,6 +51,14 @@ class TStartSceneGameControl : public TGameControl {
   ~TStartSceneGameControl() override { TComposedFileManager::CloseSideContainers(); }
 
   TKestrovane* GetGameData() override { return game_.get(); }
+  TFontManager* GetFontManager() override { return &fonts_; }
+
+  void OnKeyDown(const std::string& text, int keyCode, int modifiers) override {
+    HandleConsoleKey(text, keyCode, modifiers);
+  }
+  void OnKeyUp(const std::string& text, int keyCode, int modifiers) override {
+    OnKeyDown(std::string(), keyCode == 0 ? 0 : keyCode + 10000, modifiers);
+  }
   std::unique_ptr<TKestrovane> ReleaseGameData() override { return std::move(game_); }
 
   bool PreLoad(std::string& gamePath, std::string& password, bool withLoadingScreen) override {
@@ -91,7 +104,10 @@ class TStartSceneGameControl : public TGameControl {
     const TPoint size = game_->GetGameObject().GetPoint(GameWindowResolution);
     SetGameSize(size.x, size.y);
     if (withLoadingScreen) ShowLoadingScreen();
-    if (!game_->LoadGame(gamePath, password, 1, false, withLoadingScreen ? this : nullptr, nullptr)) {
+    BeginMemoryMeasure("Struktur");
+    const bool loaded = game_->LoadGame(gamePath, password, 1, false, withLoadingScreen ? this : nullptr, nullptr);
+    EndMemoryMeasure();
+    if (!loaded) {
       LOG_ERR("Error loading game data from file '%s'", gamePath.c_str());
       return false;
     }
@@ -99,12 +115,17 @@ class TStartSceneGameControl : public TGameControl {
     background_.Show(firstScene.GetSprite(SceneSprite), size.x, size.y);
     SetScenePaintControl(&background_);
     if (withLoadingScreen && GetLoadingControl()) GetLoadingControl()->StopMusic(GetSoundEngine());
+    TObjectList fonts;
+    game_->GetTableObjects(eFonts, &fonts, true);
+    fonts_.CreateFonts(fonts);
+    GetConsole().InitLayout();
     return true;
   }
 
  private:
   std::unique_ptr<TKestrovaneGame> game_;
   TBackgroundPainter background_;
+  TFontManager fonts_;
 };
 
 }  // namespace

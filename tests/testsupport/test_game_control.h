@@ -23,6 +23,8 @@ class TTestGameControl : public TGameControl {
 
   TKestrovane* project;
   TSoundInterface* sound;
+  // The game's fonts; none unless a test gives a manager.
+  TFontManager* fonts = nullptr;
   bool moviePlaying = false;
   int updates = 0;
 
@@ -32,6 +34,7 @@ class TTestGameControl : public TGameControl {
 
   TKestrovane* GetGameData() override { return project; }
   TSoundInterface* GetSoundEngine() override { return sound; }
+  TFontManager* GetFontManager() override { return fonts; }
   TManagedObject* FindCharacterAnywhere(const TObjectHandle& object) override {
     auto it = drawn_.find(object.Get());
     return it == drawn_.end() ? nullptr : it->second;

@@ -193,11 +193,11 @@ void TConsole::WrapOutput() {
 void TConsole::RunChange() {
   TKestrovane* project = Project();
   TObjectHandle found;
-  if (keyword_ == eCharacter) {
+  if (keyword_ == eKeyCharacter) {
     if (!Find(project, arguments_[0], eCharacters, found)) return ObjectNotFound(arguments_[0]);
     if (TGameControl* game = GetGameControl()) game->ChangeCharacter(found, false, {});
     Say("Current Character Changed");
-  } else if (keyword_ == eScene) {
+  } else if (keyword_ == eKeyScene) {
     TObjectHandle scene;
     if (!Find(project, arguments_[0], eScenes, scene)) return ObjectNotFound(arguments_[0]);
     TObjectHandle object;
@@ -221,14 +221,14 @@ void TConsole::RunSet() {
     Say(consolegame::SetCharacterToObject(who, where) ? "Character Set To Object" : kInvalidArgument);
   };
   switch (keyword_) {
-    case eCondition: {
+    case eKeyCondition: {
       if (switchWord_ != eTrue && switchWord_ != eFalse) return Say(kInvalidArgument);
       TObjectHandle condition;
       if (!Find(project, arguments_[0], eConditions, condition)) return ObjectNotFound(arguments_[0]);
       Say(TTCondition(condition).SetValue(switchWord_ == eTrue) ? "Condition Changed" : "Condition Not Changed");
       return;
     }
-    case eValue: {
+    case eKeyValue: {
       int number = 0;
       if (!ParseDecimal(value_, number)) return Say(kInvalidValue);
       TObjectHandle value;
@@ -238,25 +238,25 @@ void TConsole::RunSet() {
       Say("Value Changed");
       return;
     }
-    case eCharacterToObject:
+    case eKeyCharacterToObject:
       if (!Find(project, arguments_[0], eCharacters, character)) return ObjectNotFound(arguments_[0]);
       if (!currentScene.FindLinkedByName(arguments_[1], SceneObjects, object) &&
           !Find(project, arguments_[1], eObjects, object))
         return ObjectNotFound(arguments_[1]);
       return putAt(character, object);
-    case eCharacterToScene:
+    case eKeyCharacterToScene:
       if (!Find(project, arguments_[0], eCharacters, character)) return ObjectNotFound(arguments_[0]);
       if (!Find(project, arguments_[1], eScenes, scene)) return ObjectNotFound(arguments_[1]);
       if (scene.GetBool(SceneIsMenu)) return Say("Scene Is Not A Playable Scene");
       object = FirstLink(scene, SceneObjects);
       if (object.IsEmpty()) return Say("Scene Has No Objects");
       return putAt(character, object);
-    case eCharacterToSceneObject:
+    case eKeyCharacterToSceneObject:
       if (!Find(project, arguments_[0], eCharacters, character)) return ObjectNotFound(arguments_[0]);
       if (!Find(project, arguments_[1], eScenes, scene)) return ObjectNotFound(arguments_[1]);
       if (!scene.FindLinkedByName(arguments_[2], SceneObjects, object)) return ObjectNotFound(arguments_[2]);
       return putAt(character, object);
-    case eOutfit: {
+    case eKeyOutfit: {
       TObjectHandle outfit;
       if (!Find(project, arguments_[0], eCharacters, character)) return ObjectNotFound(arguments_[0]);
       if (!Find(project, arguments_[1], eOutfits, outfit)) return ObjectNotFound(arguments_[1]);
@@ -265,24 +265,24 @@ void TConsole::RunSet() {
       Say("Outfit Changed");
       return;
     }
-    case eTrace:
+    case eKeyTrace:
       if (switchWord_ == eOn || switchWord_ == eOff)
         SetTrace(switchWord_ == eOn);
       else
         Say(kInvalidArgument);
       return;
-    case eConsoleTextWrap:
+    case eKeyConsoleTextWrap:
       if (switchWord_ == eOn || switchWord_ == eOff)
         textWrap_ = switchWord_ == eOn;
       else
         Say(kInvalidArgument);
       return;
-    case eConsoleAlpha:
-    case eConsoleFont:
-    case eConsoleBgColor:
-    case eConsoleBgAlpha:
-    case eConsoleCommandBgColor:
-    case eConsoleCommandBgAlpha: return RunSetConsole();
+    case eKeyConsoleAlpha:
+    case eKeyConsoleFont:
+    case eKeyConsoleBgColor:
+    case eKeyConsoleBgAlpha:
+    case eKeyConsoleCommandBgColor:
+    case eKeyConsoleCommandBgAlpha: return RunSetConsole();
     default: Say(kInvalidArgument); return;
   }
 }
@@ -291,17 +291,17 @@ void TConsole::RunSetConsole() {
   int number = 0;
   const bool isNumber = ParseDecimal(value_, number);
   switch (keyword_) {
-    case eConsoleAlpha:
+    case eKeyConsoleAlpha:
       if (!isNumber || number < 10 || number > 100) return Say(kInvalidValue);
       textAlpha_ = static_cast<float>(number) / 100.0f;
       return;
-    case eConsoleBgAlpha:
-    case eConsoleCommandBgAlpha:
+    case eKeyConsoleBgAlpha:
+    case eKeyConsoleCommandBgAlpha:
       if (!isNumber || number < 0 || number > 100) return Say(kInvalidValue);
-      (keyword_ == eConsoleBgAlpha ? outputBackgroundAlpha_ : commandBackgroundAlpha_) =
+      (keyword_ == eKeyConsoleBgAlpha ? outputBackgroundAlpha_ : commandBackgroundAlpha_) =
           static_cast<float>(number) / 100.0f;
       return;
-    case eConsoleFont: {
+    case eKeyConsoleFont: {
       TFontManager* fonts = Fonts();
       if (!isNumber || !fonts || number < 1 || number > fonts->GetFontCount()) return Say(kInvalidValue);
       consoleFont_ = number - 1;
@@ -311,7 +311,7 @@ void TConsole::RunSetConsole() {
     default: {
       int colour = 0;
       if (!ColorFromName(value_, colour) && !ParseHexColour(value_, colour)) return Say(kInvalidValue);
-      (keyword_ == eConsoleBgColor ? outputBackgroundColour_ : commandBackgroundColour_) = colour;
+      (keyword_ == eKeyConsoleBgColor ? outputBackgroundColour_ : commandBackgroundColour_) = colour;
       return;
     }
   }
@@ -328,36 +328,36 @@ void TConsole::RunPrint() {
   TKestrovane* project = Project();
   TGraphicsInterface* renderer = GetGraphics();
   switch (keyword_) {
-    case eAnimations:
-    case ePreloadedAnimations:
-      TGAnimation::DumpRunningAnimations(output_, keyword_ == ePreloadedAnimations);
+    case eKeyAnimations:
+    case eKeyPreloadedAnimations:
+      TGAnimation::DumpRunningAnimations(output_, keyword_ == eKeyPreloadedAnimations);
       Say("");
       Say(PrintAnimationMemory());
       return;
-    case eActions:
+    case eKeyActions:
       if (!consolegame::DumpRunningActions(output_)) Say(kInvalidArgument);
       return;
-    case eConditions:
-    case eValues:
-    case eScenes:
-    case eCharacters:
+    case eKeyConditions:
+    case eKeyValues:
+    case eKeyScenes:
+    case eKeyCharacters:
       if (!project) return;
-      if (keyword_ == eConditions) ListConditions(*project, output_);
-      if (keyword_ == eValues) ListValues(*project, output_);
-      if (keyword_ == eScenes) ListScenes(*project, output_);
-      if (keyword_ == eCharacters) ListCharacters(*project, output_);
+      if (keyword_ == eKeyConditions) ListConditions(*project, output_);
+      if (keyword_ == eKeyValues) ListValues(*project, output_);
+      if (keyword_ == eKeyScenes) ListScenes(*project, output_);
+      if (keyword_ == eKeyCharacters) ListCharacters(*project, output_);
       return;
-    case eCache:
+    case eKeyCache:
       if (renderer) renderer->GetSpriteCacheStatistics(output_);
       return;
-    case eTextures:
+    case eKeyTextures:
       if (renderer) renderer->GetTextureStatistics(output_);
       return;
-    case eSounds:
+    case eKeySounds:
       if (TGameControl* game = GetGameControl())
         if (TSoundInterface* sound = game->GetSoundEngine()) sound->DumpSounds(output_);
       return;
-    case eLog: {
+    case eKeyLog: {
       // What is still buffered belongs in the listing.
       Log::Flush();
       const std::string path = Log::FilePath();
@@ -379,34 +379,34 @@ void TConsole::RunShow() {
   TKestrovane* project = Project();
   TObjectHandle found;
   switch (keyword_) {
-    case eScene:
+    case eKeyScene:
       if (!Find(project, arguments_[0], eScenes, found)) return ObjectNotFound(arguments_[0]);
       if (!consolegame::ShowScene(found)) Say(kInvalidArgument);
       return;
-    case eCharacter: {
+    case eKeyCharacter: {
       if (!Find(project, arguments_[0], eCharacters, found)) return ObjectNotFound(arguments_[0]);
       const TObjectHandle scene = consolegame::SceneOfCharacter(found);
       if (scene.IsEmpty() || !consolegame::ShowScene(scene)) Say(kInvalidArgument);
       return;
     }
-    case eCharacterAnimation: {
+    case eKeyCharacterAnimation: {
       if (!Find(project, arguments_[0], eCharacters, found)) return ObjectNotFound(arguments_[0]);
       const TObjectHandle animation = FindCharacterAnimationByName(found, arguments_[1]);
       if (animation.IsEmpty()) return ObjectNotFound(arguments_[1]);
       StartAnimationObject(animation, false);
       return;
     }
-    case eObjectAnimation: {
+    case eKeyObjectAnimation: {
       const TObjectHandle scene = project ? project->GetGameObject().GetLink(GameCurrentScene) : TObjectHandle();
       const TObjectHandle animation = FindSceneObjectAnimationByName(scene, arguments_[0], arguments_[1]);
       if (animation.IsEmpty()) return ObjectNotFound(arguments_[1]);
       StartAnimationObject(animation, false);
       return;
     }
-    case eTextures:
-    case eAnimationDetails:
+    case eKeyTextures:
+    case eKeyAnimationDetails:
       if (switchWord_ != eOn && switchWord_ != eOff) return Say(kInvalidValue);
-      showMode_ = switchWord_ == eOff ? eShowOutput : keyword_ == eTextures ? eShowTextures : eShowAnimationDetails;
+      showMode_ = switchWord_ == eOff ? eShowOutput : keyword_ == eKeyTextures ? eShowTextures : eShowAnimationDetails;
       return;
     default: Say(kInvalidArgument); return;
   }
@@ -414,14 +414,14 @@ void TConsole::RunShow() {
 
 void TConsole::RunClear() {
   switch (keyword_) {
-    case eLog: Say(Log::TruncateFile() ? "Log Cleared" : "Failed To Clear Log"); return;
-    case eTrace: SetTrace(false); return;
+    case eKeyLog: Say(Log::TruncateFile() ? "Log Cleared" : "Failed To Clear Log"); return;
+    case eKeyTrace: SetTrace(false); return;
     default: Say(kInvalidArgument); return;
   }
 }
 
 void TConsole::RunItem(bool add) {
-  if (keyword_ != eItem) return Say(kInvalidArgument);
+  if (keyword_ != eKeyItem) return Say(kInvalidArgument);
   TKestrovane* project = Project();
   TObjectHandle item;
   TObjectList objects;
@@ -440,16 +440,16 @@ void TConsole::RunItem(bool add) {
 }
 
 void TConsole::RunRemove() {
-  if (keyword_ == eItem) return RunItem(false);
+  if (keyword_ == eKeyItem) return RunItem(false);
   const std::string& name = arguments_[0];
   int id = 0;
   const bool isNumber = ParseDecimal(name, id);
-  if (keyword_ == eAction) {
+  if (keyword_ == eKeyAction) {
     TObjectHandle active = consolegame::FindRunningActionByName(name);
     if (active.IsEmpty() && isNumber) active = consolegame::FindRunningActionByActiveId(id);
     if (active.IsEmpty()) return ObjectNotFound(name);
     Say(consolegame::DeleteRunningAction(active) ? "Action Removed" : kInvalidArgument);
-  } else if (keyword_ == eAnimation) {
+  } else if (keyword_ == eKeyAnimation) {
     TObjectHandle active = TGAnimation::FindRunningAnimationByName(name);
     if (active.IsEmpty() && isNumber) active = TGAnimation::FindRunningAnimationByActiveId(id);
     TGAnimation* running = nullptr;

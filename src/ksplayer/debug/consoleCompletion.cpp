@@ -73,10 +73,10 @@ void TConsole::ComputeArgumentKinds() {
   std::vector<int> kinds;
   switch (verb_) {
     case eChange:
-      if (keyword_ == eScene) {
+      if (keyword_ == eKeyScene) {
         kinds = {kKeywords, kSceneNames, kSceneObjectNames};
         sceneArgument_ = 0;
-      } else if (keyword_ == eCharacter) {
+      } else if (keyword_ == eKeyCharacter) {
         kinds = {kKeywords, kCharacterNames};
       } else {
         kinds = {kKeywords};
@@ -84,45 +84,45 @@ void TConsole::ComputeArgumentKinds() {
       break;
     case eSet:
       switch (keyword_) {
-        case eCondition: kinds = {kKeywords, kConditionNames, kTrueFalse}; break;
-        case eValue: kinds = {kKeywords, kValueNames, kPercentages}; break;
-        case eConsoleAlpha:
-        case eConsoleBgAlpha:
-        case eConsoleCommandBgAlpha: kinds = {kKeywords, kPercentages}; break;
-        case eCharacterToObject: kinds = {kKeywords, kCharacterNames, kObjectNames}; break;
-        case eCharacterToScene: kinds = {kKeywords, kCharacterNames, kSceneNames}; break;
-        case eCharacterToSceneObject:
+        case eKeyCondition: kinds = {kKeywords, kConditionNames, kTrueFalse}; break;
+        case eKeyValue: kinds = {kKeywords, kValueNames, kPercentages}; break;
+        case eKeyConsoleAlpha:
+        case eKeyConsoleBgAlpha:
+        case eKeyConsoleCommandBgAlpha: kinds = {kKeywords, kPercentages}; break;
+        case eKeyCharacterToObject: kinds = {kKeywords, kCharacterNames, kObjectNames}; break;
+        case eKeyCharacterToScene: kinds = {kKeywords, kCharacterNames, kSceneNames}; break;
+        case eKeyCharacterToSceneObject:
           kinds = {kKeywords, kCharacterNames, kSceneNames, kSceneObjectNames};
           sceneArgument_ = 1;
           break;
-        case eOutfit: kinds = {kKeywords, kCharacterNames, kOutfitNames}; break;
-        case eTrace: kinds = {kKeywords, kTraceKinds, kOnOff}; break;
-        case eConsoleTextWrap: kinds = {kKeywords, kOnOff}; break;
-        case eConsoleFont: kinds = {kKeywords, kFontNumbers}; break;
-        case eConsoleBgColor:
-        case eConsoleCommandBgColor: kinds = {kKeywords, kColourNames}; break;
+        case eKeyOutfit: kinds = {kKeywords, kCharacterNames, kOutfitNames}; break;
+        case eKeyTrace: kinds = {kKeywords, kTraceKinds, kOnOff}; break;
+        case eKeyConsoleTextWrap: kinds = {kKeywords, kOnOff}; break;
+        case eKeyConsoleFont: kinds = {kKeywords, kFontNumbers}; break;
+        case eKeyConsoleBgColor:
+        case eKeyConsoleCommandBgColor: kinds = {kKeywords, kColourNames}; break;
         default: kinds = {kKeywords}; break;
       }
       break;
     case ePrint: kinds = {kKeywords}; break;
     case eShow:
       switch (keyword_) {
-        case eCharacterAnimation: kinds = {kKeywords, kCharacterNames, kCharacterAnimationNames}; break;
-        case eObjectAnimation: kinds = {kKeywords, kAnimatedSceneObjectNames, kObjectAnimationNames}; break;
-        case eScene: kinds = {kKeywords, kSceneNames}; break;
-        case eCharacter: kinds = {kKeywords, kCharacterNames}; break;
-        case eTextures:
-        case eAnimationDetails: kinds = {kKeywords, kOnOff}; break;
+        case eKeyCharacterAnimation: kinds = {kKeywords, kCharacterNames, kCharacterAnimationNames}; break;
+        case eKeyObjectAnimation: kinds = {kKeywords, kAnimatedSceneObjectNames, kObjectAnimationNames}; break;
+        case eKeyScene: kinds = {kKeywords, kSceneNames}; break;
+        case eKeyCharacter: kinds = {kKeywords, kCharacterNames}; break;
+        case eKeyTextures:
+        case eKeyAnimationDetails: kinds = {kKeywords, kOnOff}; break;
         default: kinds = {kKeywords}; break;
       }
       break;
-    case eClear: kinds = keyword_ == eTrace ? std::vector<int>{kClearKeywords, kTraceKinds} : std::vector<int>{kClearKeywords}; break;
+    case eClear: kinds = keyword_ == eKeyTrace ? std::vector<int>{kClearKeywords, kTraceKinds} : std::vector<int>{kClearKeywords}; break;
     case eAdd: kinds = {kKeywords, kItemNames}; break;
     case eRemove:
       switch (keyword_) {
-        case eItem: kinds = {kKeywords, kItemNames}; break;
-        case eAction: kinds = {kKeywords, kRunningActionNames}; break;
-        case eAnimation: kinds = {kKeywords, kRunningAnimationNames}; break;
+        case eKeyItem: kinds = {kKeywords, kItemNames}; break;
+        case eKeyAction: kinds = {kKeywords, kRunningActionNames}; break;
+        case eKeyAnimation: kinds = {kKeywords, kRunningAnimationNames}; break;
         default: kinds = {kKeywords}; break;
       }
       break;

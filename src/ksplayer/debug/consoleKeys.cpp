@@ -213,7 +213,7 @@ void TConsole::EnterLine() {
   const int keyword = keyword_;
   Reset();
   // The output of these stays readable without a list over it.
-  if (verb == ePrint || verb == eHelp || (verb == eShow && keyword == eTextures)) return;
+  if (verb == ePrint || verb == eHelp || (verb == eShow && keyword == eKeyTextures)) return;
   BuildKeywordLists(0);
 }
 

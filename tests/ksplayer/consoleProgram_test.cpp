@@ -53,9 +53,22 @@ class ConsoleProgram : public ::testing::Test {
 constexpr int kCommandLineX = 636;
 constexpr int kCommandLineY = 12;
 
+// Bright pixels in the rectangle: text over the console's dark colours.
+int BrightPixels(const TScreenshot& shot, int left, int top, int right, int bottom) {
+  int count = 0;
+  for (int y = top; y < bottom; ++y)
+    for (int x = left; x < right; ++x) {
+      const uint32_t c = shot.At(x, y);
+      count += Red(c) > 200 && Green(c) > 200 && Blue(c) > 150;
+    }
+  return count;
+}
+
 TEST_F(ConsoleProgram, TabOpensTheConsoleOverAnEditorProject) {
   ASSERT_TRUE(fs::exists(kEditorProject)) << kEditorProject;
-  const TScreenshot shot = Run(kEditorProject, "Tab\nHome\ntext:HELP\nReturn");
+  // The output in the demo's bitmap font, whose letters are sprites the
+  // renderer still holds when the console has drawn them.
+  const TScreenshot shot = Run(kEditorProject, "Tab\nHome\ntext:SET CONSOLEFONT 2\nReturn\ntext:HELP\nReturn");
   ASSERT_EQ(shot.width, 640);
   // The command line: dark blue at 70% over the black bar.
   const uint32_t command = shot.At(kCommandLineX, kCommandLineY);
@@ -64,6 +77,8 @@ TEST_F(ConsoleProgram, TabOpensTheConsoleOverAnEditorProject) {
   const uint32_t output = shot.At(kCommandLineX, 150);
   EXPECT_GE(Blue(output), 150) << std::hex << output;
   EXPECT_LT(Red(output), 110) << std::hex << output;
+  // "ADD ITEM item" on the first output line.
+  EXPECT_GT(BrightPixels(shot, 10, 30, 200, 55), 50);
   // The memory chart's left bar reaches into the bar below the game.
   EXPECT_GT(Red(shot.At(25, 470)) + Green(shot.At(25, 470)) + Blue(shot.At(25, 470)), 60);
   EXPECT_THAT(Log(), ::testing::Not(HasSubstr("Error: ")));

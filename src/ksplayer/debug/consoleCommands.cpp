@@ -30,8 +30,6 @@ using namespace xmlname;
 
 constexpr const char* kInvalidArgument = "Invalid Command Argument";
 constexpr const char* kInvalidValue = "Invalid Command Value";
-// The picture traces have a bit of their own, read by nobody yet.
-constexpr int kTracePictures = 4;
 
 int TraceBits(int kind) {
   switch (kind) {

@@ -7,6 +7,7 @@
 #include "baselib/log.h"
 #include "consoleFixture.h"
 #include "kscommon/scripting/scriptServices.h"
+#include "ksplayer/actionGame.h"
 #include "ksplayer/animationGame.h"
 #include "ksplayer/traceFlags.h"
 
@@ -235,6 +236,28 @@ TEST_F(ConsoleCommandsTest, AnimationsAreShownStoppedAndUnloaded) {
   EXPECT_EQ(TGAnimation::FindRunningAnimationByObject(glow), nullptr);
   EXPECT_EQ(RunOne("REMOVE ANIMATION Swing"), "Animation Stopped");
   EXPECT_FALSE(TGAnimation::IsAnimationRunning(swing));
+}
+
+TEST_F(ConsoleCommandsTest, RunningActionsAreListedAndStoppedByNameFirstThenById) {
+  EXPECT_EQ(Run("PRINT ACTIONS"), TLines{"No actions running"});
+  TGAction* walk = TGAction::AddRunningAction(runtime.project.Action("Walk"));
+  TGAction* numbered = TGAction::AddRunningAction(runtime.project.Action("7"));
+  ASSERT_TRUE(walk && numbered);
+  EXPECT_EQ(Run("PRINT ACTIONS").front(), "Running Actions:");
+  // Completion offers the running actions by name.
+  Console().SetInputLine("REMOVE ACTION ");
+  Console().ParseCommand();
+  Console().ComputeArgumentKinds();
+  Console().BuildKeywordLists(Console().GetArgumentKinds()[2]);
+  EXPECT_EQ(Shown(), (TLines{"7", "Walk"}));
+
+  // "7" is a name before it is an id, whatever the active ids are.
+  EXPECT_EQ(RunOne("REMOVE ACTION 7"), "Action Removed");
+  EXPECT_TRUE(numbered->IsDone());
+  EXPECT_FALSE(walk->IsDone());
+  const int walkId = walk->GetActiveObject().GetObjectId().GetObjectId();
+  EXPECT_EQ(RunOne("REMOVE ACTION " + std::to_string(walkId)), "Action Removed");
+  EXPECT_TRUE(walk->IsDone());
 }
 
 TEST_F(ConsoleCommandsTest, PrintListsTheGame) {

@@ -91,10 +91,7 @@ TEST_F(ConsoleProgram, TabDoesNothingInAPackedGame) {
   EXPECT_TRUE(IsNearColour(shot.At(25, 470), 0, 2));
 }
 
-// Waits for the Lua state of the run: the player creates none yet, so EXEC
-// answers "Script Execution Failed:" and nothing reaches the log. Enable it
-// once the game control creates the state at start-up.
-TEST_F(ConsoleProgram, DISABLED_ExecRunsLuaInTheGamesState) {
+TEST_F(ConsoleProgram, ExecRunsLuaInTheGamesState) {
   Run(kEditorProject, "Tab\ntext:EXEC print('hi')\nReturn");
   EXPECT_THAT(Log(), HasSubstr(": hi\n"));
 }

@@ -3,8 +3,8 @@
 // pre-load for the start-up settings, then the full load behind the loading
 // screen) and shows the background picture of the game's first scene. It
 // runs no game: no characters, actions, interfaces, cursor or savegames.
-// It creates the game's fonts and gives the debug console its keys, so an
-// editor project can be inspected.
+// It creates the game's fonts and the script state and gives the debug
+// console its keys, so an editor project can be inspected.
 // The full game control replaces this file and its CreateGameControl.
 #include <filesystem>
 #include <memory>
@@ -16,6 +16,7 @@
 #include "baselib/standardpaths.h"
 #include "graphicslib/picture.h"
 #include "kscommon/fontManager.h"
+#include "kscommon/scripting/kesLua.h"
 #include "kstables/gameXmlNames.h"
 #include "kstables/kestrovaneGame.h"
 #include "kstables/tableIds.h"
@@ -48,7 +49,11 @@ class TBackgroundPainter : public TPaintControl {
 class TStartSceneGameControl : public TGameControl {
  public:
   TStartSceneGameControl() : game_(std::make_unique<TKestrovaneGame>()) {}
-  ~TStartSceneGameControl() override { TComposedFileManager::CloseSideContainers(); }
+  ~TStartSceneGameControl() override {
+    // The state's object values release their objects: before the project goes.
+    CloseLua();
+    TComposedFileManager::CloseSideContainers();
+  }
 
   TKestrovane* GetGameData() override { return game_.get(); }
   TFontManager* GetFontManager() override { return &fonts_; }
@@ -118,6 +123,7 @@ class TStartSceneGameControl : public TGameControl {
     TObjectList fonts;
     game_->GetTableObjects(eFonts, &fonts, true);
     fonts_.CreateFonts(fonts);
+    InitLua(*game_, TStandardPaths().GetConfigDir());
     GetConsole().InitLayout();
     return true;
   }

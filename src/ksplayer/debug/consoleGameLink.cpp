@@ -1,6 +1,6 @@
-// The console's calls into the running game. The scene control and the
-// running actions' dump and stop are not part of this program yet: those
-// answer false, and the commands that need them say so.
+// The console's calls into the running game. The scene control (showing and
+// entering scenes, placing characters) is not part of this program yet:
+// those answer false, and the commands that need them say so.
 #include "ksplayer/debug/consoleGameLink.h"
 
 #include "ksplayer/actionGame.h"
@@ -15,25 +15,25 @@ bool SetCharacterToObject(const TObjectHandle&, const TObjectHandle&) { return f
 
 TObjectHandle SceneOfCharacter(const TObjectHandle&) { return {}; }
 
-bool DumpRunningActions(std::vector<std::string>&) { return false; }
-
-TObjectHandle FindRunningActionByName(const std::string& name) {
-  for (const auto& action : TGAction::GetRunningActions())
-    if (action->GetActiveObject().GetName().ToWx() == name) return action->GetActiveObject();
-  return {};
+bool DumpRunningActions(std::vector<std::string>& lines) {
+  TGAction::DumpRunningActions(lines);
+  return true;
 }
 
-TObjectHandle FindRunningActionByActiveId(int activeId) {
-  for (const auto& action : TGAction::GetRunningActions())
-    if (action->GetActiveObject().GetObjectId().GetObjectId() == activeId) return action->GetActiveObject();
-  return {};
-}
+TObjectHandle FindRunningActionByName(const std::string& name) { return TGAction::FindRunningActionByName(name); }
 
-bool DeleteRunningAction(const TObjectHandle&) { return false; }
+TObjectHandle FindRunningActionByActiveId(int activeId) { return TGAction::FindRunningActionByActiveId(activeId); }
+
+bool DeleteRunningAction(const TObjectHandle& active) {
+  TGAction::DeleteRunningAction(active, false);
+  return true;
+}
 
 std::vector<std::string> RunningActionNames() {
+  TObjectList active;
+  TGAction::ListRunningActions(active);
   std::vector<std::string> names;
-  for (const auto& action : TGAction::GetRunningActions()) names.push_back(action->GetActiveObject().GetName().ToWx());
+  for (const TObjectHandle& action : active) names.push_back(action.GetName().ToWx());
   return names;
 }
 

@@ -18,6 +18,28 @@ void SortByAlignmentAndOrder(std::vector<TSizerEntry>& entries) {
   });
 }
 
+// Splits a length among entries: those whose limit (0 for none, or for the
+// band's place) lies below their equal share keep a length of their own
+// (keep sets it and answers it); the others share what is left. Answers
+// the shared length and marks which entries share it.
+template <typename TLimit, typename TKeep>
+int ShareOut(int total, const std::vector<TSizerEntry>& entries, TLimit limit, TKeep keep, std::vector<bool>& shared) {
+  shared.assign(entries.size(), true);
+  if (entries.empty()) return 0;
+  const int share = total / static_cast<int>(entries.size());
+  int kept = 0, sharing = 0;
+  for (size_t i = 0; i < entries.size(); ++i) {
+    const float own = limit(entries[i]);
+    if (own != 0 && own < share) {
+      kept += keep(entries[i]);
+      shared[i] = false;
+    } else {
+      ++sharing;
+    }
+  }
+  return sharing > 0 ? (total - kept) / sharing : 0;
+}
+
 }  // namespace
 
 void Sizer::Add(const TSizerEntry& entry) {
@@ -41,23 +63,14 @@ void AlignSizer::Layout() {
   SortByAlignmentAndOrder(stack);
 
   // The band: components narrower than their share keep their maximum.
-  std::vector<bool> bandFlexible(band.size(), true);
-  int flexibleWidth = 0;
-  if (!band.empty()) {
-    const int share = ownerWidth / static_cast<int>(band.size());
-    int fixed = 0, flexible = 0;
-    for (size_t i = 0; i < band.size(); ++i) {
-      Component* c = band[i].component;
-      if (c->maxWidth != 0 && c->maxWidth < share) {
-        c->width = c->maxWidth;
-        fixed += static_cast<int>(c->width);
-        bandFlexible[i] = false;
-      } else {
-        ++flexible;
-      }
-    }
-    flexibleWidth = flexible > 0 ? (ownerWidth - fixed) / flexible : 0;
-  }
+  std::vector<bool> bandFlexible;
+  const int flexibleWidth = ShareOut(
+      ownerWidth, band, [](const TSizerEntry& e) { return e.component->maxWidth; },
+      [](const TSizerEntry& e) {
+        e.component->width = e.component->maxWidth;
+        return static_cast<int>(e.component->width);
+      },
+      bandFlexible);
   float x = 0;
   for (size_t i = 0; i < band.size(); ++i) {
     Component* c = band[i].component;
@@ -68,23 +81,14 @@ void AlignSizer::Layout() {
   }
 
   // The stack: components lower than their share take their minimum.
-  std::vector<bool> stackFlexible(stack.size(), true);
-  int flexibleHeight = 0;
-  if (!stack.empty()) {
-    const int share = ownerHeight / static_cast<int>(stack.size());
-    int fixed = 0, flexible = 0;
-    for (size_t i = 0; i < stack.size(); ++i) {
-      Component* c = stack[i].component;
-      if (c && c->maxHeight != 0 && c->maxHeight < share) {
-        c->height = c->minHeight;
-        fixed += static_cast<int>(c->height);
-        stackFlexible[i] = false;
-      } else {
-        ++flexible;
-      }
-    }
-    flexibleHeight = flexible > 0 ? (ownerHeight - fixed) / flexible : 0;
-  }
+  std::vector<bool> stackFlexible;
+  const int flexibleHeight = ShareOut(
+      ownerHeight, stack, [](const TSizerEntry& e) { return e.component ? e.component->maxHeight : 0.0f; },
+      [](const TSizerEntry& e) {
+        e.component->height = e.component->minHeight;
+        return static_cast<int>(e.component->height);
+      },
+      stackFlexible);
   float y = 0;
   for (size_t i = 0; i < stack.size(); ++i) {
     Component* c = stack[i].component;

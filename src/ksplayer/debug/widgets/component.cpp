@@ -6,6 +6,21 @@
 
 namespace debugkit {
 
+namespace {
+
+// Sends a pointer event to a child with the position made relative to it;
+// the position is the caller's again afterwards.
+void SendRelative(Component& child, TWidgetEvent& event) {
+  const int dx = static_cast<int>(child.x), dy = static_cast<int>(child.y);
+  event.x -= dx;
+  event.y -= dy;
+  child.SendEvent(event);
+  event.x += dx;
+  event.y += dy;
+}
+
+}  // namespace
+
 void Component::HandleEvent(TWidgetEvent& event) {
   // Index loop: a handler may add handlers.
   for (size_t i = 0; i < handlers_.size(); ++i)
@@ -86,14 +101,7 @@ void Container::HandleEvent(TWidgetEvent& event) {
     case TWidgetEvent::kPointer9:
     case TWidgetEvent::kPointer10:
     case TWidgetEvent::kDoubleClick:
-      if (hovered_) {
-        const int dx = static_cast<int>(hovered_->x), dy = static_cast<int>(hovered_->y);
-        event.x -= dx;
-        event.y -= dy;
-        hovered_->SendEvent(event);
-        event.x += dx;
-        event.y += dy;
-      }
+      if (hovered_) SendRelative(*hovered_, event);
       break;
     case TWidgetEvent::kMotion: DispatchMotion(event); break;
     case TWidgetEvent::kLeave: hovered_ = nullptr; break;
@@ -117,12 +125,7 @@ void Container::DispatchMotion(TWidgetEvent& event) {
       TWidgetEvent enter(TWidgetEvent::kEnter);
       child->SendEvent(enter);
     }
-    const int dx = static_cast<int>(child->x), dy = static_cast<int>(child->y);
-    event.x -= dx;
-    event.y -= dy;
-    child->SendEvent(event);
-    event.x += dx;
-    event.y += dy;
+    SendRelative(*child, event);
   }
 }
 

@@ -2,7 +2,8 @@
 // OUTDIR: its pictures (drawn here), the project demo.kpf (made through the
 // game schema and saved as XML) and entries.txt, the list from which the
 // build packs demo.kes with kestool; and the same game as the editor project
-// demoEditor.kpf, which refers to the pictures and the font as plain files.
+// demoEditor.kpf, which refers to the pictures, the model and the font as
+// plain files.
 #include <cstdio>
 #include <filesystem>
 

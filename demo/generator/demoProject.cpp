@@ -17,11 +17,13 @@ namespace {
 // The project stream is stored chunked and scrambled, like a shipped game's.
 constexpr uint32_t kProjectFlags = kEntryScrambled | kEntryChunked;
 constexpr const char* kProjectFile = "demo.kpf";
+constexpr const char* kEditorProjectFile = "demoEditor.kpf";
 constexpr const char* kEntryListFile = "entries.txt";
 
 }  // namespace
 
-TDemoProject::TDemoProject(std::filesystem::path outputDirectory) : output_(std::move(outputDirectory)) {
+TDemoProject::TDemoProject(std::filesystem::path outputDirectory, TReferences references)
+    : output_(std::move(outputDirectory)), references_(references) {
   std::filesystem::create_directories(output_ / "pictures");
   // A new game brings one language, which every text of the demo uses.
   languageId_ = Game().GetLink(GameStandardLanguage).GetObjectId().GetObjectId();
@@ -37,15 +39,16 @@ std::string TDemoProject::AddPicture(const std::string& name, const TCanvas& can
   const std::filesystem::path file = output_ / "pictures" / (name + ".png");
   if (!canvas.WritePng(file.string())) std::fprintf(stderr, "demo_generator: cannot write %s\n", file.c_str());
   entries_.push_back({file, 0});
-  return EntryName(name + ".png");
+  return references_ == kPlainFiles ? file.string() : EntryName(name + ".png");
 }
 
 std::string TDemoProject::AddFile(const std::filesystem::path& file) {
   entries_.push_back({file, 0});
-  return EntryName(file.filename().string());
+  return references_ == kPlainFiles ? file.string() : EntryName(file.filename().string());
 }
 
 bool TDemoProject::Save() {
+  if (references_ == kPlainFiles) return project_.Save(output_ / kEditorProjectFile, nullptr);
   const std::filesystem::path projectFile = output_ / kProjectFile;
   if (!project_.Save(projectFile, nullptr)) return false;
   std::ofstream list(output_ / kEntryListFile, std::ios::trunc);

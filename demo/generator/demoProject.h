@@ -1,8 +1,10 @@
 // TDemoProject: the demo game while the generator builds it: the project,
 // the files packed into the game file beside it (pictures, the TrueType
 // font) and the small helpers every feature of the game uses to make its
-// objects. Pictures are referred to by container entry names, so the game
-// reads them from demo.kes and needs no files beside it.
+// objects. In the packed game pictures are referred to by container entry
+// names, so it reads them from demo.kes and needs no files beside it; in the
+// editor project they are the plain files beside it, as an author's project
+// refers to them (the player opens it with the debug console available).
 #pragma once
 
 #include <cstdint>
@@ -17,18 +19,22 @@
 
 class TDemoProject {
  public:
-  explicit TDemoProject(std::filesystem::path outputDirectory);
+  enum TReferences { kContainerEntries, kPlainFiles };
+
+  explicit TDemoProject(std::filesystem::path outputDirectory, TReferences references = kContainerEntries);
 
   TKestrovaneGame& Project() { return project_; }
   TObjectHandle Game() const { return project_.GetGameObject(); }
   const std::filesystem::path& OutputDirectory() const { return output_; }
 
-  // Writes the canvas to pictures/<name>.png and answers its entry name.
+  // Writes the canvas to pictures/<name>.png and answers its entry name
+  // (its path in the editor project).
   std::string AddPicture(const std::string& name, const TCanvas& canvas);
-  // Packs a file as it is; answers its entry name.
+  // Packs a file as it is; answers its entry name (its path).
   std::string AddFile(const std::filesystem::path& file);
   // Writes demo.kpf and entries.txt (one "PATH@FLAGS" per line in packing
-  // order, the project last); false when a file could not be written.
+  // order, the project last), or for the editor project demoEditor.kpf
+  // alone; false when a file could not be written.
   bool Save();
 
   // A new object owned by parent through field (a link or links field).
@@ -62,6 +68,7 @@ class TDemoProject {
   std::string EntryName(const std::string& fileName);
 
   std::filesystem::path output_;
+  TReferences references_;
   TKestrovaneGame project_;
   std::vector<TEntry> entries_;
   int languageId_ = -1;

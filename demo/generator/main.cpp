@@ -1,24 +1,24 @@
 // demo_generator OUTDIR TTF_FONT: builds the demo game "The Garden Key" into
 // OUTDIR: its pictures (drawn here), the project demo.kpf (made through the
 // game schema and saved as XML) and entries.txt, the list from which the
-// build packs demo.kes with kestool.
+// build packs demo.kes with kestool; and the same game as the editor project
+// demoEditor.kpf, which refers to the pictures, the model and the font as
+// plain files.
 #include <cstdio>
 #include <filesystem>
 
 #include "demoGame.h"
 #include "demoProject.h"
 
-int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: demo_generator OUTDIR TTF_FONT\n");
-    return 2;
-  }
-  TDemoProject demo{std::filesystem::path(argv[1])};
+namespace {
+
+// Builds the whole game into the project and saves it; answers the exit status.
+int BuildDemo(TDemoProject& demo, const char* outputDirectory, const char* fontFile) {
   TDemoContext context;
-  context.trueTypeFontFile = argv[2];
+  context.trueTypeFontFile = fontFile;
   context.titleLettering = TLettering::Open(context.trueTypeFontFile, 40);
   if (!context.titleLettering) {
-    std::fprintf(stderr, "demo_generator: cannot read the font %s\n", argv[2]);
+    std::fprintf(stderr, "demo_generator: cannot read the font %s\n", fontFile);
     return 1;
   }
 
@@ -37,8 +37,21 @@ int main(int argc, char** argv) {
   BuildStartAction(demo, context);
 
   if (!demo.Save()) {
-    std::fprintf(stderr, "demo_generator: cannot write the project into %s\n", argv[1]);
+    std::fprintf(stderr, "demo_generator: cannot write the project into %s\n", outputDirectory);
     return 1;
   }
   return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: demo_generator OUTDIR TTF_FONT\n");
+    return 2;
+  }
+  TDemoProject packed{std::filesystem::path(argv[1]), TDemoProject::kContainerEntries};
+  if (const int status = BuildDemo(packed, argv[1], argv[2])) return status;
+  TDemoProject editor{std::filesystem::path(argv[1]), TDemoProject::kPlainFiles};
+  return BuildDemo(editor, argv[1], argv[2]);
 }

@@ -8,6 +8,8 @@
 #include <ctime>
 #include <mutex>
 
+#include "platform/fileTruncate.h"
+
 namespace {
 
 struct LogState {
@@ -70,6 +72,8 @@ void TLogFileTarget::Write(const TLogRecord& record) {
 
 void TLogFileTarget::Flush() { std::fflush(file_); }
 
+bool TLogFileTarget::Truncate() { return TruncateOpenFile(file_); }
+
 void TLogStderrTarget::Write(const TLogRecord& record) { WriteLogLine(stderr, record); }
 
 namespace Log {
@@ -88,6 +92,16 @@ int GetMaxLevel() { return g_maxLevel.load(std::memory_order_relaxed); }
 void Flush() {
   std::lock_guard lock(State().mutex);
   State().target->Flush();
+}
+
+std::string FilePath() {
+  std::lock_guard lock(State().mutex);
+  return State().target->FilePath();
+}
+
+bool TruncateFile() {
+  std::lock_guard lock(State().mutex);
+  return State().target->Truncate();
 }
 
 void SetFatalHandler(std::function<void(const std::string&)> handler) {

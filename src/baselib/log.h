@@ -35,6 +35,10 @@ class TLogTarget {
   virtual ~TLogTarget() = default;
   virtual void Write(const TLogRecord& record) = 0;
   virtual void Flush() {}
+  // The file the records go to; empty for a target without one.
+  virtual std::string FilePath() const { return {}; }
+  // Empties that file, keeping it open; false without a file or on failure.
+  virtual bool Truncate() { return false; }
 };
 
 // The line written for a record: time stamp, "Error: "/"Warning: " prefix, text.
@@ -48,6 +52,10 @@ class TLogFileTarget : public TLogTarget {
   ~TLogFileTarget() override;
   void Write(const TLogRecord& record) override;
   void Flush() override;
+  std::string FilePath() const override { return path_; }
+  // Cuts the file to nothing through the handle it is written through;
+  // the next record is the file's first line.
+  bool Truncate() override;
   const std::string& Path() const { return path_; }
 
  private:
@@ -69,6 +77,11 @@ std::unique_ptr<TLogTarget> SetTarget(std::unique_ptr<TLogTarget> target);
 void SetMaxLevel(int level);
 int GetMaxLevel();
 void Flush();
+// The active target's file ("" when records go to standard error), and its
+// emptying (the debug console's CLEAR LOG); both under the log's lock, so no
+// record is half-written around them.
+std::string FilePath();
+bool TruncateFile();
 // Called for fatal records after they are written (the shell shows a message
 // box there); the default writes to stderr. The program then ends.
 void SetFatalHandler(std::function<void(const std::string& text)> handler);

@@ -79,7 +79,11 @@ uint32_t NextCodePoint(const char*& cursor, const char* end) {
   return code < 0 ? kBadSequence : static_cast<uint32_t>(code);
 }
 
-TFreetypeFont::TFreetypeFont() : quads_(kQueuedGlyphs) {}
+TFreetypeFont::TFreetypeFont() : quads_(kQueuedGlyphs) {
+  // The library is made before the font is, so a font that lives to the
+  // end of the process (the debug font) is closed before the library goes.
+  Library();
+}
 
 TFreetypeFont::TFreetypeFont(const std::string& path) : TFreetypeFont() {
   Load(path, kDefaultSize, kWhite, false, 0.0f, 0, false, TPoint{});

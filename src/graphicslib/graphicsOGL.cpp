@@ -236,6 +236,9 @@ void TGraphicsOGL::EndFrame(bool present) {
 }
 
 void TGraphicsOGL::Present() {
+  // Sprites drawn after the frame was ended (the debug console's text) are
+  // still queued: they belong to this picture, not the next off-screen one.
+  FlushSprites();
   inFrame_ = false;
   if (SDL_Window* window = SDL_GL_GetCurrentWindow()) SDL_GL_SwapWindow(window);
 }

@@ -9,6 +9,8 @@
 enum TTraceFlag : int {
   kTraceAnimations = 1,
   kTraceActions = 2,
+  // Switched by the console; nothing writes picture traces yet.
+  kTracePictures = 4,
 };
 
 int GetDebugTraceFlags();

@@ -100,3 +100,9 @@ uint64_t GetLargestFreeMemoryBlock() {
   }
   return largest;
 }
+
+uint64_t PrivateBytesInStatus(std::string_view status) {
+  return (FindValueKb(status, "RssAnon") + FindValueKb(status, "VmSwap")) * 1024;
+}
+
+uint64_t GetPrivateMemoryBytes() { return PrivateBytesInStatus(ReadProcFile("/proc/self/status")); }

@@ -17,3 +17,10 @@ uint64_t MappedBytesInMaps(std::string_view maps);
 // The "MemAvailable" plus "SwapFree" figures of a /proc/meminfo text, in
 // bytes; 0 when neither is there.
 uint64_t AvailableBytesInMeminfo(std::string_view meminfo);
+
+// The process's private memory in bytes: its anonymous pages, resident
+// ("RssAnon") or swapped out ("VmSwap"), as the kernel counts them in
+// /proc/self/status; the memory no other process shares. 0 when unknown.
+uint64_t GetPrivateMemoryBytes();
+// The same figure from a /proc/<pid>/status text.
+uint64_t PrivateBytesInStatus(std::string_view status);

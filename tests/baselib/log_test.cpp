@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
+#include <iterator>
 #include <fstream>
 #include <regex>
 #include <thread>
@@ -85,6 +88,35 @@ TEST(Log, FileTargetTruncatesAndWritesLines) {
   EXPECT_NE(lines[0].find("Error: broken file"), std::string::npos);
   EXPECT_EQ(lines[1].substr(lines[1].size() - 6), ": fine");
   std::remove(path.c_str());
+}
+
+TEST(Log, TruncatedFileStartsAgainWithoutAHole) {
+  std::string path = ::testing::TempDir() + "log_test_truncate.log";
+  auto previous = Log::SetTarget(TLogFileTarget::Open(path));
+  EXPECT_EQ(Log::FilePath(), path);
+  LOG_INFO_MSG("a record that goes with the truncation, long enough to leave a hole behind");
+  Log::Flush();
+  ASSERT_GT(std::filesystem::file_size(path), 50u);
+  ASSERT_TRUE(Log::TruncateFile());
+  EXPECT_EQ(std::filesystem::file_size(path), 0u);
+  LOG_INFO_MSG("after");
+  Log::Flush();
+  Log::SetTarget(std::move(previous));
+
+  std::ifstream in(path, std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // One line, written at offset 0: no zero bytes where the old record was.
+  EXPECT_EQ(text.find('\0'), std::string::npos);
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1);
+  EXPECT_NE(text.find(": after\n"), std::string::npos) << text;
+  std::remove(path.c_str());
+}
+
+TEST(Log, StandardErrorHasNoFileToTruncate) {
+  auto previous = Log::SetTarget(nullptr);
+  EXPECT_EQ(Log::FilePath(), "");
+  EXPECT_FALSE(Log::TruncateFile());
+  Log::SetTarget(std::move(previous));
 }
 
 TEST(Log, FileTargetOpenFailsForUnwritablePath) {

@@ -173,6 +173,26 @@ TEST_F(LuaState, PlainTextsLeaveTheStackAsTheyFoundIt) {
   EXPECT_EQ(lua_gettop(L), top);
 }
 
+TEST_F(LuaState, ConsoleChunksAnswerTheirErrorInsteadOfLoggingIt) {
+  TLogCapture log;
+  const int top = lua_gettop(L);
+  std::string error = "stale";
+  EXPECT_TRUE(LuaRunConsoleChunk("consoleValue = 6 * 7 return 1", error));
+  EXPECT_EQ(error, "");
+  EXPECT_EQ(Eval("return consoleValue"), "42");
+  EXPECT_FALSE(LuaRunConsoleChunk("x y", error));
+  EXPECT_EQ(error, "[string \"x y\"]:1: '=' expected near 'y'");
+  EXPECT_FALSE(LuaRunConsoleChunk("error('boom')", error));
+  EXPECT_EQ(error, "[string \"error('boom')\"]:1: boom");
+  EXPECT_EQ(lua_gettop(L), top);
+  EXPECT_TRUE(Texts(log, LOG_ERROR).empty());
+  // The memory chart's share of the state: its whole kilobytes.
+  const int64_t bytes = LuaMemoryInUse();
+  EXPECT_GT(bytes, 0);
+  EXPECT_EQ(bytes % 1024, 0);
+  EXPECT_EQ(bytes / 1024, lua_gc(L, LUA_GCCOUNT, 0));
+}
+
 TEST_F(LuaState, FilesRunThroughTheContainerManager) {
   TLogCapture log;
   TScratchDir dir;

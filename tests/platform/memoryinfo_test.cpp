@@ -33,6 +33,18 @@ TEST(MemoryInfo, AvailableMemoryFromMeminfo) {
   EXPECT_EQ(AvailableBytesInMeminfo("MemTotal: 100 kB\n"), 0u);
 }
 
+TEST(MemoryInfo, PrivateBytesAreAnonymousResidentAndSwappedPages) {
+  EXPECT_EQ(PrivateBytesInStatus("Name:\tx\nVmRSS:\t  900 kB\nRssAnon:\t  600 kB\nRssFile: 300 kB\nVmSwap:\t 40 kB\n"),
+            640u * 1024);
+  EXPECT_EQ(PrivateBytesInStatus("Name:\tx\n"), 0u);
+  // This process holds private pages, and a large block it touches shows.
+  const uint64_t before = GetPrivateMemoryBytes();
+  EXPECT_GT(before, 0u);
+  std::vector<char> block(64 << 20, 1);
+  EXPECT_GE(GetPrivateMemoryBytes(), before + (32u << 20));
+  EXPECT_EQ(block[12345], 1);
+}
+
 TEST(MemoryInfo, LargestFreeBlockOfThisProcess) {
   const uint64_t largest = GetLargestFreeMemoryBlock();
   EXPECT_GT(largest, 0u);

@@ -33,6 +33,8 @@ class TTestGameControl : public TGameControl {
 
   TKestrovane* project;
   TSoundInterface* sound;
+  // The game's fonts; none unless a test gives a manager.
+  TFontManager* fonts = nullptr;
   bool moviePlaying = false;
   int updates = 0;
   TInteractionState interaction;
@@ -57,6 +59,7 @@ class TTestGameControl : public TGameControl {
   TSoundInterface* GetSoundEngine() override { return sound; }
   TInteractionState* GetInteraction() override { return &interaction; }
   THScene* GetScene() override { return scene; }
+  TFontManager* GetFontManager() override { return fonts; }
   TManagedObject* FindCharacterAnywhere(const TObjectHandle& object) override {
     auto it = drawn_.find(object.Get());
     return it == drawn_.end() ? nullptr : it->second;

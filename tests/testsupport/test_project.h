@@ -131,6 +131,29 @@ class TTestProject {
     if (!oneWay) to.AddLink(xmlname::PointRelations, a, false);
   }
 
+  // A bitmap font of every printable ASCII character, each glyph width x
+  // height with no spacing between letters or lines, a blank as wide as a
+  // glyph: a text of n characters measures n * width.
+  TObjectHandle BitmapFont(const std::string& name, int width = 6, int height = 10) {
+    std::string alphabet;
+    TVRect letters;
+    for (char c = 33; c < 127; ++c) {
+      letters.push_back({static_cast<int>(alphabet.size()) * width, 0, width, height});
+      alphabet += c;
+    }
+    TSprite sheet(std::filesystem::path(Picture(name + "_sheet", width * static_cast<int>(alphabet.size()), height)));
+    sheet.SetSize(width * static_cast<int>(alphabet.size()), height);
+    TObjectHandle made = Named(game.CreateObject(eFonts, gameObject, xmlname::GameFontLinks), name);
+    made.SetBool(xmlname::FontTrueTypeFont, false, kWriteOnChange);
+    made.SetSprite(xmlname::FontSprite, sheet, kWriteOnChange);
+    made.SetVRect(xmlname::FontLetters, letters, kWriteOnChange);
+    made.SetString(xmlname::FontAlphabet, alphabet, kWriteOnChange);
+    made.SetInt(xmlname::FontSpaceWidth, width, kWriteOnChange);
+    made.SetInt(xmlname::FontLetterSpacing, 0, kWriteOnChange);
+    made.SetInt(xmlname::VerticalLetterSpacing, 0, kWriteOnChange);
+    return made;
+  }
+
   // Writes a width x height opaque PNG into the scratch directory: the
   // colour (0xBBGGRR) with a small pattern over it, so no two pixels in a row
   // are alike and the texture pages keep the whole picture. Answers its path.

@@ -50,6 +50,11 @@ class TKesLua : public TScriptServices {
   bool ExecuteFunction(const std::string& name, const std::vector<TArgValue>& arguments,
                        std::vector<TArgValue>& results) override;
   void CallEventHandler(const std::string& name, const TObjectHandle* object) override;
+  // The debug console's EXEC: the text as one chunk, called in protected
+  // mode; the error message goes back to the console instead of the log.
+  bool RunConsoleChunk(const std::string& text, std::string& error) override;
+  // The garbage collector's count of whole kilobytes, in bytes.
+  int64_t GetMemoryInUse() override;
 
   // Adds the name of every current global to the built-in set, which
   // savegames leave out of the script variables.

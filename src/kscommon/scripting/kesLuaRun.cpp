@@ -68,6 +68,19 @@ bool TKesLua::RunPlain(const std::string& text) {
   return status == 0;
 }
 
+bool TKesLua::RunConsoleChunk(const std::string& text, std::string& error) {
+  error.clear();
+  if (!L_) return false;
+  int top = lua_gettop(L_);
+  int status = luaL_loadbuffer(L_, text.data(), text.size(), text.c_str());
+  if (status == 0) status = lua_pcall(L_, 0, 0, 0);
+  if (status != 0) error = LuaErrorText(L_, -1);
+  lua_settop(L_, top);
+  return status == 0;
+}
+
+int64_t TKesLua::GetMemoryInUse() { return L_ ? static_cast<int64_t>(lua_gc(L_, LUA_GCCOUNT, 0)) * 1024 : 0; }
+
 bool TKesLua::DoStringTimed(const std::string& text) {
   if (!L_) return false;
   TStopwatch watch;

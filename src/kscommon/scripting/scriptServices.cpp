@@ -29,3 +29,10 @@ void LuaCallEventHandler(const std::string& name, const TObjectHandle* object) {
 void LuaSetGlobalObject(const std::string& name, const TObjectHandle& object) {
   if (installedServices) installedServices->SetGlobalObject(name, object);
 }
+
+bool LuaRunConsoleChunk(const std::string& text, std::string& error) {
+  error.clear();
+  return installedServices && installedServices->RunConsoleChunk(text, error);
+}
+
+int64_t LuaMemoryInUse() { return installedServices ? installedServices->GetMemoryInUse() : 0; }

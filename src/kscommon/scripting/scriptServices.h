@@ -6,6 +6,7 @@
 // installed, and with none installed every call fails quietly.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,17 @@ class TScriptServices {
   // Calls the global function of that name with one object (nil for null) and
   // no results; a failure has no effect on the caller.
   virtual void CallEventHandler(const std::string& name, const TObjectHandle* object) = 0;
+
+  // The debug console's EXEC: runs the text as one chunk with no arguments
+  // in protected mode; on failure answers false with the error message.
+  // A host that cannot give the message runs the text plainly.
+  virtual bool RunConsoleChunk(const std::string& text, std::string& error) {
+    error.clear();
+    return DoString(text, std::string());
+  }
+  // Bytes the script state holds, as its garbage collector counts them (the
+  // memory chart); 0 when the host does not know.
+  virtual int64_t GetMemoryInUse() { return 0; }
 };
 
 // The installed host; null when there is no script state.
@@ -41,3 +53,5 @@ bool LuaExecuteFunction(const std::string& name, const std::vector<TArgValue>& a
                         std::vector<TArgValue>& results);
 void LuaCallEventHandler(const std::string& name, const TObjectHandle* object);
 void LuaSetGlobalObject(const std::string& name, const TObjectHandle& object);
+bool LuaRunConsoleChunk(const std::string& text, std::string& error);
+int64_t LuaMemoryInUse();

@@ -10,6 +10,7 @@
 #include "graphicslib/graphics_interface.h"
 #include "kstables/gameXmlNames.h"
 #include "ksplayer/control/loadingControl.h"
+#include "ksplayer/debug/console.h"
 
 namespace {
 
@@ -22,7 +23,8 @@ constexpr int kMaxQuakeForce = (TRandom::kMax + 1) / 2;
 
 }  // namespace
 
-TMasterControl::TMasterControl() : loadingControl_(std::make_unique<TLoadingControl>()) {
+TMasterControl::TMasterControl()
+    : loadingControl_(std::make_unique<TLoadingControl>()), console_(std::make_unique<TConsole>(*this)) {
   SetGameSize(gameWidth_, gameHeight_);
 }
 
@@ -174,6 +176,12 @@ void TMasterControl::StartQuake(int force, int speed) {
 }
 
 void TMasterControl::StopQuake() { quakeActive_ = false; }
+
+void TMasterControl::DrawConsole() { console_->Draw(); }
+
+bool TMasterControl::HandleConsoleKey(const std::string& text, int keyCode, int modifiers) {
+  return console_->HandleKey({text, keyCode, modifiers});
+}
 
 void TMasterControl::ShowLoadingScreen() {
   if (!loadingControl_) return;

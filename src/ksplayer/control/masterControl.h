@@ -24,6 +24,7 @@
 #include "graphicslib/paint_control.h"
 #include "ksplayer/control/loadingScreenInfo.h"
 
+class TConsole;
 class TCursorControl;
 class TFontManager;
 class TInteractionState;
@@ -117,7 +118,14 @@ class TMasterControl : public TSignalSlot, public TPaintControl {
   virtual bool DrawTexts() { return false; }
   virtual bool DrawDialog() { return false; }
   virtual void PaintCursor(bool withActionText) {}
-  virtual void DrawConsole() {}
+  // Draws the debug console (and the memory chart it switches).
+  virtual void DrawConsole();
+
+  // The debug console of editor project files. The game control hands it
+  // every key first (a release as its code + 10000, a text input with
+  // kTextInputKeyCode) and handles the key only when this answers false.
+  bool HandleConsoleKey(const std::string& text, int keyCode, int modifiers);
+  TConsole& GetConsole() { return *console_; }
 
   // Mouse input from the main loop: script handlers first, then the game.
   void DispatchMouseEvent(int code, const TPoint& position);
@@ -184,6 +192,7 @@ class TMasterControl : public TSignalSlot, public TPaintControl {
   TStopwatch edgeScrollStopwatch_;
   bool moviesEnabled_ = true;
   std::function<void()> beforePresent_;
+  std::unique_ptr<TConsole> console_;
 };
 
 // The one master control while the game runs (the game control); null before

@@ -4,6 +4,8 @@
 // screen) and shows the game's first scene with its objects and their
 // animations. It runs no game: no characters, mouse, running actions beyond
 // the scene's entering actions' first steps, interfaces, cursor or savegames.
+// It creates the game's fonts and the script state and gives the debug
+// console its keys, so an editor project can be inspected.
 // The full game control replaces this file and its CreateGameControl.
 #include <filesystem>
 #include <memory>
@@ -19,10 +21,14 @@
 #include "ksplayer/control/gameControl.h"
 #include "ksplayer/control/gameControlFactory.h"
 #include "ksplayer/control/loadingControl.h"
+#include "kscommon/fontManager.h"
+#include "kscommon/scripting/kesLua.h"
 #include "ksplayer/actionGame.h"
 #include "ksplayer/animationGame.h"
 #include "ksplayer/interactionState.h"
 #include "ksplayer/sceneEvth.h"
+#include "ksplayer/debug/console.h"
+#include "ksplayer/debug/memoryStatistics.h"
 
 namespace {
 
@@ -37,6 +43,8 @@ class TStartSceneGameControl : public TGameControl {
     scene_.ClearSceneObjects();
     TGAction::DeleteAllRunningActions();
     TGAnimation::DeleteAllRunningAnimations();
+    // The state's object values release their objects: before the project goes.
+    CloseLua();
     TComposedFileManager::CloseSideContainers();
   }
 
@@ -44,6 +52,14 @@ class TStartSceneGameControl : public TGameControl {
   THScene* GetScene() override { return &scene_; }
   TInteractionState* GetInteraction() override { return &interaction_; }
   void ResetInteraction() override { interaction_.Reset(); }
+  TFontManager* GetFontManager() override { return &fonts_; }
+
+  void OnKeyDown(const std::string& text, int keyCode, int modifiers) override {
+    HandleConsoleKey(text, keyCode, modifiers);
+  }
+  void OnKeyUp(const std::string& text, int keyCode, int modifiers) override {
+    OnKeyDown(std::string(), keyCode == 0 ? 0 : keyCode + 10000, modifiers);
+  }
 
   // The shown scene's objects move on.
   void Update() override {
@@ -96,12 +112,20 @@ class TStartSceneGameControl : public TGameControl {
     const TPoint size = game_->GetGameObject().GetPoint(GameWindowResolution);
     SetGameSize(size.x, size.y);
     if (withLoadingScreen) ShowLoadingScreen();
-    if (!game_->LoadGame(gamePath, password, 1, false, withLoadingScreen ? this : nullptr, nullptr)) {
+    BeginMemoryMeasure("Struktur");
+    const bool loaded = game_->LoadGame(gamePath, password, 1, false, withLoadingScreen ? this : nullptr, nullptr);
+    EndMemoryMeasure();
+    if (!loaded) {
       LOG_ERR("Error loading game data from file '%s'", gamePath.c_str());
       return false;
     }
     scene_.InitSize(size.x, size.y);
     SetScenePaintControl(&scene_);
+    TObjectList fonts;
+    game_->GetTableObjects(eFonts, &fonts, true);
+    fonts_.CreateFonts(fonts);
+    InitLua(*game_, TStandardPaths().GetConfigDir());
+    GetConsole().InitLayout();
     scene_.ShowSceneRegistered(game_->GetGameObject().GetLink(GameFirstScene), false);
     if (withLoadingScreen && GetLoadingControl()) GetLoadingControl()->StopMusic(GetSoundEngine());
     return true;
@@ -111,6 +135,7 @@ class TStartSceneGameControl : public TGameControl {
   std::unique_ptr<TKestrovaneGame> game_;
   TInteractionState interaction_;
   THScene scene_;
+  TFontManager fonts_;
 };
 
 }  // namespace

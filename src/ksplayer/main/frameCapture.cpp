@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "baselib/log.h"
+#include "graphicslib/gl_client_state.h"
 #include "graphicslib/picture.h"
 #include "ksplayer/main/staticSetup.h"
 
@@ -33,6 +34,8 @@ bool TFrameCapture::WriteWindowPicture() {
   SDL_GL_GetDrawableSize(window, &width, &height);
   if (width <= 0 || height <= 0) return false;
   auto pixels = std::make_unique<uint8_t[]>(static_cast<size_t>(width) * height * 3);
+  // Quads the renderer still holds belong to this picture.
+  FlushPendingDraws();
   glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
   glReadBuffer(GL_BACK);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);

@@ -16,10 +16,12 @@
 #include "kstables/gameXmlNames.h"
 #include "ksplayer/control/gameControl.h"
 #include "ksplayer/control/gameControlFactory.h"
+#include "ksplayer/debug/memoryStatistics.h"
 #include "ksplayer/main/configFile.h"
 #include "ksplayer/main/engineVersion.h"
 #include "ksplayer/main/mainLoop.h"
 #include "ksplayer/main/messageBox.h"
+#include "ksplayer/main/scriptedInput.h"
 #include "ksplayer/main/miniDumper.h"
 #include "ksplayer/main/staticSetup.h"
 #include "mmedialib/soundInterface.h"
@@ -107,6 +109,7 @@ int TPlayerShell::Run(const std::vector<std::string>& arguments) {
   }
 
   TMainLoop loop;
+  QueueScriptedInput();
   while (loop.IsRunning()) loop.RunMainLoopStep();
   ShutdownApplication(true);
   SDL_Quit();
@@ -241,7 +244,8 @@ bool TPlayerShell::CreateRenderer() {
   renderer_ = std::make_unique<TGraphicsOGL>(nullptr, values_.useTextureForWidescreen,
                                              settings.GetBool(GameNearestNeighborInterpolation),
                                              settings.GetInt(GamePicBufferSize), settings.GetInt(GamePreloadPicThreads),
-                                             settings.GetInt(GamePreloadedPicBufferSize), values_.fullscreen);
+                                             settings.GetInt(GamePreloadedPicBufferSize), values_.fullscreen,
+                                             &MemoryStatistics());
   SetGraphics(renderer_.get());
   return true;
 }

@@ -23,19 +23,11 @@
 #include "ksplayer/savegameState.h"
 #include "mmedialib/steamSdk.h"
 #include "testsupport/log_capture.h"
-#include "testsupport/runtime_fixture.h"
+#include "uiFixture.h"
 
 namespace {
 
 using namespace xmlname;
-
-// The runtime's test control, with a Steam link when a test makes one.
-class TSavegameControl : public TTestGameControl {
- public:
-  using TTestGameControl::TTestGameControl;
-  TSteamSDK* GetSteam() override { return steam.get(); }
-  std::unique_ptr<TSteamSDK> steam;
-};
 
 class SavegameTest : public ::testing::Test {
  protected:
@@ -66,8 +58,9 @@ class SavegameTest : public ::testing::Test {
     return sprites.empty() ? std::string() : sprites.back().picture;
   }
 
-  TRuntimeFixture runtime;
-  TSavegameControl control{&runtime.project.game, &runtime.sound};
+  TUiFixture ui;
+  TRuntimeFixture& runtime = ui.runtime;
+  TUiControl& control = ui.control;
   TScratchDir scratch;
   TObjectHandle game = runtime.project.gameObject;
 };
@@ -249,6 +242,38 @@ TEST_F(SavegameTest, ASaveFailingHalfWayLeavesThePreviousSavegame) {
     ASSERT_TRUE(ListSavegameNumbers(numbers));
     EXPECT_EQ(numbers, std::vector<int>{2});
   }
+}
+
+TEST_F(SavegameTest, TheTitleIsCentredUnderTheThumbnailInTheScenesFont) {
+  TObjectHandle font = ui.BitmapFont("Titles", 20);
+  ui.CreateFonts();
+  runtime.project.scene.AddLink(SceneSavegameFont, font, false);
+  TMSavegame savegame(false, 6, 120, 90);
+  ASSERT_TRUE(Save(savegame, "AB AB"));  // 41 pixels wide
+
+  TMSavegame shown(false, 6, 120, 90);
+  shown.SetActive(true);
+  EXPECT_EQ(shown.GetTitle(), "AB AB");
+  shown.SetArea({100, 50, 120, 90});
+  EXPECT_EQ(shown.GetTitlePosition(), (TPoint{100 + 60 - 20, 50 + 90 - 1}));
+  runtime.graphics.Clear();
+  shown.DrawTitle();
+  const auto letters = runtime.graphics.Sprites();
+  ASSERT_EQ(letters.size(), 4u);
+  EXPECT_EQ(letters.front().dest.x, 140.0f);
+  EXPECT_EQ(letters.front().dest.y, 139.0f);
+  EXPECT_NE(DrawnPicture(shown), "");
+  EXPECT_EQ(runtime.graphics.Sprites().back().dest.x, 100.0f);  // the thumbnail at the area's corner
+  EXPECT_EQ(runtime.graphics.Sprites().back().dest.y, 50.0f);
+
+  // Without a title font the title is neither read nor drawn.
+  runtime.project.scene.ClearLink(SceneSavegameFont, false);
+  TMSavegame plain(false, 6, 120, 90);
+  plain.SetActive(true);
+  EXPECT_EQ(plain.GetTitle(), "");
+  runtime.graphics.Clear();
+  plain.DrawTitle();
+  EXPECT_TRUE(runtime.graphics.Sprites().empty());
 }
 
 }  // namespace

@@ -16,11 +16,10 @@
 //   savegame's title.
 #include <benchmark/benchmark.h>
 
-#include <stdlib.h>
-
 #include <chrono>
 #include <ctime>
 #include <filesystem>
+#include <optional>
 
 #include "baselib/log.h"
 #include "baselib/xmlStringWriter.h"
@@ -87,21 +86,6 @@ void BuildGameState(TKestrovaneGame& game) {
   }
 }
 
-// A directory of its own in memory (tmpfs), removed at exit; empty when
-// there is none.
-struct TMemoryDir {
-  TMemoryDir() {
-    char pattern[] = "/dev/shm/ks-savegame-bench-XXXXXX";
-    if (const char* made = mkdtemp(pattern)) path = made;
-  }
-  ~TMemoryDir() {
-    std::error_code ignored;
-    if (!path.empty()) std::filesystem::remove_all(path, ignored);
-  }
-  const std::filesystem::path& Path() const { return path; }
-  std::filesystem::path path;
-};
-
 struct TFixture {
   TFixture() {
     Log::SetMaxLevel(LOG_FATAL);
@@ -120,7 +104,9 @@ struct TFixture {
   }
 
   TScratchDir scratch;
-  TMemoryDir shm;
+  // The same in memory (tmpfs), when the system has one.
+  std::optional<TScratchDir> shm =
+      std::filesystem::is_directory("/dev/shm") ? std::make_optional<TScratchDir>("/dev/shm") : std::nullopt;
   TRecordingGraphics graphics;
   TKestrovaneGame game;
   TMemoryBuffer state;
@@ -138,8 +124,8 @@ void BM_SaveVsKbinWrite(benchmark::State& state) {
   TFixture& f = Fixture();
   const bool inMemory = state.range(0) == 1;
   if (inMemory) {
-    if (f.shm.Path().empty()) return state.SkipWithError("no /dev/shm");
-    InitSavegameDirectory(f.shm.Path() / "Savegames");
+    if (!f.shm) return state.SkipWithError("no /dev/shm");
+    InitSavegameDirectory(f.shm->Path() / "Savegames");
   }
   double save = 0, write = 0, saveCpu = 0, writeCpu = 0;
   for (auto _ : state) {

@@ -3,8 +3,6 @@
 // a savegame file; its title and game file are read as a menu does, its
 // state is loaded over a running game as a load does, and its thumbnail is
 // decoded as a menu shows it.
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -16,29 +14,16 @@
 #include "ksplayer/savegameDirectory.h"
 #include "ksplayer/savegameManaged.h"
 #include "ksplayer/savegameState.h"
+#include "../tests/testsupport/scratch_dir.h"
 #include "quiet_log.h"
 #include "savegameProject.h"
 
-namespace {
-// A private directory for the savegame, removed at exit.
-struct TScratch {
-  TScratch() {
-    char pattern[] = "/tmp/ks-savegame-fuzz-XXXXXX";
-    if (const char* made = mkdtemp(pattern)) dir = made;
-    InitSavegameDirectory(dir);
-  }
-  ~TScratch() {
-    std::error_code ignored;
-    std::filesystem::remove_all(dir, ignored);
-  }
-  std::filesystem::path dir;
-};
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   SilenceLogOnce();
-  static TScratch scratch;
-  if (scratch.dir.empty()) return 0;
+  // The savegame's private directory, removed at exit.
+  static const TScratchDir scratch;
+  static const bool directorySet = (InitSavegameDirectory(scratch.Path()), true);
+  (void)directorySet;
   TMSavegame savegame(false, 1, 32, 24);
   {
     std::ofstream out(savegame.GetFileName(), std::ios::binary | std::ios::trunc);

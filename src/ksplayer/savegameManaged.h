@@ -1,5 +1,5 @@
-// TMSavegame: one savegame file, as a slot of a menu's savegame list or as a
-// bookmark that an action part saves, loads, deletes or tests by number. It
+// TMSavegame: one savegame file, as a slot of a menu's savegame list (the
+// TSavegameSlot a menu scene shows) or as a bookmark that an action part saves, loads, deletes or tests by number. It
 // knows its file ("savegame05.dat" or "bookmark05.dat" in the savegame
 // directory), writes the container with the game state (entry 0) and, for
 // menu savegames, a WebP thumbnail of the last captured screen (entry 1),
@@ -15,18 +15,18 @@
 #include <string>
 
 #include "graphicslib/picture.h"
-#include "ksplayer/managedObject.h"
+#include "ksplayer/savegameSlot.h"
 
 class TBufferedProjectFileWriter;
 
-class TMSavegame : public TManagedObject {
+class TMSavegame : public TSavegameSlot {
  public:
   // width x height: the thumbnail's size (0 x 0 for bookmarks).
   TMSavegame(bool bookmark, int slot, int width, int height);
   ~TMSavegame() override;
 
   std::filesystem::path GetFileName() const;
-  int GetSlot() const { return number_; }
+  int GetSlot() const override { return number_; }
   bool IsBookmark() const { return bookmark_; }
   // GameSaveGameName of the state, read by ReadInfo or on activation.
   const std::string& GetTitle() const { return title_; }
@@ -55,9 +55,9 @@ class TMSavegame : public TManagedObject {
   void SetActive(bool active) override;
   void Draw() override;
   void GetActions(TObjectList& actions) override {}
-  void DrawTitle();
+  void DrawTitle() override;
   // Thumbnail at the area's corner, title on its bottom row.
-  void SetArea(const TRect& area);
+  void SetArea(const TRect& area) override;
   TPoint GetTitlePosition() const { return titlePosition_; }
   const TPictureIO& GetThumbnail() const { return thumbnail_; }
 

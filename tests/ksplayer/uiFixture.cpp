@@ -5,5 +5,6 @@
 
 void TUiControl::EndDialog() {
   ++endedDialogs;
+  TTestGameControl::EndDialog();
   if (dialogArea) dialogArea->Reset();
 }

@@ -9,6 +9,7 @@
 //   TObjectHandle hello = ui.Text("AB AB");
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,6 +23,7 @@
 #include "testsupport/runtime_fixture.h"
 
 class TDialogArea;
+class TGInterface;
 
 class TUiControl : public TTestGameControl {
  public:
@@ -30,11 +32,38 @@ class TUiControl : public TTestGameControl {
   TSteamSDK* GetSteam() override { return steam.get(); }
   // Ending a dialog resets the game control's dialog area.
   void EndDialog() override;
-  void RefreshMouseMove() override { ++mouseRefreshes; }
+  void RefreshMouseMove() override {
+    ++mouseRefreshes;
+    TTestGameControl::RefreshMouseMove();
+  }
+  std::vector<TGInterface*> GetActiveInterfaces() override { return shownInterfaces; }
+
+  // The savegame and cursor operations, recorded in shell ("save -1",
+  // "load 3", "delete 7", "cursor 12 of a cursor"); onSave runs inside a
+  // save, where the state is written.
+  bool SaveSavegameSlot(int slot) override {
+    shell.push_back("save " + std::to_string(slot));
+    if (onSave) onSave();
+    return true;
+  }
+  bool LoadSavegameSlot(int slot) override {
+    shell.push_back("load " + std::to_string(slot));
+    return true;
+  }
+  bool DeleteSavegame(int slot) override {
+    shell.push_back("delete " + std::to_string(slot));
+    return true;
+  }
+  void ChangeCursor(int objectId, bool isCursor) override {
+    shell.push_back("cursor " + std::to_string(objectId) + (isCursor ? " of a cursor" : " of a command"));
+  }
 
   TFontManager fonts;
   std::unique_ptr<TSteamSDK> steam;
   TDialogArea* dialogArea = nullptr;
+  std::vector<TGInterface*> shownInterfaces;
+  std::vector<std::string> shell;
+  std::function<void()> onSave;
   int endedDialogs = 0;
   int mouseRefreshes = 0;
 };

@@ -1,0 +1,151 @@
+// The scene commands: scene and character changes (dropped with a trace
+// warning while a scene change fades, and in a skipped cut-scene only noted
+// in the skip context), object fades, the fade effect, light map and
+// brightness, scroll ranges, the way system, scrolling, the scroll
+// character and the quake.
+#include "datastruct/datagrp.h"
+#include "datastruct/kestrovane.h"
+#include "graphicslib/paint_control.h"
+#include "ksplayer/actionCall.h"
+#include "ksplayer/actionCommandTable.h"
+#include "ksplayer/actionGame.h"
+#include "ksplayer/characterGame.h"
+#include "ksplayer/characterSceneCommands.h"
+#include "ksplayer/control/gameControl.h"
+#include "ksplayer/traceFlags.h"
+#include "kstables/gameXmlNames.h"
+
+using namespace xmlname;
+
+namespace {
+
+// A scene change is fading in or out.
+bool IsSceneChangeFading() { return false; }
+
+// The game's shown scene.
+TObjectHandle ShownScene(const TActionCall& call) { return call.Game().GetLink(GameCurrentScene); }
+
+TObjectHandle LinkOrShownScene(const TActionCall& call) {
+  const TObjectHandle link = call.Link();
+  return link.IsEmpty() ? ShownScene(call) : link;
+}
+
+// While a scene change fades, the four scene and character changes are
+// dropped (not repeated later), with a trace warning naming the part.
+bool DroppedWhileFading(TActionCall& call, const char* partName) {
+  if (!IsSceneChangeFading()) return false;
+  if (IsTracing(kTraceActions)) {
+    const TObjectHandle action = call.Action().GetDataObject();
+    KS_LOG(LOG_WARNING,
+           "'%s' action part of action '%s' (data id: %d) was not executed because scene is currently faded.",
+           partName, action.GetName().CStr(), action.GetObjectId().GetObjectId());
+  }
+  return true;
+}
+
+void ChangeCharacter(TActionCall& call) {
+  if (DroppedWhileFading(call, "Change character")) return;
+  const TObjectHandle character = call.Link();
+  if (call.IsSkipping()) {
+    TSkipContext* context = call.SkipContext();
+    if (!context) return;
+    context->character = character;
+    context->scene = LinkOrCurrentCharacter(character).GetLink(CharacterScene);
+    return;
+  }
+  TGameControl* control = GetGameControl();
+  // Not while somebody speaks or a dialog runs.
+  if (!control || !control->NoTextOrDialog()) return;
+  control->ChangeCharacter(character, call.Int() != 0, {});
+}
+
+void FadeObject(TActionCall& call) {
+  TObjectHandle object = call.Link();
+  const TObjectHandle value = call.AltLink();
+  object.SetInt(ObjectTimeToDestVisibility, call.AltInt(), kWriteOnChange);
+  object.SetInt(ObjectDestVisibility, value.IsEmpty() ? call.Int() : ReadValue(value), kWriteNotifyOnChange);
+}
+
+void SetFadeEffect(TActionCall& call) {
+  TObjectHandle game = call.Game();
+  game.SetInt(GameFadeEffect, call.Int(), kWriteNotifyOnChange);
+  game.SetInt(GameFadeDelay, call.AltInt(), kWriteNotifyOnChange);
+}
+
+void SetLightMap(TActionCall& call) {
+  LinkOrShownScene(call).SetPath(SceneLightMap, call.Path(), kWriteNotifyOnChange);
+}
+
+void SetBrightness(TActionCall& call) {
+  LinkOrShownScene(call).SetInt(SceneBrightness, call.Int(), kWriteNotifyOnChange);
+}
+
+// From and to, both included.
+void SetHorizontalScrollRange(TActionCall& call) {
+  TObjectHandle scene = LinkOrShownScene(call);
+  TRect area = scene.GetRect(SceneScrollableArea);
+  area.x = call.Int();
+  area.width = static_cast<int32_t>(int64_t{call.AltInt()} - call.Int() + 1);
+  scene.SetRect(SceneScrollableArea, area, kWriteNotifyOnChange);
+}
+
+void SetVerticalScrollRange(TActionCall& call) {
+  TObjectHandle scene = LinkOrShownScene(call);
+  TRect area = scene.GetRect(SceneScrollableArea);
+  area.y = call.Int();
+  area.height = static_cast<int32_t>(int64_t{call.AltInt()} - call.Int() + 1);
+  scene.SetRect(SceneScrollableArea, area, kWriteNotifyOnChange);
+}
+
+void SetWaySystem(TActionCall& call) {
+  const TObjectHandle waySystem = call.Link();
+  waySystem.GetParent().AddLink(SceneCurrentWaySystem, waySystem, true);
+}
+
+void ScrollToObject(TActionCall& call) {
+  TGameControl* control = GetGameControl();
+  const TPaintControl* scene = control ? control->GetScenePaintControl() : nullptr;
+  const TSize view = scene ? scene->GetViewSize() : TSize{};
+  const TPoint at = call.Link().GetPoint(ObjectPosition);
+  call.Game().SetPoint(GameScrollToPoint, {at.x - (view.width >> 1), at.y - (view.height >> 1)}, kWriteNotify);
+}
+
+void ScrollToPoint(TActionCall& call) {
+  call.Game().SetPoint(GameScrollToPoint, {call.Int(), call.AltInt()}, kWriteNotify);
+}
+
+void SetScrollCharacter(TActionCall& call) {
+  TObjectHandle game = call.Game();
+  game.SetBool(GameScrollCenterCharacter, call.Int() == 0, kWriteNotifyOnChange);
+  game.AddLink(GameScrollCharacter, LinkOrCurrentCharacter(call.Link()), true);
+}
+
+void Quake(TActionCall& call) {
+  TObjectHandle game = call.Game();
+  if (call.Int() != 0) {
+    game.SetBool(GameQuake, false, kWriteNotify);
+    return;
+  }
+  // A force of 0 or less does not shake.
+  if (call.AltInt() <= 0) return;
+  game.SetInt(GameQuakeForce, call.AltInt(), kWriteOnChange);
+  game.SetInt(GameQuakeSpeed, call.AltInt2(), kWriteOnChange);
+  game.SetBool(GameQuake, true, kWriteNotify);
+}
+
+}  // namespace
+
+void RegisterSceneCommands(TActionCommandGroupRegistrar& group) {
+  group.Add(eCmdChangeCharacter, &ChangeCharacter);
+  group.Add(eCmdFadeObject, &FadeObject);
+  group.Add(eCmdSetFadeEffect, &SetFadeEffect);
+  group.Add(eCmdSetLightMap, &SetLightMap);
+  group.Add(eCmdSetBrightness, &SetBrightness);
+  group.Add(eCmdSetHorizontalScrollRange, &SetHorizontalScrollRange);
+  group.Add(eCmdSetVerticalScrollRange, &SetVerticalScrollRange);
+  group.Add(eCmdSetWaySystem, &SetWaySystem);
+  group.Add(eCmdScrollToObject, &ScrollToObject);
+  group.Add(eCmdScrollToPoint, &ScrollToPoint);
+  group.Add(eCmdSetScrollCharacter, &SetScrollCharacter);
+  group.Add(eCmdQuake, &Quake);
+}

@@ -158,6 +158,13 @@ class CharacterFixture : public ::testing::Test {
                             bool dress = true) {
     const TObjectHandle in = scene.IsEmpty() ? runtime.project.scene : scene;
     TObjectHandle made = runtime.project.Character(name, in);
+    // The state a loaded game gives every character.
+    made.SetBool(xmlname::CharacterActive, true, kWriteOnChange);
+    made.SetInt(xmlname::CharacterVisibility, 100, kWriteOnChange);
+    made.SetInt(xmlname::CharacterDestVisibility, 100, kWriteOnChange);
+    made.SetInt(xmlname::CharacterTint, -1, kWriteOnChange);
+    made.SetInt(xmlname::CharacterFollowReachDistance, -1, kWriteOnChange);
+    made.SetFloat(xmlname::CharacterSize, 100.0f, kWriteOnChange);
     if (dress) Dress(made);
     characters_.push_back(std::make_unique<THCharacter>(made, in));
     THCharacter* character = characters_.back().get();

@@ -80,22 +80,19 @@ void SetBrightness(TActionCall& call) {
   LinkOrShownScene(call).SetInt(SceneBrightness, call.Int(), kWriteNotifyOnChange);
 }
 
-// From and to, both included.
-void SetHorizontalScrollRange(TActionCall& call) {
+// From Int to AltInt, both included, on one axis of the scrollable area.
+void SetScrollRange(TActionCall& call, bool horizontal) {
   TObjectHandle scene = LinkOrShownScene(call);
   TRect area = scene.GetRect(SceneScrollableArea);
-  area.x = call.Int();
-  area.width = static_cast<int32_t>(int64_t{call.AltInt()} - call.Int() + 1);
+  const auto length = static_cast<int32_t>(int64_t{call.AltInt()} - call.Int() + 1);
+  (horizontal ? area.x : area.y) = call.Int();
+  (horizontal ? area.width : area.height) = length;
   scene.SetRect(SceneScrollableArea, area, kWriteNotifyOnChange);
 }
 
-void SetVerticalScrollRange(TActionCall& call) {
-  TObjectHandle scene = LinkOrShownScene(call);
-  TRect area = scene.GetRect(SceneScrollableArea);
-  area.y = call.Int();
-  area.height = static_cast<int32_t>(int64_t{call.AltInt()} - call.Int() + 1);
-  scene.SetRect(SceneScrollableArea, area, kWriteNotifyOnChange);
-}
+void SetHorizontalScrollRange(TActionCall& call) { SetScrollRange(call, true); }
+
+void SetVerticalScrollRange(TActionCall& call) { SetScrollRange(call, false); }
 
 void SetWaySystem(TActionCall& call) {
   const TObjectHandle waySystem = call.Link();

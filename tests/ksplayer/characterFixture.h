@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "datastruct/datagrp.h"
+#include "datastruct/kestrovane.h"
 #include "graphicslib/paint_control.h"
 #include "ksplayer/actionCommandTable.h"
 #include "ksplayer/actionGame.h"
@@ -96,6 +97,26 @@ class TCharacterControl : public TTestGameControl {
  private:
   static std::string Name(const TObjectHandle& object) { return object.IsEmpty() ? "none" : object.GetName().CStr(); }
 };
+
+// One game frame as the game control steps characters: the idle check of
+// the shown scene's characters, animations, walking and following of all,
+// actions.
+inline void StepGameFrame(TFixedClock& clock, const std::vector<TGCharacter*>& characters, int ms) {
+  clock.Advance(ms);
+  for (TGCharacter* character : characters) {
+    const TObjectHandle& data = character->GetHandle();
+    TKestrovane* project = data.GetOwner();
+    if (project && data.GetLink(xmlname::CharacterScene) == project->GetGameObject().GetLink(xmlname::GameCurrentScene))
+      character->UpdateIdle();
+  }
+  TGAnimation::UpdateRunningAnimations();
+  for (TGCharacter* character : characters) {
+    character->UpdateWalking();
+    character->UpdateFollowing();
+  }
+  TGAction::ExecuteRunningActions();
+  TGAction::RemoveFinishedActions();
+}
 
 class CharacterFixture : public ::testing::Test {
  protected:
@@ -179,22 +200,7 @@ class CharacterFixture : public ::testing::Test {
     return character;
   }
 
-  // One game frame as the game control steps characters: idle, animations,
-  // walking and following, actions.
-  void Frame(int ms) {
-    runtime.clock.Advance(ms);
-    for (TGCharacter* character : control.all)
-      if (character->GetHandle().GetLink(xmlname::CharacterScene) ==
-          runtime.project.gameObject.GetLink(xmlname::GameCurrentScene))
-        character->UpdateIdle();
-    TGAnimation::UpdateRunningAnimations();
-    for (TGCharacter* character : control.all) {
-      character->UpdateWalking();
-      character->UpdateFollowing();
-    }
-    TGAction::ExecuteRunningActions();
-    TGAction::RemoveFinishedActions();
-  }
+  void Frame(int ms) { StepGameFrame(runtime.clock, control.all, ms); }
 
   // A writable handle of the character's data object.
   static TObjectHandle DataOf(const TGCharacter* character) { return character->GetHandle(); }

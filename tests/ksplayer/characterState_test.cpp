@@ -227,4 +227,26 @@ TEST_F(CharacterStateTest, WalkInterruptedByASaveCompletesAfterTheLoad) {
   EXPECT_FALSE(hero->IsMoving());
 }
 
+TEST_F(CharacterStateTest, AWalkToAnObjectGoesOnAfterALoadAsAWalkToItsPoint) {
+  THCharacter* hero = AddCharacter("Hero", {100, 400});
+  TObjectHandle data = hero->GetHandle();
+  TObjectHandle chest = runtime.project.Object(runtime.project.scene, "Chest", {700, 400});
+  chest.SetInt(ObjectDirection, 90, kWriteOnChange);
+  data.AddLink(CharacterDestinationObject, chest, true);
+  Frame(200);
+  const std::filesystem::path file = runtime.project.Dir() / "chest.dat";
+  TGAnimation::PrepareRunningAnimationsForSave();
+  hero->SaveState();
+  ASSERT_TRUE(WriteSavegameState(runtime.project.game, file));
+  control.loadingSavegame = true;
+  ASSERT_TRUE(runtime.project.game.LoadSavegame(file, ""));
+  TGAnimation::LoadAnimations();
+  hero->RestoreState();
+  control.loadingSavegame = false;
+  EXPECT_TRUE(data.GetLink(CharacterDestinationObject).IsEmpty());
+  for (int i = 0; i < 40 && hero->IsMoving(); ++i) Frame(100);
+  EXPECT_EQ(hero->GetPosition(), (TPoint{700, 400}));
+  EXPECT_EQ(data.GetInt(CharacterDirection), 360);  // still facing its walk, not the chest
+}
+
 }  // namespace

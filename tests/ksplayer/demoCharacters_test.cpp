@@ -49,16 +49,7 @@ class DemoCharacters : public ::testing::Test {
     TGAnimation::DeleteAllRunningAnimations();
     TComposedFileManager::CloseAll();
   }
-  void Frame(int ms) {
-    clock.Advance(ms);
-    TGAnimation::UpdateRunningAnimations();
-    for (TGCharacter* character : control.all) {
-      character->UpdateWalking();
-      character->UpdateFollowing();
-    }
-    TGAction::ExecuteRunningActions();
-    TGAction::RemoveFinishedActions();
-  }
+  void Frame(int ms) { StepGameFrame(clock, control.all, ms); }
   THCharacter* Named(const std::string& name) {
     for (const auto& character : characters)
       if (character->GetHandle().GetName().CStr() == name) return character.get();

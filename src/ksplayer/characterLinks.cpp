@@ -6,18 +6,65 @@
 
 #include "datastruct/datagrp.h"
 #include "datastruct/kestrovane.h"
+#include "ksplayer/actionGame.h"
 #include "ksplayer/characterGame.h"
 #include "ksplayer/control/gameControl.h"
+#include "ksplayer/interactionState.h"
+#include "ksplayer/runningGame.h"
+#include "ksplayer/sceneActionarea.h"
+#include "ksplayer/sceneEvth.h"
 #include "kstables/gameXmlNames.h"
 
 using namespace xmlname;
+
+namespace {
+
+// Execution types of area actions.
+constexpr int kOnAreaEntered = 29;
+constexpr int kOnAreaLeft = 30;
+
+THScene* ShownScene() {
+  TGameControl* control = GetGameControl();
+  return control ? control->GetScene() : nullptr;
+}
+
+// Starts the area's actions of that execution type that are for the
+// character, in link order.
+void StartAreaActions(const TSceneActionArea& area, const TObjectHandle& character, int executionType) {
+  TObjectList areaActions;
+  area.GetHandle().GetLinks(ActionAreaActions, 0, areaActions);
+  for (const TObjectHandle& areaAction : areaActions) {
+    if (!IsAreaActionFor(areaAction, character)) continue;
+    const TObjectHandle action = areaAction.GetLink(AreaActionAction);
+    if (!action.IsNull() && action.GetInt(ActionExecutionType) == executionType) TGAction::AddRunningAction(action);
+  }
+}
+
+}  // namespace
 
 void TGCharacter::MoveIntoScene(const TObjectHandle& scene) {
   TPoint entry{x_, y_};
   TObjectList objects;
   scene.GetLinksSorted(SceneObjects, objects);
   if (!objects.empty() && !objects.front().IsNull()) entry = objects.front().GetPoint(ObjectPosition);
-  PlaceInScene(scene, entry, handle_.GetInt(CharacterDirection));
+  const int direction = handle_.GetInt(CharacterDirection);
+  THScene* shown = ShownScene();
+  if (!shown) {
+    // No shown scene yet (the game is being set up): placed directly.
+    PlaceInScene(scene, entry, direction);
+    return;
+  }
+  // The current character takes the game with it.
+  if (RunningGameObject().GetLink(GameCurrentCharacter) == handle_) {
+    shown->ChangeScene(true, scene, handle_, entry, direction);
+    return;
+  }
+  // The shown scene's characters are collected again when it gains or
+  // loses this one, so it is drawn where it now is.
+  const TObjectHandle& shownScene = shown->GetHandle();
+  const bool collect = !shownScene.IsEmpty() && (scene == shownScene || handle_.GetLink(CharacterScene) == shownScene);
+  shown->PlaceCharacter(handle_, entry, direction, scene);
+  if (collect) shown->CollectCharacters();
 }
 
 void TGCharacter::OnInterfacesChanged() {
@@ -43,18 +90,59 @@ void TGCharacter::OnInterfacesChanged() {
   control->LayoutInterfaces(false, nullptr);
 }
 
-void TGCharacter::UpdateActionAreas() {}
+void TGCharacter::UpdateActionAreas() {
+  const TSceneActionAreas* areas = FindSceneActionAreas(handle_.GetLink(CharacterScene));
+  if (!areas) return;
+  const TPoint position{x_, y_};
+  std::vector<const TSceneActionArea*> inside;
+  for (const auto& area : *areas)
+    if (area->AppliesToCharacter(handle_) && area->Contains(position)) inside.push_back(area.get());
+  // Left areas run their leaving actions; the others stay entered.
+  std::vector<const TSceneActionArea*> staying;
+  for (const TSceneActionArea* area : enteredAreas_) {
+    auto found = std::find(inside.begin(), inside.end(), area);
+    if (found != inside.end()) {
+      inside.erase(found);
+      staying.push_back(area);
+    } else {
+      StartAreaActions(*area, handle_, kOnAreaLeft);
+    }
+  }
+  enteredAreas_ = std::move(staying);
+  for (const TSceneActionArea* area : inside) {
+    StartAreaActions(*area, handle_, kOnAreaEntered);
+    enteredAreas_.push_back(area);
+  }
+}
 
-void TGCharacter::EnterActionAreasAt(const TObjectHandle&) {}
+void TGCharacter::EnterActionAreasAt(const TObjectHandle& scene) {
+  const TSceneActionAreas* areas = FindSceneActionAreas(scene);
+  if (!areas) return;
+  const TPoint position{x_, y_};
+  for (const auto& area : *areas) {
+    if (!area->AppliesToCharacter(handle_) || !area->Contains(position)) continue;
+    enteredAreas_.push_back(area.get());
+    StartAreaActions(*area, handle_, kOnAreaEntered);
+  }
+}
 
 void TGCharacter::GiveItemsToInterfaces() {}
 
 void TGCharacter::UpdateInterfaces() {}
 
-void TGCharacter::ExecuteDestinationOnObject(const TObjectHandle&) {}
+void TGCharacter::ExecuteDestinationOnObject(const TObjectHandle& object) {
+  if (TInteractionState* interaction = RunningInteraction()) interaction->ExecuteDestinationOnObject(handle_, object);
+}
 
-void TGCharacter::ExecuteDestinationOnCharacter(TGCharacter&) {}
+void TGCharacter::ExecuteDestinationOnCharacter(TGCharacter& target) {
+  if (TInteractionState* interaction = RunningInteraction()) interaction->ExecuteDestination(&target);
+}
 
-void TGCharacter::StoreDestinationCommand(int) {}
+void TGCharacter::StoreDestinationCommand(int eventKind) {
+  if (TInteractionState* interaction = RunningInteraction()) interaction->SetDestinationFromActiveCommand(eventKind);
+}
 
-int TGCharacter::LightColourAt(const TPoint&) const { return -1; }
+int TGCharacter::LightColourAt(const TPoint& point) const {
+  const THScene* scene = ShownScene();
+  return scene ? scene->GetLightColor(point) : -1;
+}

@@ -1,8 +1,9 @@
 // The scene commands: scene and character changes (dropped with a trace
 // warning while a scene change fades, and in a skipped cut-scene only noted
-// in the skip context), object fades, the fade effect, light map and
-// brightness, scroll ranges, the way system, scrolling, the scroll
-// character and the quake.
+// in the skip context), placing characters, object fades, the fade effect,
+// light map and brightness, scroll ranges, the way system, keeping objects
+// across scene changes, scrolling, the scroll character, the quake and the
+// snoop display.
 #include "datastruct/datagrp.h"
 #include "datastruct/kestrovane.h"
 #include "graphicslib/paint_control.h"
@@ -11,6 +12,7 @@
 #include "ksplayer/actionGame.h"
 #include "ksplayer/characterGame.h"
 #include "ksplayer/characterSceneCommands.h"
+#include "ksplayer/sceneEvth.h"
 #include "ksplayer/control/gameControl.h"
 #include "ksplayer/traceFlags.h"
 #include "kstables/gameXmlNames.h"
@@ -19,8 +21,17 @@ using namespace xmlname;
 
 namespace {
 
+// The shown scene; null without a game control or before it has one.
+THScene* Scene() {
+  TGameControl* control = GetGameControl();
+  return control ? control->GetScene() : nullptr;
+}
+
 // A scene change is fading in or out.
-bool IsSceneChangeFading() { return false; }
+bool IsSceneChangeFading() {
+  const THScene* scene = Scene();
+  return scene && scene->IsFading();
+}
 
 // The game's shown scene.
 TObjectHandle ShownScene(const TActionCall& call) { return call.Game().GetLink(GameCurrentScene); }
@@ -43,6 +54,41 @@ bool DroppedWhileFading(TActionCall& call, const char* partName) {
   return true;
 }
 
+void ChangeScene(TActionCall& call) {
+  if (DroppedWhileFading(call, "Change scene")) return;
+  const TObjectHandle object = call.Link();
+  THScene* scene = Scene();
+  if (call.IsSkipping()) {
+    if (TSkipContext* context = call.SkipContext()) context->scene = object.GetParent();
+    if (scene) scene->SetCharacterToObject(call.AltLink(), object, call.AltInt());
+  } else if (scene) {
+    scene->ShowSceneOfObject(call.AltLink(), object, call.Int() != 0, call.AltInt());
+  }
+  call.Action().ClearSuspended();
+}
+
+void ShowScene(TActionCall& call) {
+  if (DroppedWhileFading(call, "Show scene")) return;
+  if (call.IsSkipping()) {
+    if (TSkipContext* context = call.SkipContext()) context->scene = call.Link();
+  } else if (THScene* scene = Scene()) {
+    scene->ShowScene(call.Link(), call.Int() != 0);
+  }
+  call.Action().ClearSuspended();
+}
+
+// A menu shown here suspends this action too, and it stays so.
+void ShowCharacter(TActionCall& call) {
+  if (DroppedWhileFading(call, "Show character")) return;
+  TGCharacter* character = CharacterOf(call.Link());
+  const TObjectHandle shown = character ? character->GetHandle().GetLink(CharacterScene) : TObjectHandle();
+  if (call.IsSkipping()) {
+    if (TSkipContext* context = call.SkipContext()) context->scene = shown;
+  } else if (THScene* scene = Scene()) {
+    scene->ShowScene(shown, call.Int() != 0);
+  }
+}
+
 void ChangeCharacter(TActionCall& call) {
   if (DroppedWhileFading(call, "Change character")) return;
   const TObjectHandle character = call.Link();
@@ -50,13 +96,27 @@ void ChangeCharacter(TActionCall& call) {
     TSkipContext* context = call.SkipContext();
     if (!context) return;
     context->character = character;
-    context->scene = LinkOrCurrentCharacter(character).GetLink(CharacterScene);
+    const TGCharacter* changed = CharacterOf(character);
+    context->scene = changed ? changed->GetHandle().GetLink(CharacterScene) : TObjectHandle();
     return;
   }
   TGameControl* control = GetGameControl();
   // Not while somebody speaks or a dialog runs.
   if (!control || !control->NoTextOrDialog()) return;
   control->ChangeCharacter(character, call.Int() != 0, {});
+}
+
+void PlaceCharacterAtObject(TActionCall& call) {
+  const TObjectHandle object = call.AltLink();
+  const int direction = call.Int() == -1 ? object.GetInt(ObjectDirection) : call.Int();
+  if (THScene* scene = Scene()) scene->SetCharacterToObject(LinkOrCurrentCharacter(call.Link()), object, direction);
+}
+
+void PlaceCharacterAtPosition(TActionCall& call) {
+  const TObjectHandle scene = call.AltLink();
+  if (THScene* shown = Scene())
+    shown->SetCharacterPosition(LinkOrCurrentCharacter(call.Link()), scene.IsEmpty() ? ShownScene(call) : scene,
+                                {call.Int(), call.AltInt()});
 }
 
 void FadeObject(TActionCall& call) {
@@ -99,6 +159,12 @@ void SetWaySystem(TActionCall& call) {
   waySystem.GetParent().AddLink(SceneCurrentWaySystem, waySystem, true);
 }
 
+// Kind 0 objects and characters, 1 objects, 2 characters keep their graphics
+// for AltInt further scene changes.
+void KeepObjects(TActionCall& call) {
+  if (THScene* scene = Scene()) scene->KeepObjects(call.Int(), call.AltInt() + 1);
+}
+
 void ScrollToObject(TActionCall& call) {
   TGameControl* control = GetGameControl();
   const TPaintControl* scene = control ? control->GetScenePaintControl() : nullptr;
@@ -130,10 +196,26 @@ void Quake(TActionCall& call) {
   game.SetBool(GameQuake, true, kWriteNotify);
 }
 
+// Int 0 fades the snoop animations in (not in a skip), any other Int out.
+void Snoop(TActionCall& call) {
+  THScene* scene = Scene();
+  if (!scene) return;
+  if (call.Int() != 0)
+    scene->ShowSnoopAnimations(false, call.AltInt());
+  else if (!call.IsSkipping())
+    scene->ShowSnoopAnimations(true, call.AltInt());
+  scene->UpdateSnoopFade();
+}
+
 }  // namespace
 
 void RegisterSceneCommands(TActionCommandGroupRegistrar& group) {
+  group.Add(eCmdChangeScene, &ChangeScene);
+  group.Add(eCmdShowScene, &ShowScene);
+  group.Add(eCmdShowCharacter, &ShowCharacter);
   group.Add(eCmdChangeCharacter, &ChangeCharacter);
+  group.Add(eCmdPlaceCharacterAtObject, &PlaceCharacterAtObject);
+  group.Add(eCmdPlaceCharacterAtPosition, &PlaceCharacterAtPosition);
   group.Add(eCmdFadeObject, &FadeObject);
   group.Add(eCmdSetFadeEffect, &SetFadeEffect);
   group.Add(eCmdSetLightMap, &SetLightMap);
@@ -141,8 +223,10 @@ void RegisterSceneCommands(TActionCommandGroupRegistrar& group) {
   group.Add(eCmdSetHorizontalScrollRange, &SetHorizontalScrollRange);
   group.Add(eCmdSetVerticalScrollRange, &SetVerticalScrollRange);
   group.Add(eCmdSetWaySystem, &SetWaySystem);
+  group.Add(eCmdKeepObjects, &KeepObjects);
   group.Add(eCmdScrollToObject, &ScrollToObject);
   group.Add(eCmdScrollToPoint, &ScrollToPoint);
   group.Add(eCmdSetScrollCharacter, &SetScrollCharacter);
   group.Add(eCmdQuake, &Quake);
+  group.Add(eCmdSnoop, &Snoop);
 }

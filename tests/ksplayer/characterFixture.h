@@ -21,50 +21,45 @@
 
 #include "datastruct/datagrp.h"
 #include "datastruct/kestrovane.h"
-#include "graphicslib/paint_control.h"
 #include "ksplayer/actionCommandTable.h"
 #include "ksplayer/actionGame.h"
 #include "ksplayer/animationGame.h"
 #include "ksplayer/characterEvth.h"
+#include "ksplayer/sceneEvth.h"
 #include "kstables/gameXmlNames.h"
 #include "kstables/tableIds.h"
 #include "testsupport/runtime_fixture.h"
 
-// A game control that knows the characters of a test.
+// A game control that knows the characters of a test (the runtime
+// fixture's list and current character) and shows a scene that is not
+// built unless a test shows it; it records the text, character change and
+// interface calls characters make ("text Hello by Hero align 2", "change
+// character Hero fade 1 scene none", "update interfaces") with the shell
+// calls of its base.
 class TCharacterControl : public TTestGameControl {
  public:
   TCharacterControl(TKestrovane* project, TSoundInterface* sound) : TTestGameControl(project, sound) {
-    scenePaint.SetViewSize(640, 480);
-    SetScenePaintControl(&scenePaint);
+    shownScene.SetViewSize(640, 480);
+    scene = &shownScene;
+    SetScenePaintControl(&shownScene);
   }
 
-  std::vector<TGCharacter*> all;
-  TGCharacter* current = nullptr;
   bool textOrDialog = false;
   std::set<const TKestrovaneObject*> talking;
   bool loadingSavegame = false;
-  TPaintControl scenePaint;
+  THScene shownScene;
   int gameWidth = 640;
   int gameHeight = 480;
-  // Shell operations the characters called ("text Hello by Hero", "follow
-  // Hero", "change character Hero fade 1", "update interfaces", "layout").
-  std::vector<std::string> calls;
 
   void GetGameSize(int& width, int& height) override {
     width = gameWidth;
     height = gameHeight;
   }
-  TGCharacter* GetCurrentCharacter() override { return current; }
-  std::vector<TGCharacter*> GetCharacters() override { return all; }
   TGCharacter* FindCharacter(const TObjectHandle& character) override {
     if (character.IsEmpty()) return nullptr;
-    for (TGCharacter* candidate : all)
+    for (TGCharacter* candidate : characters)
       if (candidate->GetHandle() == character) return candidate;
     return nullptr;
-  }
-  TGCharacter* CharacterOfObject(const TObjectHandle& character) override {
-    TGCharacter* found = FindCharacter(character);
-    return found ? found : current;
   }
   TManagedObject* FindCharacterAnywhere(const TObjectHandle& object) override {
     if (TGCharacter* character = FindCharacter(object)) return character;
@@ -83,16 +78,7 @@ class TCharacterControl : public TTestGameControl {
     calls.push_back("change character " + Name(character) + " fade " + std::to_string(fade) + " scene " +
                     Name(scene));
   }
-  void FollowScrollCharacter(const TObjectHandle& character) override { calls.push_back("follow " + Name(character)); }
   void UpdateInterfaces() override { calls.push_back("update interfaces"); }
-  void LayoutInterfaces(bool, TGInterface*) override { calls.push_back("layout"); }
-
-  std::vector<std::string> CallsStartingWith(const std::string& prefix) const {
-    std::vector<std::string> found;
-    for (const std::string& call : calls)
-      if (call.compare(0, prefix.size(), prefix) == 0) found.push_back(call);
-    return found;
-  }
 
  private:
   static std::string Name(const TObjectHandle& object) { return object.IsEmpty() ? "none" : object.GetName().CStr(); }
@@ -120,12 +106,15 @@ inline void StepGameFrame(TFixedClock& clock, const std::vector<TGCharacter*>& c
 
 class CharacterFixture : public ::testing::Test {
  protected:
+  // Scene changes without a fade: a transition runs on the clock, which the
+  // tests move themselves.
+  CharacterFixture() { runtime.project.gameObject.SetInt(xmlname::GameFadeEffect, 0, kWriteOnChange); }
   using TCharacterPtr = std::unique_ptr<THCharacter>;
 
   ~CharacterFixture() override {
     // Characters go before the running lists the runtime fixture empties.
-    control.all.clear();
-    control.current = nullptr;
+    control.characters.clear();
+    control.currentCharacter = nullptr;
     characters_.clear();
   }
 
@@ -189,9 +178,9 @@ class CharacterFixture : public ::testing::Test {
     if (dress) Dress(made);
     characters_.push_back(std::make_unique<THCharacter>(made, in));
     THCharacter* character = characters_.back().get();
-    control.all.push_back(character);
-    if (!control.current) {
-      control.current = character;
+    control.characters.push_back(character);
+    if (!control.currentCharacter) {
+      control.currentCharacter = character;
       runtime.project.gameObject.AddLink(xmlname::GameCurrentCharacter, made, false);
     }
     character->PlaceInScene(in, position, -1);
@@ -200,7 +189,7 @@ class CharacterFixture : public ::testing::Test {
     return character;
   }
 
-  void Frame(int ms) { StepGameFrame(runtime.clock, control.all, ms); }
+  void Frame(int ms) { StepGameFrame(runtime.clock, control.characters, ms); }
 
   // A writable handle of the character's data object.
   static TObjectHandle DataOf(const TGCharacter* character) { return character->GetHandle(); }

@@ -228,6 +228,23 @@ TEST_F(CharacterTest, TintIsTheCharactersColourOrTheLightOfTheScene) {
   }
 }
 
+TEST_F(CharacterTest, WithoutATintTheLightMapGivesTheColour) {
+  TObjectHandle scene = runtime.project.scene;
+  scene.SetSprite(SceneSprite, TSprite(std::filesystem::path(runtime.project.Picture("room", 640, 480))),
+                  kWriteOnChange);
+  scene.SetPath(SceneLightMap, runtime.project.Picture("light", 64, 48, 0x3060A0), kWriteOnChange);
+  THCharacter* hero = AddCharacter("Hero", {5, 5});
+  control.shownScene.ShowSceneRegistered(scene, false);
+  const int light = control.shownScene.GetLightColor({5, 5});
+  ASSERT_NE(light, -1);
+  ASSERT_NE(light, control.shownScene.GetLightColor({300, 200}));
+  hero->Draw();
+  EXPECT_EQ(hero->GetTint(), light);
+  DataOf(hero).SetInt(CharacterTint, 0x00FF00, kWriteOnChange);
+  hero->Draw();
+  EXPECT_EQ(hero->GetTint(), 0x00FF00);
+}
+
 TEST_F(CharacterTest, StandsTalksAndTurnsWithItsDirection) {
   THCharacter* hero = AddCharacter("Hero", {100, 100});
   TObjectHandle data = hero->GetHandle();

@@ -48,15 +48,15 @@ class CharacterModelTest : public TModelGLTest {
       for (TObjectHandle& animation : animations) animation.SetInt(AnimationModelAnimIndex, 0, kWriteOnChange);
     }
     walker = std::make_unique<THCharacter>(data, project.scene);
-    control.all.push_back(walker.get());
-    control.current = walker.get();
+    control.characters.push_back(walker.get());
+    control.currentCharacter = walker.get();
     walker->PlaceInScene(project.scene, {10, 50}, -1);
     walker->Init();
     walker->RebuildScale();  // as the scene's build does
   }
   void TearDown() override {
-    control.all.clear();
-    control.current = nullptr;
+    control.characters.clear();
+    control.currentCharacter = nullptr;
     walker.reset();
     TGAnimation::DeleteAllRunningAnimations();
     TModelCache::Destroy();

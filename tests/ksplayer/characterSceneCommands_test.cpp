@@ -24,6 +24,7 @@ class CharacterSceneCommandTest : public CharacterFixture {
     WaySystem({{0, 0}, {1000, 0}, {1000, 600}, {0, 600}});
     hero = AddCharacter("Hero", {100, 400});
     gardener = AddCharacter("Gardener", {300, 300}, garden);
+    control.shownScene.ShowSceneRegistered(runtime.project.scene, false);
   }
 
   // Runs the parts as an action for one frame; in skip mode inside a
@@ -64,6 +65,12 @@ TEST_F(CharacterSceneCommandTest, EachCommandDoesWhatItsRowSays) {
   TObjectHandle gardenerData = DataOf(gardener);
   TObjectHandle well = runtime.project.Object(runtime.project.scene, "Well", {600, 420});
   TObjectHandle gate = runtime.project.Object(garden, "Gate", {50, 250});
+  gate.SetInt(ObjectDirection, 90, kWriteOnChange);
+  well.SetInt(ObjectDirection, 180, kWriteOnChange);
+  TObjectHandle menu = runtime.project.Scene("Menu");
+  menu.SetBool(SceneIsMenu, true, kWriteOnChange);
+  const TObjectHandle study = runtime.project.scene;
+  const auto shown = [&] { return game.GetLink(GameCurrentScene); };
   TObjectHandle half = build.Value("Half", 50);
   TObjectHandle font = runtime.project.game.CreateObject(eFonts, game, GameFontLinks);
   TObjectHandle remarks = runtime.project.game.CreateObject(eCommentSets, heroData, CharacterCommentSets);
@@ -71,7 +78,7 @@ TEST_F(CharacterSceneCommandTest, EachCommandDoesWhatItsRowSays) {
   TObjectHandle coat = runtime.project.Outfit(heroData, "Coat");
   TObjectHandle gardenWays = runtime.project.WaySystem(garden, {{0, 0}, {800, 0}, {800, 600}, {0, 600}});
   TObjectHandle wag = build.Action("Wag", {});
-  control.scenePaint.SetViewSize(641, 481);
+  control.shownScene.SetViewSize(641, 481);
   const auto at = [&](THCharacter* c) { return c->GetPosition(); };
   const auto stand = [&] { hero->StopWalking(true); };
   const auto walkAway = [&] { Write(heroData, CharacterDestination, {900, 100}); };
@@ -234,12 +241,77 @@ TEST_F(CharacterSceneCommandTest, EachCommandDoesWhatItsRowSays) {
          control.textOrDialog = false;
          EXPECT_TRUE(control.CallsStartingWith("change").empty());
        }},
+      {"PLACE_CHARACTER_AT_OBJECT facing as the object", {{eCmdPlaceCharacterAtObject, {}, well, -1}}, false, stand,
+       true,
+       [&] {
+         EXPECT_EQ(at(hero), (TPoint{600, 420}));
+         EXPECT_EQ(heroData.GetInt(CharacterDirection), 180);
+       }},
+      {"PLACE_CHARACTER_AT_POSITION", {{eCmdPlaceCharacterAtPosition, heroData, {}, 250, 410}}, false, {}, true,
+       [&] { EXPECT_EQ(at(hero), (TPoint{250, 410})); }},
+      {"PLACE_CHARACTER_AT_POSITION into the shown scene", {{eCmdPlaceCharacterAtPosition, gardenerData, study, 700, 400}},
+       false, {}, true,
+       [&] {
+         EXPECT_EQ(gardenerData.GetLink(CharacterScene), study);
+         EXPECT_EQ(at(gardener), (TPoint{700, 400}));
+         EXPECT_EQ(control.shownScene.GetCharacterList().size(), 2u);
+       }},
+      {"KEEP_OBJECTS 2 keeps the characters", {{eCmdKeepObjects, {}, {}, 2, 3}}, false, {}, true,
+       [&] { EXPECT_EQ(hero->GetKeepCount(), 4); }},
+      {"SNOOP 0 fades the snoop animations in", {{eCmdSnoop, {}, {}, 0, 500}}, false, {}, true,
+       [&] { EXPECT_EQ(control.shownScene.GetSnoopState(), kSnoopFadingIn); }},
+      {"SNOOP 1 fades them out", {{eCmdSnoop, {}, {}, 1, 500}}, false,
+       [&] {
+         runtime.clock.Advance(600);
+         control.shownScene.UpdateSnoopFade();
+         control.shownScene.UpdateSnoopFade();  // shown one frame after the fade arrived
+         ASSERT_EQ(control.shownScene.GetSnoopState(), kSnoopShown);
+       },
+       true,
+       [&] { EXPECT_EQ(control.shownScene.GetSnoopState(), kSnoopFadingOut); }},
+      {"SNOOP 0 in a skip shows nothing", {{eCmdSnoop, {}, {}, 0, 500}}, true, {}, true,
+       [&] { EXPECT_NE(control.shownScene.GetSnoopState(), kSnoopFadingIn); }},
+      {"SHOW_SCENE", {{eCmdShowScene, garden}}, false, {}, true, [&] { EXPECT_EQ(shown(), garden); }},
+      {"SHOW_CHARACTER shows its scene", {{eCmdShowCharacter, heroData}}, false, {}, true,
+       [&] { EXPECT_EQ(shown(), study); }},
+      {"SHOW_SCENE of a menu, which suspends every action, goes on", {{eCmdShowScene, menu}}, false, {}, true,
+       [&] { EXPECT_EQ(shown(), menu); }},
+      {"SHOW_SCENE back from the menu", {{eCmdShowScene, study}}, false, {}, true, [&] { EXPECT_EQ(shown(), study); }},
+      {"CHANGE_SCENE: turned away from the object", {{eCmdChangeScene, gate, {}, 0, -1}}, false, {}, true,
+       [&] {
+         EXPECT_EQ(shown(), garden);
+         EXPECT_EQ(at(hero), (TPoint{50, 250}));
+         EXPECT_EQ(heroData.GetInt(CharacterDirection), 270);
+       }},
+      {"CHANGE_SCENE with a direction", {{eCmdChangeScene, well, {}, 0, 90}}, false, {}, true,
+       [&] {
+         EXPECT_EQ(shown(), study);
+         EXPECT_EQ(at(hero), (TPoint{600, 420}));
+         EXPECT_EQ(heroData.GetInt(CharacterDirection), 90);
+       }},
+      {"SHOW_SCENE in a skip goes into the context", {{eCmdShowScene, garden}}, true, [&] { control.calls.clear(); },
+       true,
+       [&] {
+         EXPECT_EQ(shown(), study);
+         EXPECT_EQ(control.CallsStartingWith("change"),
+                   (std::vector<std::string>{"change character Hero fade 0 scene Garden"}));
+       }},
+      {"CHANGE_SCENE in a skip places the character only", {{eCmdChangeScene, gate, {}, 0, -1}}, true,
+       [&] { control.calls.clear(); }, true,
+       [&] {
+         EXPECT_EQ(shown(), study);
+         EXPECT_EQ(heroData.GetLink(CharacterScene), garden);
+         EXPECT_EQ(at(hero), (TPoint{50, 250}));
+         EXPECT_EQ(control.CallsStartingWith("change"),
+                   (std::vector<std::string>{"change character Hero fade 0 scene Garden"}));
+       }},
       {"CHANGE_CHARACTER in a skip goes into the context", {{eCmdChangeCharacter, gardenerData, {}, 1}}, true,
        [&] { control.calls.clear(); }, true,
        [&] {
-         // The skip's end shows the context's character and scene, unfaded.
+         // The skip's end shows the context's character and scene (where the
+         // gardener was placed above), unfaded.
          EXPECT_EQ(control.CallsStartingWith("change"),
-                   (std::vector<std::string>{"change character Gardener fade 0 scene Garden"}));
+                   (std::vector<std::string>{"change character Gardener fade 0 scene Scene"}));
        }},
   };
   for (const TRow& row : rows) {
@@ -249,6 +321,36 @@ TEST_F(CharacterSceneCommandTest, EachCommandDoesWhatItsRowSays) {
     if (row.check) row.check();
     TGAction::DeleteAllRunningActions();
   }
+}
+
+TEST_F(CharacterSceneCommandTest, SceneAndCharacterChangesAreDroppedWhileASceneChangeFades) {
+  // The garden's entering action runs inside the change, while it fades.
+  TObjectHandle gate = runtime.project.Object(garden, "Gate", {50, 250});
+  TObjectHandle well = runtime.project.Object(runtime.project.scene, "Well", {600, 420});
+  TObjectHandle entering = runtime.project.OwnAction(garden, SceneActions, "Arrive", 31);
+  for (const TPartSpec& part : std::vector<TPartSpec>{{eCmdChangeScene, well}, {eCmdShowScene, runtime.project.scene},
+                                                      {eCmdShowCharacter, DataOf(gardener)},
+                                                      {eCmdChangeCharacter, DataOf(gardener)},
+                                                      {eCmdSetValue, done, {}, 0, 1}})
+    build.Part(entering, part);
+  SetDebugTraceFlags(kTraceActions);
+  TLogCapture log;
+  control.calls.clear();
+  Run({{eCmdChangeScene, gate, {}, 0, -1}}, false);
+  EXPECT_EQ(game.GetLink(GameCurrentScene), garden);
+  EXPECT_TRUE(control.CallsStartingWith("change character").empty());
+  EXPECT_EQ(done.GetInt(ValueInt), 1);  // the action went on past them, and they are not repeated
+  const std::string ofAction =
+      "' action part of action 'Arrive' (data id: " + std::to_string(entering.GetObjectId().GetObjectId()) +
+      ") was not executed because scene is currently faded.";
+  for (const char* part : {"Change scene", "Show scene", "Show character", "Change character"})
+    EXPECT_TRUE(log.Has(LOG_WARNING, std::string("'") + part + ofAction)) << part;
+  // Without the action trace they are dropped silently.
+  SetDebugTraceFlags(0);
+  log.Clear();
+  Run({{eCmdChangeScene, well}}, false);
+  Run({{eCmdChangeScene, gate}}, false);
+  EXPECT_EQ(log.Count(LOG_WARNING), 0u);
 }
 
 TEST_F(CharacterSceneCommandTest, AWaitingWalkWritesOnceAndWaitsUntilTheCharacterStands) {

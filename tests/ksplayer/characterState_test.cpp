@@ -92,18 +92,28 @@ TEST_F(CharacterStateTest, FieldWritesStartStopAndRedirect) {
 }
 
 TEST_F(CharacterStateTest, SceneWrittenFromOutsideMovesTheCharacterToTheFirstObject) {
+  THCharacter* hero = AddCharacter("Hero", {200, 400});
   THCharacter* gardener = AddCharacter("Gardener", {100, 400});
-  AddCharacter("Hero", {200, 400});
   TObjectHandle garden = runtime.project.Scene("Garden");
   runtime.project.Object(garden, "Gate", {40, 300});
   runtime.project.Object(garden, "Bench", {500, 300});
-  TObjectHandle data = gardener->GetHandle();
-  data.AddLink(CharacterScene, garden, true);
-  EXPECT_EQ(data.GetLink(CharacterScene), garden);
+  control.shownScene.ShowSceneRegistered(runtime.project.scene, false);
+  ASSERT_EQ(control.shownScene.GetCharacterList().size(), 2u);
+
+  // Another character goes alone, out of the shown scene's list.
+  DataOf(gardener).AddLink(CharacterScene, garden, true);
+  EXPECT_EQ(DataOf(gardener).GetLink(CharacterScene), garden);
   EXPECT_EQ(gardener->GetPosition(), (TPoint{40, 300}));
-  EXPECT_EQ(data.GetPoint(CharacterPosition), (TPoint{40, 300}));
-  // Out of the shown scene it shows nothing.
-  EXPECT_EQ(gardener->GetMainAnimation(), nullptr);
+  EXPECT_EQ(DataOf(gardener).GetPoint(CharacterPosition), (TPoint{40, 300}));
+  EXPECT_EQ(gardener->GetMainAnimation(), nullptr);  // not shown: shows nothing
+  EXPECT_EQ(control.shownScene.GetCharacterList(), (std::vector<TGCharacter*>{hero}));
+
+  // The current character takes the game along.
+  DataOf(hero).AddLink(CharacterScene, garden, true);
+  EXPECT_EQ(runtime.project.gameObject.GetLink(GameCurrentScene), garden);
+  EXPECT_EQ(hero->GetPosition(), (TPoint{40, 300}));
+  EXPECT_EQ(control.shownScene.GetCharacterList().size(), 2u);
+  EXPECT_NE(gardener->GetMainAnimation(), nullptr);
 }
 
 TEST_F(CharacterStateTest, CommentsComeFromTheBucketOfTheCommand) {

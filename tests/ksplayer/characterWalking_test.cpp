@@ -7,6 +7,8 @@
 #include <algorithm>
 
 #include "ksplayer/characterFixture.h"
+#include "ksplayer/sceneActionarea.h"
+#include "testsupport/action_builder.h"
 #include "kstables/character.h"
 #include "testsupport/log_capture.h"
 
@@ -214,8 +216,8 @@ TEST_F(WalkingTest, WalkingSoundPlaysWhileWalkingInTheShownScene) {
   DataOf(gardener).SetPath(CharacterWalkingSound, "rake.ogg", kWriteNotifyOnChange);
   EXPECT_TRUE(runtime.sound.CallsStartingWith("play").empty());  // standing: silent
 
-  control.scenePaint.SetScrollBounds({0, 0, 1000, 600}, 640, 480);
-  control.scenePaint.SetScrollX(0);
+  control.shownScene.SetScrollBounds({0, 0, 1000, 600}, 640, 480);
+  control.shownScene.SetScrollX(0);
   Write(hero->GetHandle(), CharacterDestination, {600, 400});
   Write(gardener->GetHandle(), CharacterDestination, {300, 100});  // another scene: silent
   // x 160 of 640 is balance -50; volume is the size.
@@ -233,6 +235,45 @@ TEST_F(WalkingTest, WalkingSoundPlaysWhileWalkingInTheShownScene) {
   Write(hero->GetHandle(), CharacterDestination, {100, 400});
   EXPECT_EQ(runtime.sound.CallsStartingWith("play"),
             (std::vector<std::string>{"play steps.ogg vol 100 bal 0 loop 1 reuse 1 fade 0 kind 3 offset 0"}));
+}
+
+TEST_F(WalkingTest, AreaActionsRunOnceOnEnteringAndOnceOnLeaving) {
+  OpenGround();
+  THCharacter* hero = AddCharacter("Hero", {100, 300});
+  THCharacter* gardener = AddCharacter("Gardener", {100, 100});
+  TActionBuilder build(runtime.project);
+  TObjectHandle runs = build.Value("Runs", 0);
+  // Each area action adds its own digit to the value: 1 entering A, 10
+  // leaving A, 100 entering B, 1000 leaving B, 10000 entering C.
+  const auto area = [&](int left, int right, const TObjectHandle& who, int enter, int leave) {
+    TObjectHandle made = runtime.project.game.CreateObject(eActionAreas, runtime.project.scene, SceneActionAreas);
+    made.SetVPoint(ActionAreaPolygon, {{left, 0}, {right, 0}, {right, 600}, {left, 600}}, kWriteOnChange);
+    for (const auto& [type, amount] : {std::pair{29, enter}, std::pair{30, leave}}) {
+      TObjectHandle areaAction = runtime.project.game.CreateObject(eAreaActions, made, ActionAreaActions);
+      if (!who.IsEmpty()) areaAction.AddLink(AreaActionCharacter, who, false);
+      TObjectHandle action = build.Action("Area", {{eCmdSetValue, runs, {}, 1, amount}});
+      action.SetInt(ActionExecutionType, type, kWriteOnChange);
+      areaAction.AddLink(AreaActionAction, action, false);
+    }
+  };
+  area(300, 400, {}, 1, 10);
+  area(380, 500, DataOf(hero), 100, 1000);  // overlaps A
+  area(150, 250, DataOf(gardener), 10000, 100000);  // another character's
+  BuildSceneActionAreas(runtime.project.game);
+  struct TAreasGone {
+    ~TAreasGone() { DeleteSceneActionAreas(); }
+  } gone;
+
+  Write(DataOf(hero), CharacterDestination, {390, 300});
+  WalkUntilStanding(*hero, 50);
+  Frame(50);
+  EXPECT_EQ(runs.GetInt(ValueInt), 101);  // in A and B; standing there runs nothing more
+  EXPECT_EQ(hero->GetEnteredActionAreas().size(), 2u);
+  Write(DataOf(hero), CharacterDestination, {600, 300});
+  WalkUntilStanding(*hero, 50);
+  Frame(50);
+  EXPECT_EQ(runs.GetInt(ValueInt), 1111);
+  EXPECT_TRUE(hero->GetEnteredActionAreas().empty());
 }
 
 }  // namespace

@@ -32,24 +32,24 @@ class DemoCharacters : public ::testing::Test {
       const TObjectHandle start = data.GetLink(CharacterStartObject);
       characters.push_back(std::make_unique<THCharacter>(data, start.GetParent()));
       THCharacter* character = characters.back().get();
-      control.all.push_back(character);
+      control.characters.push_back(character);
       character->PlaceInScene(start.GetParent(), start.GetPoint(ObjectPosition), start.GetInt(ObjectDirection));
     }
     for (const auto& character : characters) {
       character->Init();
       character->RebuildScale();
     }
-    control.current = control.FindCharacter(gameObject.GetLink(GameFirstCharacter));
+    control.currentCharacter = control.FindCharacter(gameObject.GetLink(GameFirstCharacter));
   }
   void TearDown() override {
-    control.all.clear();
-    control.current = nullptr;
+    control.characters.clear();
+    control.currentCharacter = nullptr;
     characters.clear();
     TGAction::DeleteAllRunningActions();
     TGAnimation::DeleteAllRunningAnimations();
     TComposedFileManager::CloseAll();
   }
-  void Frame(int ms) { StepGameFrame(clock, control.all, ms); }
+  void Frame(int ms) { StepGameFrame(clock, control.characters, ms); }
   THCharacter* Named(const std::string& name) {
     for (const auto& character : characters)
       if (character->GetHandle().GetName().CStr() == name) return character.get();

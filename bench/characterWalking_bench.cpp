@@ -1,9 +1,11 @@
 // One game frame of 50 characters walking on one way system (a room with a
-// pond in the middle, way points around it, a scale from way points), as
+// pond in the middle, way points around it, a scale from way points, two
+// action areas by the pond whose actions start on entering and leaving), as
 // the game control steps them: running animations (their walk animations),
 // then UpdateWalking and UpdateFollowing of every character; a character
 // that has arrived is sent on to its next destination (a click: the walk
-// request with its path search) in the same frame. One iteration is 1,000
+// request with its path search) in the same frame; the area actions run
+// (they are empty) with the running actions. One iteration is 1,000
 // frames of 20 ms on a fixed clock. Beside it, in the same run, the bare
 // path: 50 way finders stepping positions along straight lines with the
 // same lengths, sent on when they arrive. "us/frame" is the figure to read
@@ -14,7 +16,9 @@
 #include <vector>
 
 #include "datastruct/datagrp.h"
+#include "ksplayer/actionGame.h"
 #include "ksplayer/characterEvth.h"
+#include "ksplayer/sceneActionarea.h"
 #include "kstables/gameXmlNames.h"
 #include "kstables/tableIds.h"
 #include "testsupport/runtime_fixture.h"
@@ -53,6 +57,11 @@ struct TWalkingWorld {
   std::vector<std::unique_ptr<THCharacter>> characters;
   std::vector<int> next;
 
+  ~TWalkingWorld() {
+    characters.clear();
+    DeleteSceneActionAreas();
+  }
+
   TWalkingWorld() {
     TTestProject& project = runtime.project;
     TObjectHandle ways = project.WaySystem(project.scene, {{0, 0}, {1000, 0}, {1000, 600}, {0, 600}, kPolygonSeparator,
@@ -61,6 +70,18 @@ struct TWalkingWorld {
     const TObjectHandle corners[] = {project.WayPoint(ways, {250, 150}, 60), project.WayPoint(ways, {750, 150}, 70),
                                      project.WayPoint(ways, {750, 450}, 100), project.WayPoint(ways, {250, 450}, 90)};
     for (int i = 0; i < 4; ++i) project.Relate(corners[i], corners[(i + 1) % 4]);
+    // Two strips beside the pond, each with an entering and a leaving action.
+    for (int left : {200, 700}) {
+      TObjectHandle area = project.game.CreateObject(eActionAreas, project.scene, SceneActionAreas);
+      area.SetVPoint(ActionAreaPolygon, {{left, 0}, {left + 100, 0}, {left + 100, 600}, {left, 600}}, kWriteOnChange);
+      for (int type : {29, 30}) {
+        TObjectHandle areaAction = project.game.CreateObject(eAreaActions, area, ActionAreaActions);
+        TObjectHandle action = project.Action("Area");
+        action.SetInt(ActionExecutionType, type, kWriteOnChange);
+        areaAction.AddLink(AreaActionAction, action, false);
+      }
+    }
+    BuildSceneActionAreas(project.game);
     const TVSprite frames = project.Frames({"w0", "w1", "w2", "w3", "w4", "w5"}, 20, 40);
     for (int i = 0; i < kCharacters; ++i) {
       TObjectHandle data = project.Character("Walker", project.scene);
@@ -88,6 +109,8 @@ struct TWalkingWorld {
   void Frame() {
     runtime.clock.Advance(kFrameMs);
     TGAnimation::UpdateRunningAnimations();
+    TGAction::ExecuteRunningActions();
+    TGAction::RemoveFinishedActions();
     for (size_t i = 0; i < characters.size(); ++i) {
       THCharacter& character = *characters[i];
       character.UpdateWalking();

@@ -23,11 +23,6 @@ namespace {
 constexpr int kOnAreaEntered = 29;
 constexpr int kOnAreaLeft = 30;
 
-THScene* ShownScene() {
-  TGameControl* control = GetGameControl();
-  return control ? control->GetScene() : nullptr;
-}
-
 // Starts the area's actions of that execution type that are for the
 // character, in link order.
 void StartAreaActions(const TSceneActionArea& area, const TObjectHandle& character, int executionType) {
@@ -48,7 +43,7 @@ void TGCharacter::MoveIntoScene(const TObjectHandle& scene) {
   scene.GetLinksSorted(SceneObjects, objects);
   if (!objects.empty() && !objects.front().IsNull()) entry = objects.front().GetPoint(ObjectPosition);
   const int direction = handle_.GetInt(CharacterDirection);
-  THScene* shown = ShownScene();
+  THScene* shown = RunningScene();
   if (!shown) {
     // No shown scene yet (the game is being set up): placed directly.
     PlaceInScene(scene, entry, direction);
@@ -143,6 +138,6 @@ void TGCharacter::StoreDestinationCommand(int eventKind) {
 }
 
 int TGCharacter::LightColourAt(const TPoint& point) const {
-  const THScene* scene = ShownScene();
+  const THScene* scene = RunningScene();
   return scene ? scene->GetLightColor(point) : -1;
 }

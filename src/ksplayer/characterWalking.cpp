@@ -14,6 +14,7 @@
 #include "ksplayer/animationGame.h"
 #include "ksplayer/characterGame.h"
 #include "ksplayer/control/gameControl.h"
+#include "ksplayer/runningGame.h"
 #include "kstables/character.h"
 #include "kstables/gameXmlNames.h"
 #include "mmedialib/soundInterface.h"
@@ -27,11 +28,6 @@ namespace {
 constexpr float kMaxStepTimeMs = 500.0f;
 // Ticks per second of a model walk that names no usable speed.
 constexpr int kDefaultModelWalkSpeed = 15;
-
-TSoundInterface* SoundEngine() {
-  TGameControl* control = GetGameControl();
-  return control ? control->GetSoundEngine() : nullptr;
-}
 
 }  // namespace
 
@@ -185,7 +181,7 @@ void TGCharacter::ShiftTimers(int ms) {
 
 void TGCharacter::StartWalkingSound() {
   if (state_ != eCharacterWalking || !hasWalkingSound_ || walkingSoundPlaying_ || !IsInShownScene()) return;
-  TSoundInterface* sound = SoundEngine();
+  TSoundInterface* sound = RunningSoundEngine();
   if (!sound) return;
   TGameControl* control = GetGameControl();
   int width = 0;
@@ -204,7 +200,7 @@ void TGCharacter::StartWalkingSound() {
 
 void TGCharacter::StopWalkingSound() {
   if (!walkingSoundPlaying_) return;
-  if (TSoundInterface* sound = SoundEngine()) sound->StopSoundByFile(walkingSound_);
+  if (TSoundInterface* sound = RunningSoundEngine()) sound->StopSoundByFile(walkingSound_);
   walkingSoundPlaying_ = false;
 }
 

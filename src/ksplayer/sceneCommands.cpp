@@ -12,6 +12,7 @@
 #include "ksplayer/actionGame.h"
 #include "ksplayer/characterGame.h"
 #include "ksplayer/characterSceneCommands.h"
+#include "ksplayer/runningGame.h"
 #include "ksplayer/sceneEvth.h"
 #include "ksplayer/control/gameControl.h"
 #include "ksplayer/traceFlags.h"
@@ -21,15 +22,9 @@ using namespace xmlname;
 
 namespace {
 
-// The shown scene; null without a game control or before it has one.
-THScene* Scene() {
-  TGameControl* control = GetGameControl();
-  return control ? control->GetScene() : nullptr;
-}
-
 // A scene change is fading in or out.
 bool IsSceneChangeFading() {
-  const THScene* scene = Scene();
+  const THScene* scene = RunningScene();
   return scene && scene->IsFading();
 }
 
@@ -57,7 +52,7 @@ bool DroppedWhileFading(TActionCall& call, const char* partName) {
 void ChangeScene(TActionCall& call) {
   if (DroppedWhileFading(call, "Change scene")) return;
   const TObjectHandle object = call.Link();
-  THScene* scene = Scene();
+  THScene* scene = RunningScene();
   if (call.IsSkipping()) {
     if (TSkipContext* context = call.SkipContext()) context->scene = object.GetParent();
     if (scene) scene->SetCharacterToObject(call.AltLink(), object, call.AltInt());
@@ -71,7 +66,7 @@ void ShowScene(TActionCall& call) {
   if (DroppedWhileFading(call, "Show scene")) return;
   if (call.IsSkipping()) {
     if (TSkipContext* context = call.SkipContext()) context->scene = call.Link();
-  } else if (THScene* scene = Scene()) {
+  } else if (THScene* scene = RunningScene()) {
     scene->ShowScene(call.Link(), call.Int() != 0);
   }
   call.Action().ClearSuspended();
@@ -84,7 +79,7 @@ void ShowCharacter(TActionCall& call) {
   const TObjectHandle shown = character ? character->GetHandle().GetLink(CharacterScene) : TObjectHandle();
   if (call.IsSkipping()) {
     if (TSkipContext* context = call.SkipContext()) context->scene = shown;
-  } else if (THScene* scene = Scene()) {
+  } else if (THScene* scene = RunningScene()) {
     scene->ShowScene(shown, call.Int() != 0);
   }
 }
@@ -109,12 +104,13 @@ void ChangeCharacter(TActionCall& call) {
 void PlaceCharacterAtObject(TActionCall& call) {
   const TObjectHandle object = call.AltLink();
   const int direction = call.Int() == -1 ? object.GetInt(ObjectDirection) : call.Int();
-  if (THScene* scene = Scene()) scene->SetCharacterToObject(LinkOrCurrentCharacter(call.Link()), object, direction);
+  if (THScene* scene = RunningScene())
+    scene->SetCharacterToObject(LinkOrCurrentCharacter(call.Link()), object, direction);
 }
 
 void PlaceCharacterAtPosition(TActionCall& call) {
   const TObjectHandle scene = call.AltLink();
-  if (THScene* shown = Scene())
+  if (THScene* shown = RunningScene())
     shown->SetCharacterPosition(LinkOrCurrentCharacter(call.Link()), scene.IsEmpty() ? ShownScene(call) : scene,
                                 {call.Int(), call.AltInt()});
 }
@@ -162,7 +158,7 @@ void SetWaySystem(TActionCall& call) {
 // Kind 0 objects and characters, 1 objects, 2 characters keep their graphics
 // for AltInt further scene changes.
 void KeepObjects(TActionCall& call) {
-  if (THScene* scene = Scene()) scene->KeepObjects(call.Int(), call.AltInt() + 1);
+  if (THScene* scene = RunningScene()) scene->KeepObjects(call.Int(), call.AltInt() + 1);
 }
 
 void ScrollToObject(TActionCall& call) {
@@ -198,7 +194,7 @@ void Quake(TActionCall& call) {
 
 // Int 0 fades the snoop animations in (not in a skip), any other Int out.
 void Snoop(TActionCall& call) {
-  THScene* scene = Scene();
+  THScene* scene = RunningScene();
   if (!scene) return;
   if (call.Int() != 0)
     scene->ShowSnoopAnimations(false, call.AltInt());

@@ -26,6 +26,8 @@ enum TDemoCommand : int {
   kPartStartDialog = 13,
   kPartSayText = 23,
   kPartPause = 30,
+  kPartWalkToObject = 31,
+  kPartSetCharacterDirection = 58,
   kPartIfValue = 69,
   kPartSetValue = 70,
   kPartSetCondition = 139,
@@ -59,6 +61,8 @@ struct TDemoContext {
   // Where the hero starts, and where a scene change puts him.
   TObjectHandle studyStart;
   TObjectHandle studyDoorSpot;
+  // The study's window, where the hero looks out at the start.
+  TObjectHandle studyWindow;
   TObjectHandle gardenGateSpot;
 
   TObjectHandle keyTaken;

@@ -24,7 +24,12 @@ int FramePauseMs(bool inputFocus, int elapsedMs) {
   return elapsedMs < kFocusedFrameMs ? kFocusedFrameMs - elapsedMs : 0;
 }
 
-TMainLoop::TMainLoop() { mouse_.SetHoldTime(ShellState().holdTime); }
+TMainLoop::TMainLoop() {
+  mouse_.SetHoldTime(ShellState().holdTime);
+  // A playing movie hands the window's events and the quit request on here.
+  if (TGameControl* game = GetGameControl())
+    game->SetMovieHostHandler([this](const SDL_Event& event) { HandleEvent(event); });
+}
 
 void TMainLoop::RunMainLoopStep() {
   if (!running_) return;
@@ -44,6 +49,8 @@ void TMainLoop::RunMainLoopStep() {
   }
 
   frameStopwatch_.Restart();
+  // The game may change its hold time while it runs.
+  mouse_.SetHoldTime(ShellState().holdTime);
   if (game) {
     const TPoint position = mouse_.Position();
     game->DispatchMouseEvent(eEvtMouseMove, position);

@@ -17,6 +17,7 @@
 #include "ksplayer/control/gameControl.h"
 #include "ksplayer/control/gameControlFactory.h"
 #include "ksplayer/debug/memoryStatistics.h"
+#include "ksplayer/control/gameScripting.h"
 #include "ksplayer/main/configFile.h"
 #include "ksplayer/main/engineVersion.h"
 #include "ksplayer/main/mainLoop.h"
@@ -166,6 +167,7 @@ bool TPlayerShell::Init() {
     if (values_.noSounds) sound->SetDisabled(true);
   }
   gameControl_->EnableMovies(!values_.noVideos);
+  OpenScriptState(*gameControl_->GetGameData());
 
   const TObjectHandle settings = gameControl_->GetGameData()->GetGameObject();
   const TPoint resolution = settings.GetPoint(GameWindowResolution);
@@ -264,6 +266,8 @@ void TPlayerShell::ShutdownApplication(bool writeVolumes) {
     std::unique_ptr<TKestrovane> gameData = gameControl_->ReleaseGameData();
     SetGameControl(nullptr);
     gameControl_.reset();
+    // Closing collects the script values, and the objects they held.
+    CloseScriptState();
     gameData.reset();
     TKestrovane::FreeFieldTable();
   }

@@ -1,0 +1,109 @@
+// The game control's life, its engines and its reactions to the game
+// object's fields.
+#include "ksplayer/control/gameControlEvth.h"
+
+#include "baselib/composedfileManager.h"
+#include "kscommon/fontManager.h"
+#include "kstables/gameXmlNames.h"
+#include "kstables/kestrovaneGame.h"
+#include "kstables/text.h"
+#include "ksplayer/actionGame.h"
+#include "ksplayer/animationGame.h"
+#include "ksplayer/control/cursorControl.h"
+#include "ksplayer/main/staticSetup.h"
+#include "mmedialib/movie.h"
+#include "mmedialib/soundFFMPEG.h"
+#include "mmedialib/steamSdk.h"
+#include "modellib/modelCache.h"
+
+namespace {
+
+using namespace xmlname;
+
+// GameScrollSpeed is in pixels per second; the scrolling counts in ms.
+constexpr float kMsPerSecond = 1000.0f;
+
+}  // namespace
+
+THGameControl::THGameControl(std::unique_ptr<TSoundInterface> soundEngine)
+    : game_(std::make_unique<TKestrovaneGame>()),
+      soundEngine_(soundEngine ? std::move(soundEngine) : std::make_unique<TSoundFFMPEG>()),
+      fontManager_(std::make_unique<TFontManager>()),
+      cursorControl_(std::make_unique<TCursorControl>()),
+      steam_(std::make_unique<TSteamSDK>()),
+      movie_(std::make_unique<TMovie>()),
+      previousControl_(GetGameControl()) {
+  SetGameControl(this);
+}
+
+THGameControl::~THGameControl() {
+  if (handlerRegistered_ && game_) game_->GetGameObject().RemoveEventHandler(this);
+  handlerRegistered_ = false;
+  if (moviePlaying_) movie_->Stop();
+  DeleteLoadingControl();
+  TearDownRunningGame();
+  TComposedFileManager::CloseSideContainers();
+  if (GetGameControl() == this) SetGameControl(previousControl_);
+}
+
+void THGameControl::TearDownRunningGame() {
+  // The animations go first, while the models they show still have their
+  // OpenGL context; then the models, then the actions that started them.
+  TGAnimation::DeleteAllRunningAnimations();
+  TModelCache::Destroy();
+  TGAction::DeleteAllRunningActions();
+  keyActions_.clear();
+  cursorControl_->Clear();
+  // Script handlers name functions of the game's own scripts.
+  mainLoopHandlers_.clear();
+  SetMouseEventHandlers({});
+  TGAnimation::SetStartedHandler({});
+  TGAnimation::SetStoppedHandler({});
+}
+
+TKestrovane* THGameControl::GetGameData() { return game_.get(); }
+
+std::unique_ptr<TKestrovane> THGameControl::ReleaseGameData() {
+  if (handlerRegistered_ && game_) game_->GetGameObject().RemoveEventHandler(this);
+  handlerRegistered_ = false;
+  return std::move(game_);
+}
+
+void THGameControl::RegisterGameHandler() {
+  if (!game_ || handlerRegistered_) return;
+  TObjectHandle gameObject = game_->GetGameObject();
+  if (gameObject.IsNull()) return;
+  gameObject.AddEventHandler(this, kEventFieldChanged);
+  handlerRegistered_ = true;
+}
+
+void THGameControl::OnEvent(int key, int fieldId, TKestrovaneObject* linked) {
+  if (key != kEventFieldChanged || !game_) return;
+  TObjectHandle gameObject = game_->GetGameObject();
+  switch (fieldId) {
+    case GameScrollSpeed: SetScrollSpeed(static_cast<float>(gameObject.GetInt(GameScrollSpeed)) / kMsPerSecond); break;
+    case GameStandardLanguage: SetTextLanguage(gameObject.GetLink(GameStandardLanguage)); break;
+    case GameSpeechLanguage: SetSpeechLanguage(gameObject.GetLink(GameSpeechLanguage)); break;
+    case GameHoldTime: ShellState().holdTime = gameObject.GetInt(GameHoldTime); break;
+    case GameCurrentText:
+    case GameHideCursor:
+      cursorControl_->SetVisible(gameObject.GetLink(GameCurrentText).IsEmpty() && !gameObject.GetBool(GameHideCursor));
+      break;
+    case GameActiveCommand: {
+      TObjectHandle command = gameObject.GetLink(GameActiveCommand);
+      if (command.IsEmpty()) break;
+      command.GetParent().AddLink(InterfaceActiveCommand, command, true);
+      cursorControl_->ChangeCursor(command.GetObjectId().GetObjectId(), false);
+      break;
+    }
+    case GameQuake:
+    case GameQuakeForce:
+    case GameQuakeSpeed:
+      if (gameObject.GetBool(GameQuake))
+        StartQuake(gameObject.GetInt(GameQuakeForce), gameObject.GetInt(GameQuakeSpeed));
+      else
+        StopQuake();
+      break;
+    default: break;
+  }
+}

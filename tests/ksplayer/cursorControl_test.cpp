@@ -114,9 +114,21 @@ TEST_F(CursorControlTest, DroppingTheItemShowsTheLookOfWhatIsUnderTheMouse) {
   cursor.SetCursor(false, IdOf(arrow), true);
   cursor.DropItemCursor(true);  // no item: nothing
   EXPECT_EQ(Shown(), entry->inactiveAnimation);
-  TObjectHandle key = runtime.project.Object(runtime.project.scene, "Key");
+  TObjectHandle key = runtime.project.Item("Key");
+  TObjectHandle sprite = runtime.project.game.CreateObject(eSprites, key, ObjectSprite);
+  sprite.SetSprite(SpriteSprite, runtime.project.Frames({"key"}, 30, 10)[0], kWriteOnChange);
   cursor.SetItemCursor(key);
   EXPECT_TRUE(cursor.HasItemCursor());
+  // The item is drawn centred on the mouse under the cursor's look, and the
+  // action text starts at the middle of its right edge.
+  cursor.SetPosition(200, 100);
+  runtime.graphics.Clear();
+  cursor.Paint();
+  const auto sprites = runtime.graphics.Sprites();
+  ASSERT_EQ(sprites.size(), 2u);
+  EXPECT_FLOAT_EQ(sprites[0].dest.x, 185.0f);
+  EXPECT_FLOAT_EQ(sprites[0].dest.y, 95.0f);
+  EXPECT_EQ(cursor.GetTextPosition(), (TPoint{215, 100}));
   cursor.DropItemCursor(true);
   EXPECT_FALSE(cursor.HasItemCursor());
   EXPECT_EQ(Shown(), entry->activeAnimation);

@@ -6,6 +6,7 @@
 #include "graphicslib/picture.h"
 #include "kstables/gameXmlNames.h"
 #include "ksplayer/animationGame.h"
+#include "ksplayer/itemGame.h"
 
 namespace {
 
@@ -117,21 +118,27 @@ void TCursorControl::ShowAnimation(const TObjectHandle& animation) {
   shown_ = TGAnimation::StartAnimation(animation, this, false, kNaturalSize);
 }
 
-void TCursorControl::SetItemCursor(const TObjectHandle& item) { item_ = item; }
+void TCursorControl::SetItemCursor(const TObjectHandle& item) {
+  itemCursor_.reset();
+  // The cursor shows the item's picture, not the animation it plays in
+  // interfaces.
+  if (!item.IsEmpty()) itemCursor_ = std::make_unique<TGItem>(item, false);
+}
 
 void TCursorControl::DropItemCursor(bool usableUnderMouse) {
-  if (item_.IsEmpty()) return;
-  item_.Reset();
+  if (!itemCursor_) return;
+  itemCursor_.reset();
   if (usableUnderMouse)
     ShowActiveCursor();
   else
     ShowInactiveCursor();
 }
 
-bool TCursorControl::HasItemCursor() const { return !item_.IsEmpty(); }
+bool TCursorControl::HasItemCursor() const { return itemCursor_ != nullptr; }
 
 TPoint TCursorControl::GetTextPosition() {
   TPoint at = position_;
+  if (itemCursor_) return itemCursor_->GetCenteredPosition();
   if (!shown_) return at;
   if (const TPictureIO* picture = shown_->GetCurrentPicture()) {
     const TPoint centre = shown_->GetAnimationObjectRef().GetPoint(AnimationCenter);
@@ -141,13 +148,17 @@ TPoint TCursorControl::GetTextPosition() {
 }
 
 void TCursorControl::Paint() {
+  if (itemCursor_) {
+    itemCursor_->SetDrawPosition(position_);
+    itemCursor_->Draw();
+  }
   if (!shown_) return;
   shown_->SetPositionAndSize(position_, kUnchangedSize);
   shown_->Draw(1.0f);
 }
 
 void TCursorControl::Clear() {
-  item_.Reset();
+  itemCursor_.reset();
   for (auto& entry : entries_) {
     TGAnimation::UnloadAnimation(entry->activeAnimation);
     TGAnimation::UnloadAnimation(entry->inactiveAnimation);

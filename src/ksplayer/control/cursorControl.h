@@ -18,6 +18,7 @@
 #include "ksplayer/animationOwner.h"
 
 class TGAnimation;
+class TGItem;
 
 class TCursorControl : public TPaintControl, public TAnimationOwner {
  public:
@@ -86,7 +87,7 @@ class TCursorControl : public TPaintControl, public TAnimationOwner {
   TCursorEntry* current_ = nullptr;
   TPoint position_;
   TGAnimation* shown_ = nullptr;
-  TObjectHandle item_;
+  std::unique_ptr<TGItem> itemCursor_;
 };
 
 // The name a cursor's animation is given: the cursor's name with

@@ -8,7 +8,11 @@
 #include "kstables/kestrovaneGame.h"
 #include "kstables/text.h"
 #include "ksplayer/actionGame.h"
+#include "ksplayer/actionTextDrawing.h"
 #include "ksplayer/animationGame.h"
+#include "ksplayer/interactionState.h"
+#include "ksplayer/sceneActionarea.h"
+#include "ksplayer/sceneEvth.h"
 #include "ksplayer/control/cursorControl.h"
 #include "ksplayer/main/staticSetup.h"
 #include "mmedialib/movie.h"
@@ -32,6 +36,8 @@ THGameControl::THGameControl(std::unique_ptr<TSoundInterface> soundEngine)
       cursorControl_(std::make_unique<TCursorControl>()),
       steam_(std::make_unique<TSteamSDK>()),
       movie_(std::make_unique<TMovie>()),
+      interaction_(std::make_unique<TInteractionState>()),
+      scene_(std::make_unique<THScene>()),
       previousControl_(GetGameControl()) {
   SetGameControl(this);
 }
@@ -54,6 +60,13 @@ void THGameControl::TearDownRunningGame() {
   TGAction::DeleteAllRunningActions();
   keyActions_.clear();
   cursorControl_->Clear();
+  interfacesUnderMouse_.clear();
+  sceneToShow_.Reset();
+  // Nothing under the mouse may point at the scene's objects when they go.
+  SetScenePaintControl(nullptr);
+  interaction_ = std::make_unique<TInteractionState>();
+  scene_.reset();
+  DeleteSceneActionAreas();
   // Script handlers name functions of the game's own scripts.
   mainLoopHandlers_.clear();
   SetMouseEventHandlers({});
@@ -77,6 +90,25 @@ void THGameControl::RegisterGameHandler() {
   handlerRegistered_ = true;
 }
 
+void THGameControl::SetItemCursor(const TObjectHandle& item) { cursorControl_->SetItemCursor(item); }
+
+void THGameControl::DropItemCursor() { cursorControl_->DropItemCursor(interaction_->IsCurrentObjectUsable()); }
+
+void THGameControl::SetCursor(int id, bool active) { cursorControl_->SetCursor(active, id, active); }
+
+void THGameControl::SetCursorVisible(bool visible) { cursorControl_->SetVisible(visible); }
+
+bool THGameControl::IsCursorVisible() { return cursorControl_->IsVisible(); }
+
+void THGameControl::PaintCursor(bool withActionText) {
+  if (!cursorControl_->IsVisible()) return;
+  cursorControl_->Paint();
+  if (!withActionText || !game_ || game_->GetGameObject().GetInt(GameDrawActionText) == 0) return;
+  int width = 0, height = 0;
+  GetGameSize(width, height);
+  DrawActionText(*fontManager_, *interaction_, cursorControl_->GetTextPosition(), {width, height});
+}
+
 void THGameControl::OnEvent(int key, int fieldId, TKestrovaneObject* linked) {
   if (key != kEventFieldChanged || !game_) return;
   TObjectHandle gameObject = game_->GetGameObject();
@@ -85,17 +117,41 @@ void THGameControl::OnEvent(int key, int fieldId, TKestrovaneObject* linked) {
     case GameStandardLanguage: SetTextLanguage(gameObject.GetLink(GameStandardLanguage)); break;
     case GameSpeechLanguage: SetSpeechLanguage(gameObject.GetLink(GameSpeechLanguage)); break;
     case GameHoldTime: ShellState().holdTime = gameObject.GetInt(GameHoldTime); break;
+    case GameCurrentScene:
+      if (scene_) scene_->EnterScene(gameObject.GetLink(GameCurrentScene), true);
+      break;
+    case GameScrollPosition:
+      if (scene_) {
+        const TPoint position = gameObject.GetPoint(GameScrollPosition);
+        scene_->SetScrollX(static_cast<float>(position.x));
+        scene_->SetScrollY(static_cast<float>(position.y));
+      }
+      break;
+    case GameScrollToPoint:
+      // The frame update scrolls there from now on.
+      gameObject.SetBool(GameScrollTo, true, kWriteOnChange);
+      if (scene_) scene_->SetEdgeScrollEnabled(false);
+      break;
     case GameCurrentText:
     case GameHideCursor:
+      // A scene change shows the cursor again when it is done.
+      if (scene_ && scene_->IsFading()) break;
       cursorControl_->SetVisible(gameObject.GetLink(GameCurrentText).IsEmpty() && !gameObject.GetBool(GameHideCursor));
       break;
+    case GameSavedObject: interaction_->LoadSavedObject(); break;
     case GameActiveCommand: {
       TObjectHandle command = gameObject.GetLink(GameActiveCommand);
       if (command.IsEmpty()) break;
       command.GetParent().AddLink(InterfaceActiveCommand, command, true);
       cursorControl_->ChangeCursor(command.GetObjectId().GetObjectId(), false);
+      // A dragged item stays on the cursor under a command that drags.
+      if (!(gameObject.GetBool(GameUsedItemPicked) && command.GetBool(ButtonDraggable))) interaction_->DropUsedItem();
       break;
     }
+    case GameUsedItem:
+    case GameUsedItemPicked:
+      interaction_->SetUsedItem(gameObject.GetLink(GameUsedItem), gameObject.GetBool(GameUsedItemPicked));
+      break;
     case GameQuake:
     case GameQuakeForce:
     case GameQuakeSpeed:

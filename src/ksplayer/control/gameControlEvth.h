@@ -29,6 +29,7 @@
 
 class TCursorControl;
 class TFontManager;
+class TInteractionState;
 class TKestrovaneGame;
 class TMovie;
 class TSoundInterface;
@@ -50,6 +51,20 @@ class THGameControl : public TGameControl, public TEventHandlerInterface {
   std::unique_ptr<TKestrovane> ReleaseGameData() override;
   // The game file as opened (absolute).
   const std::filesystem::path& GetGamePath() const { return gamePath_; }
+  THScene* GetScene() override { return scene_.get(); }
+  TInteractionState* GetInteraction() override { return interaction_.get(); }
+
+  // --- the cursor as the runtime sets it (gameControlEvth.cpp) -------------
+  void SetItemCursor(const TObjectHandle& item) override;
+  void DropItemCursor() override;
+  // A menu's cursor by its own id, shown active; a command's cursor by the
+  // command's id, shown inactive.
+  void SetCursor(int id, bool active) override;
+  void SetCursorVisible(bool visible) override;
+  bool IsCursorVisible() override;
+  // The cursor, with the action text beside it when asked and the game
+  // draws one.
+  void PaintCursor(bool withActionText) override;
 
   // --- loading and starting (gameControlLoad.cpp) --------------------------
   bool PreLoad(std::string& gamePath, std::string& password, bool withLoadingScreen) override;
@@ -85,6 +100,14 @@ class THGameControl : public TGameControl, public TEventHandlerInterface {
   void OnKeyUp(const std::string& text, int keyCode, int modifiers) override;
   // What the key rules see of the game now.
   TKeyState CurrentKeyState();
+  // --- the mouse (gameControlInput.cpp) --------------------------------------
+  void OnMouseMove(const TPoint& position) override;
+  void OnMouseClick(const TPoint& position, int code) override;
+  void OnLeftHolding(const TPoint& position) override;
+  void RefreshMouseMove() override;
+  void ResetInteraction() override;
+  // (-1, -1) until the mouse first moved.
+  TPoint GetLastMousePosition() const { return lastMousePosition_; }
 
   // --- the game object's fields (gameControlEvth.cpp) -----------------------
   void OnEvent(int key, int fieldId, TKestrovaneObject* linked) override;
@@ -121,6 +144,11 @@ class THGameControl : public TGameControl, public TEventHandlerInterface {
   // The side containers named by the game object, opened with the game data
   // password.
   static void OpenSideContainersOf(const TObjectHandle& gameObject);
+  // A game action started by a mouse button, when the game names one.
+  void StartGameAction(int field);
+  // The current character's Characters object when it stands in the shown
+  // scene; empty otherwise.
+  TObjectHandle CharacterInShownScene() const;
   // Replacement at the start of a frame; false leaves the running game.
   bool ReplaceGameNow(const std::filesystem::path& gameFile, bool runStartAction);
   // Everything the running game holds of its project goes, before the
@@ -134,12 +162,21 @@ class THGameControl : public TGameControl, public TEventHandlerInterface {
   std::unique_ptr<TCursorControl> cursorControl_;
   std::unique_ptr<TSteamSDK> steam_;
   std::unique_ptr<TMovie> movie_;
+  std::unique_ptr<TInteractionState> interaction_;
+  // The shown scene; a replaced game gets a new one, since it holds objects
+  // of the old project.
+  std::unique_ptr<THScene> scene_;
   int movieKind_ = 0;
   bool moviePlaying_ = false;
   // The process-wide game control before this one: back when this one goes.
   TGameControl* previousControl_;
 
   std::filesystem::path gamePath_;
+  // GameFirstScene, shown by ShowCurrentScene.
+  TObjectHandle sceneToShow_;
+  TPoint lastMousePosition_{-1, -1};
+  // The Interfaces objects under the mouse at the last move.
+  TObjectList interfacesUnderMouse_;
   std::vector<TKeyAction> keyActions_;
   std::vector<std::string> mainLoopHandlers_;
   int spriteCacheCount_ = 0;

@@ -19,8 +19,13 @@
 #include "ksplayer/actionGame.h"
 #include "ksplayer/control/cursorControl.h"
 #include "ksplayer/control/gameControlEvth.h"
+#include "ksplayer/control/gameControlFactory.h"
 #include "ksplayer/control/gameScripting.h"
 #include "ksplayer/control/loadingControl.h"
+#include "ksplayer/debug/console.h"
+#include "ksplayer/debug/memoryStatistics.h"
+#include "ksplayer/sceneActionarea.h"
+#include "ksplayer/sceneEvth.h"
 #include "ksplayer/scripting/scriptingutils.h"
 #include "mmedialib/soundInterface.h"
 
@@ -127,7 +132,10 @@ bool THGameControl::LoadProject(TKestrovaneGame& project, const std::string& gam
   const TPoint size = project.GetGameObject().GetPoint(GameWindowResolution);
   SetGameSize(size.x, size.y);
   if (withLoadingScreen) ShowLoadingScreen();
-  if (!project.LoadGame(gamePath, password, 1, false, withLoadingScreen ? this : nullptr, nullptr)) {
+  BeginMemoryMeasure("Struktur");
+  const bool loaded = project.LoadGame(gamePath, password, 1, false, withLoadingScreen ? this : nullptr, nullptr);
+  EndMemoryMeasure();
+  if (!loaded) {
     LOG_ERR("Error loading game data from file '%s'", gamePath.c_str());
     return false;
   }
@@ -168,12 +176,21 @@ bool THGameControl::SetUpLoadedGame(const std::string& language, bool withLoadin
 
 bool THGameControl::Init() {
   TObjectHandle gameObject = game_->GetGameObject();
-  gameObject.AddLink(GameCurrentScene, gameObject.GetLink(GameFirstScene), true);
+  sceneToShow_ = gameObject.GetLink(GameFirstScene);
+  gameObject.AddLink(GameCurrentScene, sceneToShow_, true);
   gameObject.SetBool(GameScrollCenterCharacter, true, kWriteOnChange);
   gameObject.SetBool(GameScrollTo, false, kWriteOnChange);
   gameObject.SetPoint(GameScrollPosition, {0, 0}, kWriteOnChange);
   gameObject.SetInt(GameScrollDirectionHorizontal, 0, kWriteOnChange);
   gameObject.SetInt(GameScrollDirectionVertical, 0, kWriteOnChange);
+
+  if (!scene_) scene_ = std::make_unique<THScene>();
+  int width = 0, height = 0;
+  GetGameSize(width, height);
+  scene_->InitSize(width, height);
+  SetScenePaintControl(scene_.get());
+  lastMousePosition_ = {-1, -1};
+  BuildSceneActionAreas(*game_);
   TStopwatch stopwatch;
 
   if (!InitCharacters()) return false;
@@ -184,6 +201,7 @@ bool THGameControl::Init() {
   InitKeyActions();
   InitScripts();
   LOG_MSG("Scripts loaded. Needed time: %ld ms", static_cast<long>(stopwatch.Elapsed()));
+  GetConsole().InitLayout();
   return true;
 }
 
@@ -214,6 +232,7 @@ void THGameControl::InitScripts() { RunDefinitionScripts(*game_); }
 void THGameControl::ShowCurrentScene() {
   TBusy busy(*this);
   if (TSoundInterface* sound = GetSoundEngine()) sound->StopAll();
+  if (scene_) scene_->EnterScene(sceneToShow_, false);
 }
 
 void THGameControl::RunStartAction() {
@@ -299,3 +318,5 @@ void THGameControl::RunPendingRequests() {
   pendingReplace_.reset();
   ReplaceGameNow(request.gameFile, request.runStartAction);
 }
+
+std::unique_ptr<TGameControl> CreateGameControl() { return std::make_unique<THGameControl>(); }

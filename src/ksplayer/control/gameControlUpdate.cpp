@@ -10,7 +10,10 @@
 #include "kscommon/scripting/scriptServices.h"
 #include "ksplayer/actionGame.h"
 #include "ksplayer/animationGame.h"
+#include "ksplayer/control/cursorControl.h"
 #include "ksplayer/control/gameControlEvth.h"
+#include "ksplayer/interactionState.h"
+#include "ksplayer/sceneEvth.h"
 #include "mmedialib/soundInterface.h"
 
 void THGameControl::Update() {
@@ -20,10 +23,21 @@ void THGameControl::Update() {
 
   TGAnimation::UpdateRunningAnimations();
 
+  // The cursor's look: active over something usable.
+  if (interaction_->IsCurrentObjectUsable())
+    cursorControl_->ShowActiveCursor();
+  else
+    cursorControl_->ShowInactiveCursor();
+
   TGAction::ExecuteRunningActions();
-  TGAction::RemoveFinishedActions();
+  // Actions that ended during a scene change's fade are still its own.
+  if (!scene_ || !scene_->IsFading()) TGAction::RemoveFinishedActions();
 
   UpdateEdgeScrolling();
+  if (scene_) {
+    scene_->SortObjectsByDrawOrder();
+    scene_->UpdateSnoopFade();
+  }
 
   if (TSoundInterface* sound = GetSoundEngine()) {
     sound->RemoveFinishedSounds();

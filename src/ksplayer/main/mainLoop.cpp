@@ -4,6 +4,7 @@
 #include "graphicslib/graphics_instance.h"
 #include "graphicslib/graphics_interface.h"
 #include "ksplayer/control/gameControl.h"
+#include "ksplayer/main/inputFeed.h"
 #include "ksplayer/main/staticSetup.h"
 #include "mmedialib/soundInterface.h"
 #include "platform/terminationSignals.h"
@@ -38,6 +39,11 @@ void TMainLoop::RunMainLoopStep() {
     game->UpdateMovie();
     if (platform::IsTerminationRequested()) running_ = false;
     return;
+  }
+  if (windowShown_) {
+    AdvanceSessionClock();
+    const TShellState& shell = ShellState();
+    if (feed_) feed_->BeforeFrame(++frame_, shell.viewport, shell.gameSize);
   }
   SDL_Event event;
   while (SDL_PollEvent(&event)) HandleEvent(event);

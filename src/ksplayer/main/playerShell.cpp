@@ -58,6 +58,8 @@ TPlayerShell::TPlayerShell() = default;
 TPlayerShell::~TPlayerShell() = default;
 
 int TPlayerShell::Run(const std::vector<std::string>& arguments) {
+  // A scripted session's clock runs before any timing starts.
+  InstallSessionClock();
   const std::vector<std::string> options(arguments.size() > 1 ? arguments.begin() + 1 : arguments.end(),
                                          arguments.end());
   std::string report;
@@ -110,6 +112,7 @@ int TPlayerShell::Run(const std::vector<std::string>& arguments) {
   }
 
   TMainLoop loop;
+  loop.SetInputFeed(feed_.get());
   QueueScriptedInput();
   while (loop.IsRunning()) loop.RunMainLoopStep();
   ShutdownApplication(true);
@@ -193,7 +196,12 @@ bool TPlayerShell::Init() {
   SDL_ShowCursor(SDL_DISABLE);
 
   capture_ = TFrameCapture::FromEnvironment();
-  if (capture_.IsActive()) gameControl_->SetBeforePresent([this] { capture_.OnFramePainted(); });
+  feed_ = TInputFeed::FromEnvironment();
+  if (capture_.IsActive() || feed_)
+    gameControl_->SetBeforePresent([this] {
+      capture_.OnFramePainted();
+      if (feed_) feed_->OnFramePainted();
+    });
 
   if (!gameControl_->LoadAndInitGame(gamePath, password, values_.language, true)) return false;
   LOG_MSG("Time needed for loading game: %ld msec", static_cast<long>(stopwatch.Elapsed()));

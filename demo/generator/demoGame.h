@@ -26,6 +26,9 @@ enum TDemoCommand : int {
   kPartStartDialog = 13,
   kPartSayText = 23,
   kPartPause = 30,
+  kPartWalkToObject = 31,
+  kPartQuitGame = 55,
+  kPartSetCharacterDirection = 58,
   kPartIfValue = 69,
   kPartSetValue = 70,
   kPartSetCondition = 139,
@@ -33,6 +36,9 @@ enum TDemoCommand : int {
   kPartAddRemoveItem = 150,
   kPartLoadSaveAutosave = 145,
 };
+
+// The key code of Q, which quits the game.
+inline constexpr int kKeyQ = 'q';
 
 // Execution types the demo uses.
 enum TDemoExecution : int {
@@ -64,6 +70,8 @@ struct TDemoContext {
   // Where the hero starts, and where a scene change puts him.
   TObjectHandle studyStart;
   TObjectHandle studyDoorSpot;
+  // The study's window, where the hero looks out at the start.
+  TObjectHandle studyWindow;
   TObjectHandle gardenGateSpot;
 
   TObjectHandle keyTaken;
@@ -97,3 +105,5 @@ void BuildGardener(TDemoProject& demo, TDemoContext& context);
 // glTF, shown by a small character's outfit.
 void BuildCrystal(TDemoProject& demo, TDemoContext& context);
 void BuildStartAction(TDemoProject& demo, TDemoContext& context);
+// The game's key bindings: Q quits.
+void BuildKeys(TDemoProject& demo, TDemoContext& context);

@@ -11,6 +11,7 @@
 #include "ksplayer/actionTextDrawing.h"
 #include "ksplayer/animationGame.h"
 #include "ksplayer/interactionState.h"
+#include "ksplayer/interfaceEvth.h"
 #include "ksplayer/sceneActionarea.h"
 #include "ksplayer/sceneEvth.h"
 #include "ksplayer/control/cursorControl.h"
@@ -61,6 +62,7 @@ void THGameControl::TearDownRunningGame() {
   keyActions_.clear();
   cursorControl_->Clear();
   interfacesUnderMouse_.clear();
+  interfaces_.clear();
   sceneToShow_.Reset();
   // Nothing under the mouse may point at the scene's objects when they go.
   SetScenePaintControl(nullptr);

@@ -98,6 +98,8 @@ void THGameControl::DropItemCursor() { cursorControl_->DropItemCursor(interactio
 
 void THGameControl::SetCursor(int id, bool active) { cursorControl_->SetCursor(active, id, active); }
 
+void THGameControl::ChangeCursor(int id, bool isCursor) { cursorControl_->ChangeCursor(id, isCursor); }
+
 void THGameControl::SetCursorVisible(bool visible) { cursorControl_->SetVisible(visible); }
 
 bool THGameControl::IsCursorVisible() { return cursorControl_->IsVisible(); }

@@ -62,6 +62,8 @@ class THGameControl : public TGameControl, public TEventHandlerInterface {
   // A menu's cursor by its own id, shown active; a command's cursor by the
   // command's id, shown inactive.
   void SetCursor(int id, bool active) override;
+  // The same ids, keeping the cursor's active or inactive look.
+  void ChangeCursor(int id, bool isCursor) override;
   void SetCursorVisible(bool visible) override;
   bool IsCursorVisible() override;
   // The cursor, with the action text beside it when asked and the game

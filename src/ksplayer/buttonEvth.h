@@ -19,10 +19,8 @@ class THButton : public TMButton, public TEventHandlerInterface {
 
   void OnEvent(int key, int fieldId, TKestrovaneObject* linked) override;
 
-  // Registers with every plain condition of the tree under condition; path
-  // holds the combined conditions above it, to find cycles.
-  void RegisterConditions(const TObjectHandle& condition, TObjectList& path);
-  void UnregisterConditions();
+  // The plain conditions of ButtonCondition's tree it watches
+  // (conditionWatch.h).
   const TObjectList& GetRegisteredConditions() const { return registered_; }
   TGInterface* GetOwnerInterface() const { return owner_; }
 

@@ -14,6 +14,7 @@
 #include "ksplayer/control/gameControl.h"
 #include "ksplayer/interactionState.h"
 #include "ksplayer/itemGame.h"
+#include "ksplayer/runningGame.h"
 #include "kstables/button.h"
 #include "kstables/gameXmlNames.h"
 #include "kstables/interface.h"
@@ -21,11 +22,6 @@
 using namespace xmlname;
 
 namespace {
-
-TInteractionState* Interaction() {
-  TMasterControl* control = GetMasterControl();
-  return control ? control->GetInteraction() : nullptr;
-}
 
 TObjectHandle GameObject(const TObjectHandle& interface) {
   TKestrovane* project = interface.GetOwner();
@@ -94,7 +90,7 @@ TGInterface::TGInterface(const TObjectHandle& interface) : TKesObjRef(interface)
 
 TGInterface::~TGInterface() {
   // Nothing of it may stay the object under the mouse.
-  if (TInteractionState* interaction = Interaction()) {
+  if (TInteractionState* interaction = RunningInteraction()) {
     for (THButton* button : buttons_) interaction->ForgetDrawnObject(button);
     for (const auto& item : items_) interaction->ForgetDrawnObject(item.get());
   }
@@ -208,7 +204,7 @@ void TGInterface::Paint() {
 void TGInterface::DrawActionText() {
   TMasterControl* control = GetMasterControl();
   TFontManager* fonts = control ? control->GetFontManager() : nullptr;
-  TInteractionState* interaction = Interaction();
+  TInteractionState* interaction = RunningInteraction();
   if (!fonts || !interaction) return;
   fonts->SelectFont(handle_.GetLink(InterfaceActionTextFont));
   const std::string text = interaction->GetActionText();
@@ -272,7 +268,7 @@ void TGInterface::SetItems(const TObjectList& objects) {
   }
   for (auto& old : items_) {
     if (!old) continue;
-    if (TInteractionState* interaction = Interaction()) {
+    if (TInteractionState* interaction = RunningInteraction()) {
       interaction->ForgetObject(old->GetHandle());
       interaction->ForgetDrawnObject(old.get());
     }
@@ -344,7 +340,7 @@ void TGInterface::Restore() {
 
 void TGInterface::DeleteItems() {
   for (auto& item : items_)
-    if (TInteractionState* interaction = Interaction()) interaction->ForgetDrawnObject(item.get());
+    if (TInteractionState* interaction = RunningInteraction()) interaction->ForgetDrawnObject(item.get());
   items_.clear();
 }
 

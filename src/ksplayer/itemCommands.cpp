@@ -7,17 +7,13 @@
 #include "ksplayer/control/gameControl.h"
 #include "ksplayer/interactionState.h"
 #include "ksplayer/interfaceCommands.h"
+#include "ksplayer/runningGame.h"
 #include "kstables/character.h"
 #include "kstables/gameXmlNames.h"
 
 using namespace xmlname;
 
 namespace {
-
-TInteractionState* Interaction() {
-  TMasterControl* control = GetMasterControl();
-  return control ? control->GetInteraction() : nullptr;
-}
 
 // The character named, or the current one.
 TObjectHandle CharacterOr(TActionCall& call, const TObjectHandle& character) {
@@ -32,13 +28,13 @@ void AddRemoveItem(TActionCall& call) {
     return;
   }
   // A removed item cannot stay the used item.
-  if (TInteractionState* interaction = Interaction()) interaction->ClearUsedItemIfEqual(item);
+  if (TInteractionState* interaction = RunningInteraction()) interaction->ClearUsedItemIfEqual(item);
   character.RemoveItem(item);
 }
 
 void ClearItems(TActionCall& call) {
   TObjectHandle character = CharacterOr(call, call.Link());
-  if (TInteractionState* interaction = Interaction()) interaction->ClearUsedItem(false);
+  if (TInteractionState* interaction = RunningInteraction()) interaction->ClearUsedItem(false);
   character.SetLinks(CharacterItems, {}, true);
 }
 
@@ -55,15 +51,15 @@ void GiveAllItems(TActionCall& call) {
 }
 
 void SetUsedItem(TActionCall& call) {
-  if (TInteractionState* interaction = Interaction()) interaction->SetUsedItem(call.Link(), call.Int() == 1);
+  if (TInteractionState* interaction = RunningInteraction()) interaction->SetUsedItem(call.Link(), call.Int() == 1);
 }
 
 void SaveObject(TActionCall&) {
-  if (TInteractionState* interaction = Interaction()) interaction->SaveCurrentObject();
+  if (TInteractionState* interaction = RunningInteraction()) interaction->SaveCurrentObject();
 }
 
 void ClickSavedObject(TActionCall&) {
-  if (TInteractionState* interaction = Interaction()) interaction->ClickSavedObject();
+  if (TInteractionState* interaction = RunningInteraction()) interaction->ClickSavedObject();
 }
 
 void ClearSavedObject(TActionCall& call) { call.Game().ClearLink(GameSavedObject, true); }

@@ -45,6 +45,7 @@ class TArgParser {
   bool IsEditFlagSet() const;
 
   size_t GetArgumentCount() const { return arguments_.size(); }
+  size_t GetFlagCount() const { return flags_.size(); }
   void Clear();
 
  private:

@@ -50,6 +50,21 @@ const TArgValue* TCommand::Argument(size_t index) const {
 
 const TArgValue* TCommand::Flag(const std::string& name) const { return parser_.FindFlagArgument(name); }
 
+std::string TCommand::StringArgument(size_t index) const {
+  const TArgValue* value = Argument(index);
+  return value ? value->GetString() : std::string();
+}
+
+int TCommand::IntArgument(size_t index, int fallback) const {
+  const TArgValue* value = Argument(index);
+  return value ? value->GetInt() : fallback;
+}
+
+bool TCommand::BoolArgument(size_t index, bool fallback) const {
+  const TArgValue* value = Argument(index);
+  return value ? value->GetBool() : fallback;
+}
+
 int RunCommandEntry(lua_State* L, const char* name, const char* entryName, TCommandFactory make) {
   const int argumentCount = lua_gettop(L);
   auto* command = LuaNewBox<std::unique_ptr<TCommand>>(L);

@@ -74,6 +74,10 @@ class TCommand {
   const TArgValue* Argument(size_t index) const;
   // The flag by long or short name; null when not given.
   const TArgValue* Flag(const std::string& name) const;
+  // The argument's value by kind; the fallback when it was not given.
+  std::string StringArgument(size_t index) const;
+  int IntArgument(size_t index, int fallback) const;
+  bool BoolArgument(size_t index, bool fallback) const;
 
   TArgParser parser_;
   TArgValue result_;

@@ -24,8 +24,8 @@ class CmdGetObject : public TCommand {
   }
 
   bool Do() override {
-    if (const TArgValue* path = Argument(0)) path_ = path->GetString();
-    if (const TArgValue* log = Argument(1)) logWarning_ = log->GetBool();
+    path_ = StringArgument(0);
+    logWarning_ = BoolArgument(1, true);
     return Redo();
   }
 

@@ -28,6 +28,7 @@ enum TDemoCommand : int {
   kPartPause = 30,
   kPartIfValue = 69,
   kPartSetValue = 70,
+  kPartExecuteScript = 137,
   kPartSetCondition = 139,
   kPartIfCondition = 140,
   kPartAddRemoveItem = 150,
@@ -35,6 +36,7 @@ enum TDemoCommand : int {
 
 // Execution types the demo uses.
 enum TDemoExecution : int {
+  kOnOtherAction = 5,    // started by another action or a script
   kOnCommand = 6,        // an action command, walking there first
   kOnCommandAtOnce = 17, // an action command, run where the character stands
 };
@@ -59,6 +61,7 @@ struct TDemoContext {
   // Where the hero starts, and where a scene change puts him.
   TObjectHandle studyStart;
   TObjectHandle studyDoorSpot;
+  TObjectHandle studyWindow;
   TObjectHandle gardenGateSpot;
 
   TObjectHandle keyTaken;
@@ -91,3 +94,6 @@ void BuildGardener(TDemoProject& demo, TDemoContext& context);
 // glTF, shown by a small character's outfit.
 void BuildCrystal(TDemoProject& demo, TDemoContext& context);
 void BuildStartAction(TDemoProject& demo, TDemoContext& context);
+// A script behind the study's window: looking out, the hero daydreams while
+// the music softens.
+void BuildScripts(TDemoProject& demo, TDemoContext& context);

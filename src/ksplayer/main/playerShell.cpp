@@ -24,6 +24,7 @@
 #include "ksplayer/main/scriptedInput.h"
 #include "ksplayer/main/miniDumper.h"
 #include "ksplayer/main/staticSetup.h"
+#include "ksplayer/scripting/playercommands.h"
 #include "mmedialib/soundInterface.h"
 #include "platform/terminationSignals.h"
 #include "platform/userdirs.h"
@@ -166,6 +167,9 @@ bool TPlayerShell::Init() {
     if (values_.noSounds) sound->SetDisabled(true);
   }
   gameControl_->EnableMovies(!values_.noVideos);
+  // Scripts may call the commands from here on; the game's own scripts run
+  // once it is loaded.
+  RegisterPlayerCommands(*gameControl_->GetGameData(), TStandardPaths().GetConfigDir());
 
   const TObjectHandle settings = gameControl_->GetGameData()->GetGameObject();
   const TPoint resolution = settings.GetPoint(GameWindowResolution);
@@ -264,6 +268,9 @@ void TPlayerShell::ShutdownApplication(bool writeVolumes) {
     std::unique_ptr<TKestrovane> gameData = gameControl_->ReleaseGameData();
     SetGameControl(nullptr);
     gameControl_.reset();
+    // Closing the script state releases the objects its values hold, so it
+    // goes before the project.
+    ShutdownPlayerCommands();
     gameData.reset();
     TKestrovane::FreeFieldTable();
   }

@@ -1,8 +1,14 @@
 // The sound and volume commands against a sound engine double that keeps
 // its sounds by id, so a test sees what each command asked and answered.
+#include <cstdlib>
+#include <fstream>
 #include <map>
 
+#include "mmedialib/soundFFMPEG.h"
 #include "playerCommandFixture.h"
+#include "synth/synthEncode.h"
+#include "synth/synthSignal.h"
+#include "testsupport/scratch_dir.h"
 
 namespace {
 
@@ -166,6 +172,29 @@ TEST_F(SoundCommands, WithoutSoundEngine) {
                  "toggleSoundPause(1), setSoundProperty(1), getSoundProperty(1, 'balance'), getVolume(0)"),
             "-1, -1, false, false, false, 0, -1");
   EXPECT_EQ(Eval("setVolume(0, 10)"), "");
+}
+
+// The sound engine itself, on OpenAL Soft's silent output: a property not
+// given keeps the sound's own value, which the engine then scales again.
+TEST_F(SoundCommands, SetSoundPropertyWithTheSoundEngine) {
+  setenv("ALSOFT_DRIVERS", "null", 0);
+  TScratchDir dir;
+  const std::filesystem::path tone = dir.Path() / "tone.wav";
+  const std::vector<uint8_t> bytes = synth::EncodeWav(synth::Tone(440.0, 0.5, 1.0, 22050));
+  std::ofstream(tone, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                              static_cast<std::streamsize>(bytes.size()));
+  TSoundFFMPEG engine;
+  engine.SetVolumes(-1, 50, -1, -1, -1);
+  control.sound = &engine;
+  EXPECT_EQ(Eval("tone = startSound('kespath:" + tone.string() + "', {flags=1, vol=80, bal=20, lop=true}); "
+                 "return tone >= 0"),
+            "true");
+  EXPECT_EQ(Eval("return setSoundProperty(tone, {flags=1, balance=-40})"), "true");
+  EXPECT_EQ(Eval("return getSoundProperty(tone, 'volume'), getSoundProperty(tone, 'balance'), "
+                 "getSoundProperty(tone, 'loop')"),
+            "40, -40, true");
+  EXPECT_EQ(Eval("return stopSound(tone)"), "true");
+  control.sound = nullptr;
 }
 
 }  // namespace

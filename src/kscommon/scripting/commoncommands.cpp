@@ -20,7 +20,6 @@ class CmdGetObject : public TCommand {
     syntax.AddArg(kArgBool, false);
     syntax.AddArgDoc("logWarning", "true (the default): a missing object is reported in the log.");
     syntax.AddResult("kestrovaneObject", "The object, or an empty object if no object was found.");
-    AddCommandToDocGroup(kName, "KesObjectCmds");
   }
 
   bool Do() override {
@@ -54,7 +53,6 @@ class CmdGetTime : public TCommand {
     syntax.AddFlagDoc("reset", "Restarts the timer after the time was taken.", "", "");
     syntax.AddResult("time", "Milliseconds.");
     syntax.AddExample("", "local start = getTime()\n-- ...\nprint(getTime() - start)");
-    AddCommandToDocGroup(kName, "KesObjectCmds");
   }
 
   bool Do() override {
@@ -82,6 +80,8 @@ const TCommandDefinition kCmdGetObject = DefineCommand<CmdGetObject>();
 const TCommandDefinition kCmdGetTime = DefineCommand<CmdGetTime>();
 
 void RegisterCommonCommands(lua_State* L) {
-  RegisterScriptCommand(L, kCmdGetObject);
-  RegisterScriptCommand(L, kCmdGetTime);
+  for (const TCommandDefinition* command : {&kCmdGetObject, &kCmdGetTime}) {
+    RegisterScriptCommand(L, *command);
+    AddCommandToDocGroup(command->name, "KesObjectCmds");
+  }
 }

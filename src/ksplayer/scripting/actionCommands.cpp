@@ -24,7 +24,6 @@ class CmdStartAction : public TCommand {
     syntax.description = "Starts an action; an action that already runs is not started again.";
     AddObjectArgument(syntax, "action", "The action to start.");
     syntax.AddResult("kestrovaneObject", "The active action, or an empty object when nothing was started.");
-    AddCommandToDocGroup(kName, "KesPlayerCmds");
   }
 
   bool Do() override {
@@ -49,7 +48,6 @@ class CmdStopAction : public TCommand {
   static void BuildSyntax(TArgSyntax& syntax) {
     syntax.description = "Stops a running action, given by the active action startAction answered.";
     AddObjectArgument(syntax, "action", "The active action to stop.");
-    AddCommandToDocGroup(kName, "KesPlayerCmds");
   }
 
   bool Do() override {
@@ -77,7 +75,6 @@ class CmdStartAnimation : public TCommand {
     syntax.AddArg(kArgBool, false);
     syntax.AddArgDoc("reverse", "true plays the frames in reverse order (default false).");
     syntax.AddResult("kestrovaneObject", "The active animation, or an empty object when nothing was started.");
-    AddCommandToDocGroup(kName, "KesPlayerCmds");
   }
 
   bool Do() override {
@@ -104,7 +101,6 @@ class CmdStopAnimation : public TCommand {
   static void BuildSyntax(TArgSyntax& syntax) {
     syntax.description = "Stops an animation.";
     AddObjectArgument(syntax, "animation", "The animation to stop.");
-    AddCommandToDocGroup(kName, "KesPlayerCmds");
   }
 
   bool Do() override {

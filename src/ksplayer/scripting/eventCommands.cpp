@@ -53,7 +53,6 @@ class CmdRegisterEventHandler : public TCommand {
     AddNameArguments(syntax, "event", "eventHandler");
     syntax.AddArg(kArgIntList, false);
     syntax.AddArgDoc("eventFlags", "The mouse event codes (eEvtMouseMove ...), only for \"mouseEvent\".");
-    AddCommandToDocGroup(kName, "KesPlayerCmds");
   }
 
   bool Do() override {
@@ -109,7 +108,6 @@ class CmdUnregisterEventHandler : public TCommand {
     syntax.SetVersion("4.0");
     syntax.description = "Unregisters an event handler function for a specific event.";
     AddNameArguments(syntax, "event", "eventHandler");
-    AddCommandToDocGroup(kName, "KesPlayerCmds");
   }
 
   bool Do() override {
@@ -147,7 +145,6 @@ class CmdRegisterHookFunction : public TCommand {
   static void BuildSyntax(TArgSyntax& syntax) {
     syntax.description = "Registers a hook function for a specific operation.";
     AddNameArguments(syntax, "hook", "hookFunction");
-    AddCommandToDocGroup(kName, "KesPlayerCmds");
   }
 
   bool Do() override {

@@ -25,7 +25,10 @@ const TCommandDefinition* const kPlayerCommands[] = {
 void RegisterPlayerCommands(TKestrovane& project, const std::string& userDir) {
   InitScripting(project, userDir);
   lua_State* L = GetLuaState();
-  for (const TCommandDefinition* command : kPlayerCommands) RegisterScriptCommand(L, *command);
+  for (const TCommandDefinition* command : kPlayerCommands) {
+    RegisterScriptCommand(L, *command);
+    AddCommandToDocGroup(command->name, "KesPlayerCmds");
+  }
   // The command functions are the engine's, never a game's script variables.
   RecordBuiltinGlobals();
 }

@@ -37,7 +37,6 @@ class CmdGetProperty : public TCommand {
                      "\"platform\" (the string \"linux\"), \"steam_initialized\" (true when the Steam library was "
                      "loaded) or \"system_language\" (the English name of the system's language, or \"unknown\").");
     syntax.AddResult("property", "The property's value (string or bool).");
-    AddCommandToDocGroup(kName, "KesPlayerCmds");
   }
 
   bool Do() override {
@@ -75,7 +74,6 @@ class CmdReplaceGame : public TCommand {
     syntax.description = "Replaces the game with a file relative from the current file.";
     syntax.AddArg(kArgPath, true);
     syntax.AddArgDoc("path", "Relative filename of game file.");
-    AddCommandToDocGroup(kName, "KesPlayerCmds");
   }
 
   bool Do() override {
@@ -105,7 +103,6 @@ class CmdStartDefaultBrowser : public TCommand {
     syntax.AddArg(kArgString, true);
     syntax.AddArgDoc("Url", "The url which should be opened");
     syntax.AddResult("status", "true when the overlay or the browser took the address.");
-    AddCommandToDocGroup(kName, "KesPlayerCmds");
   }
 
   bool Do() override {

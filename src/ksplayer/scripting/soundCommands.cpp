@@ -55,6 +55,17 @@ struct TSoundFlags {
 
 class TSoundCommand : public TCommand {
  protected:
+  // The sound file of argument 0 into file; false, with the warning, when
+  // there is none.
+  bool TakeSoundFile(std::filesystem::path& file, const char* function, const char* missing) const {
+    const TArgValue* path = Argument(0);
+    if (!path) {
+      KS_LOG_AS(LOG_WARNING, function, "%s", missing);
+      return false;
+    }
+    file = SoundFile(*path);
+    return true;
+  }
   TSoundFlags GivenFlags() const { return {Flag("volume"), Flag("balance"), Flag("loop"), Flag("offset")}; }
   int SoundIdArgument() const { return IntArgument(0, -1); }
 };
@@ -70,16 +81,10 @@ class CmdStartSound : public TSoundCommand {
     AddSoundItemArgument(syntax);
     AddSoundFlags(syntax);
     syntax.AddResult("soundID", "The id of the started sound, -1 when it did not start.");
-    AddCommandToDocGroup(kName, "KesPlayerCmds");
   }
 
   bool Do() override {
-    const TArgValue* path = Argument(0);
-    if (!path) {
-      KS_LOG_AS(LOG_WARNING, "CmdStartSound::Do", "startSound without sounditem");
-      return false;
-    }
-    file_ = SoundFile(*path);
+    if (!TakeSoundFile(file_, "CmdStartSound::Do", "startSound without sounditem")) return false;
     const TSoundFlags flags = GivenFlags();
     if (flags.volume) volume_ = flags.volume->GetInt();
     if (flags.balance) balance_ = flags.balance->GetInt();
@@ -129,7 +134,6 @@ class CmdStopSound : public TSoundIdCommand<CmdStopSound> {
     syntax.description = "Stops the specified sound.";
     AddSoundIdArgument(syntax);
     syntax.AddResult("status", "true when the sound was found and stopped.");
-    AddCommandToDocGroup(kName, "KesPlayerCmds");
   }
   static bool Apply(TSoundInterface& sound, int id) { return sound.StopSound(id); }
 };
@@ -144,7 +148,6 @@ class CmdToggleSoundPause : public TSoundIdCommand<CmdToggleSoundPause> {
     syntax.description = "Pause/resume the specified sound.";
     AddSoundIdArgument(syntax);
     syntax.AddResult("status", "true when the sound was found and paused or resumed.");
-    AddCommandToDocGroup(kName, "KesPlayerCmds");
   }
   static bool Apply(TSoundInterface& sound, int id) { return sound.ToggleSoundPause(id); }
 };
@@ -159,17 +162,10 @@ class CmdGetSoundId : public TSoundCommand {
     syntax.description = "Gets the sound ID of the specified sound if it is currently active.";
     AddSoundItemArgument(syntax);
     syntax.AddResult("soundID", "The id of the playing sound of that file, else -1.");
-    AddCommandToDocGroup(kName, "KesPlayerCmds");
   }
 
   bool Do() override {
-    const TArgValue* path = Argument(0);
-    if (!path) {
-      KS_LOG_AS(LOG_WARNING, "CmdGetSoundId::Do", "getSoundId without sounditem");
-      return false;
-    }
-    file_ = SoundFile(*path);
-    return Redo();
+    return TakeSoundFile(file_, "CmdGetSoundId::Do", "getSoundId without sounditem") && Redo();
   }
   bool Redo() override {
     TSoundInterface* sound = CommandSoundEngine();
@@ -222,7 +218,6 @@ class CmdGetSoundProperty : public TSoundCommand {
     syntax.AddArg(kArgString, true);
     syntax.AddArgDoc("property", "volume, balance, offset, duration, loop, playing or paused.");
     syntax.AddResult("property", "The property's value (int or bool).");
-    AddCommandToDocGroup(kName, "KesPlayerCmds");
   }
 
   bool Do() override {
@@ -265,7 +260,6 @@ class CmdSetSoundProperty : public TSoundCommand {
     AddSoundIdArgument(syntax);
     AddSoundFlags(syntax);
     syntax.AddResult("status", "true when the sound was found.");
-    AddCommandToDocGroup(kName, "KesPlayerCmds");
   }
 
   bool Do() override {
@@ -316,7 +310,6 @@ class CmdGetVolume : public TCommand {
     syntax.description = "Returns the general volume for background music, sound or speech output.";
     AddVolumeTypeArgument(syntax);
     syntax.AddResult("volume", "0 to 100.");
-    AddCommandToDocGroup(kName, "KesPlayerCmds");
   }
 
   bool Do() override {
@@ -350,7 +343,6 @@ class CmdSetVolume : public TCommand {
     AddVolumeTypeArgument(syntax);
     syntax.AddArg(kArgInt, true);
     syntax.AddArgDoc("volume", "0 to 100.");
-    AddCommandToDocGroup(kName, "KesPlayerCmds");
   }
 
   bool Do() override {

@@ -29,7 +29,6 @@ class CmdGetSteamStat : public TCommand {
     DescribeSteamCommand(syntax, "Returns the requested steam stat.");
     AddApiNameArgument(syntax);
     syntax.AddResult("stat", "The integer value of the stat or -1 if the stat could not be retrieved.");
-    AddCommandToDocGroup(kName, "KesPlayerCmds");
   }
 
   bool Do() override {
@@ -57,7 +56,6 @@ class CmdSetSteamStat : public TCommand {
     syntax.AddArg(kArgInt, true);
     syntax.AddArgDoc("value", "The new value.");
     syntax.AddResult("success", "true when Steam took and stored the value.");
-    AddCommandToDocGroup(kName, "KesPlayerCmds");
   }
 
   bool Do() override {
@@ -86,7 +84,6 @@ class CmdResetSteamStats : public TCommand {
     syntax.AddArg(kArgBool, false);
     syntax.AddArgDoc("resetAchievements", "true clears the achievements too (default false).");
     syntax.AddResult("success", "true when Steam reset the statistics.");
-    AddCommandToDocGroup(kName, "KesPlayerCmds");
   }
 
   bool Do() override {
@@ -112,7 +109,6 @@ class CmdGetSteamAchievement : public TCommand {
     DescribeSteamCommand(syntax, "Gets current state of an achievement.");
     AddApiNameArgument(syntax);
     syntax.AddResult("achievement", "true when it is done; false also when it could not be read.");
-    AddCommandToDocGroup(kName, "KesPlayerCmds");
   }
 
   bool Do() override {
@@ -140,7 +136,6 @@ class CmdSetSteamAchievement : public TCommand {
     syntax.AddFlag("clr", "clear", kArgBool, false);
     syntax.AddFlagDoc("clear", "true clears the achievement instead (default false).", "", "");
     syntax.AddResult("success", "true when Steam took and stored the change.");
-    AddCommandToDocGroup(kName, "KesPlayerCmds");
   }
 
   bool Do() override {

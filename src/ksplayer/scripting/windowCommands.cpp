@@ -58,7 +58,6 @@ class CmdCreateScreenshot : public TCommand {
                       "", "");
     syntax.AddExample("", "createScreenshot(\"shots/title.png\")");
     syntax.AddExample("", "createScreenshot({flags=1, clear=true})");
-    AddCommandToDocGroup(kName, "KesPlayerCmds");
   }
 
   bool Do() override {
@@ -121,7 +120,6 @@ class CmdGetCursorPos : public TCommand {
     syntax.SetVersion("3.3");
     syntax.description = "Returns the current absolute cursor position.";
     syntax.AddResult("pos", "A table with x and y, in game pixels.");
-    AddCommandToDocGroup(kName, "KesPlayerCmds");
   }
 
   bool Do() override { return Redo(); }
@@ -142,7 +140,6 @@ class CmdSetCursorPos : public TCommand {
     syntax.description = "Sets the absolute cursor position.";
     syntax.AddArg(kArgPoint, true);
     syntax.AddArgDoc("pos", "A table with x and y, in game pixels.");
-    AddCommandToDocGroup(kName, "KesPlayerCmds");
   }
 
   bool Do() override {
@@ -174,7 +171,6 @@ class CmdGetWindowBrightness : public TCommand {
     syntax.SetVersion("4.0");
     syntax.description =
         "Returns the brightness (gamma) for the window. 0 is completely dark, 100 is normal brightness.";
-    AddCommandToDocGroup(kName, "KesPlayerCmds");
   }
 
   bool Do() override { return Redo(); }
@@ -199,7 +195,6 @@ class CmdSetWindowBrightness : public TCommand {
     syntax.description = "Sets the brightness (gamma) for the window.";
     syntax.AddArg(kArgInt, true);
     syntax.AddArgDoc("Brightness", "0 (completely dark) to 100 (normal).");
-    AddCommandToDocGroup(kName, "KesPlayerCmds");
   }
 
   bool Do() override {
@@ -231,7 +226,6 @@ class CmdSetWindowTitle : public TCommand {
     syntax.description = "Sets the window title.";
     syntax.AddArg(kArgString, true);
     syntax.AddArgDoc("WindowTitle", "The text of the window's title bar.");
-    AddCommandToDocGroup(kName, "KesPlayerCmds");
   }
 
   bool Do() override {

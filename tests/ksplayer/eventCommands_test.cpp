@@ -21,6 +21,7 @@ TEST_F(EventCommands, RegistrationsReachTheirKeepers) {
   EXPECT_EQ(TGAnimation::GetStartedHandler(), "onStart");
   EXPECT_EQ(TGAnimation::GetStoppedHandler(), "onStop");
   EXPECT_EQ(control.mainLoopHandlers, (std::vector<std::string>{"+tick", "-tick"}));
+  EXPECT_EQ(control.interaction.GetActionTextHook(), "actionText");
   const auto& mouse = control.GetMouseEventHandlers();
   ASSERT_EQ(mouse.size(), 2u);
   EXPECT_EQ(mouse[0].functionName, "onClick");

@@ -12,6 +12,7 @@
 #include "baselib/log.h"
 #include "ksplayer/animationGame.h"
 #include "ksplayer/control/gameControl.h"
+#include "ksplayer/interactionState.h"
 #include "ksplayer/scripting/playerCommandList.h"
 
 namespace {
@@ -26,6 +27,7 @@ enum TScriptEvent : int {
 };
 constexpr std::array<const char*, 6> kEventNames = {"animationStarted", "animationStopped", "textStarted",
                                                     "textStopped",      "mainLoop",         "mouseEvent"};
+enum TScriptHook : int { kHookTextPosition = 0, kHookActionText = 1, kHookAnimationIndex = 2 };
 constexpr std::array<const char*, 3> kHookNames = {"setTextPosition", "getActionText", "getCharacterAnimationIndex"};
 
 template <size_t N>
@@ -158,9 +160,16 @@ class CmdRegisterHookFunction : public TCommand {
     return Redo();
   }
 
-  // The texts, the interaction state and the characters take their hook
-  // names once the runtime has them; until then a hook has nothing to reach.
-  bool Redo() override { return true; }
+  bool Redo() override {
+    if (hook_ == kHookActionText) {
+      TMasterControl* master = GetMasterControl();
+      if (TInteractionState* interaction = master ? master->GetInteraction() : nullptr)
+        interaction->SetActionTextHook(function_);
+    }
+    // The displayed texts and the characters take their hook names once the
+    // runtime has them; until then those hooks have nothing to reach.
+    return true;
+  }
 
  private:
   int hook_ = -1;

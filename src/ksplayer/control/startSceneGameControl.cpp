@@ -22,7 +22,6 @@
 #include "ksplayer/control/gameControlFactory.h"
 #include "ksplayer/control/loadingControl.h"
 #include "kscommon/fontManager.h"
-#include "kscommon/scripting/kesLua.h"
 #include "ksplayer/actionGame.h"
 #include "ksplayer/animationGame.h"
 #include "ksplayer/interactionState.h"
@@ -43,8 +42,6 @@ class TStartSceneGameControl : public TGameControl {
     scene_.ClearSceneObjects();
     TGAction::DeleteAllRunningActions();
     TGAnimation::DeleteAllRunningAnimations();
-    // The state's object values release their objects: before the project goes.
-    CloseLua();
     TComposedFileManager::CloseSideContainers();
   }
 
@@ -124,7 +121,6 @@ class TStartSceneGameControl : public TGameControl {
     TObjectList fonts;
     game_->GetTableObjects(eFonts, &fonts, true);
     fonts_.CreateFonts(fonts);
-    InitLua(*game_, TStandardPaths().GetConfigDir());
     GetConsole().InitLayout();
     scene_.ShowSceneRegistered(game_->GetGameObject().GetLink(GameFirstScene), false);
     if (withLoadingScreen && GetLoadingControl()) GetLoadingControl()->StopMusic(GetSoundEngine());

@@ -26,6 +26,9 @@ enum TDemoCommand : int {
   kPartStartDialog = 13,
   kPartSayText = 23,
   kPartPause = 30,
+  kPartWalkToObject = 31,
+  kPartQuitGame = 55,
+  kPartSetCharacterDirection = 58,
   kPartIfValue = 69,
   kPartSetValue = 70,
   kPartExecuteScript = 137,
@@ -33,6 +36,9 @@ enum TDemoCommand : int {
   kPartIfCondition = 140,
   kPartAddRemoveItem = 150,
 };
+
+// The key code of Q, which quits the game.
+inline constexpr int kKeyQ = 'q';
 
 // Execution types the demo uses.
 enum TDemoExecution : int {
@@ -61,6 +67,7 @@ struct TDemoContext {
   // Where the hero starts, and where a scene change puts him.
   TObjectHandle studyStart;
   TObjectHandle studyDoorSpot;
+  // The study's window, where the hero looks out at the start.
   TObjectHandle studyWindow;
   TObjectHandle gardenGateSpot;
 
@@ -97,3 +104,5 @@ void BuildStartAction(TDemoProject& demo, TDemoContext& context);
 // A script behind the study's window: looking out, the hero daydreams while
 // the music softens.
 void BuildScripts(TDemoProject& demo, TDemoContext& context);
+// The game's key bindings: Q quits.
+void BuildKeys(TDemoProject& demo, TDemoContext& context);

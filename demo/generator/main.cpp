@@ -36,6 +36,7 @@ int BuildDemo(TDemoProject& demo, const char* outputDirectory, const char* fontF
   BuildCrystal(demo, context);
   BuildStartAction(demo, context);
   BuildScripts(demo, context);
+  BuildKeys(demo, context);
 
   if (!demo.Save()) {
     std::fprintf(stderr, "demo_generator: cannot write the project into %s\n", outputDirectory);

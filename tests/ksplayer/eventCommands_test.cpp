@@ -1,6 +1,7 @@
 // registerEventHandler, unregisterEventHandler and registerHookFunction:
 // the names they accept, where the registrations go, and the refusals.
 #include "ksplayer/animationGame.h"
+#include "ksplayer/characterGame.h"
 #include "playerCommandFixture.h"
 
 namespace {
@@ -16,12 +17,14 @@ TEST_F(EventCommands, RegistrationsReachTheirKeepers) {
       {"registerEventHandler('mouseEvent', 'onAny')", ""},
       {"registerEventHandler('textStarted', 'onText')", ""},
       {"registerHookFunction('getActionText', 'actionText')", ""},
+      {"registerHookFunction('getCharacterAnimationIndex', 'pickAnimation')", ""},
   };
   for (const TCommandCall& call : calls) EXPECT_EQ(Eval(call.code), call.expected) << call.code;
   EXPECT_EQ(TGAnimation::GetStartedHandler(), "onStart");
   EXPECT_EQ(TGAnimation::GetStoppedHandler(), "onStop");
   EXPECT_EQ(control.mainLoopHandlers, (std::vector<std::string>{"+tick", "-tick"}));
   EXPECT_EQ(control.interaction.GetActionTextHook(), "actionText");
+  EXPECT_EQ(TGCharacter::GetAnimationIndexHook(), "pickAnimation");
   const auto& mouse = control.GetMouseEventHandlers();
   ASSERT_EQ(mouse.size(), 2u);
   EXPECT_EQ(mouse[0].functionName, "onClick");

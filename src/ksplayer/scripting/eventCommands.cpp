@@ -11,6 +11,7 @@
 
 #include "baselib/log.h"
 #include "ksplayer/animationGame.h"
+#include "ksplayer/characterGame.h"
 #include "ksplayer/control/gameControl.h"
 #include "ksplayer/interactionState.h"
 #include "ksplayer/scripting/playerCommandList.h"
@@ -165,9 +166,11 @@ class CmdRegisterHookFunction : public TCommand {
       TMasterControl* master = GetMasterControl();
       if (TInteractionState* interaction = master ? master->GetInteraction() : nullptr)
         interaction->SetActionTextHook(function_);
+    } else if (hook_ == kHookAnimationIndex) {
+      TGCharacter::SetAnimationIndexHook(function_);
     }
-    // The displayed texts and the characters take their hook names once the
-    // runtime has them; until then those hooks have nothing to reach.
+    // The displayed texts take their hook name once the runtime has them;
+    // until then setTextPosition has nothing to reach.
     return true;
   }
 

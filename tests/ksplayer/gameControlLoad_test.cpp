@@ -15,6 +15,7 @@
 #include "ksplayer/actionCommandTable.h"
 #include "ksplayer/actionGame.h"
 #include "ksplayer/control/cursorControl.h"
+#include "ksplayer/control/gameScripting.h"
 #include "demoGameFile.h"
 #include "testGame.h"
 #include "testsupport/log_capture.h"
@@ -235,6 +236,21 @@ TEST_F(GameControlReplace, AReplacementAskedForDuringAFrameHappensAtTheNextFrame
   run.Frame(20);
   EXPECT_EQ(RunningName(), "Second");
   CloseLua();
+}
+
+// Also outside a frame: closing the script state under the running script
+// would pull the ground from under it. The replacing game's state comes with
+// the player's commands again.
+TEST_F(GameControlReplace, AScriptsReplacementWaitsUntilNoScriptRunsAndTheNewStateHasTheCommands) {
+  OpenScriptState(*run.control->GetGameData());
+  ASSERT_TRUE(LuaDoString("answers = select('#', ReplaceGame('" + second.string() + "'))"));
+  EXPECT_EQ(RunningName(), "First");
+  ASSERT_TRUE(LuaDoString("assert(answers == 0)"));
+  run.Frame(20);
+  EXPECT_EQ(RunningName(), "Second");
+  EXPECT_EQ(GetScriptProject(), run.control->GetGameData());
+  EXPECT_TRUE(LuaDoString("assert(type(ReplaceGame) == 'function' and type(getObject) == 'function')"));
+  CloseScriptState();
 }
 
 }  // namespace

@@ -27,6 +27,7 @@ enum TDemoCommand : int {
   kPartSayText = 23,
   kPartPause = 30,
   kPartWalkToObject = 31,
+  kPartQuitGame = 55,
   kPartSetCharacterDirection = 58,
   kPartIfValue = 69,
   kPartSetValue = 70,
@@ -34,6 +35,9 @@ enum TDemoCommand : int {
   kPartIfCondition = 140,
   kPartAddRemoveItem = 150,
 };
+
+// The key code of Q, which quits the game.
+inline constexpr int kKeyQ = 'q';
 
 // Execution types the demo uses.
 enum TDemoExecution : int {
@@ -95,3 +99,5 @@ void BuildGardener(TDemoProject& demo, TDemoContext& context);
 // glTF, shown by a small character's outfit.
 void BuildCrystal(TDemoProject& demo, TDemoContext& context);
 void BuildStartAction(TDemoProject& demo, TDemoContext& context);
+// The game's key bindings: Q quits.
+void BuildKeys(TDemoProject& demo, TDemoContext& context);

@@ -99,5 +99,9 @@ void BuildGardener(TDemoProject& demo, TDemoContext& context);
 // glTF, shown by a small character's outfit.
 void BuildCrystal(TDemoProject& demo, TDemoContext& context);
 void BuildStartAction(TDemoProject& demo, TDemoContext& context);
+// The intro movie the player shows before the first scene, and each scene's
+// music.
+void BuildIntro(TDemoProject& demo, TDemoContext& context);
+void BuildMusic(TDemoProject& demo, TDemoContext& context);
 // The game's key bindings: Q quits.
 void BuildKeys(TDemoProject& demo, TDemoContext& context);

@@ -36,6 +36,8 @@ int BuildDemo(TDemoProject& demo, const char* outputDirectory, const char* fontF
   BuildCrystal(demo, context);
   BuildStartAction(demo, context);
   BuildKeys(demo, context);
+  BuildIntro(demo, context);
+  BuildMusic(demo, context);
 
   if (!demo.Save()) {
     std::fprintf(stderr, "demo_generator: cannot write the project into %s\n", outputDirectory);

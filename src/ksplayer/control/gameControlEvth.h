@@ -23,11 +23,13 @@
 #include <string>
 #include <vector>
 
+#include "baselib/stopwatch.h"
 #include "datastruct/eventhandler.h"
 #include "ksplayer/control/gameControl.h"
 #include "ksplayer/control/keyActions.h"
 
 class TCursorControl;
+class THCharacter;
 class TFontManager;
 class TInteractionState;
 class TKestrovaneGame;
@@ -65,6 +67,20 @@ class THGameControl : public TGameControl, public TEventHandlerInterface {
   // The cursor, with the action text beside it when asked and the game
   // draws one.
   void PaintCursor(bool withActionText) override;
+
+  // --- characters (gameControlCharacters.cpp) --------------------------------
+  TGCharacter* GetCurrentCharacter() override { return currentCharacter_; }
+  std::vector<TGCharacter*> GetCharacters() override;
+  TGCharacter* CharacterOfObject(const TObjectHandle& character) override;
+  TGCharacter* FindCharacter(const TObjectHandle& character) override;
+  // The shown scene's objects first, then the characters.
+  TManagedObject* FindCharacterAnywhere(const TObjectHandle& object) override;
+  // Makes the character current (its scene shown when it is not); the
+  // interaction starts afresh.
+  void ChangeCharacter(const TObjectHandle& character, bool fade, const TObjectHandle& scene) override;
+  void SkipCharacters() override;
+  // Volume by size and balance by place in the view, every 500 ms.
+  void UpdateWalkingSounds() override;
 
   // --- loading and starting (gameControlLoad.cpp) --------------------------
   bool PreLoad(std::string& gamePath, std::string& password, bool withLoadingScreen) override;
@@ -138,6 +154,12 @@ class THGameControl : public TGameControl, public TEventHandlerInterface {
   bool SetUpLoadedGame(const std::string& language, bool withLoadingScreen);
   bool Init();
   bool InitCharacters();
+  // One run-time character per character of the game, in table order, each
+  // at its start object; the first character is the current one.
+  void CreateCharacters();
+  // The frame's character steps: the idle check of the shown scene's
+  // characters before the animations advance, walking and following after.
+  void StepCharacters(bool beforeAnimations);
   void InitFonts();
   void InitKeyActions();
   void InitScripts();
@@ -166,6 +188,10 @@ class THGameControl : public TGameControl, public TEventHandlerInterface {
   // The shown scene; a replaced game gets a new one, since it holds objects
   // of the old project.
   std::unique_ptr<THScene> scene_;
+  // The run-time characters; the scene lists those it shows.
+  std::vector<std::unique_ptr<THCharacter>> characters_;
+  TGCharacter* currentCharacter_ = nullptr;
+  TStopwatch walkingSoundStopwatch_;
   int movieKind_ = 0;
   bool moviePlaying_ = false;
   // The process-wide game control before this one: back when this one goes.

@@ -83,7 +83,8 @@ TEST_F(GameControlProgram, AGameFileNamedInCapitalsOpens) {
   const fs::path capitals = scratch.Path() / "GARDEN.KES";
   fs::copy_file(kDemoGame, capitals);
   const fs::path shot = scratch.Path() / "first.png";
-  EXPECT_EQ(Play(capitals, "5 capture " + shot.string() + "\n6 quit\n"), 0) << player.Stderr();
+  // Escape ends the intro movie.
+  EXPECT_EQ(Play(capitals, "1 key Escape\n20 capture " + shot.string() + "\n21 quit\n"), 0) << player.Stderr();
   EXPECT_TRUE(fs::exists(shot));
   EXPECT_THAT(Log(), ::testing::Not(HasSubstr("Error: ")));
 }

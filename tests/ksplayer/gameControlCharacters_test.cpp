@@ -1,7 +1,8 @@
 // The game control's run-time characters: one per character of the game at
 // its start object, the first one current, found for the runtime, changed
 // by the call and by the game object's field, walks ended by a skip, and the
-// walking sound placed by where the walker stands in the view.
+// walking sound placed by where the walker stands in the view; the view of a
+// wide scene following the walker and scrolling to a point the game sets.
 #include <gtest/gtest.h>
 
 #include "baselib/composedfileManager.h"
@@ -118,6 +119,42 @@ TEST_F(GameControlCharacters, FramesWalkTheCharactersAndASkipEndsTheirWalks) {
   control.SkipCharacters();
   EXPECT_FALSE(hero->IsMoving());
   EXPECT_EQ(hero->GetPosition(), (TPoint{500, 400}));
+}
+
+TEST_F(GameControlCharacters, TheViewOfAWideSceneFollowsTheWalkerAndScrollsToAPoint) {
+  TObjectHandle scene = game.project.scene;
+  scene.SetSprite(SceneSprite, TSprite(std::filesystem::path(game.project.Picture("wide", 1280, 480))), kWriteOnChange);
+  scene.SetRect(SceneScrollableArea, {0, 0, 1280, 480}, kWriteOnChange);
+  TObjectHandle holder = scene.GetLink(SceneCurrentWaySystem);
+  holder.SetVPoint(WaySystemBorder, {{0, 300}, {1280, 300}, {1280, 480}, {0, 480}}, kWriteOnChange);
+  TObjectHandle gameObject = game.project.gameObject;
+  gameObject.SetBool(GameScrollCenterCharacter, true, kWriteOnChange);
+  gameObject.SetInt(GameScrollSpeed, 300, kWriteOnChange);
+  gameObject.SetInt(GameHorizontalScrollDistance, 100, kWriteOnChange);
+  ASSERT_TRUE(run.Start(game.Write()));
+  THGameControl& control = *run.control;
+  TGCharacter* hero = control.GetCurrentCharacter();
+  EXPECT_EQ(control.GetScene()->GetScrollPosition().x, 0);
+
+  TObjectHandle walker = hero->GetHandle();
+  walker.SetPoint(CharacterDestination, {1200, 400}, kWriteNotify);
+  for (int i = 0; i < 100 && hero->IsMoving(); ++i) run.Frame(50);
+  ASSERT_FALSE(hero->IsMoving());
+  for (int i = 0; i < 60; ++i) run.Frame(50);
+  // The view's right edge is the scene's: the hero in its right half.
+  EXPECT_EQ(control.GetScene()->GetScrollPosition().x, 640);
+  EXPECT_EQ(run.GameObject().GetPoint(GameScrollPosition).x, 640);
+
+  // Back to x 200 at 300 pixels a second: 15 pixels a frame.
+  run.GameObject().SetPoint(GameScrollToPoint, {200, 0}, kWriteNotify);
+  run.Frame(50);
+  EXPECT_TRUE(run.GameObject().GetBool(GameScrollTo));
+  for (int i = 0; i < 30; ++i) run.Frame(50);
+  EXPECT_EQ(control.GetScene()->GetScrollPosition().x, 200);
+  EXPECT_FALSE(run.GameObject().GetBool(GameScrollTo)) << "arrived";
+  // Then the view goes back to the hero, out of sight on the right.
+  run.Frame(50);
+  EXPECT_EQ(control.GetScene()->GetScrollPosition().x, 215);
 }
 
 }  // namespace

@@ -80,7 +80,10 @@ void THGameControl::ChangeCharacter(const TObjectHandle& character, bool fade, c
   const TObjectHandle to = !scene.IsEmpty() || !currentCharacter_
                                ? scene
                                : currentCharacter_->GetHandle().GetLink(CharacterScene);
-  if (scene_ && !to.IsEmpty() && !(to == gameObject.GetLink(GameCurrentScene))) scene_->EnterScene(to, fade);
+  if (scene_ && !to.IsEmpty() && !(to == gameObject.GetLink(GameCurrentScene)))
+    scene_->EnterScene(to, fade);
+  else if (currentCharacter_)
+    FollowScrollCharacter(currentCharacter_->GetHandle());
   RefreshMouseMove();
 }
 

@@ -143,6 +143,7 @@ void THGameControl::OnEvent(int key, int fieldId, TKestrovaneObject* linked) {
       cursorControl_->SetVisible(gameObject.GetLink(GameCurrentText).IsEmpty() && !gameObject.GetBool(GameHideCursor));
       break;
     case GameCurrentCharacter: ChangeCharacter(gameObject.GetLink(GameCurrentCharacter), true, {}); break;
+    case GameScrollCharacter: FollowScrollCharacter(gameObject.GetLink(GameScrollCharacter)); break;
     case GameSavedObject: interaction_->LoadSavedObject(); break;
     case GameActiveCommand: {
       TObjectHandle command = gameObject.GetLink(GameActiveCommand);

@@ -82,6 +82,15 @@ class THGameControl : public TGameControl, public TEventHandlerInterface {
   // Volume by size and balance by place in the view, every 500 ms.
   void UpdateWalkingSounds() override;
 
+  // --- the view's scrolling (gameControlScrolling.cpp) ----------------------
+  // One step of the scroll to GameScrollToPoint or of following the scroll
+  // character; true when the view moved.
+  bool UpdateScrolling();
+  // Starts following the character when it is the scroll character and
+  // stands near the view's border.
+  void FollowScrollCharacter(const TObjectHandle& character) override;
+  void CenterOnCharacter() override;
+
   // --- loading and starting (gameControlLoad.cpp) --------------------------
   bool PreLoad(std::string& gamePath, std::string& password, bool withLoadingScreen) override;
   bool LoadAndInitGame(const std::string& gamePath, const std::string& password, const std::string& language,
@@ -160,6 +169,9 @@ class THGameControl : public TGameControl, public TEventHandlerInterface {
   // The frame's character steps: the idle check of the shown scene's
   // characters before the animations advance, walking and following after.
   void StepCharacters(bool beforeAnimations);
+  // The scroll character when it stands in the shown scene and no menu is
+  // shown; null otherwise.
+  TGCharacter* ScrollCharacterInShownScene();
   void InitFonts();
   void InitKeyActions();
   void InitScripts();
@@ -192,6 +204,7 @@ class THGameControl : public TGameControl, public TEventHandlerInterface {
   std::vector<std::unique_ptr<THCharacter>> characters_;
   TGCharacter* currentCharacter_ = nullptr;
   TStopwatch walkingSoundStopwatch_;
+  TStopwatch scrollStopwatch_;
   int movieKind_ = 0;
   bool moviePlaying_ = false;
   // The process-wide game control before this one: back when this one goes.

@@ -21,6 +21,7 @@ void THGameControl::Update() {
   RunPendingRequests();
   TBusy busy(*this);
 
+  UpdateScrolling();
   UpdateWalkingSounds();
   StepCharacters(true);
   TGAnimation::UpdateRunningAnimations();

@@ -6,6 +6,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 
@@ -157,6 +158,15 @@ TEST_F(GameControlProgram, AWideSceneScrollsWithThePointerAtItsEdge) {
   EXPECT_EQ(static_cast<int>(first.At(2, 100) & 0xFF) / 12, 0);
   EXPECT_GE(column, 4);
   EXPECT_LE(column, 5);
+}
+
+TEST_F(GameControlProgram, TheDemoStartsWithItsIntroMovie) {
+  // A q pressed while the four-second intro plays is the movie's, not the
+  // game's: the game quits only on the q after it.
+  const auto start = std::chrono::steady_clock::now();
+  ASSERT_EQ(Play(kDemoGame, "5 key q\n160 key q\n"), 0) << player.Stderr();
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(3500));
+  EXPECT_THAT(Log(), ::testing::Not(HasSubstr("Error: ")));
 }
 
 // The columns of the floor band (y 180 to the scene's bottom) where the

@@ -72,11 +72,7 @@ double paintMs = 0;
 
 template <typename Draw>
 void RunFrames(benchmark::State& state, Draw draw, double& ms) {
-  if (!bench || !bench->Ready()) {
-    state.SkipWithError("no OpenGL window or no demo game");
-    return;
-  }
-  ms = 1000.0 / TimeFrames(state, draw, 1, "frames/s");
+  ms = TimeFrameMs(state, bench && bench->Ready(), "no OpenGL window or no demo game", draw);
 }
 
 void BM_DemoStudyPaintOnly(benchmark::State& state) { RunFrames(state, [] { bench->PaintOnly(); }, paintMs); }

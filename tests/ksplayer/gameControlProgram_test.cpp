@@ -204,7 +204,9 @@ TEST_F(GameControlProgram, TheDemoPlaysFromItsIntroToQuitting) {
                               "140 move 320 270\n141 press left\n142 release left\n143 move 630 5\n"
                               "240 capture " + inMiddle.string() + "\n"
                               "245 key q\n";
-  ASSERT_EQ(Play(kDemoGame, session), 0) << player.Stderr();
+  // Mesa's software renderer draws the study in tens of milliseconds a
+  // frame, far more while the other tests run beside it.
+  ASSERT_EQ(Play(kDemoGame, session, std::chrono::seconds(240)), 0) << player.Stderr();
   TScreenshot study, first, second;
   ASSERT_TRUE(ReadPng((fs::path(DEMO_DIR) / "pictures" / "study.png").string(), study));
   ASSERT_TRUE(ReadPng(atWindow.string(), first));

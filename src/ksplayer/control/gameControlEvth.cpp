@@ -64,6 +64,7 @@ void THGameControl::TearDownRunningGame() {
   keyActions_.clear();
   cursorControl_->Clear();
   interfacesUnderMouse_.clear();
+  dialogArea_.Reset();
   interfaces_.clear();
   sceneToShow_.Reset();
   // Nothing under the mouse may point at the scene's objects when they go.

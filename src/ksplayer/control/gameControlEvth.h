@@ -27,6 +27,7 @@
 #include "datastruct/eventhandler.h"
 #include "ksplayer/control/gameControl.h"
 #include "ksplayer/control/keyActions.h"
+#include "ksplayer/dialogArea.h"
 
 class TCursorControl;
 class THCharacter;
@@ -149,6 +150,18 @@ class THGameControl : public TGameControl, public TEventHandlerInterface {
   void PaintInterfaces() override;
   TManagedObject* FindPlaceholderOfItem(const TObjectHandle& item) override;
 
+  // --- the dialog (gameControlDialog.cpp) -----------------------------------
+  // Starts the dialog unless one runs: GameDialog, the character's dialog
+  // cursor, the choice area showing its lines.
+  void StartDialog(const TObjectHandle& dialog) override;
+  // Ends the running dialog: the area empties, GameDialog is cleared and the
+  // active command's cursor comes back.
+  void EndDialog() override;
+  TObjectHandle GetDialog() override;
+  bool IsDialogRunning();
+  bool DrawDialog() override;
+  const TDialogArea& GetDialogArea() const { return dialogArea_; }
+
   // --- savegames (gameControlSavegames.cpp) ---------------------------------
   // Slot 0 and up: the bookmark of that number; -1: the menu's selected
   // savegame; -3 (exists only): any menu savegame.
@@ -249,6 +262,9 @@ class THGameControl : public TGameControl, public TEventHandlerInterface {
   TObjectList interfacesUnderMouse_;
   // One per entry of GameInterfaces; they go before the scene and the project.
   std::vector<std::unique_ptr<THInterface>> interfaces_;
+  // The choice of lines while a dialog runs; it holds handles of the
+  // running game's project.
+  TDialogArea dialogArea_;
   // The items the interfaces were given last.
   TObjectList interfaceItems_;
   std::vector<TKeyAction> keyActions_;

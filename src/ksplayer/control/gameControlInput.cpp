@@ -55,6 +55,11 @@ void THGameControl::OnMouseMove(const TPoint& position) {
   cursorControl_->SetPosition(position.x, position.y);
   if (!cursorControl_->IsVisible() || !scene_) return;
   lastMousePosition_ = position;
+  // A running dialog's lines are all the mouse can point at.
+  if (IsDialogRunning()) {
+    dialogArea_.UpdateHover(position);
+    return;
+  }
   interfacesUnderMouse_.clear();
   if (HitInterfaces(position)) return;
   interaction_->SetCurrentObject(scene_->HitTest(position));
@@ -78,6 +83,11 @@ void THGameControl::OnMouseClick(const TPoint& position, int code) {
   TBusy busy(*this);
   if (!cursorControl_->IsVisible()) {
     SkipText();
+    return;
+  }
+  // Any button chooses the line under the mouse or scrolls the lines.
+  if (IsDialogRunning()) {
+    dialogArea_.Update();
     return;
   }
   const TObjectHandle gameObject = game_->GetGameObject();

@@ -27,8 +27,9 @@ void THGameControl::Update() {
   TGAnimation::UpdateRunningAnimations();
   StepCharacters(false);
 
-  // The cursor's look: active over something usable.
-  if (interaction_->IsCurrentObjectUsable())
+  // The cursor's look: active over a dialog line while a dialog runs, else
+  // over something usable.
+  if (IsDialogRunning() ? dialogArea_.HasHoveredLine() : interaction_->IsCurrentObjectUsable())
     cursorControl_->ShowActiveCursor();
   else
     cursorControl_->ShowInactiveCursor();

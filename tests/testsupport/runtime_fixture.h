@@ -20,6 +20,7 @@
 #include "ksplayer/actionGame.h"
 #include "ksplayer/animationGame.h"
 #include "ksplayer/menuPause.h"
+#include "ksplayer/textGame.h"
 #include "ksplayer/traceFlags.h"
 #include "testsupport/fixed_clock.h"
 #include "testsupport/recording_graphics.h"
@@ -39,6 +40,9 @@ struct TRuntimeFixture {
     TGAction::DeleteAllRunningActions();
     TGAnimation::SetStartedHandler({});
     TGAnimation::SetStoppedHandler({});
+    TGText::SetStartedHandler({});
+    TGText::SetStoppedHandler({});
+    TGText::SetTextPositionHook({});
     SetDebugTraceFlags(0);
   }
   TRuntimeFixture(const TRuntimeFixture&) = delete;

@@ -24,7 +24,9 @@ enum TDemoCommand : int {
   kPartEndIf = 6,
   kPartChangeScene = 10,
   kPartStartDialog = 13,
+  kPartStartStopAnimation = 19,
   kPartSayText = 23,
+  kPartPlaySound = 24,
   kPartPause = 30,
   kPartIfValue = 69,
   kPartSetValue = 70,
@@ -60,6 +62,9 @@ struct TDemoContext {
   TObjectHandle studyStart;
   TObjectHandle studyDoorSpot;
   TObjectHandle gardenGateSpot;
+  TObjectHandle gardenFlowers;
+  // Entry name of the lock's click.
+  std::string lockClickSound;
 
   TObjectHandle keyTaken;
   TObjectHandle doorUnlocked;
@@ -81,9 +86,13 @@ void BuildCommandBar(TDemoProject& demo, TDemoContext& context);
 // Both scenes with their pictures, way systems and arrival spots, before
 // anything links to them.
 void BuildScenes(TDemoProject& demo, TDemoContext& context);
+// The scenes' music and the sound of the door's lock.
+void BuildSounds(TDemoProject& demo, TDemoContext& context);
 void BuildKeyItem(TDemoProject& demo, TDemoContext& context);
 void BuildStudyObjects(TDemoProject& demo, TDemoContext& context);
 void BuildGardenObjects(TDemoProject& demo, TDemoContext& context);
+// Butterflies the flowers let fly up when used.
+void BuildButterflies(TDemoProject& demo, TDemoContext& context);
 // The hero and the gardener with their outfits, comments and the dialog.
 void BuildHero(TDemoProject& demo, TDemoContext& context);
 void BuildGardener(TDemoProject& demo, TDemoContext& context);

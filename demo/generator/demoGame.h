@@ -2,7 +2,7 @@
 // desk and a painting, and a garden with a gardener to talk to. Each feature
 // of the game is built by one function below, in the order main calls them;
 // what later features need of earlier ones is kept in TDemoContext. A new
-// feature (sound, scripts, particles) is one more function here.
+// feature (scripts, particles) is one more function here.
 #pragma once
 
 #include <memory>

@@ -18,22 +18,22 @@ namespace {
 
 using namespace xmlname;
 
-std::string Name(const TObjectHandle& object) { return object.IsEmpty() ? "-" : object.GetName().CStr(); }
+std::string NameOf(const TObjectHandle& object) { return object.IsEmpty() ? "-" : object.GetName().CStr(); }
 
-// Records what the text and movie operations of the game control are asked;
-// a text it showed stays active until the test ends it (unless texts are
-// over at once).
+// Records in mediaCalls what the text and movie operations of the game
+// control are asked; a text it showed stays active until the test ends it
+// (unless texts are over at once).
 class TMediaControl : public TTestGameControl {
  public:
   using TTestGameControl::TTestGameControl;
-  std::vector<std::string> calls;
+  std::vector<std::string> mediaCalls;
   std::set<std::string> activeTexts;
   bool textsOverAtOnce = false;
 
   void ShowText(const TObjectHandle& text, TGCharacter* speaker, int alignment, const TObjectHandle& owner,
                 const TPoint& position) override {
     Note("show", text, alignment, owner, position);
-    if (!textsOverAtOnce) activeTexts.insert(Name(text));
+    if (!textsOverAtOnce) activeTexts.insert(NameOf(text));
   }
   void ShowBackgroundText(const TObjectHandle& text, TGCharacter* speaker, int alignment, const TObjectHandle& owner,
                           const TPoint& position) override {
@@ -42,24 +42,24 @@ class TMediaControl : public TTestGameControl {
   void ShowObjectText(const TObjectHandle& text, const TObjectHandle& owner, int alignment, const TObjectHandle& font,
                       const TPoint& position) override {
     Note("object text", text, alignment, owner, position);
-    calls.back() += " font " + Name(font);
+    mediaCalls.back() += " font " + NameOf(font);
   }
-  void RemoveObjectText(const TObjectHandle& owner) override { calls.push_back("remove object text " + Name(owner)); }
+  void RemoveObjectText(const TObjectHandle& owner) override { mediaCalls.push_back("remove object text " + NameOf(owner)); }
   void StopText(const TObjectHandle& text) override {
-    calls.push_back("stop text " + Name(text));
-    activeTexts.erase(Name(text));
+    mediaCalls.push_back("stop text " + NameOf(text));
+    activeTexts.erase(NameOf(text));
   }
-  void SkipText() override { calls.push_back("skip text"); }
-  bool IsTextActive(const TObjectHandle& text) override { return activeTexts.count(Name(text)) > 0; }
+  void SkipText() override { mediaCalls.push_back("skip text"); }
+  bool IsTextActive(const TObjectHandle& text) override { return activeTexts.count(NameOf(text)) > 0; }
   void PlayMovie(const std::filesystem::path& path, bool flag, int kind) override {
-    calls.push_back("movie " + path.string() + " " + std::to_string(flag) + " kind " + std::to_string(kind));
+    mediaCalls.push_back("movie " + path.string() + " " + std::to_string(flag) + " kind " + std::to_string(kind));
     moviePlaying = true;
   }
 
  private:
   void Note(const std::string& what, const TObjectHandle& text, int alignment, const TObjectHandle& owner,
             const TPoint& position) {
-    calls.push_back(what + " " + Name(text) + " align " + std::to_string(alignment) + " owner " + Name(owner) +
+    mediaCalls.push_back(what + " " + NameOf(text) + " align " + std::to_string(alignment) + " owner " + NameOf(owner) +
                     " at " + std::to_string(position.x) + "," + std::to_string(position.y));
   }
 };
@@ -159,10 +159,10 @@ TEST_F(MediaCommandTest, TextPartsAskTheGameControl) {
       game.ClearLink(GameObjectFont, false);
     else
       game.AddLink(GameObjectFont, objectFont, false);
-    control.calls.clear();
+    control.mediaCalls.clear();
     TLogCapture log;
     Run({c.part, Mark(1)});
-    EXPECT_EQ(control.calls, c.calls);
+    EXPECT_EQ(control.mediaCalls, c.calls);
     EXPECT_EQ(Trace(), 1);  // none of them waits
     if (!c.warning.empty()) {
       EXPECT_TRUE(log.Has(LOG_WARNING, c.warning, true));
@@ -198,15 +198,15 @@ TEST_F(MediaCommandTest, AWaitingTextHoldsTheActionWhileItIsActive) {
   const TObjectHandle sign = runtime.project.Object(runtime.project.scene, "Sign");
   for (const TPartSpec& part : {TPartSpec{eCmdSayText, hello, {}, 0}, TPartSpec{eCmdDisplayText, hello, sign, 7, 8, 0}}) {
     SCOPED_TRACE(part.command);
-    control.calls.clear();
+    control.mediaCalls.clear();
     trace.SetInt(ValueInt, 0, kWriteOnChange);
     TGAction* running = Run({part, Mark(1)});
-    ASSERT_EQ(control.calls.size(), 1u);
-    EXPECT_EQ(control.calls[0].rfind("show Hello", 0), 0u) << control.calls[0];
+    ASSERT_EQ(control.mediaCalls.size(), 1u);
+    EXPECT_EQ(control.mediaCalls[0].rfind("show Hello", 0), 0u) << control.mediaCalls[0];
     // Shown once: the part only tests again, as after a load during the text.
     Frame();
     Frame();
-    EXPECT_EQ(control.calls.size(), 1u);
+    EXPECT_EQ(control.mediaCalls.size(), 1u);
     EXPECT_EQ(Trace(), 0);
     EXPECT_TRUE(running->GetActiveObject().GetBool(ActionActionPartStarted));
     // It goes on in the frame in which the text ended.
@@ -216,11 +216,11 @@ TEST_F(MediaCommandTest, AWaitingTextHoldsTheActionWhileItIsActive) {
     EXPECT_TRUE(TGAction::GetRunningActions().empty());
   }
   // A text that is not active once shown does not hold the action.
-  control.calls.clear();
+  control.mediaCalls.clear();
   trace.SetInt(ValueInt, 0, kWriteOnChange);
   control.textsOverAtOnce = true;
   Run({{eCmdDisplayText, Text("Brief"), {}, 0, 0, 0}, Mark(1)});
-  EXPECT_EQ(control.calls.size(), 1u);
+  EXPECT_EQ(control.mediaCalls.size(), 1u);
   EXPECT_EQ(Trace(), 1);
 }
 
@@ -235,12 +235,12 @@ TEST_F(MediaCommandTest, ASkippedCutsceneStopsItsTextsAndShowsNone) {
                            {eCmdSayText, aside, {}, 0},
                            {eCmdCutscene, {}, {}, 1},
                            Mark(1)});
-  EXPECT_EQ(control.calls, (std::vector<std::string>{"background Intro align 2 owner - at 0,0",
+  EXPECT_EQ(control.mediaCalls, (std::vector<std::string>{"background Intro align 2 owner - at 0,0",
                                                      "show Line align 2 owner - at 0,0"}));
-  control.calls.clear();
+  control.mediaCalls.clear();
   TGAction::SkipCutscene();
   // The shown background line and the waiting line stop; the rest is not shown.
-  EXPECT_EQ(control.calls, (std::vector<std::string>{"stop text Intro", "stop text Line"}));
+  EXPECT_EQ(control.mediaCalls, (std::vector<std::string>{"stop text Intro", "stop text Line"}));
   EXPECT_FALSE(running->GetActiveObject().GetBool(ActionActionPartStarted));
   EXPECT_EQ(Trace(), 0);
   Frame();
@@ -369,20 +369,20 @@ TEST_F(MediaCommandTest, AMovieEndsTheCallAndTheActionGoesOnAfterIt) {
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.name);
-    control.calls.clear();
+    control.mediaCalls.clear();
     std::vector<TPartSpec> parts = {{eCmdPlayMovie, {}, {}, 1, c.kind, 0, {}, "intro.ogv"}};
     if (c.next != 0) parts.push_back({c.next});
     TGAction* running = Run(parts);
-    EXPECT_EQ(control.calls, std::vector<std::string>{"movie intro.ogv 1 kind " + std::to_string(c.played)});
+    EXPECT_EQ(control.mediaCalls, std::vector<std::string>{"movie intro.ogv 1 kind " + std::to_string(c.played)});
     EXPECT_EQ(running->GetActiveObject().GetInt(ActionActionPartIndex), 1);
     TGAction::DeleteAllRunningActions();
     control.moviePlaying = false;
   }
 
   // No action runs while it plays; the next part runs after it.
-  control.calls.clear();
+  control.mediaCalls.clear();
   Run({{eCmdPlayMovie, {}, {}, 0, 1, 0, {}, "intro.ogv"}, Mark(1), Mark(2)});
-  EXPECT_EQ(control.calls, std::vector<std::string>{"movie intro.ogv 0 kind 1"});
+  EXPECT_EQ(control.mediaCalls, std::vector<std::string>{"movie intro.ogv 0 kind 1"});
   Frame();
   EXPECT_EQ(Trace(), 0);
   control.moviePlaying = false;
@@ -390,11 +390,11 @@ TEST_F(MediaCommandTest, AMovieEndsTheCallAndTheActionGoesOnAfterIt) {
   EXPECT_EQ(Trace(), 2);
 
   // A skip passes it over.
-  control.calls.clear();
+  control.mediaCalls.clear();
   Run({{eCmdCutscene, {}, {}, 0}, {eCmdPause, {}, {}, 1000}, {eCmdPlayMovie, {}, {}, 0, 1, 0, {}, "intro.ogv"},
        {eCmdCutscene, {}, {}, 1}});
   TGAction::SkipCutscene();
-  EXPECT_TRUE(control.calls.empty());
+  EXPECT_TRUE(control.mediaCalls.empty());
 }
 
 TEST_F(MediaCommandTest, StartingAndStoppingAnimations) {
@@ -504,7 +504,7 @@ TEST_F(MediaCommandTest, ASkipStartsAndPreloadsNoAnimation) {
   // shown.
   EXPECT_FALSE(running->GetActiveObject().GetBool(ActionActionPartStarted));
   Frame();
-  EXPECT_EQ(control.calls, std::vector<std::string>{"show After align 0 owner - at 0,0"});
+  EXPECT_EQ(control.mediaCalls, std::vector<std::string>{"show After align 0 owner - at 0,0"});
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
-// Displayed texts without a speaker: timing by text speed, "<br/>" lines
-// drawn through the font manager, speech and the output modes, the script
-// events and the position hook, texts shown by objects, menu pauses, and a
-// text going through a savegame in the middle of a part.
+// Displayed texts: timing by text speed, "<br/>" lines drawn through the
+// font manager, speech and the output modes, a speaker's font, balance and
+// scene, the script events and the position hook, texts shown by objects,
+// menu pauses, and a text going through a savegame in the middle of a part.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -12,6 +12,7 @@
 #include "ksplayer/textEvth.h"
 #include "testsupport/runtime_fixture.h"
 #include "testsupport/savegame_file.h"
+#include "testsupport/test_character.h"
 #include "testsupport/test_drawn_object.h"
 
 namespace {
@@ -33,6 +34,7 @@ class TextGameTest : public ::testing::Test {
   }
 
   struct TShow {
+    TGCharacter* speaker = nullptr;
     TPoint position{100, 50};
     int alignment = 0;
     TObjectHandle owner;
@@ -44,7 +46,7 @@ class TextGameTest : public ::testing::Test {
     TObjectHandle text = runtime.project.Text(shown, show.speech);
     text.SetName(TUtf8String("Greeting"));
     const TObjectHandle active = runtime.project.game.CreateActiveObject(eActiveTexts, text);
-    return std::make_unique<THText>(active, text, nullptr, show.owner, show.alignment, font, show.position,
+    return std::make_unique<THText>(active, text, show.speaker, show.owner, show.alignment, font, show.position,
                                     show.background, show.autoTime);
   }
   std::unique_ptr<THText> Show(const std::string& shown) { return Show(shown, TShow()); }
@@ -198,6 +200,66 @@ TEST_F(TextGameTest, SpeechPlaysByTheOutputModeOfItsOwner) {
     EXPECT_FALSE(text->IsActive());
     EXPECT_EQ(runtime.sound.CallsStartingWith("stop hello.ogg").size(), 1u);
   }
+}
+
+TEST_F(TextGameTest, ASpeakersLineTakesHisFontHisPlaceAndHisScene) {
+  TTestProject& project = runtime.project;
+  project.gameObject.SetInt(SpeakerSoundPanFactor, 50, kWriteOnChange);
+  const TObjectHandle speechFont = project.BitmapFont("Hero's", "HeloWrd", kCell, kLineHeight);
+  fonts.CreateFonts({speechFont});
+  std::vector<std::unique_ptr<TTestCharacter>> speakers;
+  for (const auto& [name, x] : {std::pair{"Right", 640}, std::pair{"Middle", 320}}) {
+    TObjectHandle character = project.Character(name, project.scene);
+    character.AddLink(CharacterFont, speechFont, false);
+    speakers.push_back(std::make_unique<TTestCharacter>(character));
+    speakers.back()->PlaceInScene(project.scene, {x, 300}, -1);
+    speakers.back()->calls.clear();
+    runtime.control.characters.push_back(speakers.back().get());
+  }
+  TTestCharacter& right = *speakers[0];
+  TShow show;
+  show.speaker = &right;
+  show.speech = "right.ogg";
+  std::unique_ptr<THText> line = Show("Hello", show);
+  show.speaker = speakers[1].get();
+  show.speech = "middle.ogg";
+  std::unique_ptr<THText> other = Show("Hello", show);
+
+  // His font and his object; he stops to talk; his place in the view is the
+  // balance of his speech: the right edge at a pan factor of 50 gives 50.
+  const TObjectHandle active = line->GetHandle();
+  EXPECT_TRUE(active.GetLink(TextFont) == speechFont);
+  EXPECT_TRUE(active.GetLink(TextOwner) == right.GetHandle());
+  EXPECT_EQ(line->GetSpeaker(), &right);
+  EXPECT_EQ(right.calls, std::vector<std::string>{"stop walking 1"});
+  const auto played = runtime.sound.CallsStartingWith("play");
+  ASSERT_EQ(played.size(), 2u);
+  EXPECT_EQ(played[0], "play right.ogg vol 100 bal 50 loop 0 reuse 0 fade 0 kind 2 offset 0");
+  EXPECT_EQ(played[1], "play middle.ogg vol 100 bal 0 loop 0 reuse 0 fade 0 kind 2 offset 0");
+
+  // Drawn with his opacity while he is in the shown scene.
+  right.SetAlpha(0.25f);
+  line->Draw(1.0f);
+  ASSERT_EQ(runtime.graphics.Sprites().size(), 5u);
+  EXPECT_FLOAT_EQ(runtime.graphics.Sprites()[0].alpha, 0.25f);
+  runtime.graphics.Clear();
+  TObjectHandle(right.GetHandle()).AddLink(CharacterScene, project.Scene("Garden"), false);
+  line->Draw(1.0f);
+  EXPECT_TRUE(runtime.graphics.Sprites().empty());
+  line->CheckTextTime();
+  EXPECT_TRUE(line->IsActive());  // it runs on unseen
+
+  // After a load the speaker is found again by his object.
+  const TObjectHandle copy = project.game.CreateActiveObject(eActiveTexts, line->GetTextObject());
+  TObjectHandle(copy).AddLink(TextOwner, right.GetHandle(), false);
+  THText restored(copy, line->GetTextObject());
+  restored.Restore();
+  EXPECT_EQ(restored.GetSpeaker(), &right);
+
+  // Stopped, it lets go of him.
+  line->StopText();
+  EXPECT_EQ(line->GetSpeaker(), nullptr);
+  EXPECT_TRUE(active.GetLink(TextOwner).IsNull());
 }
 
 TEST_F(TextGameTest, StartedAndStoppedEventsCarryTheActiveText) {

@@ -116,12 +116,6 @@ class TGameControl : public TMasterControl {
   virtual bool NoTextOrDialog() { return true; }
   virtual bool IsCharacterTalking(const TObjectHandle& character) { return false; }
   virtual void ReattachCharacterTexts() {}
-  // Around menu scenes: the displayed texts stop and go on again (their
-  // pause does not count), and the speakers of the shown scene's texts start
-  // their talk animations again.
-  virtual void SuspendTexts() {}
-  virtual void ContinueStoppedTexts() {}
-  virtual void RestartTalkAnimations() {}
   virtual void StartDialog(const TObjectHandle& dialog) {}
   virtual void EndDialog() {}
   virtual TObjectHandle GetDialog() { return {}; }

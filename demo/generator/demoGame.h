@@ -28,12 +28,18 @@ enum TDemoCommand : int {
   kPartSayText = 23,
   kPartPlaySound = 24,
   kPartPause = 30,
+  kPartWalkToObject = 31,
+  kPartQuitGame = 55,
+  kPartSetCharacterDirection = 58,
   kPartIfValue = 69,
   kPartSetValue = 70,
   kPartSetCondition = 139,
   kPartIfCondition = 140,
   kPartAddRemoveItem = 150,
 };
+
+// The key code of Q, which quits the game.
+inline constexpr int kKeyQ = 'q';
 
 // Execution types the demo uses.
 enum TDemoExecution : int {
@@ -61,6 +67,8 @@ struct TDemoContext {
   // Where the hero starts, and where a scene change puts him.
   TObjectHandle studyStart;
   TObjectHandle studyDoorSpot;
+  // The study's window, where the hero looks out at the start.
+  TObjectHandle studyWindow;
   TObjectHandle gardenGateSpot;
   TObjectHandle gardenFlowers;
   // Entry name of the lock's click.
@@ -100,3 +108,5 @@ void BuildGardener(TDemoProject& demo, TDemoContext& context);
 // glTF, shown by a small character's outfit.
 void BuildCrystal(TDemoProject& demo, TDemoContext& context);
 void BuildStartAction(TDemoProject& demo, TDemoContext& context);
+// The game's key bindings: Q quits.
+void BuildKeys(TDemoProject& demo, TDemoContext& context);

@@ -51,9 +51,10 @@ class TMediaControl : public TTestGameControl {
   }
   void SkipText() override { mediaCalls.push_back("skip text"); }
   bool IsTextActive(const TObjectHandle& text) override { return activeTexts.count(NameOf(text)) > 0; }
-  void PlayMovie(const std::filesystem::path& path, bool flag, int kind) override {
+  bool PlayMovie(const std::filesystem::path& path, bool flag, int kind) override {
     mediaCalls.push_back("movie " + path.string() + " " + std::to_string(flag) + " kind " + std::to_string(kind));
     moviePlaying = true;
+    return true;
   }
 
  private:

@@ -8,6 +8,8 @@
 #include "datastruct/kestrovane.h"
 #include "graphicslib/graphics_instance.h"
 #include "graphicslib/graphics_interface.h"
+#include "kscommon/scripting/argValue.h"
+#include "kscommon/scripting/scriptServices.h"
 #include "kstables/gameXmlNames.h"
 #include "ksplayer/control/loadingControl.h"
 #include "ksplayer/debug/console.h"
@@ -96,8 +98,18 @@ void TMasterControl::Paint(bool beginAndEnd) {
 }
 
 void TMasterControl::DispatchMouseEvent(int code, const TPoint& position) {
-  // Script handlers registered for the code run first, once the scripting
-  // library can pass them the code and the position.
+  // Script handlers registered for the code run first, with the code and the
+  // position; what they answer or whether they fail changes nothing here. A
+  // handler may register or remove handlers: the pass walks a copy.
+  const std::vector<TMouseEventHandler> handlers = mouseEventHandlers_;
+  for (const TMouseEventHandler& handler : handlers) {
+    if (std::find(handler.codes.begin(), handler.codes.end(), code) == handler.codes.end()) continue;
+    std::vector<TArgValue> arguments(2);
+    arguments[0].SetInt(code);
+    arguments[1].SetPoint(position);
+    std::vector<TArgValue> results;
+    LuaExecuteFunction(handler.functionName, arguments, results);
+  }
   mousePosition_ = position;
   switch (code) {
     case eEvtMouseMove: OnMouseMove(position); break;

@@ -74,6 +74,9 @@ void THGameControl::TearDownRunningGame() {
   SetMouseEventHandlers({});
   TGAnimation::SetStartedHandler({});
   TGAnimation::SetStoppedHandler({});
+  TGText::SetStartedHandler({});
+  TGText::SetStoppedHandler({});
+  TGText::SetTextPositionHook({});
 }
 
 TKestrovane* THGameControl::GetGameData() { return game_.get(); }

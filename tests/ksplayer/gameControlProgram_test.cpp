@@ -158,7 +158,7 @@ TEST_F(GameControlProgram, AWideSceneScrollsWithThePointerAtItsEdge) {
   EXPECT_LE(column, 5);
 }
 
-TEST_F(GameControlProgram, AShownTextStandsForItsTimeAndTheActionGoesOnAfterIt) {
+TEST_F(GameControlProgram, AShownTextStandsForItsTimeOrUntilAClickAndTheActionGoesOnAfterIt) {
   // "Hello" at the default speed stands 650 ms: 33 frames of 20 ms. Its
   // glyphs are light cells of 8 x 10 pixels, left-aligned at (200, 200).
   TObjectHandle font = game.project.BitmapFont("Speech", "Helo", 8, 10);
@@ -168,23 +168,40 @@ TEST_F(GameControlProgram, AShownTextStandsForItsTimeAndTheActionGoesOnAfterIt) 
                                              {eCmdExecuteLuaString, {}, {}, 0, 0, 0, "print('text over')"},
                                              {eCmdPause, {}, {}, 600000}});
   game.project.gameObject.AddLink(GameStartAction, show, false);
-  const fs::path during = scratch.Path() / "during.png";
-  const fs::path after = scratch.Path() / "after.png";
-  EXPECT_EQ(Play(game.Write(), "5 capture " + during.string() + "\n50 capture " + after.string() + "\n51 quit\n"), 0)
-      << player.Stderr();
-  TScreenshot shown, gone;
-  ASSERT_TRUE(ReadPng(during.string(), shown));
-  ASSERT_TRUE(ReadPng(after.string(), gone));
-  const uint32_t background = shown.At(150, 204);
-  for (int x : {203, 215, 235}) {
-    SCOPED_TRACE(x);
-    EXPECT_NE(shown.At(x, 204), background);
-    EXPECT_EQ(gone.At(x, 204), background) << "the text is gone";
+  const fs::path gameFile = game.Write();
+
+  struct TCase {
+    const char* name;
+    std::string input;
+    int goneAt;  // the frame captured once the text is over
+  };
+  const std::vector<TCase> cases = {
+      {"its time", "", 50},
+      {"a click", "8 move 320 240\n9 press left\n10 release left\n", 12},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    log = scratch.Path() / (std::to_string(c.goneAt) + ".log");
+    const fs::path during = scratch.Path() / "during.png";
+    const fs::path after = scratch.Path() / "after.png";
+    const std::string goneAt = std::to_string(c.goneAt);
+    EXPECT_EQ(Play(gameFile, "5 capture " + during.string() + "\n" + c.input + goneAt + " capture " + after.string() +
+                                 "\n" + std::to_string(c.goneAt + 1) + " quit\n"),
+              0)
+        << player.Stderr();
+    TScreenshot shown, gone;
+    ASSERT_TRUE(ReadPng(during.string(), shown));
+    ASSERT_TRUE(ReadPng(after.string(), gone));
+    const uint32_t background = shown.At(150, 204);
+    for (int x : {203, 215, 235}) {
+      SCOPED_TRACE(x);
+      EXPECT_NE(shown.At(x, 204), background);
+      EXPECT_EQ(gone.At(x, 204), background) << "the text is gone";
+    }
+    for (const TPoint& outside : {TPoint{245, 204}, TPoint{215, 195}, TPoint{215, 212}})
+      EXPECT_EQ(shown.At(outside.x, outside.y), background) << "outside the glyphs at " << outside.x << "," << outside.y;
+    EXPECT_EQ(CountOf(Log(), "text over"), 1);
   }
-  for (const TPoint& outside : {TPoint{245, 204}, TPoint{215, 195}, TPoint{215, 212}}) {
-    EXPECT_EQ(shown.At(outside.x, outside.y), background) << "outside the glyphs at " << outside.x << "," << outside.y;
-  }
-  EXPECT_EQ(CountOf(Log(), "text over"), 1);
 }
 
 }  // namespace

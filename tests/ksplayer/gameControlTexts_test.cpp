@@ -1,7 +1,7 @@
 // The displayed texts of the real game control: the blocking current text
 // with GameCurrentText and the cursor, its timing by the frame and skipping,
 // one background line per speaker, one text per object handed to its drawn
-// object, stopping by Texts object, and drawing.
+// object (again after a scene change), stopping by Texts object, and drawing.
 #include <gtest/gtest.h>
 
 #include "ksplayer/actionGame.h"
@@ -149,6 +149,10 @@ TEST_F(GameControlTexts, AnObjectShowsOneTextAtATime) {
   // No time of its own: it stays until removed.
   run.Frame(60000);
   EXPECT_TRUE(shown->IsActive());
+  // A scene built anew hands it to the object again.
+  start->SetText(nullptr);
+  control->ReattachCharacterTexts();
+  EXPECT_EQ(start->GetText(), shown);
   control->RemoveObjectText(start->GetHandle());
   EXPECT_TRUE(control->GetObjectTexts().empty());
   EXPECT_EQ(start->GetText(), nullptr);

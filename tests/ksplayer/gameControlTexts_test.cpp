@@ -1,7 +1,8 @@
 // The displayed texts of the real game control: the blocking current text
 // with GameCurrentText and the cursor, its timing by the frame and skipping,
 // one background line per speaker, one text per object handed to its drawn
-// object (again after a scene change), stopping by Texts object, and drawing.
+// object (again after a scene change), stopping by Texts object, drawing,
+// and every kind going through a savegame.
 #include <gtest/gtest.h>
 
 #include "ksplayer/actionGame.h"
@@ -10,7 +11,9 @@
 #include "ksplayer/sceneEvth.h"
 #include "ksplayer/textEvth.h"
 #include "testGame.h"
+#include "testsupport/savegame_file.h"
 #include "testsupport/test_character.h"
+#include "kstables/kestrovaneGame.h"
 
 namespace {
 
@@ -156,6 +159,43 @@ TEST_F(GameControlTexts, AnObjectShowsOneTextAtATime) {
   control->RemoveObjectText(start->GetHandle());
   EXPECT_TRUE(control->GetObjectTexts().empty());
   EXPECT_EQ(start->GetText(), nullptr);
+}
+
+TEST_F(GameControlTexts, EveryKindOfTextComesBackFromASavegame) {
+  TManagedObject* start = control->GetScene()->FindObject(Find(base.start));
+  // The hero's line names him as its owner; it comes back as the current
+  // text all the same, timed by the frame.
+  TTestCharacter hero(Find(base.hero));
+  control->ShowText(twoParts, &hero, 0, {}, {});
+  ASSERT_TRUE(control->GetCurrentText()->GetHandle().GetLink(TextOwner) == hero.GetHandle());
+  control->ShowBackgroundText(aside, nullptr, 0, {}, {});
+  control->ShowObjectText(hello, start->GetHandle(), 0, {}, {10, 20});
+  run.Frame(300);
+  control->StoreTextTimes();
+  EXPECT_EQ(control->GetCurrentText()->GetHandle().GetInt(TextTimeElapsed), 300);
+  const std::filesystem::path file = base.project.Dir() / "save.dat";
+  TKestrovaneGame& project = static_cast<TKestrovaneGame&>(*control->GetGameData());
+  ASSERT_TRUE(WriteSavegameState(project, file));
+  run.Frame(1000);
+  run.Frame(1000);
+  ASSERT_EQ(control->GetCurrentText(), nullptr);
+
+  // The load as the game control restores a game state.
+  ASSERT_TRUE(project.LoadSavegame(file, ""));
+  control->ClearTexts();
+  gameObject = run.GameObject();
+  control->RestoreTexts();
+  ASSERT_NE(control->GetCurrentText(), nullptr);
+  EXPECT_TRUE(control->IsTextActive(twoParts));
+  ASSERT_EQ(control->GetCharacterTexts().size(), 1u);
+  EXPECT_TRUE(control->GetCharacterTexts()[0]->GetTextObject() == aside);
+  ASSERT_EQ(control->GetObjectTexts().size(), 1u);
+  EXPECT_EQ(start->GetText(), control->GetObjectTexts()[0].get());
+  // The first part goes on with the 700 ms it had left.
+  run.Frame(699);
+  EXPECT_EQ(control->GetCurrentText()->GetHandle().GetString(TextCurrentText), "Hello");
+  run.Frame(1);
+  EXPECT_EQ(control->GetCurrentText()->GetHandle().GetString(TextCurrentText), "World");
 }
 
 }  // namespace

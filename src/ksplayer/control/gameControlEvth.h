@@ -120,6 +120,13 @@ class THGameControl : public TGameControl, public TEventHandlerInterface {
   bool IsCharacterTalking(const TObjectHandle& character) override;
   // The character texts, then the current one; true when that was drawn.
   bool DrawTexts() override;
+  // Savegames: every text keeps its part's elapsed time before a save; after
+  // a load (the texts cleared before it) every saved active text is shown
+  // again: GameCurrentText's as the current text, an object's (an owner
+  // that is no character) as that object's text, the rest as background
+  // lines.
+  void StoreTextTimes();
+  void RestoreTexts();
   THText* GetCurrentText() const { return currentText_.get(); }
   const std::vector<std::unique_ptr<THText>>& GetCharacterTexts() const { return characterTexts_; }
   const std::vector<std::unique_ptr<THText>>& GetObjectTexts() const { return objectTexts_; }

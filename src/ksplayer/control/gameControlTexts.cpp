@@ -166,3 +166,35 @@ bool THGameControl::DrawTexts() {
   currentText_->Draw(1.0f);
   return true;
 }
+
+void THGameControl::StoreTextTimes() {
+  if (currentText_) currentText_->StoreElapsedTime();
+  for (const auto& shown : characterTexts_) shown->StoreElapsedTime();
+  for (const auto& shown : objectTexts_) shown->StoreElapsedTime();
+}
+
+// A speaker's line names him as its owner too: only an owner that is no
+// character makes an object's text, or a character's current line would
+// come back as a text no frame times.
+void THGameControl::RestoreTexts() {
+  if (!game_) return;
+  TObjectList saved;
+  game_->GetTableObjects(eActiveTexts, &saved, true);
+  const TObjectHandle current = game_->GetGameObject().GetLink(GameCurrentText);
+  for (const TObjectHandle& active : saved) {
+    const TObjectHandle text = active.GetLink(TextSavedObject);
+    if (text.IsNull()) continue;
+    auto restored = std::make_unique<THText>(active, text);
+    restored->Restore();
+    const TObjectHandle owner = active.GetLink(TextOwner);
+    if (!owner.IsNull() && !IsInTable(owner, eCharacters)) {
+      THText* added = restored.get();
+      objectTexts_.push_back(std::move(restored));
+      if (TManagedObject* drawn = FindTextOwner(owner)) drawn->SetText(added);
+    } else if (active == current && !currentText_) {
+      currentText_ = std::move(restored);
+    } else {
+      characterTexts_.push_back(std::move(restored));
+    }
+  }
+}

@@ -46,10 +46,21 @@ SDL_Event ButtonEvent(Uint32 type, int button) {
   event.button.button = static_cast<Uint8>(button);
   event.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
   event.button.clicks = 1;
+  event.button.which = TInputFeed::kFeedMouseId;
   return event;
 }
 
 }  // namespace
+
+bool TInputFeed::IsFeedPointerEvent(const SDL_Event& event) {
+  switch (event.type) {
+    case SDL_MOUSEMOTION: return event.motion.which == kFeedMouseId;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: return event.button.which == kFeedMouseId;
+    case SDL_MOUSEWHEEL: return event.wheel.which == kFeedMouseId;
+    default: return true;
+  }
+}
 
 std::unique_ptr<TInputFeed> TInputFeed::FromEnvironment() {
   const char* file = std::getenv("KSPLAYER_INPUT_FEED");
@@ -110,6 +121,7 @@ std::vector<SDL_Event> TInputFeed::EventsOf(int frame, const TRect& viewport, co
       event.type = SDL_MOUSEMOTION;
       event.motion.x = ToWindow(command.position.x, viewport.x, viewport.width, gameSize.width);
       event.motion.y = ToWindow(command.position.y, viewport.y, viewport.height, gameSize.height);
+      event.motion.which = kFeedMouseId;
       events.push_back(event);
     } else if (command.verb == "press") {
       events.push_back(ButtonEvent(SDL_MOUSEBUTTONDOWN, ButtonOf(command.argument)));
@@ -120,6 +132,7 @@ std::vector<SDL_Event> TInputFeed::EventsOf(int frame, const TRect& viewport, co
       event.type = SDL_MOUSEWHEEL;
       event.wheel.y = command.argument == "up" ? 1 : -1;
       event.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
+      event.wheel.which = kFeedMouseId;
       events.push_back(event);
     } else if (command.verb == "key" || command.verb == "text") {
       const std::string item = command.verb == "text" ? "text:" + command.argument : command.argument;

@@ -31,6 +31,12 @@
 
 class TInputFeed {
  public:
+  // The mouse id the feed's pointer events carry. While a feed drives the
+  // session, pointer events of the window system (another window mapped under
+  // the real pointer, a warp) are dropped so they cannot move the pointer.
+  static constexpr Uint32 kFeedMouseId = 0x4B46;
+  static bool IsFeedPointerEvent(const SDL_Event& event);
+
   // Null when KSPLAYER_INPUT_FEED is unset or its file cannot be read.
   static std::unique_ptr<TInputFeed> FromEnvironment();
   // The feed of a script's text.

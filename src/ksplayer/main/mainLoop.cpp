@@ -46,7 +46,8 @@ void TMainLoop::RunMainLoopStep() {
     if (feed_) feed_->BeforeFrame(++frame_, shell.viewport, shell.gameSize);
   }
   SDL_Event event;
-  while (SDL_PollEvent(&event)) HandleEvent(event);
+  while (SDL_PollEvent(&event))
+    if (!feed_ || TInputFeed::IsFeedPointerEvent(event)) HandleEvent(event);
   if (platform::IsTerminationRequested()) running_ = false;
   if (!running_) return;
   if (!windowShown_) {

@@ -13,17 +13,13 @@
 #include "ksplayer/actionGame.h"
 #include "ksplayer/control/gameControl.h"
 #include "ksplayer/mediaCommands.h"
+#include "ksplayer/runningGame.h"
 #include "kstables/gameXmlNames.h"
 #include "mmedialib/soundInterface.h"
 
 using namespace xmlname;
 
 namespace {
-
-TSoundInterface* SoundEngine() {
-  TGameControl* control = GetGameControl();
-  return control ? control->GetSoundEngine() : nullptr;
-}
 
 // Two stored file names naming the same file.
 bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
@@ -35,7 +31,7 @@ int ClampVolume(int64_t volume) { return static_cast<int>(std::clamp<int64_t>(vo
 // A sound effect; unless AltInt2 says otherwise it is kept when all sounds
 // fade out.
 void StartSoundPart(TActionCall& call, bool loop) {
-  TSoundInterface* sound = SoundEngine();
+  TSoundInterface* sound = RunningSoundEngine();
   if (call.IsSkipping() || !sound) return;
   const std::filesystem::path file = call.Path();
   const int id = sound->StartSound(file, call.Int(), call.AltInt(), loop, kSoundEffect, false, 0);
@@ -46,11 +42,11 @@ void PlaySound(TActionCall& call) { StartSoundPart(call, false); }
 void PlaySoundLooped(TActionCall& call) { StartSoundPart(call, true); }
 
 void StopSound(TActionCall& call) {
-  if (TSoundInterface* sound = SoundEngine()) sound->StopSoundByFile(call.Path());
+  if (TSoundInterface* sound = RunningSoundEngine()) sound->StopSoundByFile(call.Path());
 }
 
 void WaitForSound(TActionCall& call) {
-  TSoundInterface* sound = SoundEngine();
+  TSoundInterface* sound = RunningSoundEngine();
   if (call.IsSkipping() || !sound) return;
   if (sound->IsSoundPlayingByFile(call.Path())) call.Wait();
 }
@@ -58,7 +54,7 @@ void WaitForSound(TActionCall& call) {
 // Int is a percent of the group's volume: the music's when the file is the
 // shown scene's music, the sound effects' otherwise.
 void SetSoundProperties(TActionCall& call) {
-  TSoundInterface* sound = SoundEngine();
+  TSoundInterface* sound = RunningSoundEngine();
   if (!sound) return;
   const std::filesystem::path file = call.Path();
   const TObjectHandle scene = call.Game().GetLink(GameCurrentScene);
@@ -90,7 +86,7 @@ void SetSceneMusic(TActionCall& call) {
 // Int names the group (0 sound, 1 music, 2 speech, 3 movie, 4 global);
 // AltInt sets it to AltInt2 (0), adds (1) or subtracts (2) it.
 void SetVolume(TActionCall& call) {
-  TSoundInterface* sound = SoundEngine();
+  TSoundInterface* sound = RunningSoundEngine();
   const int group = call.Int();
   if (!sound || group < 0 || group > 4) return;
   const int volumes[] = {sound->GetSoundVolume(), sound->GetMusicVolume(), sound->GetSpeechVolume(),

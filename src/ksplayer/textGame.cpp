@@ -17,6 +17,7 @@
 #include "kscommon/scripting/scriptServices.h"
 #include "ksplayer/control/gameControl.h"
 #include "ksplayer/menuPause.h"
+#include "ksplayer/runningGame.h"
 #include "ksplayer/textEvth.h"
 #include "ksplayer/textOwner.h"
 #include "ksplayer/textPlacement.h"
@@ -37,22 +38,6 @@ std::string positionHook;
 std::vector<TGText*>& DisplayedTexts() {
   static std::vector<TGText*> texts;
   return texts;
-}
-
-TSignalSlot* SoundEngine() {
-  TGameControl* control = GetGameControl();
-  return control ? control->GetSoundEngine() : nullptr;
-}
-
-TFontManager* GameFonts() {
-  TGameControl* control = GetGameControl();
-  return control ? control->GetFontManager() : nullptr;
-}
-
-// The view of the shown scene: its scroll position, view size and bounds.
-TPaintControl* SceneView() {
-  TGameControl* control = GetGameControl();
-  return control ? control->GetScenePaintControl() : nullptr;
 }
 
 TObjectHandle GameObjectOf(const TObjectHandle& object) {
@@ -77,11 +62,12 @@ std::string WithLineBreaks(const std::string& text) {
 TGText::TGText(const TObjectHandle& active, const TObjectHandle& text, TGCharacter* speaker,
                const TObjectHandle& owner, int alignment, const TObjectHandle& font, const TPoint& position,
                bool background, bool autoTime)
-    : TSText(active, text, SoundEngine(), autoTime) {
+    : TSText(active, text, RunningSoundEngine(), autoTime) {
   BeginText(speaker, owner, alignment, font, position, background);
 }
 
-TGText::TGText(const TObjectHandle& active, const TObjectHandle& text) : TSText(active, text, SoundEngine(), true) {
+TGText::TGText(const TObjectHandle& active, const TObjectHandle& text)
+    : TSText(active, text, RunningSoundEngine(), true) {
   DisplayedTexts().push_back(this);
 }
 
@@ -185,7 +171,7 @@ void TGText::DetachTextOwner() {
 void TGText::LayoutLines() {
   lines_.clear();
   lineWidths_.clear();
-  TFontManager* fonts = GameFonts();
+  TFontManager* fonts = RunningFonts();
   if (!fonts) return;
   fonts->SelectFont(handle_.GetLink(TextFont));
   fonts->BreakText(WithLineBreaks(handle_.GetString(TextCurrentText)), lines_);
@@ -197,7 +183,7 @@ void TGText::LayoutLines() {
 }
 
 int TGText::GetSpeakerBalance(TGCharacter& speaker) const {
-  const TPaintControl* view = SceneView();
+  const TPaintControl* view = RunningSceneView();
   if (!view) return 0;
   return SpeakerBalance(SpeakerPosition(speaker).x, view->GetScrollPosition().x, view->GetViewSize().width,
                         GameObjectOf(handle_).GetInt(SpeakerSoundPanFactor));
@@ -216,7 +202,7 @@ bool TGText::AskPositionHook() {
 void TGText::UpdatePosition() {
   if (AskPositionHook()) return;
   TGameControl* control = GetGameControl();
-  TFontManager* fonts = GameFonts();
+  TFontManager* fonts = RunningFonts();
   if (!speaker_ || !control || !fonts) return;
   positioned_ = true;
   const TRect speakerRect = SpeakerDrawRect(*speaker_);
@@ -227,7 +213,7 @@ void TGText::UpdatePosition() {
   // A line said in passing may stand anywhere in the scene; the others stay
   // in view.
   TRect area;
-  if (const TPaintControl* view = SceneView()) {
+  if (const TPaintControl* view = RunningSceneView()) {
     if (handle_.GetBool(TextBackground)) {
       area = view->GetScrollBounds();
     } else {
@@ -243,7 +229,7 @@ void TGText::UpdatePosition() {
 
 void TGText::Draw(float alpha) {
   if (hidden_) return;
-  TFontManager* fonts = GameFonts();
+  TFontManager* fonts = RunningFonts();
   if (!fonts || !handle_.GetStringRef(TextCurrentText).HasText()) return;
   if (!speaker_) {
     UpdatePosition();

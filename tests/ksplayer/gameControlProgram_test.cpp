@@ -199,7 +199,8 @@ TEST_F(GameControlProgram, AShownTextStandsForItsTimeOrUntilAClickAndTheActionGo
       EXPECT_EQ(gone.At(x, 204), background) << "the text is gone";
     }
     for (const TPoint& outside : {TPoint{245, 204}, TPoint{215, 195}, TPoint{215, 212}})
-      EXPECT_EQ(shown.At(outside.x, outside.y), background) << "outside the glyphs at " << outside.x << "," << outside.y;
+      EXPECT_EQ(shown.At(outside.x, outside.y), background)
+          << "outside the glyphs at " << outside.x << "," << outside.y;
     EXPECT_EQ(CountOf(Log(), "text over"), 1);
   }
 }

@@ -97,7 +97,9 @@ class TGameControl : public TMasterControl {
 
   // Displayed texts and dialogs. The current (blocking) text: a speaker's
   // line, or a free text at a position; the speaker's background line is
-  // removed first.
+  // removed first. The display-text part's object comes as the fourth
+  // argument: the game control draws a free text in it (a speaker's line
+  // takes his own font).
   virtual void ShowText(const TObjectHandle& text, TGCharacter* speaker, int alignment, const TObjectHandle& owner,
                         const TPoint& position) {}
   // A line that does not block; dropped while the speaker says another.

@@ -39,9 +39,7 @@ class TDemoControl : public TTestGameControl {
 class DemoActions : public ::testing::Test {
  protected:
   void SetUp() override {
-    const std::string entry = OpenDemoGame();
-    ASSERT_FALSE(entry.empty());
-    ASSERT_TRUE(game.LoadGame(entry, TContainerPasswords::GameData(), 2, false, nullptr, nullptr));
+    ASSERT_TRUE(LoadDemoGame(game));
     SetTextLanguage(game.GetGameObject().GetLink(GameStandardLanguage));
   }
   void TearDown() override {

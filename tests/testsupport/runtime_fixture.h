@@ -19,6 +19,7 @@
 #include "baselib/stopwatch.h"
 #include "ksplayer/actionGame.h"
 #include "ksplayer/animationGame.h"
+#include "ksplayer/characterGame.h"
 #include "ksplayer/menuPause.h"
 #include "ksplayer/textGame.h"
 #include "ksplayer/traceFlags.h"
@@ -40,6 +41,7 @@ struct TRuntimeFixture {
     TGAction::DeleteAllRunningActions();
     TGAnimation::SetStartedHandler({});
     TGAnimation::SetStoppedHandler({});
+    TGCharacter::SetAnimationIndexHook({});
     TGText::SetStartedHandler({});
     TGText::SetStoppedHandler({});
     TGText::SetTextPositionHook({});

@@ -18,6 +18,7 @@
 #include "ksplayer/main/staticSetup.h"
 #include "mmedialib/movie.h"
 #include "mmedialib/soundFFMPEG.h"
+#include "ksplayer/characterGame.h"
 #include "mmedialib/steamSdk.h"
 #include "modellib/modelCache.h"
 
@@ -74,6 +75,7 @@ void THGameControl::TearDownRunningGame() {
   SetMouseEventHandlers({});
   TGAnimation::SetStartedHandler({});
   TGAnimation::SetStoppedHandler({});
+  TGCharacter::SetAnimationIndexHook({});
   TGText::SetStartedHandler({});
   TGText::SetStoppedHandler({});
   TGText::SetTextPositionHook({});

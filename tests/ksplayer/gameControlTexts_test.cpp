@@ -8,10 +8,12 @@
 #include "ksplayer/actionGame.h"
 #include "ksplayer/control/cursorControl.h"
 #include "ksplayer/managedObject.h"
+#include "ksplayer/savegameDirectory.h"
 #include "ksplayer/sceneEvth.h"
 #include "ksplayer/textEvth.h"
 #include "testGame.h"
 #include "testsupport/savegame_file.h"
+#include "testsupport/scratch_dir.h"
 #include "testsupport/test_character.h"
 #include "kstables/kestrovaneGame.h"
 
@@ -171,7 +173,10 @@ TEST_F(GameControlTexts, EveryKindOfTextComesBackFromASavegame) {
   control->ShowBackgroundText(aside, nullptr, 0, {}, {});
   control->ShowObjectText(hello, start->GetHandle(), 0, {}, {10, 20});
   run.Frame(300);
-  control->StoreTextTimes();
+  TScratchDir scratch;
+  InitSavegameDirectory(scratch.Path());
+  EXPECT_TRUE(control->SaveSavegameSlot(1));
+  InitSavegameDirectory({});
   EXPECT_EQ(control->GetCurrentText()->GetHandle().GetInt(TextTimeElapsed), 300);
   const std::filesystem::path file = base.project.Dir() / "save.dat";
   TKestrovaneGame& project = static_cast<TKestrovaneGame&>(*control->GetGameData());

@@ -102,7 +102,7 @@ void BuildCommandBar(TDemoProject& demo, TDemoContext& context);
 // Both scenes with their pictures, way systems and arrival spots, before
 // anything links to them.
 void BuildScenes(TDemoProject& demo, TDemoContext& context);
-// The scenes' music and the sound of the door's lock.
+// The sound of the door's lock.
 void BuildSounds(TDemoProject& demo, TDemoContext& context);
 void BuildKeyItem(TDemoProject& demo, TDemoContext& context);
 void BuildStudyObjects(TDemoProject& demo, TDemoContext& context);
@@ -116,6 +116,10 @@ void BuildGardener(TDemoProject& demo, TDemoContext& context);
 // glTF, shown by a small character's outfit.
 void BuildCrystal(TDemoProject& demo, TDemoContext& context);
 void BuildStartAction(TDemoProject& demo, TDemoContext& context);
+// The intro movie the player shows before the first scene, and each scene's
+// music.
+void BuildIntro(TDemoProject& demo, TDemoContext& context);
+void BuildMusic(TDemoProject& demo, TDemoContext& context);
 // A script behind the study's window: looking out, the hero daydreams while
 // the music softens.
 void BuildScripts(TDemoProject& demo, TDemoContext& context);

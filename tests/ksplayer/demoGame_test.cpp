@@ -165,7 +165,7 @@ TEST_F(DemoGame, KeyDoorAndDialogAreWiredByActions) {
 
 TEST_F(DemoGame, ScenesPlayMusicTheLockClicksAndButterfliesFly) {
   for (const TObjectHandle& scene : Links(game.GetGameObject(), GameSceneLinks)) {
-    EXPECT_EQ(scene.GetInt(SceneMusicVolume), 60);
+    EXPECT_EQ(scene.GetInt(SceneMusicVolume), 70);
     ExpectSound(scene.GetPath(SceneBackgroundMusic).string(), 2000);
   }
   const TObjectHandle key = Named(eObjects, "Brass key");

@@ -2,6 +2,7 @@
 // the names they accept, where the registrations go, and the refusals.
 #include "ksplayer/animationGame.h"
 #include "ksplayer/characterGame.h"
+#include "ksplayer/textGame.h"
 #include "playerCommandFixture.h"
 
 namespace {
@@ -16,6 +17,8 @@ TEST_F(EventCommands, RegistrationsReachTheirKeepers) {
       {"registerEventHandler('mouseEvent', 'onClick', {eEvtMouseLeftButtonDown, eEvtMouseRightButtonUp})", ""},
       {"registerEventHandler('mouseEvent', 'onAny')", ""},
       {"registerEventHandler('textStarted', 'onText')", ""},
+      {"registerEventHandler('textStopped', 'onTextEnd')", ""},
+      {"registerHookFunction('setTextPosition', 'placeText')", ""},
       {"registerHookFunction('getActionText', 'actionText')", ""},
       {"registerHookFunction('getCharacterAnimationIndex', 'pickAnimation')", ""},
   };
@@ -25,6 +28,9 @@ TEST_F(EventCommands, RegistrationsReachTheirKeepers) {
   EXPECT_EQ(control.mainLoopHandlers, (std::vector<std::string>{"+tick", "-tick"}));
   EXPECT_EQ(control.interaction.GetActionTextHook(), "actionText");
   EXPECT_EQ(TGCharacter::GetAnimationIndexHook(), "pickAnimation");
+  EXPECT_EQ(TGText::GetStartedHandler(), "onText");
+  EXPECT_EQ(TGText::GetStoppedHandler(), "onTextEnd");
+  EXPECT_EQ(TGText::GetTextPositionHook(), "placeText");
   const auto& mouse = control.GetMouseEventHandlers();
   ASSERT_EQ(mouse.size(), 2u);
   EXPECT_EQ(mouse[0].functionName, "onClick");

@@ -9,7 +9,8 @@
 // Its work is spread over one file per job: gameControlEvth.cpp (life,
 // engines, field reactions), gameControlLoad.cpp (opening, loading,
 // starting and replacing the game), gameControlUpdate.cpp (the frame),
-// gameControlInput.cpp (keys and mouse), gameControlMovies.cpp.
+// gameControlInput.cpp (keys and mouse), gameControlMovies.cpp,
+// gameControlTexts.cpp (the displayed texts it owns).
 //
 // A game replacement or a savegame load asked for while the frame, an input
 // event or the start of the game runs (actions and script handlers run only
@@ -30,6 +31,7 @@
 
 class TCursorControl;
 class THCharacter;
+class THText;
 class TFontManager;
 class THInterface;
 class TMSavegame;
@@ -124,6 +126,40 @@ class THGameControl : public TGameControl, public TEventHandlerInterface {
   bool UpdateMovie() override;
   void SetMovieHostHandler(std::function<void(const SDL_Event&)> handler) override;
 
+  // --- displayed texts (gameControlTexts.cpp) --------------------------------
+  // One blocking current text, at most one background line per speaker and
+  // one text per owning object. The texts are told apart by their Texts
+  // object (what the action parts name), not by owner.
+  void ShowText(const TObjectHandle& text, TGCharacter* speaker, int alignment, const TObjectHandle& owner,
+                const TPoint& position) override;
+  void ShowBackgroundText(const TObjectHandle& text, TGCharacter* speaker, int alignment, const TObjectHandle& owner,
+                          const TPoint& position) override;
+  void ShowObjectText(const TObjectHandle& text, const TObjectHandle& owner, int alignment, const TObjectHandle& font,
+                      const TPoint& position) override;
+  void RemoveObjectText(const TObjectHandle& owner) override;
+  void StopText(const TObjectHandle& text) override;
+  void StopCurrentText();
+  void ClearTexts();
+  void SkipText() override;
+  // Once a frame: the texts' parts time out.
+  void UpdateCurrentText();
+  void ReattachCharacterTexts() override;
+  bool IsTextActive(const TObjectHandle& text) override;
+  bool NoTextOrDialog() override;
+  bool IsCharacterTalking(const TObjectHandle& character) override;
+  // The character texts, then the current one; true when that was drawn.
+  bool DrawTexts() override;
+  // Savegames: every text keeps its part's elapsed time before a save; after
+  // a load (the texts cleared before it) every saved active text is shown
+  // again: GameCurrentText's as the current text, an object's (an owner
+  // that is no character) as that object's text, the rest as background
+  // lines.
+  void StoreTextTimes();
+  void RestoreTexts();
+  THText* GetCurrentText() const { return currentText_.get(); }
+  const std::vector<std::unique_ptr<THText>>& GetCharacterTexts() const { return characterTexts_; }
+  const std::vector<std::unique_ptr<THText>>& GetObjectTexts() const { return objectTexts_; }
+
   // --- keys (gameControlInput.cpp) ------------------------------------------
   void OnKeyDown(const std::string& text, int keyCode, int modifiers) override;
   void OnKeyUp(const std::string& text, int keyCode, int modifiers) override;
@@ -214,6 +250,15 @@ class THGameControl : public TGameControl, public TEventHandlerInterface {
   // The current character's Characters object when it stands in the shown
   // scene; empty otherwise.
   TObjectHandle CharacterInShownScene() const;
+  // A new displayed text on an active copy of the Texts object.
+  std::unique_ptr<THText> MakeText(const TObjectHandle& text, TGCharacter* speaker, const TObjectHandle& owner,
+                                   int alignment, const TObjectHandle& font, const TPoint& position, bool background,
+                                   bool autoTime);
+  // GameCurrentText, told to the cursor.
+  void SetCurrentTextField(const TObjectHandle& active);
+  // The drawn object that shows an object's text: in the shown scene, then
+  // the characters and the interfaces.
+  TManagedObject* FindTextOwner(const TObjectHandle& owner);
   // Replacement at the start of a frame; false leaves the running game.
   bool ReplaceGameNow(const std::filesystem::path& gameFile, bool runStartAction);
   // Everything the running game holds of its project goes, before the
@@ -236,6 +281,9 @@ class THGameControl : public TGameControl, public TEventHandlerInterface {
   TGCharacter* currentCharacter_ = nullptr;
   TStopwatch walkingSoundStopwatch_;
   TStopwatch scrollStopwatch_;
+  std::unique_ptr<THText> currentText_;
+  std::vector<std::unique_ptr<THText>> characterTexts_;
+  std::vector<std::unique_ptr<THText>> objectTexts_;
   int movieKind_ = 0;
   bool moviePlaying_ = false;
   // The process-wide game control before this one: back when this one goes.

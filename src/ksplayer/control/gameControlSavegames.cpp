@@ -1,8 +1,8 @@
 // Savegames of the running game: the state of what runs (pauses of the
-// actions, frames of the animations) is written into the project, then the
-// project's savegame state into the slot's file. Numbered slots are the
-// bookmarks that action parts name; the menu's slot (-1) is the selected
-// savegame of the shown menu scene.
+// actions, frames of the animations, the elapsed times of the texts' parts)
+// is written into the project, then the project's savegame state into the
+// slot's file. Numbered slots are the bookmarks that action parts name; the
+// menu's slot (-1) is the selected savegame of the shown menu scene.
 #include "baselib/log.h"
 #include "kstables/kestrovaneGame.h"
 #include "ksplayer/actionGame.h"
@@ -43,6 +43,7 @@ bool THGameControl::SaveSavegameSlot(int slot) {
   }
   TGAction::PrepareRunningActionsForSave();
   TGAnimation::PrepareRunningAnimationsForSave();
+  StoreTextTimes();
   return WriteSavegame(*game_, *savegame);
 }
 

@@ -15,6 +15,7 @@
 #include "ksplayer/control/gameControl.h"
 #include "ksplayer/interactionState.h"
 #include "ksplayer/scripting/playerCommandList.h"
+#include "ksplayer/textGame.h"
 
 namespace {
 
@@ -86,11 +87,11 @@ class CmdRegisterEventHandler : public TCommand {
       case kEventMainLoop:
         if (TGameControl* game = GetGameControl()) game->AddMainLoopHandler(handler_);
         break;
+      case kEventTextStarted: TGText::SetStartedHandler(handler_); break;
+      case kEventTextStopped: TGText::SetStoppedHandler(handler_); break;
       case kEventMouse:
         if (TMasterControl* master = GetMasterControl()) master->AddMouseEventHandler(handler_, codes_);
         break;
-      // The displayed texts keep their handler names once the runtime has
-      // them; until then a text event has nothing to reach.
       default: break;
     }
     return true;
@@ -168,9 +169,9 @@ class CmdRegisterHookFunction : public TCommand {
         interaction->SetActionTextHook(function_);
     } else if (hook_ == kHookAnimationIndex) {
       TGCharacter::SetAnimationIndexHook(function_);
+    } else {
+      TGText::SetTextPositionHook(function_);
     }
-    // The displayed texts take their hook name once the runtime has them;
-    // until then setTextPosition has nothing to reach.
     return true;
   }
 

@@ -19,6 +19,7 @@ class TKestrovane;
 class THScene;
 class TGCharacter;
 class TGInterface;
+class TMainLoopHandlers;
 class TManagedObject;
 
 // The key code that a text-input event carries: it equals no key code, so it
@@ -131,6 +132,10 @@ class TGameControl : public TMasterControl {
   // with the thumbnail size of the scene's savegame areas.
   virtual bool ListSavegameNumbers(std::vector<int>& numbers) { return false; }
   virtual std::unique_ptr<TSavegameSlot> CreateSavegameSlot(int number, int width, int height) { return nullptr; }
+  // The script functions called at the end of each frame update; the
+  // savegame keeps their names (scripting/scriptSavegameState.h). Null for a
+  // game control that keeps none.
+  virtual TMainLoopHandlers* GetMainLoopHandlers() { return nullptr; }
 };
 
 // The one game control while the game runs; null otherwise. The shell sets

@@ -11,6 +11,7 @@
 #include "kstables/gameXmlNames.h"
 #include "ksplayer/control/loadingControl.h"
 #include "ksplayer/debug/console.h"
+#include "ksplayer/scripting/scriptEventHandlers.h"
 
 namespace {
 
@@ -96,9 +97,9 @@ void TMasterControl::Paint(bool beginAndEnd) {
 }
 
 void TMasterControl::DispatchMouseEvent(int code, const TPoint& position) {
-  // Script handlers registered for the code run first, once the scripting
-  // library can pass them the code and the position.
+  // Script handlers registered for the code run first.
   mousePosition_ = position;
+  CallMouseEventHandlers(mouseEventHandlers_, code, position);
   switch (code) {
     case eEvtMouseMove: OnMouseMove(position); break;
     case eEvtMouseLeftButtonHolding: OnLeftHolding(position); break;

@@ -26,12 +26,18 @@ enum TDemoCommand : int {
   kPartStartDialog = 13,
   kPartSayText = 23,
   kPartPause = 30,
+  kPartWalkToObject = 31,
+  kPartQuitGame = 55,
+  kPartSetCharacterDirection = 58,
   kPartIfValue = 69,
   kPartSetValue = 70,
   kPartSetCondition = 139,
   kPartIfCondition = 140,
   kPartAddRemoveItem = 150,
 };
+
+// The key code of Q, which quits the game.
+inline constexpr int kKeyQ = 'q';
 
 // Execution types the demo uses.
 enum TDemoExecution : int {
@@ -59,6 +65,8 @@ struct TDemoContext {
   // Where the hero starts, and where a scene change puts him.
   TObjectHandle studyStart;
   TObjectHandle studyDoorSpot;
+  // The study's window, where the hero looks out at the start.
+  TObjectHandle studyWindow;
   TObjectHandle gardenGateSpot;
 
   TObjectHandle keyTaken;
@@ -91,3 +99,5 @@ void BuildGardener(TDemoProject& demo, TDemoContext& context);
 // glTF, shown by a small character's outfit.
 void BuildCrystal(TDemoProject& demo, TDemoContext& context);
 void BuildStartAction(TDemoProject& demo, TDemoContext& context);
+// The game's key bindings: Q quits.
+void BuildKeys(TDemoProject& demo, TDemoContext& context);

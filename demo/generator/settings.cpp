@@ -52,7 +52,10 @@ void BuildLoadingScreen(TDemoProject& demo, TDemoContext& context) {
 
 void BuildStartAction(TDemoProject& demo, TDemoContext& context) {
   TObjectHandle start = demo.Action(demo.Game(), GameStartAction, 5, {}, {}, "Start");
-  // A moment in the quiet study before the hero speaks.
+  // A moment in the quiet study, then the hero walks to the window and
+  // looks out before he speaks.
   demo.Part(start, kPartPause, {}, {}, 800, 0);
+  demo.Part(start, kPartWalkToObject, context.hero, context.studyWindow, 1);
+  demo.Part(start, kPartSetCharacterDirection, context.hero, {}, 90);
   demo.Say(start, "Such a fine day. If only I could find the key to the garden...", context.hero);
 }

@@ -90,6 +90,7 @@ void BuildStudyObjects(TDemoProject& demo, TDemoContext& context) {
   demo.Say(demo.Action(painting, ObjectActions, kOnCommand, context.takeCommand), "It belongs on that wall.");
 
   TObjectHandle window = Hotspot(demo, context.study, "Window", "window", {56, 36, 118, 108}, {114, 222}, 90);
+  context.studyWindow = window;
   demo.Say(demo.Action(window, ObjectActions, kOnCommand, context.lookCommand),
            "The garden is just behind the house. The door is the only way out.");
 

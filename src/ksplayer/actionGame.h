@@ -91,6 +91,9 @@ class TGAction : public TSAction {
   // The active copy.
   const TObjectHandle& GetActiveObject() const { return handle_; }
   bool IsSuspended() const { return suspended_; }
+  // A part that showed a menu (which suspends every action, its own too)
+  // lets its action go on.
+  void ClearSuspended() { suspended_ = false; }
   bool IsDone() const { return done_; }
   bool IsExecuting() const { return executing_; }
   // Ends the action; it goes at the next removal.

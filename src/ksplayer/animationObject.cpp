@@ -2,16 +2,31 @@
 #include "ksplayer/animationObject.h"
 
 #include "ksplayer/animationGame.h"
+#include "ksplayer/characterGame.h"
 #include "ksplayer/control/gameControl.h"
 #include "ksplayer/managedObject.h"
+#include "kstables/character.h"
 #include "kstables/isInTable.h"
 #include "kstables/tableIds.h"
 
+namespace {
+
+// The run-time character an outfit animation plays on.
+TGCharacter* CharacterOfOutfitAnimation(const TObjectHandle& animation) {
+  TGameControl* control = GetGameControl();
+  return control ? control->CharacterOfObject(animation.GetParent().GetParent()) : nullptr;
+}
+
+}  // namespace
+
 TGAnimation* StartAnimationObject(const TObjectHandle& animation, bool reverse) {
   if (IsInTable(animation.GetParent(), eOutfits)) {
-    // Played by the outfit's character as its character animation; the
-    // run-time characters take that over.
-    return nullptr;
+    // Played by the outfit's character as its one character animation.
+    TGCharacter* character = CharacterOfOutfitAnimation(animation);
+    if (!character || character->IsPlayingCharacterAnimation()) return nullptr;
+    TGAnimation* started = character->PlayCharacterAnimation(animation, eCharacterAnim, reverse);
+    if (started) started->SetStartedByUser(true);
+    return started;
   }
   if (TGAnimation::IsAnimationRunning(animation)) return nullptr;
   TGameControl* control = GetGameControl();
@@ -25,11 +40,21 @@ TGAnimation* StartAnimationObject(const TObjectHandle& animation, bool reverse) 
 
 void StopAnimationObject(const TObjectHandle& animation) {
   if (animation.IsEmpty()) return;
-  if (IsInTable(animation.GetParent(), eOutfits)) return;  // the character ends its own character animation
-  TGAnimation::HideAnimation(animation);
+  if (!IsInTable(animation.GetParent(), eOutfits)) {
+    TGAnimation::HideAnimation(animation);
+    return;
+  }
+  TGCharacter* character = CharacterOfOutfitAnimation(animation);
+  if (character && character->IsPlayingCharacterAnimation() && character->GetCurrentAnimationObject() == animation)
+    character->EndCharacterAnimation(true);
 }
 
 bool IsAnimationOrCharacterAnimationRunning(const TObjectHandle& object) {
   if (IsInTable(object, eAnimations)) return TGAnimation::IsAnimationRunning(object);
-  return false;  // a character's own character animation is the character's to answer
+  if (IsInTable(object, eCharacters)) {
+    TGameControl* control = GetGameControl();
+    const TGCharacter* character = control ? control->FindCharacter(object) : nullptr;
+    return character && character->IsPlayingCharacterAnimation();
+  }
+  return false;
 }

@@ -1,8 +1,28 @@
-// The action-part commands of characters and scenes: CHANGE_SCENE, the walks, outfits, scrolling, fades and the other
-// character and scene commands. Not built yet: until their handlers are registered here, the group's numbers are
-// passed over. Each is registered with TActionCommandGroupRegistrar (ksplayer/actionCommandTable.h); a handler takes
-// the call, TActionCall (ksplayer/actionCall.h).
+// The action-part commands of characters and scenes: walks, placing,
+// following, outfits and looks of characters, and scene and character
+// changes, fades, light, scrolling, quake and snoop. They mostly write
+// fields; the characters and the scene react through change notification.
+#include "ksplayer/characterSceneCommands.h"
+
 #include "ksplayer/actionCommandGroups.h"
 #include "ksplayer/actionCommandTable.h"
+#include "ksplayer/characterGame.h"
+#include "ksplayer/control/gameControl.h"
 
-void RegisterCharacterSceneCommands(TActionCommandTable& table) {}
+TObjectHandle LinkOrCurrentCharacter(const TObjectHandle& link) {
+  if (!link.IsEmpty()) return link;
+  TGameControl* control = GetGameControl();
+  TGCharacter* current = control ? control->GetCurrentCharacter() : nullptr;
+  return current ? current->GetHandle() : TObjectHandle();
+}
+
+TGCharacter* CharacterOf(const TObjectHandle& link) {
+  TGameControl* control = GetGameControl();
+  return control ? control->CharacterOfObject(link) : nullptr;
+}
+
+void RegisterCharacterSceneCommands(TActionCommandTable& table) {
+  TActionCommandGroupRegistrar group(table, eCharacterSceneCommands);
+  RegisterCharacterCommands(group);
+  RegisterSceneCommands(group);
+}

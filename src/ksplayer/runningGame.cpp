@@ -24,3 +24,8 @@ TInteractionState* RunningInteraction() {
   TGameControl* control = GetGameControl();
   return control ? control->GetInteraction() : nullptr;
 }
+
+THScene* RunningScene() {
+  TGameControl* control = GetGameControl();
+  return control ? control->GetScene() : nullptr;
+}

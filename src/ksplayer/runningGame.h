@@ -1,11 +1,12 @@
 // Short ways from the runtime to the running game through the game control:
-// its game object, the shown Scenes object, the sound engine and the
-// interaction state. Each answers empty or null while there is none, so the
+// its game object, the shown Scenes object, the sound engine, the
+// interaction state and the shown scene. Each answers empty or null while there is none, so the
 // runtime's code reads the same in tests with a game-control double.
 #pragma once
 
 #include "datastruct/objecthandle.h"
 
+class THScene;
 class TInteractionState;
 class TSoundInterface;
 
@@ -17,3 +18,5 @@ TObjectHandle ShownSceneObject();
 bool IsShownSceneMenu();
 TSoundInterface* RunningSoundEngine();
 TInteractionState* RunningInteraction();
+// The shown scene the game control embeds.
+THScene* RunningScene();

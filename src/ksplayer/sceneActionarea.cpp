@@ -43,11 +43,14 @@ bool TSceneActionArea::AppliesToCharacter(const TObjectHandle& character) const 
   if (!executeAlways_ && !(character.GetLink(CharacterScene) == ShownSceneObject())) return false;
   TObjectList actions;
   area_.GetLinks(ActionAreaActions, 0, actions);
-  for (const TObjectHandle& action : actions) {
-    const TObjectHandle who = action.GetLink(AreaActionCharacter);
-    if (who.IsEmpty() || who.IsAny() || who == character) return true;
-  }
+  for (const TObjectHandle& action : actions)
+    if (IsAreaActionFor(action, character)) return true;
   return false;
+}
+
+bool IsAreaActionFor(const TObjectHandle& areaAction, const TObjectHandle& character) {
+  const TObjectHandle who = areaAction.GetLink(AreaActionCharacter);
+  return who.IsEmpty() || who.IsAny() || who == character;
 }
 
 void BuildSceneActionAreas(TKestrovane& project) {

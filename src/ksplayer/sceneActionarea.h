@@ -35,6 +35,10 @@ class TSceneActionArea {
 
 using TSceneActionAreas = std::vector<std::unique_ptr<TSceneActionArea>>;
 
+// An AreaActions object is for the character when it names none, any or
+// that character.
+bool IsAreaActionFor(const TObjectHandle& areaAction, const TObjectHandle& character);
+
 // Builds the areas of every scene of the project (game start).
 void BuildSceneActionAreas(TKestrovane& project);
 // The scene's areas in SceneActionAreas order; null when it has none.

@@ -9,6 +9,7 @@ extern "C" {
 #include "baselib/signalslot.h"
 #include "graphicslib/graphics_instance.h"
 #include "graphicslib/graphics_interface.h"
+#include "mmedialib/audioDevice.h"
 #include "mmedialib/movieClock.h"
 #include "mmedialib/movieEvents.h"
 #include "mmedialib/moviePipeline.h"
@@ -52,7 +53,8 @@ bool TMovie::PlayCutScene(const TMovieRequest& request) {
   TMoviePipelineOptions options;
   options.audioLanguage = request.audioLanguage;
   options.subtitleLanguage = request.subtitleLanguage;
-  options.gain = AskMovieGain(request.sound);
+  // What is heard is min(movie, global); the listener applies the global part.
+  options.gain = MovieSourceGain(AskMovieGain(request.sound), GetListenerGain());
   options.sound = request.sound;
   options.syncToClock = request.syncToClock;
   std::unique_ptr<TMovieSource> source = TMovieSource::Open(request.file, request.scrambled);

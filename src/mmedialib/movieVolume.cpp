@@ -21,6 +21,11 @@ float MovieGainOf(int movieVolume, int globalVolume) {
   return static_cast<float>(volume) / kFullVolume;
 }
 
+float MovieSourceGain(float heardGain, float listenerGain) {
+  if (listenerGain <= 0.0f) return 0.0f;
+  return std::clamp(heardGain / listenerGain, 0.0f, 1.0f);
+}
+
 float AskMovieGain(TSignalSlot* sound) {
   if (!sound) return 1.0f;
   return MovieGainOf(AskVolume(*sound, kSignalSoundMovieVolume), AskVolume(*sound, kSignalSoundGlobalVolume));

@@ -10,3 +10,7 @@ float MovieGainOf(int movieVolume, int globalVolume);
 // The gain from the sound engine's answers to signals 4102 (movie volume)
 // and 4103 (global volume); a volume that is not answered counts as 100.
 float AskMovieGain(TSignalSlot* sound);
+// The gain of the movie's source for a heard level: the listener already
+// carries the global volume, so the source makes up only the rest (at most
+// 1); nothing is heard through a silent listener.
+float MovieSourceGain(float heardGain, float listenerGain);

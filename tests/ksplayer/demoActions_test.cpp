@@ -51,7 +51,7 @@ class DemoActions : public ::testing::Test {
 
 TEST_F(DemoActions, TheStartActionPausesBeforeTheHeroSpeaks) {
   const TObjectHandle start = game.GetGameObject().GetLink(GameStartAction);
-  ASSERT_EQ(Commands(start), (std::vector<int>{eCmdPause, eCmdSayText}));
+  ASSERT_EQ(Commands(start), (std::vector<int>{eCmdPause, eCmdWalkToObject, eCmdSetCharacterDirection, eCmdSayText}));
   TGAction::AddRunningAction(start);
   Frame(20);
   // Waits while the pause shows at most 800 ms.

@@ -145,6 +145,12 @@ TEST_F(DemoGame, KeyDoorAndDialogAreWiredByActions) {
   ASSERT_EQ(dialogs.size(), 1u);
   EXPECT_EQ(Links(dialogs[0], DialogDialogParts).size(), 3u);
   EXPECT_FALSE(game.GetGameObject().GetLink(GameStartAction).IsEmpty());
+
+  // Q quits: the game's key binding.
+  const TObjectList keys = Links(game.GetGameObject(), GameActions);
+  ASSERT_EQ(keys.size(), 1u);
+  EXPECT_EQ(keys[0].GetInt(ActionExecutionType), 'q');
+  EXPECT_EQ(PartCommands(keys[0]), (std::vector<int>{55}));
 }
 
 TEST_F(DemoGame, CommandBarFontsCursorAndLoadingScreen) {

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "baselib/random.h"
+#include "kscommon/scripting/argValue.h"
+#include "kscommon/scripting/scriptServices.h"
 #include "kstables/gameXmlNames.h"
 #include "kstables/kestrovaneGame.h"
 #include "ksplayer/control/gameControl.h"
@@ -143,6 +145,45 @@ TEST_F(MasterControl, MouseHandlerRegistryAndRequests) {
   EXPECT_FALSE(control.IsQuitRequested());
   control.RequestQuit();
   EXPECT_TRUE(control.IsQuitRequested());
+}
+
+// A script host that notes each function call with its arguments where the
+// game control notes its calls, so the order of both shows.
+class TNotingScripts : public TScriptServices {
+ public:
+  explicit TNotingScripts(std::vector<std::string>& calls) : calls_(calls), previous_(SetScriptServices(this)) {}
+  ~TNotingScripts() override { SetScriptServices(previous_); }
+  bool DoString(const std::string&, const std::string&) override { return false; }
+  void SetGlobalObject(const std::string&, const TObjectHandle&) override {}
+  void CallEventHandler(const std::string&, const TObjectHandle*) override {}
+  bool ExecuteFunction(const std::string& name, const std::vector<TArgValue>& arguments,
+                       std::vector<TArgValue>& results) override {
+    std::string call = name;
+    if (arguments.size() == 2 && arguments[0].GetKind() == kArgInt && arguments[1].GetKind() == kArgPoint)
+      call += " " + std::to_string(arguments[0].GetInt()) + " " + TRecordingControl::Text(arguments[1].GetPoint());
+    calls_.push_back(call);
+    return true;
+  }
+
+ private:
+  std::vector<std::string>& calls_;
+  TScriptServices* previous_;
+};
+
+TEST_F(MasterControl, ScriptMouseHandlersRunFirstInTheirOrderWithCodeAndPosition) {
+  TNotingScripts scripts(control.calls);
+  control.AddMouseEventHandler("onClick", {2, 4});
+  control.AddMouseEventHandler("onRelease", {4});
+  control.AddMouseEventHandler("onPress", {3});
+  control.DispatchMouseEvent(eEvtMouseLeftButtonUp, {7, 8});
+  EXPECT_EQ(control.calls, (std::vector<std::string>{"onClick 4 7,8", "onRelease 4 7,8", "click 4 7,8"}));
+  control.calls.clear();
+  control.DispatchMouseEvent(eEvtMouseLeftButtonDoubleClick, {7, 8});
+  EXPECT_EQ(control.calls, (std::vector<std::string>{"onClick 2 7,8", "click 2 7,8"}));
+  control.calls.clear();
+  // A press reaches the scripts only.
+  control.DispatchMouseEvent(eEvtMouseLeftButtonDown, {1, 2});
+  EXPECT_EQ(control.calls, (std::vector<std::string>{"onPress 3 1,2"}));
 }
 
 TEST_F(MasterControl, EdgeScrolling) {

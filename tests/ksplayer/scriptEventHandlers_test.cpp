@@ -1,6 +1,6 @@
-// Script event handlers: the mainLoop list and the mouseEvent dispatch
-// calling real Lua functions, the registration string of a savegame in both
-// directions, and what a restore refuses to take from a damaged savegame.
+// Script event handlers in savegames: the registration string in both
+// directions, the round trip with the script globals through a real Lua
+// state, and what a restore refuses to take from a damaged savegame.
 #include "ksplayer/scripting/scriptEventHandlers.h"
 
 #include <gtest/gtest.h>
@@ -21,8 +21,9 @@ namespace {
 class TLoopGameControl : public TTestGameControl {
  public:
   using TTestGameControl::TTestGameControl;
-  TMainLoopHandlers* GetMainLoopHandlers() override { return &mainLoop; }
-  TMainLoopHandlers mainLoop;
+  const std::vector<std::string>& GetMainLoopHandlers() const override { return mainLoop; }
+  void SetMainLoopHandlers(std::vector<std::string> names) override { mainLoop = std::move(names); }
+  std::vector<std::string> mainLoop;
 };
 
 class ScriptEventHandlers : public ::testing::Test {
@@ -48,46 +49,6 @@ class ScriptEventHandlers : public ::testing::Test {
   TTestProject test;
   TLoopGameControl control{&test.game};
 };
-
-TEST_F(ScriptEventHandlers, MainLoopHandlersRunInOrderAndMayChangeTheList) {
-  Run("trace = ''; function a() trace = trace .. 'a' end; "
-      "function b() trace = trace .. 'b'; unregister('c'); register('d') end; "
-      "function c() trace = trace .. 'c' end; function d() trace = trace .. 'd' end");
-  // The handlers reach the list through two small globals, as the commands do.
-  lua_State* L = GetLuaState();
-  lua_pushlightuserdata(L, &control.mainLoop);
-  lua_pushcclosure(L, [](lua_State* L) {
-    static_cast<TMainLoopHandlers*>(lua_touserdata(L, lua_upvalueindex(1)))->Add(lua_tostring(L, 1));
-    return 0;
-  }, 1);
-  lua_setglobal(L, "register");
-  lua_pushlightuserdata(L, &control.mainLoop);
-  lua_pushcclosure(L, [](lua_State* L) {
-    static_cast<TMainLoopHandlers*>(lua_touserdata(L, lua_upvalueindex(1)))->Remove(lua_tostring(L, 1));
-    return 0;
-  }, 1);
-  lua_setglobal(L, "unregister");
-
-  for (const char* name : {"a", "b", "a", "c", "missing"}) control.mainLoop.Add(name);
-  TLogCapture log;
-  control.mainLoop.CallAll();
-  EXPECT_EQ(TakeTrace(), "ab");  // c removed by b before its turn, d only from the next frame
-  control.mainLoop.CallAll();
-  EXPECT_EQ(TakeTrace(), "abd");
-  EXPECT_EQ(control.mainLoop.Names(), (std::vector<std::string>{"a", "b", "missing", "d"}));
-  EXPECT_TRUE(log.HasError("missing"));  // a missing function fails alone, the pass goes on
-}
-
-TEST_F(ScriptEventHandlers, MouseEventsReachTheHandlersOfTheirCode) {
-  Run("trace = ''; function onClick(code, pos) trace = trace .. 'click' .. code .. '@' .. pos.x .. ',' .. pos.y .. ' ' end;"
-      "function onAll(code) trace = trace .. 'all' .. code .. ' ' end");
-  control.AddMouseEventHandler("onClick", {4, 2});
-  control.AddMouseEventHandler("onAll", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13});
-  control.DispatchMouseEvent(eEvtMouseLeftButtonUp, {30, 40});
-  control.DispatchMouseEvent(eEvtMouseMove, {1, 2});
-  control.DispatchMouseEvent(eEvtMouseRightButtonDown, {1, 2});
-  EXPECT_EQ(TakeTrace(), "click4@30,40 all4 all1 all8 ");
-}
 
 // The registration string of a savegame: the form it is written in, and
 // what reading it back does to registrations made before the load.
@@ -134,28 +95,28 @@ TEST_F(ScriptEventHandlers, RegistrationStringInBothDirections) {
 // a savegame naming a built-in function replaces nothing.
 TEST_F(ScriptEventHandlers, SavegameStateRoundTrip) {
   Run("score = 12; function tick() trace = trace .. 't' .. score end; trace = ''");
-  control.mainLoop.Add("tick");
+  control.mainLoop = {"tick"};
   control.AddMouseEventHandler("tick", {3});
   TGAnimation::SetStartedHandler("tick");
   SaveScriptState(control, test.game);
 
-  control.mainLoop.Replace({});
+  control.mainLoop.clear();
   control.SetMouseEventHandlers({});
   TGAnimation::SetStartedHandler({});
   Run("score = nil");
   RestoreScriptState(control, test.game);
-  EXPECT_EQ(control.mainLoop.Names(), std::vector<std::string>{"tick"});
+  EXPECT_EQ(control.mainLoop, std::vector<std::string>{"tick"});
   ASSERT_EQ(control.GetMouseEventHandlers().size(), 1u);
   EXPECT_EQ(control.GetMouseEventHandlers()[0].codes, std::vector<int>{3});
   EXPECT_EQ(TGAnimation::GetStartedHandler(), "tick");
-  control.mainLoop.CallAll();
+  Run("tick()");
   EXPECT_EQ(TakeTrace(), "t12");
 
   test.gameObject.SetString(xmlname::GameRegisteredEventHandlers, "mainLoop:print;animationStarted:dofile",
                             kWriteOnChange);
   TLogCapture log;
   RestoreEventHandlers(control, test.game);
-  EXPECT_EQ(control.mainLoop.Names(), std::vector<std::string>{});
+  EXPECT_EQ(control.mainLoop, std::vector<std::string>{});
   EXPECT_EQ(TGAnimation::GetStartedHandler(), "tick");
   EXPECT_TRUE(log.HasWarning("The savegame's event handler 'print' is not restored"));
 }

@@ -30,6 +30,21 @@ TEST(MovieVolume, GainIsTheLowerOfMovieAndGlobalVolumeAtMostOne) {
   EXPECT_FLOAT_EQ(AskMovieGain(&silent), 1.0f) << "volumes nobody answers count as full";
 }
 
+TEST(MovieVolume, TheSourceMakesUpWhatTheListenerDoesNotCarry) {
+  // The listener carries the global volume: heard = source gain x listener.
+  struct Case {
+    float heard;
+    float listener;
+    float source;
+  };
+  const std::vector<Case> cases = {{1.0f, 1.0f, 1.0f},  {0.5f, 0.8f, 0.625f}, {0.3f, 0.3f, 1.0f},
+                                   {0.0f, 1.0f, 0.0f},  {0.5f, 0.0f, 0.0f},   {0.9f, 0.5f, 1.0f}};
+  for (const auto& c : cases)
+    EXPECT_FLOAT_EQ(MovieSourceGain(c.heard, c.listener), c.source) << c.heard << " " << c.listener;
+  // Movie 50, global 80: the listener at 0.8 and the source at 0.625 give 0.5.
+  EXPECT_FLOAT_EQ(MovieSourceGain(MovieGainOf(50, 80), 0.8f) * 0.8f, 0.5f);
+}
+
 TEST(MovieKind, GameSoundsArePausedStoppedOrResumedByKind) {
   struct Case {
     int kind;

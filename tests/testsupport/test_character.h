@@ -22,6 +22,8 @@ class TTestCharacter : public TGCharacter {
   int hitHalfSize = 10;
 
   void SetDrawOrder(int order) { drawOrder_ = order; }
+  // The test's own order, not the feet of a real character.
+  int GetDrawOrder() override { return drawOrder_; }
 
   bool HitTest(const TPoint& point, UseRules& rules) override {
     if (!rules.charactersUsable || (!rules.excludedCharacter.IsEmpty() && rules.excludedCharacter == handle_))

@@ -19,7 +19,6 @@ class TKestrovane;
 class THScene;
 class TGCharacter;
 class TGInterface;
-class TMainLoopHandlers;
 class TManagedObject;
 
 // The key code that a text-input event carries: it equals no key code, so it
@@ -132,10 +131,20 @@ class TGameControl : public TMasterControl {
   // with the thumbnail size of the scene's savegame areas.
   virtual bool ListSavegameNumbers(std::vector<int>& numbers) { return false; }
   virtual std::unique_ptr<TSavegameSlot> CreateSavegameSlot(int number, int width, int height) { return nullptr; }
-  // The script functions called at the end of each frame update; the
-  // savegame keeps their names (scripting/scriptSavegameState.h). Null for a
-  // game control that keeps none.
-  virtual TMainLoopHandlers* GetMainLoopHandlers() { return nullptr; }
+
+  // Loads another game file (relative to the program directory) in place of
+  // the running one with the loading screen, shows its current scene and,
+  // with runStartAction, runs its start action. False, with the running
+  // game left as it was, when the file is missing or does not load.
+  virtual bool ReplaceGame(const std::filesystem::path& gameFile, bool runStartAction) { return false; }
+
+  // Script functions called once per frame at the end of Update, each name
+  // once, in registration order. Removing an unknown name changes nothing.
+  virtual void AddMainLoopHandler(const std::string& functionName) {}
+  virtual void RemoveMainLoopHandler(const std::string& functionName) {}
+  // The whole list, as a savegame keeps it (scripting/scriptSavegameState.h).
+  virtual const std::vector<std::string>& GetMainLoopHandlers() const;
+  virtual void SetMainLoopHandlers(std::vector<std::string> names) {}
 };
 
 // The one game control while the game runs; null otherwise. The shell sets

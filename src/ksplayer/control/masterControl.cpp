@@ -8,10 +8,11 @@
 #include "datastruct/kestrovane.h"
 #include "graphicslib/graphics_instance.h"
 #include "graphicslib/graphics_interface.h"
+#include "kscommon/scripting/argValue.h"
+#include "kscommon/scripting/scriptServices.h"
 #include "kstables/gameXmlNames.h"
 #include "ksplayer/control/loadingControl.h"
 #include "ksplayer/debug/console.h"
-#include "ksplayer/scripting/scriptEventHandlers.h"
 
 namespace {
 
@@ -97,9 +98,19 @@ void TMasterControl::Paint(bool beginAndEnd) {
 }
 
 void TMasterControl::DispatchMouseEvent(int code, const TPoint& position) {
-  // Script handlers registered for the code run first.
+  // Script handlers registered for the code run first, with the code and the
+  // position; what they answer or whether they fail changes nothing here. A
+  // handler may register or remove handlers: the pass walks a copy.
+  const std::vector<TMouseEventHandler> handlers = mouseEventHandlers_;
+  for (const TMouseEventHandler& handler : handlers) {
+    if (std::find(handler.codes.begin(), handler.codes.end(), code) == handler.codes.end()) continue;
+    std::vector<TArgValue> arguments(2);
+    arguments[0].SetInt(code);
+    arguments[1].SetPoint(position);
+    std::vector<TArgValue> results;
+    LuaExecuteFunction(handler.functionName, arguments, results);
+  }
   mousePosition_ = position;
-  CallMouseEventHandlers(mouseEventHandlers_, code, position);
   switch (code) {
     case eEvtMouseMove: OnMouseMove(position); break;
     case eEvtMouseLeftButtonHolding: OnLeftHolding(position); break;

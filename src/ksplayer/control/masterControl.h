@@ -25,6 +25,7 @@
 #include "ksplayer/control/loadingScreenInfo.h"
 
 class TConsole;
+union SDL_Event;
 class TCursorControl;
 class TFontManager;
 class TInteractionState;
@@ -87,11 +88,16 @@ class TMasterControl : public TSignalSlot, public TPaintControl {
   // In game coordinates: the last position passed to DispatchMouseEvent.
   virtual TPoint GetMousePosition() { return mousePosition_; }
 
-  // Movies. Kinds 0 and 1 pause every sound while the movie plays, 3 stops them.
+  // Movies. Kinds 0 and 1 pause every sound while the movie plays, 3 stops
+  // them. False when movies are off or the movie cannot be played.
   virtual bool IsMoviePlaying() { return false; }
-  virtual void PlayMovie(const std::filesystem::path& path, bool flag, int kind) {}
+  virtual bool PlayMovie(const std::filesystem::path& path, bool fullScreen, int kind) { return false; }
   // One main-loop pass while a movie plays; false once it has ended.
   virtual bool UpdateMovie() { return false; }
+  // While a movie plays it reads the window events itself; the window's own
+  // (shown, hidden, focus, size) and the quit request go on to this handler,
+  // the main loop's.
+  virtual void SetMovieHostHandler(std::function<void(const SDL_Event&)> handler) {}
   void EnableMovies(bool enabled) { moviesEnabled_ = enabled; }
   bool AreMoviesEnabled() const { return moviesEnabled_; }
 
@@ -148,6 +154,7 @@ class TMasterControl : public TSignalSlot, public TPaintControl {
   void UpdateEdgeScrolling();
   bool IsCursorAtBorder() const { return cursorAtBorder_; }
   void SetScrollSpeed(float pixelsPerMs) { scrollSpeed_ = pixelsPerMs; }
+  float GetScrollSpeed() const { return scrollSpeed_; }
 
   // The screen quake: the scene shakes by up to force pixels, a new offset
   // every speed ms. A force of 0 or less does not shake.

@@ -1,19 +1,54 @@
-// The console's calls into the running game. The scene control (showing and
-// entering scenes, placing characters) is not part of this program yet:
-// those answer false, and the commands that need them say so.
+// The console's calls into the running game: the shown scene of the game
+// control, and the running actions. Without a game control (or its scene)
+// the scene calls answer false, and the commands that need them say so.
 #include "ksplayer/debug/consoleGameLink.h"
 
+#include "kstables/gameXmlNames.h"
+#include "datastruct/kestrovane.h"
 #include "ksplayer/actionGame.h"
+#include "ksplayer/control/gameControl.h"
+#include "ksplayer/sceneEvth.h"
 
 namespace consolegame {
 
-bool EnterSceneAtObject(const TObjectHandle&) { return false; }
+namespace {
 
-bool ShowScene(const TObjectHandle&) { return false; }
+THScene* Scene() {
+  TGameControl* control = GetGameControl();
+  return control ? control->GetScene() : nullptr;
+}
 
-bool SetCharacterToObject(const TObjectHandle&, const TObjectHandle&) { return false; }
+}  // namespace
 
-TObjectHandle SceneOfCharacter(const TObjectHandle&) { return {}; }
+bool EnterSceneAtObject(const TObjectHandle& object) {
+  THScene* scene = Scene();
+  if (!scene || object.GetParent().IsEmpty()) return false;
+  scene->EnterSceneAtObject({}, object, false, -1);
+  return true;
+}
+
+bool ShowScene(const TObjectHandle& shown) {
+  THScene* scene = Scene();
+  if (!scene || shown.IsEmpty()) return false;
+  scene->EnterScene(shown, false);
+  return true;
+}
+
+bool SetCharacterToObject(const TObjectHandle& character, const TObjectHandle& object) {
+  THScene* scene = Scene();
+  if (!scene) return false;
+  scene->SetCharacterToObject(character, object, -1);
+  return true;
+}
+
+TObjectHandle SceneOfCharacter(const TObjectHandle& character) {
+  TGameControl* control = GetGameControl();
+  TKestrovane* project = control ? control->GetGameData() : nullptr;
+  if (!project) return {};
+  const TObjectHandle whose =
+      character.IsEmpty() ? project->GetGameObject().GetLink(xmlname::GameCurrentCharacter) : character;
+  return whose.GetLink(xmlname::CharacterScene);
+}
 
 bool DumpRunningActions(std::vector<std::string>& lines) {
   TGAction::DumpRunningActions(lines);

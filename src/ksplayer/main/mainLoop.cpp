@@ -4,6 +4,7 @@
 #include "graphicslib/graphics_instance.h"
 #include "graphicslib/graphics_interface.h"
 #include "ksplayer/control/gameControl.h"
+#include "ksplayer/main/inputFeed.h"
 #include "ksplayer/main/staticSetup.h"
 #include "mmedialib/soundInterface.h"
 #include "platform/terminationSignals.h"
@@ -24,7 +25,12 @@ int FramePauseMs(bool inputFocus, int elapsedMs) {
   return elapsedMs < kFocusedFrameMs ? kFocusedFrameMs - elapsedMs : 0;
 }
 
-TMainLoop::TMainLoop() { mouse_.SetHoldTime(ShellState().holdTime); }
+TMainLoop::TMainLoop() {
+  mouse_.SetHoldTime(ShellState().holdTime);
+  // A playing movie hands the window's events and the quit request on here.
+  if (TGameControl* game = GetGameControl())
+    game->SetMovieHostHandler([this](const SDL_Event& event) { HandleEvent(event); });
+}
 
 void TMainLoop::RunMainLoopStep() {
   if (!running_) return;
@@ -34,8 +40,14 @@ void TMainLoop::RunMainLoopStep() {
     if (platform::IsTerminationRequested()) running_ = false;
     return;
   }
+  if (windowShown_) {
+    AdvanceSessionClock();
+    const TShellState& shell = ShellState();
+    if (feed_) feed_->BeforeFrame(++frame_, shell.viewport, shell.gameSize);
+  }
   SDL_Event event;
-  while (SDL_PollEvent(&event)) HandleEvent(event);
+  while (SDL_PollEvent(&event))
+    if (!feed_ || TInputFeed::IsFeedPointerEvent(event)) HandleEvent(event);
   if (platform::IsTerminationRequested()) running_ = false;
   if (!running_) return;
   if (!windowShown_) {
@@ -44,6 +56,8 @@ void TMainLoop::RunMainLoopStep() {
   }
 
   frameStopwatch_.Restart();
+  // The game may change its hold time while it runs.
+  mouse_.SetHoldTime(ShellState().holdTime);
   if (game) {
     const TPoint position = mouse_.Position();
     game->DispatchMouseEvent(eEvtMouseMove, position);

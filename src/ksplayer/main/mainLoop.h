@@ -10,6 +10,8 @@
 #include "baselib/stopwatch.h"
 #include "ksplayer/main/mouseInput.h"
 
+class TInputFeed;
+
 class TMainLoop {
  public:
   TMainLoop();
@@ -18,6 +20,9 @@ class TMainLoop {
   void RunMainLoopStep();
   bool IsRunning() const { return running_; }
   void SetHoldTime(int ms) { mouse_.SetHoldTime(ms); }
+  // A scripted session's events go into the queue at the start of each
+  // drawn frame (tests).
+  void SetInputFeed(TInputFeed* feed) { feed_ = feed; }
 
   // One event of the window system, as the pass takes it.
   void HandleEvent(const SDL_Event& event);
@@ -34,6 +39,8 @@ class TMainLoop {
   bool inputFocus_ = true;
   TMouseInput mouse_;
   TStopwatch frameStopwatch_;
+  TInputFeed* feed_ = nullptr;
+  int frame_ = 0;
 };
 
 // How long a pass sleeps after a frame that took elapsedMs: the rest of 5 ms

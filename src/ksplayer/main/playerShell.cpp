@@ -17,6 +17,7 @@
 #include "ksplayer/control/gameControl.h"
 #include "ksplayer/control/gameControlFactory.h"
 #include "ksplayer/debug/memoryStatistics.h"
+#include "ksplayer/control/gameScripting.h"
 #include "ksplayer/main/configFile.h"
 #include "ksplayer/main/engineVersion.h"
 #include "ksplayer/main/mainLoop.h"
@@ -57,6 +58,8 @@ TPlayerShell::TPlayerShell() = default;
 TPlayerShell::~TPlayerShell() = default;
 
 int TPlayerShell::Run(const std::vector<std::string>& arguments) {
+  // A scripted session's clock runs before any timing starts.
+  InstallSessionClock();
   const std::vector<std::string> options(arguments.size() > 1 ? arguments.begin() + 1 : arguments.end(),
                                          arguments.end());
   std::string report;
@@ -109,6 +112,7 @@ int TPlayerShell::Run(const std::vector<std::string>& arguments) {
   }
 
   TMainLoop loop;
+  loop.SetInputFeed(feed_.get());
   QueueScriptedInput();
   while (loop.IsRunning()) loop.RunMainLoopStep();
   ShutdownApplication(true);
@@ -166,6 +170,7 @@ bool TPlayerShell::Init() {
     if (values_.noSounds) sound->SetDisabled(true);
   }
   gameControl_->EnableMovies(!values_.noVideos);
+  OpenScriptState(*gameControl_->GetGameData());
 
   const TObjectHandle settings = gameControl_->GetGameData()->GetGameObject();
   const TPoint resolution = settings.GetPoint(GameWindowResolution);
@@ -191,7 +196,12 @@ bool TPlayerShell::Init() {
   SDL_ShowCursor(SDL_DISABLE);
 
   capture_ = TFrameCapture::FromEnvironment();
-  if (capture_.IsActive()) gameControl_->SetBeforePresent([this] { capture_.OnFramePainted(); });
+  feed_ = TInputFeed::FromEnvironment();
+  if (capture_.IsActive() || feed_)
+    gameControl_->SetBeforePresent([this] {
+      capture_.OnFramePainted();
+      if (feed_) feed_->OnFramePainted();
+    });
 
   if (!gameControl_->LoadAndInitGame(gamePath, password, values_.language, true)) return false;
   LOG_MSG("Time needed for loading game: %ld msec", static_cast<long>(stopwatch.Elapsed()));
@@ -264,6 +274,8 @@ void TPlayerShell::ShutdownApplication(bool writeVolumes) {
     std::unique_ptr<TKestrovane> gameData = gameControl_->ReleaseGameData();
     SetGameControl(nullptr);
     gameControl_.reset();
+    // Closing collects the script values, and the objects they held.
+    CloseScriptState();
     gameData.reset();
     TKestrovane::FreeFieldTable();
   }

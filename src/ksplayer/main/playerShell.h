@@ -16,6 +16,7 @@
 
 #include "ksplayer/main/commandLine.h"
 #include "ksplayer/main/frameCapture.h"
+#include "ksplayer/main/inputFeed.h"
 #include "ksplayer/main/startupOptions.h"
 #include "platform/instanceLock.h"
 
@@ -52,6 +53,7 @@ class TPlayerShell {
   std::unique_ptr<TGameControl> gameControl_;
   std::unique_ptr<TGraphicsOGL> renderer_;
   TFrameCapture capture_{std::string(), 1};
+  std::unique_ptr<TInputFeed> feed_;
 };
 
 // The entry function: argv[0] is the program path.

@@ -1,14 +1,10 @@
-// Calling the mainLoop and mouseEvent handlers, and the registrations to the
-// saved string and back.
+// The event registrations to the saved string and back.
 #include "ksplayer/scripting/scriptEventHandlers.h"
 
-#include <algorithm>
 #include <charconv>
 
 #include "baselib/log.h"
-#include "kscommon/scripting/argValue.h"
 #include "kscommon/scripting/luaNames.h"
-#include "kscommon/scripting/scriptServices.h"
 
 namespace {
 
@@ -63,39 +59,6 @@ std::vector<TMouseEventHandler> ReadMouseHandlers(std::string_view value) {
 }
 
 }  // namespace
-
-bool TMainLoopHandlers::Contains(const std::string& functionName) const {
-  return std::find(names_.begin(), names_.end(), functionName) != names_.end();
-}
-
-void TMainLoopHandlers::Add(const std::string& functionName) {
-  if (!Contains(functionName)) names_.push_back(functionName);
-}
-
-void TMainLoopHandlers::Remove(const std::string& functionName) {
-  auto found = std::find(names_.begin(), names_.end(), functionName);
-  if (found != names_.end()) names_.erase(found);
-}
-
-void TMainLoopHandlers::CallAll() {
-  const std::vector<std::string> pass = names_;
-  for (const std::string& name : pass) {
-    if (!Contains(name)) continue;  // removed by an earlier handler of this pass
-    std::vector<TArgValue> results;
-    LuaExecuteFunction(name, {}, results);
-  }
-}
-
-void CallMouseEventHandlers(std::vector<TMouseEventHandler> handlers, int code, const TPoint& position) {
-  std::vector<TArgValue> arguments(2);
-  arguments[0].SetInt(code);
-  arguments[1].SetPoint(position);
-  for (const TMouseEventHandler& handler : handlers) {
-    if (std::find(handler.codes.begin(), handler.codes.end(), code) == handler.codes.end()) continue;
-    std::vector<TArgValue> results;
-    LuaExecuteFunction(handler.functionName, arguments, results);
-  }
-}
 
 bool IsRegistrableHandlerName(std::string_view name) {
   return name.find_first_of(kSeparators) == std::string_view::npos;

@@ -1,9 +1,8 @@
-// Script event handlers as the game control keeps them and as a savegame
-// carries them. The mainLoop handlers are a list of function names called
-// once per frame; the mouseEvent handlers (TMouseEventHandler, kept by the
-// master control) are called for the codes they asked for; four events have
-// one name each. Before a save the registrations are written into the game
-// field GameRegisteredEventHandlers as one string:
+// Script event handlers as a savegame carries them. The game control keeps
+// the mainLoop names, the master control the mouseEvent handlers
+// (TMouseEventHandler), and four events have one name each. Before a save
+// the registrations are written into the game field
+// GameRegisteredEventHandlers as one string:
 //   "mainLoop:a,b;mouseEvent:f|4|2,g|12;animationStarted:x;animationStopped:;
 //    textStarted:;textStopped:"
 // and after a load they are read back from it. The string comes from a file:
@@ -16,31 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "baselib/geometry.h"
 #include "ksplayer/control/masterControl.h"
-
-// The mainLoop handlers: each name once, called in registration order. A
-// handler may register or remove handlers while the list is being called:
-// the pass walks the names as they stood when it began, skipping one that
-// was removed meanwhile; one added meanwhile runs from the next frame on.
-class TMainLoopHandlers {
- public:
-  void Add(const std::string& functionName);
-  void Remove(const std::string& functionName);
-  const std::vector<std::string>& Names() const { return names_; }
-  void Replace(std::vector<std::string> names) { names_ = std::move(names); }
-  void CallAll();
-
- private:
-  bool Contains(const std::string& functionName) const;
-  std::vector<std::string> names_;
-};
-
-// Calls, once each and in registration order, the handlers whose codes
-// contain the code, with the code and the position (a table of x and y).
-// The handlers are those of the moment the event arrived: a handler that
-// registers or removes handlers changes what the next event reaches.
-void CallMouseEventHandlers(std::vector<TMouseEventHandler> handlers, int code, const TPoint& position);
 
 // Whether a name can be registered as a handler: the characters that
 // separate the parts of the saved string (";", ":", ",", "|") would make it

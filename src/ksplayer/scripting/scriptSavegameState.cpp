@@ -12,7 +12,7 @@ namespace {
 
 TEventRegistrations CurrentRegistrations(TGameControl& control) {
   TEventRegistrations registrations;
-  if (TMainLoopHandlers* mainLoop = control.GetMainLoopHandlers()) registrations.mainLoop = mainLoop->Names();
+  registrations.mainLoop = control.GetMainLoopHandlers();
   registrations.mouseEvent = control.GetMouseEventHandlers();
   registrations.animationStarted = TGAnimation::GetStartedHandler();
   registrations.animationStopped = TGAnimation::GetStoppedHandler();
@@ -29,7 +29,7 @@ void SaveEventHandlers(TGameControl& control, TKestrovane& project) {
 void RestoreEventHandlers(TGameControl& control, TKestrovane& project) {
   TEventRegistrations registrations = CurrentRegistrations(control);
   ApplyEventRegistrations(project.GetGameObject().GetString(xmlname::GameRegisteredEventHandlers), registrations);
-  if (TMainLoopHandlers* mainLoop = control.GetMainLoopHandlers()) mainLoop->Replace(registrations.mainLoop);
+  control.SetMainLoopHandlers(registrations.mainLoop);
   control.SetMouseEventHandlers(registrations.mouseEvent);
   TGAnimation::SetStartedHandler(registrations.animationStarted);
   TGAnimation::SetStoppedHandler(registrations.animationStopped);

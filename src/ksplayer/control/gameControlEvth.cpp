@@ -1,0 +1,165 @@
+// The game control's life, its engines and its reactions to the game
+// object's fields.
+#include "ksplayer/control/gameControlEvth.h"
+
+#include "baselib/composedfileManager.h"
+#include "kscommon/fontManager.h"
+#include "kstables/gameXmlNames.h"
+#include "kstables/kestrovaneGame.h"
+#include "kstables/text.h"
+#include "ksplayer/actionGame.h"
+#include "ksplayer/actionTextDrawing.h"
+#include "ksplayer/animationGame.h"
+#include "ksplayer/interactionState.h"
+#include "ksplayer/sceneActionarea.h"
+#include "ksplayer/sceneEvth.h"
+#include "ksplayer/control/cursorControl.h"
+#include "ksplayer/main/staticSetup.h"
+#include "mmedialib/movie.h"
+#include "mmedialib/soundFFMPEG.h"
+#include "mmedialib/steamSdk.h"
+#include "modellib/modelCache.h"
+
+namespace {
+
+using namespace xmlname;
+
+// GameScrollSpeed is in pixels per second; the scrolling counts in ms.
+constexpr float kMsPerSecond = 1000.0f;
+
+}  // namespace
+
+THGameControl::THGameControl(std::unique_ptr<TSoundInterface> soundEngine)
+    : game_(std::make_unique<TKestrovaneGame>()),
+      soundEngine_(soundEngine ? std::move(soundEngine) : std::make_unique<TSoundFFMPEG>()),
+      fontManager_(std::make_unique<TFontManager>()),
+      cursorControl_(std::make_unique<TCursorControl>()),
+      steam_(std::make_unique<TSteamSDK>()),
+      movie_(std::make_unique<TMovie>()),
+      interaction_(std::make_unique<TInteractionState>()),
+      scene_(std::make_unique<THScene>()),
+      previousControl_(GetGameControl()) {
+  SetGameControl(this);
+}
+
+THGameControl::~THGameControl() {
+  if (handlerRegistered_ && game_) game_->GetGameObject().RemoveEventHandler(this);
+  handlerRegistered_ = false;
+  if (moviePlaying_) movie_->Stop();
+  DeleteLoadingControl();
+  TearDownRunningGame();
+  TComposedFileManager::CloseSideContainers();
+  if (GetGameControl() == this) SetGameControl(previousControl_);
+}
+
+void THGameControl::TearDownRunningGame() {
+  // The animations go first, while the models they show still have their
+  // OpenGL context; then the models, then the actions that started them.
+  TGAnimation::DeleteAllRunningAnimations();
+  TModelCache::Destroy();
+  TGAction::DeleteAllRunningActions();
+  keyActions_.clear();
+  cursorControl_->Clear();
+  interfacesUnderMouse_.clear();
+  sceneToShow_.Reset();
+  // Nothing under the mouse may point at the scene's objects when they go.
+  SetScenePaintControl(nullptr);
+  interaction_ = std::make_unique<TInteractionState>();
+  scene_.reset();
+  DeleteSceneActionAreas();
+  // Script handlers name functions of the game's own scripts.
+  mainLoopHandlers_.clear();
+  SetMouseEventHandlers({});
+  TGAnimation::SetStartedHandler({});
+  TGAnimation::SetStoppedHandler({});
+}
+
+TKestrovane* THGameControl::GetGameData() { return game_.get(); }
+
+std::unique_ptr<TKestrovane> THGameControl::ReleaseGameData() {
+  if (handlerRegistered_ && game_) game_->GetGameObject().RemoveEventHandler(this);
+  handlerRegistered_ = false;
+  return std::move(game_);
+}
+
+void THGameControl::RegisterGameHandler() {
+  if (!game_ || handlerRegistered_) return;
+  TObjectHandle gameObject = game_->GetGameObject();
+  if (gameObject.IsNull()) return;
+  gameObject.AddEventHandler(this, kEventFieldChanged);
+  handlerRegistered_ = true;
+}
+
+void THGameControl::SetItemCursor(const TObjectHandle& item) { cursorControl_->SetItemCursor(item); }
+
+void THGameControl::DropItemCursor() { cursorControl_->DropItemCursor(interaction_->IsCurrentObjectUsable()); }
+
+void THGameControl::SetCursor(int id, bool active) { cursorControl_->SetCursor(active, id, active); }
+
+void THGameControl::SetCursorVisible(bool visible) { cursorControl_->SetVisible(visible); }
+
+bool THGameControl::IsCursorVisible() { return cursorControl_->IsVisible(); }
+
+void THGameControl::PaintCursor(bool withActionText) {
+  if (!cursorControl_->IsVisible()) return;
+  cursorControl_->Paint();
+  if (!withActionText || !game_ || game_->GetGameObject().GetInt(GameDrawActionText) == 0) return;
+  int width = 0, height = 0;
+  GetGameSize(width, height);
+  DrawActionText(*fontManager_, *interaction_, cursorControl_->GetTextPosition(), {width, height});
+}
+
+void THGameControl::OnEvent(int key, int fieldId, TKestrovaneObject* linked) {
+  if (key != kEventFieldChanged || !game_) return;
+  TObjectHandle gameObject = game_->GetGameObject();
+  switch (fieldId) {
+    case GameScrollSpeed: SetScrollSpeed(static_cast<float>(gameObject.GetInt(GameScrollSpeed)) / kMsPerSecond); break;
+    case GameStandardLanguage: SetTextLanguage(gameObject.GetLink(GameStandardLanguage)); break;
+    case GameSpeechLanguage: SetSpeechLanguage(gameObject.GetLink(GameSpeechLanguage)); break;
+    case GameHoldTime: ShellState().holdTime = gameObject.GetInt(GameHoldTime); break;
+    case GameCurrentScene:
+      if (scene_) scene_->EnterScene(gameObject.GetLink(GameCurrentScene), true);
+      break;
+    case GameScrollPosition:
+      if (scene_) {
+        const TPoint position = gameObject.GetPoint(GameScrollPosition);
+        scene_->SetScrollX(static_cast<float>(position.x));
+        scene_->SetScrollY(static_cast<float>(position.y));
+      }
+      break;
+    case GameScrollToPoint:
+      // The frame update scrolls there from now on.
+      gameObject.SetBool(GameScrollTo, true, kWriteOnChange);
+      if (scene_) scene_->SetEdgeScrollEnabled(false);
+      break;
+    case GameCurrentText:
+    case GameHideCursor:
+      // A scene change shows the cursor again when it is done.
+      if (scene_ && scene_->IsFading()) break;
+      cursorControl_->SetVisible(gameObject.GetLink(GameCurrentText).IsEmpty() && !gameObject.GetBool(GameHideCursor));
+      break;
+    case GameSavedObject: interaction_->LoadSavedObject(); break;
+    case GameActiveCommand: {
+      TObjectHandle command = gameObject.GetLink(GameActiveCommand);
+      if (command.IsEmpty()) break;
+      command.GetParent().AddLink(InterfaceActiveCommand, command, true);
+      cursorControl_->ChangeCursor(command.GetObjectId().GetObjectId(), false);
+      // A dragged item stays on the cursor under a command that drags.
+      if (!(gameObject.GetBool(GameUsedItemPicked) && command.GetBool(ButtonDraggable))) interaction_->DropUsedItem();
+      break;
+    }
+    case GameUsedItem:
+    case GameUsedItemPicked:
+      interaction_->SetUsedItem(gameObject.GetLink(GameUsedItem), gameObject.GetBool(GameUsedItemPicked));
+      break;
+    case GameQuake:
+    case GameQuakeForce:
+    case GameQuakeSpeed:
+      if (gameObject.GetBool(GameQuake))
+        StartQuake(gameObject.GetInt(GameQuakeForce), gameObject.GetInt(GameQuakeSpeed));
+      else
+        StopQuake();
+      break;
+    default: break;
+  }
+}

@@ -1,0 +1,191 @@
+// THGameControl: the running game, the one game control the player creates.
+// It owns the project (until the shell takes it at shutdown), the engines
+// the game shares (sound, fonts, cursor, Steam, movies) and the run-time
+// objects of what is in play, loads and starts the game, runs one frame per
+// main-loop pass in a fixed order, turns keys and clicks into the game's
+// reactions and, once the game is loaded, reacts to the writes of the game
+// object's fields (OnEvent) inside the write.
+//
+// Its work is spread over one file per job: gameControlEvth.cpp (life,
+// engines, field reactions), gameControlLoad.cpp (opening, loading,
+// starting and replacing the game), gameControlUpdate.cpp (the frame),
+// gameControlInput.cpp (keys and mouse), gameControlMovies.cpp.
+//
+// A game replacement or a savegame load asked for while the frame, an input
+// event or the start of the game runs (actions and script handlers run only
+// then) waits for the start of the next frame: the request comes from the
+// middle of what it would tear down.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "datastruct/eventhandler.h"
+#include "ksplayer/control/gameControl.h"
+#include "ksplayer/control/keyActions.h"
+
+class TCursorControl;
+class TFontManager;
+class TInteractionState;
+class TKestrovaneGame;
+class TMovie;
+class TSoundInterface;
+class TSteamSDK;
+
+class THGameControl : public TGameControl, public TEventHandlerInterface {
+ public:
+  // Becomes the process-wide game control until it goes. Without a sound
+  // engine of the caller's, the game plays through a new TSoundFFMPEG.
+  explicit THGameControl(std::unique_ptr<TSoundInterface> soundEngine = nullptr);
+  ~THGameControl() override;
+
+  // --- engines and project --------------------------------------------------
+  TSoundInterface* GetSoundEngine() override { return soundEngine_.get(); }
+  TFontManager* GetFontManager() override { return fontManager_.get(); }
+  TCursorControl* GetCursorControl() override { return cursorControl_.get(); }
+  TSteamSDK* GetSteam() override { return steam_.get(); }
+  TKestrovane* GetGameData() override;
+  std::unique_ptr<TKestrovane> ReleaseGameData() override;
+  // The game file as opened (absolute).
+  const std::filesystem::path& GetGamePath() const { return gamePath_; }
+  THScene* GetScene() override { return scene_.get(); }
+  TInteractionState* GetInteraction() override { return interaction_.get(); }
+
+  // --- the cursor as the runtime sets it (gameControlEvth.cpp) -------------
+  void SetItemCursor(const TObjectHandle& item) override;
+  void DropItemCursor() override;
+  // A menu's cursor by its own id, shown active; a command's cursor by the
+  // command's id, shown inactive.
+  void SetCursor(int id, bool active) override;
+  void SetCursorVisible(bool visible) override;
+  bool IsCursorVisible() override;
+  // The cursor, with the action text beside it when asked and the game
+  // draws one.
+  void PaintCursor(bool withActionText) override;
+
+  // --- loading and starting (gameControlLoad.cpp) --------------------------
+  bool PreLoad(std::string& gamePath, std::string& password, bool withLoadingScreen) override;
+  bool LoadAndInitGame(const std::string& gamePath, const std::string& password, const std::string& language,
+                       bool withLoadingScreen) override;
+  void RegisterGameHandler() override;
+  void ShowCurrentScene() override;
+  void RunStartAction() override;
+  // An absolute name is opened as it is, a relative one in the program
+  // directory. The new game loads into a project of its own; only when it
+  // loaded does it take the running game's place. False at once when no
+  // such file exists; asked for inside a frame, the switch waits for the
+  // next frame and a failure then is logged.
+  bool ReplaceGame(const std::filesystem::path& gameFile, bool runStartAction) override;
+  const std::vector<TKeyAction>& GetKeyActions() const { return keyActions_; }
+
+  // --- the frame (gameControlUpdate.cpp) ------------------------------------
+  void Update() override;
+  void AddMainLoopHandler(const std::string& functionName) override;
+  void RemoveMainLoopHandler(const std::string& functionName) override;
+  const std::vector<std::string>& GetMainLoopHandlers() const override { return mainLoopHandlers_; }
+  // Savegame restore.
+  void SetMainLoopHandlers(std::vector<std::string> names) override { mainLoopHandlers_ = std::move(names); }
+
+  // --- movies (gameControlMovies.cpp) ----------------------------------------
+  bool IsMoviePlaying() override { return moviePlaying_; }
+  bool PlayMovie(const std::filesystem::path& path, bool fullScreen, int kind) override;
+  bool UpdateMovie() override;
+  void SetMovieHostHandler(std::function<void(const SDL_Event&)> handler) override;
+
+  // --- keys (gameControlInput.cpp) ------------------------------------------
+  void OnKeyDown(const std::string& text, int keyCode, int modifiers) override;
+  void OnKeyUp(const std::string& text, int keyCode, int modifiers) override;
+  // What the key rules see of the game now.
+  TKeyState CurrentKeyState();
+  // --- the mouse (gameControlInput.cpp) --------------------------------------
+  void OnMouseMove(const TPoint& position) override;
+  void OnMouseClick(const TPoint& position, int code) override;
+  void OnLeftHolding(const TPoint& position) override;
+  void RefreshMouseMove() override;
+  void ResetInteraction() override;
+  // (-1, -1) until the mouse first moved.
+  TPoint GetLastMousePosition() const { return lastMousePosition_; }
+
+  // --- the game object's fields (gameControlEvth.cpp) -----------------------
+  void OnEvent(int key, int fieldId, TKestrovaneObject* linked) override;
+
+ private:
+  // Counts the frames, input events and start-ups in progress while it
+  // lives: requests that tear the game down wait while any runs.
+  class TBusy {
+   public:
+    explicit TBusy(THGameControl& control) : control_(control) { ++control_.busy_; }
+    ~TBusy() { --control_.busy_; }
+    TBusy(const TBusy&) = delete;
+    TBusy& operator=(const TBusy&) = delete;
+
+   private:
+    THGameControl& control_;
+  };
+
+  // Opening a game file into a project; gamePath becomes what the full load
+  // reads (the project entry of a container), resolvedFile the game file.
+  bool PreLoadInto(TKestrovaneGame& project, std::string& gamePath, std::string& password, bool withLoadingScreen,
+                   std::filesystem::path& resolvedFile);
+  // The full load into a project behind the loading screen.
+  bool LoadProject(TKestrovaneGame& project, const std::string& gamePath, const std::string& password,
+                   bool withLoadingScreen);
+  // Renderer settings, language, cursors and scroll speed of the loaded
+  // project, then Init.
+  bool SetUpLoadedGame(const std::string& language, bool withLoadingScreen);
+  bool Init();
+  bool InitCharacters();
+  void InitFonts();
+  void InitKeyActions();
+  void InitScripts();
+  // The side containers named by the game object, opened with the game data
+  // password.
+  static void OpenSideContainersOf(const TObjectHandle& gameObject);
+  // A game action started by a mouse button, when the game names one.
+  void StartGameAction(int field);
+  // The current character's Characters object when it stands in the shown
+  // scene; empty otherwise.
+  TObjectHandle CharacterInShownScene() const;
+  // Replacement at the start of a frame; false leaves the running game.
+  bool ReplaceGameNow(const std::filesystem::path& gameFile, bool runStartAction);
+  // Everything the running game holds of its project goes, before the
+  // project itself does.
+  void TearDownRunningGame();
+  void RunPendingRequests();
+
+  std::unique_ptr<TKestrovaneGame> game_;
+  std::unique_ptr<TSoundInterface> soundEngine_;
+  std::unique_ptr<TFontManager> fontManager_;
+  std::unique_ptr<TCursorControl> cursorControl_;
+  std::unique_ptr<TSteamSDK> steam_;
+  std::unique_ptr<TMovie> movie_;
+  std::unique_ptr<TInteractionState> interaction_;
+  // The shown scene; a replaced game gets a new one, since it holds objects
+  // of the old project.
+  std::unique_ptr<THScene> scene_;
+  int movieKind_ = 0;
+  bool moviePlaying_ = false;
+  // The process-wide game control before this one: back when this one goes.
+  TGameControl* previousControl_;
+
+  std::filesystem::path gamePath_;
+  // GameFirstScene, shown by ShowCurrentScene.
+  TObjectHandle sceneToShow_;
+  TPoint lastMousePosition_{-1, -1};
+  // The Interfaces objects under the mouse at the last move.
+  TObjectList interfacesUnderMouse_;
+  std::vector<TKeyAction> keyActions_;
+  std::vector<std::string> mainLoopHandlers_;
+  int spriteCacheCount_ = 0;
+  bool handlerRegistered_ = false;
+
+  int busy_ = 0;
+  struct TReplaceRequest {
+    std::filesystem::path gameFile;
+    bool runStartAction = false;
+  };
+  std::optional<TReplaceRequest> pendingReplace_;
+};

@@ -1,0 +1,148 @@
+// Keys and the mouse from the main loop. Keys: the debug console first,
+// then Escape for the cut-scene and the game's key bindings under the rules
+// of keyActions.h. The mouse: what is under it, the game's own click
+// actions, walking by click and the object events of the interaction.
+#include "datastruct/datagrp.h"
+#include "kstables/gameXmlNames.h"
+#include "kstables/kestrovaneGame.h"
+#include "ksplayer/actionGame.h"
+#include "ksplayer/control/cursorControl.h"
+#include "ksplayer/control/gameControlEvth.h"
+#include "ksplayer/interactionState.h"
+#include "ksplayer/sceneEvth.h"
+
+using namespace xmlname;
+
+namespace {
+
+// Values of CharacterAnimState that the game may let hold the mouse back.
+constexpr int kCharacterAnimationState = 4;
+constexpr int kRandomAnimationState = 5;
+
+}  // namespace
+
+TKeyState THGameControl::CurrentKeyState() {
+  const TObjectHandle gameObject = game_->GetGameObject();
+  TKeyState state;
+  state.cutscene = !gameObject.GetLink(GameCutsceneAction).IsEmpty();
+  state.hideCursor = gameObject.GetBool(GameHideCursor);
+  state.alwaysAllowSkipText = gameObject.GetBool(GameAlwaysAllowSkipText);
+  const TObjectHandle text = gameObject.GetLink(GameCurrentText);
+  state.textActive = !text.IsEmpty() && text.GetBool(TextActive);
+  state.dialogRunning = !gameObject.GetLink(GameDialog).IsEmpty();
+  state.executeActionsDuringDialog = gameObject.GetBool(GameExecuteActionsDuringDialog);
+  return state;
+}
+
+void THGameControl::OnKeyDown(const std::string& text, int keyCode, int modifiers) {
+  if (!game_ || (scene_ && scene_->IsFading())) return;
+  TBusy busy(*this);
+  if (HandleConsoleKey(text, keyCode, modifiers)) return;
+  const bool textInput = keyCode == kTextInputKeyCode;
+  const TKeyAction* binding = textInput ? nullptr : FindKeyAction(keyActions_, keyCode);
+  switch (ReactToKey(CurrentKeyState(), textInput, keyCode, binding)) {
+    case TKeyReaction::kSkipCutscene: TGAction::SkipCutscene(); break;
+    case TKeyReaction::kStartAction: TGAction::AddRunningAction(binding->action); break;
+    case TKeyReaction::kNothing: break;
+  }
+}
+
+void THGameControl::OnKeyUp(const std::string& text, int keyCode, int modifiers) {
+  OnKeyDown(std::string(), ReleasedKeyCode(keyCode), modifiers);
+}
+
+void THGameControl::OnMouseMove(const TPoint& position) {
+  cursorControl_->SetPosition(position.x, position.y);
+  if (!cursorControl_->IsVisible() || !scene_) return;
+  lastMousePosition_ = position;
+  interfacesUnderMouse_.clear();
+  interaction_->SetCurrentObject(scene_->HitTest(position));
+}
+
+TObjectHandle THGameControl::CharacterInShownScene() const {
+  const TObjectHandle gameObject = game_->GetGameObject();
+  const TObjectHandle character = gameObject.GetLink(GameCurrentCharacter);
+  const TObjectHandle scene = character.GetLink(CharacterScene);
+  if (character.IsEmpty() || scene.IsEmpty() || !(scene == gameObject.GetLink(GameCurrentScene))) return {};
+  return character;
+}
+
+void THGameControl::StartGameAction(int field) {
+  const TObjectHandle action = game_->GetGameObject().GetLink(field);
+  if (!action.IsEmpty()) TGAction::AddRunningAction(action);
+}
+
+void THGameControl::OnMouseClick(const TPoint& position, int code) {
+  if (!game_ || !scene_) return;
+  TBusy busy(*this);
+  if (!cursorControl_->IsVisible()) {
+    SkipText();
+    return;
+  }
+  const TObjectHandle gameObject = game_->GetGameObject();
+  // The current character's own animations may hold the mouse back.
+  const int animState = gameObject.GetLink(GameCurrentCharacter).GetInt(CharacterAnimState);
+  switch (gameObject.GetInt(GameDisableInteractionDuringAnim)) {
+    case 1:
+      if (animState == kCharacterAnimationState) return;
+      break;
+    case 2:
+      if (animState == kCharacterAnimationState || animState == kRandomAnimationState) return;
+      break;
+    default: break;
+  }
+
+  // Buttons other than the left one act on the object at once.
+  switch (code) {
+    case eEvtMouseRightButtonUp:
+      if (cursorControl_->HasItemCursor())
+        interaction_->ClearUsedItem(true);
+      else
+        StartGameAction(GameRightClickAction);
+      interaction_->SendEvent(MouseEventToObjectEvent(code));
+      return;
+    case eEvtMouseMiddleButtonUp:
+      StartGameAction(GameMiddleClickAction);
+      interaction_->SendEvent(MouseEventToObjectEvent(code));
+      return;
+    case eEvtMouseWheelUp:
+      StartGameAction(GameMouseWheelUpAction);
+      interaction_->SendEvent(MouseEventToObjectEvent(code));
+      return;
+    case eEvtMouseWheelDown:
+      StartGameAction(GameMouseWheelDownAction);
+      interaction_->SendEvent(MouseEventToObjectEvent(code));
+      return;
+    case eEvtMouseLeftButtonDoubleClick: StartGameAction(GameLeftDblClickAction); break;
+    case eEvtMouseLeftButtonUp: StartGameAction(GameLeftClickAction); break;
+    case eEvtMouseLeftButtonHold: StartGameAction(GameLeftHoldAction); break;
+    default: break;
+  }
+
+  if (scene_->IsInMenu()) scene_->SelectSavegameAt(position);
+  const bool overInterface = !interfacesUnderMouse_.empty();
+  TObjectHandle walker = CharacterInShownScene();
+  const TPoint scenePoint = scene_->ScreenToView(position);
+  if (interaction_->HasNoCurrentObject() && !overInterface && !walker.IsEmpty())
+    walker.SetPoint(CharacterDestination, scenePoint, kWriteNotify);
+  if (!overInterface && interaction_->IsWalkClick()) {
+    if (!walker.IsEmpty()) walker.SetPoint(CharacterDestination, scenePoint, kWriteNotify);
+    return;
+  }
+  interaction_->SendEvent(MouseEventToObjectEvent(code));
+}
+
+void THGameControl::OnLeftHolding(const TPoint& position) {
+  if (!game_ || !cursorControl_->IsVisible()) return;
+  TBusy busy(*this);
+  StartGameAction(GameLeftHoldingAction);
+}
+
+void THGameControl::RefreshMouseMove() {
+  if (lastMousePosition_ != TPoint{-1, -1}) OnMouseMove(lastMousePosition_);
+}
+
+void THGameControl::ResetInteraction() {
+  interaction_->Reset();
+  interfacesUnderMouse_.clear();
+}

@@ -1,0 +1,322 @@
+// Opening, loading, setting up, starting and replacing the game.
+#include <filesystem>
+#include <system_error>
+
+#include "baselib/composedfile.h"
+#include "baselib/composedfileManager.h"
+#include "baselib/containerPasswords.h"
+#include "baselib/log.h"
+#include "baselib/standardpaths.h"
+#include "baselib/stopwatch.h"
+#include "graphicslib/graphics_instance.h"
+#include "graphicslib/graphics_interface.h"
+#include "graphicslib/sprite_cache.h"
+#include "kscommon/fontManager.h"
+#include "kstables/gameXmlNames.h"
+#include "kstables/kestrovaneGame.h"
+#include "kstables/tableIds.h"
+#include "kstables/text.h"
+#include "ksplayer/actionGame.h"
+#include "ksplayer/control/cursorControl.h"
+#include "ksplayer/control/gameControlEvth.h"
+#include "ksplayer/control/gameControlFactory.h"
+#include "ksplayer/control/gameScripting.h"
+#include "ksplayer/control/loadingControl.h"
+#include "ksplayer/debug/console.h"
+#include "ksplayer/debug/memoryStatistics.h"
+#include "ksplayer/sceneActionarea.h"
+#include "ksplayer/sceneEvth.h"
+#include "ksplayer/scripting/scriptingutils.h"
+#include "mmedialib/soundInterface.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace xmlname;
+
+constexpr float kMsPerSecond = 1000.0f;
+
+// A game file named relative to the program directory.
+fs::path InProgramDirectory(const fs::path& file) {
+  if (file.is_absolute()) return file;
+  return fs::path(TStandardPaths().GetDataDir()) / file;
+}
+
+// Why the loaded project cannot be played, or empty: a game needs a
+// character and one of them to start with.
+std::string WhyNotStartable(const TKestrovane& project) {
+  TObjectList characters;
+  project.GetTableObjects(eCharacters, &characters, false);
+  if (characters.empty()) return "There must be at least one character for a valid game.";
+  const TObjectHandle first = project.GetGameObject().GetLink(GameFirstCharacter);
+  for (const TObjectHandle& character : characters)
+    if (character == first) return {};
+  return "An active character must be defined for a valid game.";
+}
+
+// The text language by name: the first language of that name, else the
+// first language; nothing without languages.
+void SelectTextLanguage(const TKestrovane& project, const std::string& name) {
+  TObjectList languages;
+  project.GetTableObjects(eLanguages, &languages, false);
+  if (languages.empty()) return;
+  for (const TObjectHandle& language : languages)
+    if (name == language.GetName().CStr()) {
+      SetTextLanguage(language);
+      return;
+    }
+  SetTextLanguage(languages.front());
+}
+
+}  // namespace
+
+bool THGameControl::PreLoad(std::string& gamePath, std::string& password, bool withLoadingScreen) {
+  fs::path file;
+  if (!PreLoadInto(*game_, gamePath, password, withLoadingScreen, file)) return false;
+  gamePath_ = file;
+  return true;
+}
+
+bool THGameControl::PreLoadInto(TKestrovaneGame& project, std::string& gamePath, std::string& password,
+                                bool withLoadingScreen, fs::path& resolvedFile) {
+  if (gamePath.empty()) return false;
+  fs::path file = gamePath;
+  if (!file.is_absolute()) {
+    file = InProgramDirectory(file);
+    LOG_MSG("m_gamePath: %s", file.c_str());
+  }
+  password.clear();
+  if (TComposedFileManager::IsContainerGameFile(file)) {
+    password = TContainerPasswords::GameData();
+    if (!TComposedFileManager::OpenMainContainer(file, password)) return false;
+    gamePath = TComposedFileManager::MakeProjectEntryName(file, TComposedFileManager::GetMainContainer().GetEntryCount());
+  } else {
+    // Editor project files, and anything else, are read from the full path.
+    gamePath = file.string();
+  }
+  std::error_code error;
+  if (!fs::is_regular_file(file, error)) return false;
+  fs::current_path(file.parent_path(), error);
+  if (!project.LoadGame(gamePath, password, 0, false, nullptr, nullptr)) return false;
+
+  const TObjectHandle gameObject = project.GetGameObject();
+  if (withLoadingScreen) {
+    TObjectList loadings;
+    project.GetTableObjects(eLoadings, &loadings, false);
+    TLoadingScreenInfo info;
+    if (!loadings.empty()) ReadLoadingScreenInfo(info, loadings.front());
+    SetLoadingScreenInfo(info);
+  }
+  OpenSideContainersOf(gameObject);
+  resolvedFile = file;
+  return true;
+}
+
+void THGameControl::OpenSideContainersOf(const TObjectHandle& gameObject) {
+  TComposedFileManager::OpenSideContainers(
+      TContainerPasswords::GameData(), gameObject.GetInt(GameGameComposedFiles), gameObject.GetPath(GameGameComposedFile),
+      gameObject.GetInt(GameSceneComposedFiles), gameObject.GetPath(GameSceneComposedFile),
+      gameObject.GetInt(GameCharacterComposedFiles), gameObject.GetPath(GameCharacterComposedFile),
+      gameObject.GetInt(GameInterfaceComposedFiles), gameObject.GetPath(GameInterfaceComposedFile),
+      gameObject.GetInt(GameMovieComposedFiles), gameObject.GetPath(GameMovieComposedFile));
+}
+
+bool THGameControl::LoadAndInitGame(const std::string& gamePath, const std::string& password,
+                                    const std::string& language, bool withLoadingScreen) {
+  if (!LoadProject(*game_, gamePath, password, withLoadingScreen)) return false;
+  return SetUpLoadedGame(language, withLoadingScreen);
+}
+
+bool THGameControl::LoadProject(TKestrovaneGame& project, const std::string& gamePath, const std::string& password,
+                                bool withLoadingScreen) {
+  const TPoint size = project.GetGameObject().GetPoint(GameWindowResolution);
+  SetGameSize(size.x, size.y);
+  if (withLoadingScreen) ShowLoadingScreen();
+  BeginMemoryMeasure("Struktur");
+  const bool loaded = project.LoadGame(gamePath, password, 1, false, withLoadingScreen ? this : nullptr, nullptr);
+  EndMemoryMeasure();
+  if (!loaded) {
+    LOG_ERR("Error loading game data from file '%s'", gamePath.c_str());
+    return false;
+  }
+  return true;
+}
+
+bool THGameControl::SetUpLoadedGame(const std::string& language, bool withLoadingScreen) {
+  const TObjectHandle gameObject = game_->GetGameObject();
+  if (TGraphicsInterface* renderer = GetGraphics()) {
+    renderer->SetTextureFilters(gameObject.GetInt(GameMinificationFilter), gameObject.GetInt(GameMagnificationFilter));
+    renderer->PreallocateTextures(gameObject.GetInt(GamePreallocatedTextures));
+    renderer->GetSpriteCache().SetCacheSize(gameObject.GetInt(GamePictureCacheSize));
+  }
+  const TPoint size = gameObject.GetPoint(GameWindowResolution);
+  SetGameSize(size.x, size.y);
+
+  SelectTextLanguage(*game_, language.empty() ? gameObject.GetLink(GameStandardLanguage).GetName().CStr() : language);
+
+  TObjectList cursors;
+  game_->GetTableObjects(eCursors, &cursors, false);
+  for (const TObjectHandle& cursor : cursors) cursorControl_->AddCursor(cursor);
+  TObjectList buttons;
+  game_->GetTableObjects(eButtons, &buttons, false);
+  for (const TObjectHandle& button : buttons) {
+    const TObjectHandle cursor = button.GetLink(ButtonCursor);
+    if (!cursor.IsEmpty())
+      cursorControl_->AddCursorCommand(cursor.GetObjectId().GetObjectId(), button.GetObjectId().GetObjectId());
+  }
+  SetScrollSpeed(static_cast<float>(gameObject.GetInt(GameScrollSpeed)) / kMsPerSecond);
+
+  if (!Init()) {
+    LOG_ERR("Failed to initialize game.");
+    return false;
+  }
+  if (withLoadingScreen && GetLoadingControl()) GetLoadingControl()->StopMusic(GetSoundEngine());
+  return true;
+}
+
+bool THGameControl::Init() {
+  TObjectHandle gameObject = game_->GetGameObject();
+  sceneToShow_ = gameObject.GetLink(GameFirstScene);
+  gameObject.AddLink(GameCurrentScene, sceneToShow_, true);
+  gameObject.SetBool(GameScrollCenterCharacter, true, kWriteOnChange);
+  gameObject.SetBool(GameScrollTo, false, kWriteOnChange);
+  gameObject.SetPoint(GameScrollPosition, {0, 0}, kWriteOnChange);
+  gameObject.SetInt(GameScrollDirectionHorizontal, 0, kWriteOnChange);
+  gameObject.SetInt(GameScrollDirectionVertical, 0, kWriteOnChange);
+
+  if (!scene_) scene_ = std::make_unique<THScene>();
+  int width = 0, height = 0;
+  GetGameSize(width, height);
+  scene_->InitSize(width, height);
+  SetScenePaintControl(scene_.get());
+  lastMousePosition_ = {-1, -1};
+  BuildSceneActionAreas(*game_);
+  TStopwatch stopwatch;
+
+  if (!InitCharacters()) return false;
+  LOG_MSG("Interfaces loaded. Needed time: %ld ms", static_cast<long>(stopwatch.Elapsed()));
+  stopwatch.Restart();
+
+  InitFonts();
+  InitKeyActions();
+  InitScripts();
+  LOG_MSG("Scripts loaded. Needed time: %ld ms", static_cast<long>(stopwatch.Elapsed()));
+  GetConsole().InitLayout();
+  return true;
+}
+
+bool THGameControl::InitCharacters() {
+  const std::string why = WhyNotStartable(*game_);
+  if (!why.empty()) {
+    LOG_ERR("%s", why.c_str());
+    return false;
+  }
+  TObjectHandle gameObject = game_->GetGameObject();
+  const TObjectHandle first = gameObject.GetLink(GameFirstCharacter);
+  gameObject.AddLink(GameCurrentCharacter, first, false);
+  gameObject.AddLink(GameScrollCharacter, first, false);
+  gameObject.AddLink(GameActiveCommand, first.GetLink(CharacterActiveCommand), false);
+  return true;
+}
+
+void THGameControl::InitFonts() {
+  TObjectList fonts;
+  game_->GetTableObjects(eFonts, &fonts, true);
+  fontManager_->CreateFonts(fonts);
+}
+
+void THGameControl::InitKeyActions() { keyActions_ = BuildKeyActions(game_->GetGameObject()); }
+
+void THGameControl::InitScripts() { RunDefinitionScripts(*game_); }
+
+void THGameControl::ShowCurrentScene() {
+  TBusy busy(*this);
+  if (TSoundInterface* sound = GetSoundEngine()) sound->StopAll();
+  if (scene_) scene_->EnterScene(sceneToShow_, false);
+}
+
+void THGameControl::RunStartAction() {
+  TBusy busy(*this);
+  const TObjectHandle start = game_->GetGameObject().GetLink(GameStartAction);
+  if (start.IsEmpty()) return;
+  TGAction::AddRunningAction(start);
+  TGAction::ExecuteRunningActions();
+}
+
+bool THGameControl::ReplaceGame(const fs::path& gameFile, bool runStartAction) {
+  const fs::path file = InProgramDirectory(gameFile);
+  std::error_code error;
+  if (!fs::exists(file, error)) {
+    LOG_ERR("game file does not exists %s", file.c_str());
+    return false;
+  }
+  if (busy_ > 0) {
+    pendingReplace_ = TReplaceRequest{file, runStartAction};
+    return true;
+  }
+  return ReplaceGameNow(file, runStartAction);
+}
+
+bool THGameControl::ReplaceGameNow(const fs::path& gameFile, bool runStartAction) {
+  TBusy busy(*this);
+  const TObjectHandle oldGameObject = game_->GetGameObject();
+  const std::string language = oldGameObject.GetLink(GameStandardLanguage).GetName().CStr();
+  const TLoadingScreenInfo oldLoadingScreen = GetLoadingScreenInfo();
+  int oldWidth = 0, oldHeight = 0;
+  GetGameSize(oldWidth, oldHeight);
+  std::error_code error;
+  const fs::path oldDirectory = fs::current_path(error);
+
+  auto fresh = std::make_unique<TKestrovaneGame>();
+  std::string gamePath = gameFile.string();
+  std::string password;
+  fs::path resolved;
+  std::string why;
+  if (!PreLoadInto(*fresh, gamePath, password, runStartAction, resolved) ||
+      !LoadProject(*fresh, gamePath, password, runStartAction)) {
+    why = "it does not load";
+  } else {
+    why = WhyNotStartable(*fresh);
+  }
+  if (!why.empty()) {
+    LOG_ERR("The game cannot be replaced by '%s' (%s); the running game goes on.", gameFile.c_str(), why.c_str());
+    // The running game's containers, directory and screen settings again.
+    if (TComposedFileManager::IsContainerGameFile(gamePath_))
+      TComposedFileManager::OpenMainContainer(gamePath_, TContainerPasswords::GameData());
+    else
+      TComposedFileManager::CloseAll();
+    OpenSideContainersOf(oldGameObject);
+    fs::current_path(oldDirectory, error);
+    SetLoadingScreenInfo(oldLoadingScreen);
+    SetGameSize(oldWidth, oldHeight);
+    return false;
+  }
+
+  if (handlerRegistered_) game_->GetGameObject().RemoveEventHandler(this);
+  handlerRegistered_ = false;
+  TearDownRunningGame();
+  fontManager_ = std::make_unique<TFontManager>();
+  // Entry names repeat from game file to game file: no cached picture of
+  // the old game may stand for one of the new.
+  if (TGraphicsInterface* renderer = GetGraphics()) renderer->ClearSpriteCache();
+  CloseScriptState();
+  game_ = std::move(fresh);
+  gamePath_ = resolved;
+  OpenScriptState(*game_);
+  if (!SetUpLoadedGame(language, runStartAction)) return false;
+  RegisterGameHandler();
+  if (runStartAction) {
+    ShowCurrentScene();
+    RunStartAction();
+  }
+  return true;
+}
+
+void THGameControl::RunPendingRequests() {
+  if (busy_ > 0 || !pendingReplace_) return;
+  const TReplaceRequest request = *pendingReplace_;
+  pendingReplace_.reset();
+  ReplaceGameNow(request.gameFile, request.runStartAction);
+}
+
+std::unique_ptr<TGameControl> CreateGameControl() { return std::make_unique<THGameControl>(); }

@@ -1,0 +1,74 @@
+// One frame of the running game, in its fixed order, and the script
+// functions called at its end.
+#include <algorithm>
+
+#include "graphicslib/graphics_instance.h"
+#include "graphicslib/graphics_interface.h"
+#include "graphicslib/preload_queue.h"
+#include "graphicslib/sprite_cache.h"
+#include "kscommon/scripting/argValue.h"
+#include "kscommon/scripting/scriptServices.h"
+#include "ksplayer/actionGame.h"
+#include "ksplayer/animationGame.h"
+#include "ksplayer/control/cursorControl.h"
+#include "ksplayer/control/gameControlEvth.h"
+#include "ksplayer/interactionState.h"
+#include "ksplayer/sceneEvth.h"
+#include "mmedialib/soundInterface.h"
+
+void THGameControl::Update() {
+  // Requests made inside the last frame find nothing of theirs running now.
+  RunPendingRequests();
+  TBusy busy(*this);
+
+  TGAnimation::UpdateRunningAnimations();
+
+  // The cursor's look: active over something usable.
+  if (interaction_->IsCurrentObjectUsable())
+    cursorControl_->ShowActiveCursor();
+  else
+    cursorControl_->ShowInactiveCursor();
+
+  TGAction::ExecuteRunningActions();
+  // Actions that ended during a scene change's fade are still its own.
+  if (!scene_ || !scene_->IsFading()) TGAction::RemoveFinishedActions();
+
+  UpdateEdgeScrolling();
+  if (scene_) {
+    scene_->SortObjectsByDrawOrder();
+    scene_->UpdateSnoopFade();
+  }
+
+  if (TSoundInterface* sound = GetSoundEngine()) {
+    sound->RemoveFinishedSounds();
+    sound->UpdateFade(false);
+  }
+  if (TGraphicsInterface* renderer = GetGraphics()) {
+    renderer->GetPreloadQueue().UploadFinished();
+    const int cached = renderer->GetSpriteCacheCount();
+    if (cached != spriteCacheCount_) {
+      spriteCacheCount_ = cached;
+      renderer->GetSpriteCache().UpdateCache();
+    }
+  }
+
+  // The handlers of this frame are those registered when it began and not
+  // removed since: one that registers another starts it next frame.
+  const std::vector<std::string> handlers = mainLoopHandlers_;
+  const std::vector<TArgValue> none;
+  for (const std::string& handler : handlers) {
+    if (std::find(mainLoopHandlers_.begin(), mainLoopHandlers_.end(), handler) == mainLoopHandlers_.end()) continue;
+    std::vector<TArgValue> results;
+    LuaExecuteFunction(handler, none, results);
+  }
+}
+
+void THGameControl::AddMainLoopHandler(const std::string& functionName) {
+  if (std::find(mainLoopHandlers_.begin(), mainLoopHandlers_.end(), functionName) == mainLoopHandlers_.end())
+    mainLoopHandlers_.push_back(functionName);
+}
+
+void THGameControl::RemoveMainLoopHandler(const std::string& functionName) {
+  auto found = std::find(mainLoopHandlers_.begin(), mainLoopHandlers_.end(), functionName);
+  if (found != mainLoopHandlers_.end()) mainLoopHandlers_.erase(found);
+}

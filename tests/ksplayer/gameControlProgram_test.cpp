@@ -1,0 +1,161 @@
+// The game control in the real player under Xvfb, driven by a scripted
+// session (KSPLAYER_INPUT_FEED, on the manual clock of KSPLAYER_FRAME_MS):
+// games that cannot start, a game file named in capitals, a key bound to
+// quitting, Escape ending a cut-scene and a wide scene scrolling with the
+// pointer at its edge.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "ksplayer/actionCommandTable.h"
+#include "playerRun.h"
+#include "pngRead.h"
+#include "testGame.h"
+#include "testsupport/action_builder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace xmlname;
+using ::testing::HasSubstr;
+
+const fs::path kDemoGame = fs::path(DEMO_DIR) / "demo.kes";
+constexpr int kFailed = 255;
+constexpr int kFrameMs = 20;
+
+bool HasDisplay() { return std::getenv("DISPLAY") != nullptr; }
+
+class GameControlProgram : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!HasDisplay()) GTEST_SKIP() << "the player needs a display; the program tests run under xvfb-run";
+    player.Setenv("KSPLAYER_FRAME_MS", std::to_string(kFrameMs));
+  }
+  // Plays the game with the session's commands; answers the exit status.
+  int Play(const fs::path& gameFile, const std::string& session, std::chrono::seconds timeout = std::chrono::seconds(60)) {
+    const fs::path feed = scratch.Path() / "session.txt";
+    std::ofstream(feed) << session;
+    player.Setenv("KSPLAYER_INPUT_FEED", feed.string());
+    player.Start({"-w", "-lf", log.string(), gameFile.string()});
+    return player.Wait(timeout);
+  }
+  std::string Log() const { return ReadText(log); }
+
+  TScratchDir scratch;
+  TPlayerRun player{scratch.Path()};
+  fs::path log = scratch.Path() / "run.log";
+  TTestGame game;
+  TActionBuilder build{game.project};
+};
+
+TEST_F(GameControlProgram, GamesWithoutACharacterToStartWithEndWith255) {
+  struct TCase {
+    const char* what;
+    bool keepScene;
+    bool keepHero;
+    const char* message;
+  };
+  const std::vector<TCase> cases = {
+      {"no character", false, false, "Error: There must be at least one character for a valid game."},
+      {"no first character", false, true, "Error: An active character must be defined for a valid game."},
+      {"a scene but no first character", true, true,
+       "Error: The game must have one character activated as first character in the game settings"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    TTestGame spoilt;
+    spoilt.project.gameObject.ClearLink(GameFirstCharacter, false);
+    if (!c.keepHero) spoilt.project.game.DeleteObject(spoilt.hero);
+    if (!c.keepScene) spoilt.project.game.DeleteObject(spoilt.project.scene);
+    TPlayerRun run{scratch.Path() / c.what};
+    const fs::path runLog = scratch.Path() / (std::string(c.what) + ".log");
+    EXPECT_EQ(run.Run({"-w", "-lf", runLog.string(), spoilt.Write().string()}), kFailed);
+    const std::string text = ReadText(runLog);
+    EXPECT_THAT(text, HasSubstr(c.message));
+    EXPECT_THAT(text, HasSubstr("Error: Init failed, could not load game"));
+    EXPECT_THAT(run.Stderr(), HasSubstr("Init failed"));
+  }
+}
+
+TEST_F(GameControlProgram, AGameFileNamedInCapitalsOpens) {
+  const fs::path capitals = scratch.Path() / "GARDEN.KES";
+  fs::copy_file(kDemoGame, capitals);
+  const fs::path shot = scratch.Path() / "first.png";
+  EXPECT_EQ(Play(capitals, "5 capture " + shot.string() + "\n6 quit\n"), 0) << player.Stderr();
+  EXPECT_TRUE(fs::exists(shot));
+  EXPECT_THAT(Log(), ::testing::Not(HasSubstr("Error: ")));
+}
+
+// Counts the lines of the text that hold the piece.
+int CountOf(const std::string& text, const std::string& piece) {
+  int count = 0;
+  for (size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1)) ++count;
+  return count;
+}
+
+TEST_F(GameControlProgram, AKeyBoundToQuittingEndsTheRunWithExitStatus0) {
+  // Pressing q says so; releasing it quits. Typing "q" is no key press.
+  TObjectHandle press = build.Action("Press", {{eCmdExecuteLuaString, {}, {}, 0, 0, 0, "print('pressed q')"}});
+  press.SetInt(ActionExecutionType, 'q', kWriteOnChange);
+  TObjectHandle quit = build.Action("Quit", {{eCmdQuitGame}});
+  quit.SetInt(ActionExecutionType, 10000 + 'q', kWriteOnChange);
+  EXPECT_EQ(Play(game.Write(), "5 text q\n10 key q\n"), 0) << player.Stderr();
+  EXPECT_EQ(CountOf(Log(), "pressed q"), 1);
+  EXPECT_THAT(Log(), ::testing::Not(HasSubstr("Error: ")));
+}
+
+TEST_F(GameControlProgram, EscapeEndsACutscene) {
+  // Ten minutes of cut-scene, then the game quits.
+  TObjectHandle intro = build.Action("Intro", {{eCmdCutscene, {}, {}, 0},
+                                               {eCmdPause, {}, {}, 600000},
+                                               {eCmdCutscene, {}, {}, 1},
+                                               {eCmdQuitGame}});
+  game.project.gameObject.AddLink(GameStartAction, intro, false);
+  EXPECT_EQ(Play(game.Write(), "20 key Escape\n"), 0) << player.Stderr();
+}
+
+// The scene is twice as wide as the game: 64-pixel columns of their own
+// colour.
+std::string WideBackground(TTestProject& project) {
+  const std::string path = (project.Dir() / "wide.png").string();
+  TPictureIO picture;
+  picture.SetSize(1280, 480);
+  picture.SetAlpha();
+  if (!picture.InitMemory(true)) return path;
+  for (int y = 0; y < 480; ++y) {
+    uint8_t* row = picture.GetRow(y);
+    for (int x = 0; x < 1280; ++x)
+      row = picture.WritePixel(row, static_cast<uint8_t>(x / 64 * 12), 80, static_cast<uint8_t>(255 - x / 64 * 12), 255);
+  }
+  picture.SaveToFile(path, false);
+  return path;
+}
+
+TEST_F(GameControlProgram, AWideSceneScrollsWithThePointerAtItsEdge) {
+  TObjectHandle scene = game.project.scene;
+  scene.SetSprite(SceneSprite, TSprite(fs::path(WideBackground(game.project))), kWriteOnChange);
+  scene.SetBool(SceneScrollOnEdges, true, kWriteOnChange);
+  game.project.gameObject.SetInt(GameScrollSpeed, 300, kWriteOnChange);
+  game.project.gameObject.SetInt(GameCursorHorizontalScrollDistance, 20, kWriteOnChange);
+  const fs::path before = scratch.Path() / "before.png";
+  const fs::path after = scratch.Path() / "after.png";
+  // The pointer rests in the middle, then at the right edge for a second.
+  EXPECT_EQ(Play(game.Write(), "3 move 320 240\n5 capture " + before.string() + "\n6 move 635 240\n" +
+                                   "56 capture " + after.string() + "\n57 quit\n"),
+            0)
+      << player.Stderr();
+  TScreenshot first, second;
+  ASSERT_TRUE(ReadPng(before.string(), first));
+  ASSERT_TRUE(ReadPng(after.string(), second));
+  // 300 pixels a second for 50 frames of 20 ms: about 300 pixels further
+  // right, so the left edge shows the column 300 / 64 = 4 or 5 of the picture.
+  const uint32_t left = second.At(2, 100);
+  const int column = static_cast<int>(left & 0xFF) / 12;
+  EXPECT_EQ(static_cast<int>(first.At(2, 100) & 0xFF) / 12, 0);
+  EXPECT_GE(column, 4);
+  EXPECT_LE(column, 5);
+}
+
+}  // namespace

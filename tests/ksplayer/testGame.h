@@ -1,0 +1,80 @@
+// Test helper: small games for the game control, made by the test and
+// written as editor project files, and the real game control running one
+// without a window (a recording renderer and sound engine, a fixed clock).
+//
+//   TTestGame game;                       // a hero at "Start" in "Scene"
+//   game.project.Action("Quit") ...;      // more of the game
+//   TGameControlRun run;
+//   ASSERT_TRUE(run.Load(game.Write()));  // as the shell loads it
+//   run.Frame(100);
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "kstables/gameXmlNames.h"
+#include "ksplayer/control/gameControlEvth.h"
+#include "testsupport/fixed_clock.h"
+#include "testsupport/recording_graphics.h"
+#include "testsupport/recording_sound.h"
+#include "testsupport/test_project.h"
+
+struct TTestGame {
+  TTestGame() {
+    using namespace xmlname;
+    TObjectHandle game = project.gameObject;
+    game.SetPoint(GameWindowResolution, {640, 480}, kWriteOnChange);
+    game.AddLink(GameFirstScene, project.scene, false);
+    start = project.Object(project.scene, "Start", {100, 400});
+    hero = project.Character("Hero", project.scene);
+    hero.AddLink(CharacterStartObject, start, false);
+    game.AddLink(GameFirstCharacter, hero, false);
+  }
+
+  // The project as an editor project file in the scratch directory.
+  std::filesystem::path Write(const std::string& name = "game.kpf") {
+    const std::filesystem::path file = project.Dir() / name;
+    project.game.Save(file, nullptr);
+    return file;
+  }
+
+  TTestProject project;
+  TObjectHandle start;
+  TObjectHandle hero;
+};
+
+class TGameControlRun {
+ public:
+  TGameControlRun() {
+    auto recording = std::make_unique<TRecordingSound>();
+    sound = recording.get();
+    control = std::make_unique<THGameControl>(std::move(recording));
+  }
+  ~TGameControlRun() { control.reset(); }
+
+  // Start-up as the shell does it, up to the first scene and start action.
+  bool Load(const std::filesystem::path& file) {
+    std::string path = file.string(), password;
+    if (!control->PreLoad(path, password, false)) return false;
+    if (!control->LoadAndInitGame(path, password, std::string(), false)) return false;
+    control->RegisterGameHandler();
+    return true;
+  }
+  bool Start(const std::filesystem::path& file) {
+    if (!Load(file)) return false;
+    control->ShowCurrentScene();
+    control->RunStartAction();
+    return true;
+  }
+  void Frame(int ms) {
+    clock.Advance(ms);
+    control->Update();
+  }
+  TObjectHandle GameObject() const { return control->GetGameData()->GetGameObject(); }
+
+  TFixedClock clock{1000};
+  TRecordingGraphics graphics;
+  TRecordingSound* sound = nullptr;
+  std::unique_ptr<THGameControl> control;
+};

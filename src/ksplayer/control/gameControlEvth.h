@@ -89,6 +89,17 @@ class THGameControl : public TGameControl, public TEventHandlerInterface {
   // Savegame restore.
   void SetMainLoopHandlers(std::vector<std::string> names) override { mainLoopHandlers_ = std::move(names); }
 
+  // --- savegames (gameControlSavegame.cpp) ----------------------------------
+  // Before the state is written: the scene and scroll to save (the playable
+  // scene behind a menu), the running actions and animations, the
+  // characters, the script event registrations and globals.
+  void PrepareSave();
+  // After a state was loaded into the project: the actions and animations,
+  // characters, interaction, interfaces, script registrations and globals,
+  // the saved scene with its scroll and edge scrolling, the language's
+  // reaction, the quake and the mouse position.
+  void RestoreGameState();
+
   // --- movies (gameControlMovies.cpp) ----------------------------------------
   bool IsMoviePlaying() override { return moviePlaying_; }
   bool PlayMovie(const std::filesystem::path& path, bool fullScreen, int kind) override;

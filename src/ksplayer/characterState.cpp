@@ -4,6 +4,7 @@
 // after one.
 #include <cstdlib>
 
+#include "baselib/log.h"
 #include "baselib/random.h"
 #include "datastruct/datagrp.h"
 #include "datastruct/kestrovane.h"
@@ -141,6 +142,14 @@ void TGCharacter::RestoreState() {
   wayFinder_.RebuildScaleTable();
   followReachDistance_ = handle_.GetInt(CharacterFollowReachDistance);
   state_ = handle_.GetInt(CharacterState);
+  if (state_ != eCharacterUnloaded && state_ != eCharacterStanding && state_ != eCharacterWalking) {
+    // A damaged savegame: any other state would count as moving for ever,
+    // and an action waiting for the character would never go on.
+    LOG_WARN("Character \"%s\" (id: %d) has the unknown state %d in the savegame: it stands.",
+             handle_.GetName().CStr(), handle_.GetObjectId().GetObjectId(), state_);
+    state_ = eCharacterStanding;
+    handle_.SetInt(CharacterState, state_, kWriteOnChange);
+  }
   walkingSound_ = handle_.GetPath(CharacterWalkingSound);
   hasWalkingSound_ = !walkingSound_.empty();
   walkingSoundPlaying_ = false;

@@ -8,6 +8,7 @@
 #include "ksplayer/actionCommandTable.h"
 #include "ksplayer/characterFixture.h"
 #include "testsupport/action_builder.h"
+#include "testsupport/log_capture.h"
 #include "testsupport/savegame_file.h"
 
 namespace {
@@ -257,6 +258,22 @@ TEST_F(CharacterStateTest, AWalkToAnObjectGoesOnAfterALoadAsAWalkToItsPoint) {
   for (int i = 0; i < 40 && hero->IsMoving(); ++i) Frame(100);
   EXPECT_EQ(hero->GetPosition(), (TPoint{700, 400}));
   EXPECT_EQ(data.GetInt(CharacterDirection), 360);  // still facing its walk, not the chest
+}
+
+TEST_F(CharacterStateTest, AnUnknownStateFromASavegameStands) {
+  THCharacter* hero = AddCharacter("Hero", {100, 400});
+  TObjectHandle data = hero->GetHandle();
+  TActionBuilder build(runtime.project);
+  TObjectHandle done = build.Value("Done", 0);
+  TLogCapture log;
+  data.SetInt(CharacterState, 7, kWriteOnChange);  // as a damaged savegame leaves it
+  hero->RestoreState();
+  EXPECT_FALSE(hero->IsMoving());
+  EXPECT_EQ(data.GetInt(CharacterState), eCharacterStanding);
+  EXPECT_TRUE(log.Has(LOG_WARNING, "Character \"Hero\" (id: ", true));
+  TGAction::AddRunningAction(build.Action("Wait", {{eCmdWaitForCharacter, data}, {eCmdSetValue, done, {}, 0, 1}}));
+  Frame(10);
+  EXPECT_EQ(done.GetInt(ValueInt), 1);
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // Walking: steps from speed, size and frame time, straight walks and walks
 // along way points around a hole, unreachable destinations, sliding and
 // stepping walk animations, arrival, the walking sound, and walks ended or
-// finished from outside.
+// finished from outside; an outfit without walk animations.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -274,6 +274,23 @@ TEST_F(WalkingTest, AreaActionsRunOnceOnEnteringAndOnceOnLeaving) {
   Frame(50);
   EXPECT_EQ(runs.GetInt(ValueInt), 1111);
   EXPECT_TRUE(hero->GetEnteredActionAreas().empty());
+}
+
+TEST_F(WalkingTest, AnOutfitWithoutWalkAnimationsStillWalks) {
+  OpenGround();
+  THCharacter* hero = AddCharacter("Hero", {100, 400});
+  TObjectHandle data = DataOf(hero);
+  TObjectHandle bare = runtime.project.Outfit(data, "Bare");
+  bare.SetLinks(OutfitWalkAnimations, {}, false);
+  bare.SetInt(OutfitCharacterSpeed, 350, kWriteOnChange);
+  data.AddLink(CharacterCurrentOutfit, bare, true);
+  EXPECT_EQ(hero->GetAnimationIndex(0, 1), -1);
+
+  Write(data, CharacterDestination, {450, 400});
+  EXPECT_TRUE(hero->IsMoving());
+  EXPECT_NE(data.GetInt(CharacterAnimState), eWalkAnim);
+  EXPECT_EQ(WalkUntilStanding(*hero, 50), 20);  // as fast as with its walk animations
+  EXPECT_EQ(hero->GetPosition(), (TPoint{450, 400}));
 }
 
 }  // namespace

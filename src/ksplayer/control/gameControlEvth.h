@@ -99,6 +99,14 @@ class THGameControl : public TGameControl, public TEventHandlerInterface {
   // the saved scene with its scroll and edge scrolling, the language's
   // reaction, the quake and the mouse position.
   void RestoreGameState();
+  // Loads a savegame file. Its container must open and hold a game state
+  // before anything changes; a savegame of another game file (its stored
+  // bare name differs from the running game's file name) replaces the
+  // running game first; then the state is loaded and the run-time objects
+  // rebuilt. Asked for while a frame, an input event or the start runs
+  // (from an action or a script handler), it waits for the next frame.
+  bool LoadSavegameFile(const std::filesystem::path& file, const std::string& storedGameFile);
+  bool IsLoadingSavegame() override { return loadingSavegame_; }
 
   // --- movies (gameControlMovies.cpp) ----------------------------------------
   bool IsMoviePlaying() override { return moviePlaying_; }
@@ -166,6 +174,7 @@ class THGameControl : public TGameControl, public TEventHandlerInterface {
   // project itself does.
   void TearDownRunningGame();
   void RunPendingRequests();
+  bool LoadSavegameFileNow(const std::filesystem::path& file, const std::string& storedGameFile);
 
   std::unique_ptr<TKestrovaneGame> game_;
   std::unique_ptr<TSoundInterface> soundEngine_;
@@ -199,4 +208,10 @@ class THGameControl : public TGameControl, public TEventHandlerInterface {
     bool runStartAction = false;
   };
   std::optional<TReplaceRequest> pendingReplace_;
+  struct TSavegameRequest {
+    std::filesystem::path file;
+    std::string storedGameFile;
+  };
+  std::optional<TSavegameRequest> pendingSavegame_;
+  bool loadingSavegame_ = false;
 };

@@ -1,9 +1,14 @@
 // The game control around a savegame: what the running game writes into
 // its project before the state is saved, and the rebuild of the run-time
-// objects from a state just loaded. The savegame file itself is written
-// and read by the savegame files' own code.
+// objects from a state just loaded, and the load of a savegame file (its
+// container and game state; its slot files are the savegame files' own).
 #include "ksplayer/control/gameControlEvth.h"
 
+#include "baselib/composedfileManager.h"
+#include "baselib/containerPasswords.h"
+#include "baselib/log.h"
+#include "baselib/memfile.h"
+#include "baselib/standardpaths.h"
 #include "kstables/kestrovaneGame.h"
 #include "kstables/gameXmlNames.h"
 #include "ksplayer/actionGame.h"
@@ -59,4 +64,52 @@ void THGameControl::RestoreGameState() {
   else
     StopQuake();
   if (lastMousePosition_.x >= 0) OnMouseMove(lastMousePosition_);
+}
+
+namespace {
+
+const char* const kSavegameStateEntry = "kst_savedata.xml#g#-01#00000#";
+
+// Opens the savegame container and checks that it holds a game state.
+bool OpenSavegame(const std::filesystem::path& file) {
+  if (!TComposedFileManager::OpenSavegameContainer(file, TContainerPasswords::Savegame())) return false;
+  TMemoryFile state;
+  if (!TComposedFileManager::GetMemoryFile(state, kSavegameStateEntry) || state.GetLength() == 0) {
+    LOG_ERR("The savegame '%s' holds no game state.", file.c_str());
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool THGameControl::LoadSavegameFile(const std::filesystem::path& file, const std::string& storedGameFile) {
+  if (busy_ > 0) {
+    pendingSavegame_ = TSavegameRequest{file, storedGameFile};
+    return true;
+  }
+  return LoadSavegameFileNow(file, storedGameFile);
+}
+
+bool THGameControl::LoadSavegameFileNow(const std::filesystem::path& file, const std::string& storedGameFile) {
+  if (!game_ || !OpenSavegame(file)) return false;
+  bool loaded = true;
+  loadingSavegame_ = true;
+  if (!storedGameFile.empty() && storedGameFile != gamePath_.filename().string()) {
+    // Only a game file of the program directory, named bare, is switched to.
+    const std::filesystem::path name(storedGameFile);
+    if (name.filename() != name || name == "." || name == "..") {
+      LOG_ERR("The savegame '%s' names no game file of the program directory.", file.c_str());
+      loaded = false;
+    } else {
+      // The new game's load closes the containers: the savegame is opened again.
+      loaded = ReplaceGameNow(std::filesystem::path(TStandardPaths().GetDataDir()) / name, false) &&
+               OpenSavegame(file);
+    }
+  }
+  TBusy busy(*this);
+  if (loaded) loaded = game_->LoadSavegame(kSavegameStateEntry, TContainerPasswords::Savegame());
+  if (loaded) RestoreGameState();
+  loadingSavegame_ = false;
+  return loaded;
 }

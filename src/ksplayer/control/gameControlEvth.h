@@ -92,7 +92,9 @@ class THGameControl : public TGameControl, public TEventHandlerInterface {
   // --- savegames (gameControlSavegame.cpp) ----------------------------------
   // Before the state is written: the scene and scroll to save (the playable
   // scene behind a menu), the running actions and animations, the
-  // characters, the script event registrations and globals.
+  // characters, the script event registrations and globals. After writing
+  // the state the saver empties the ScriptVariables table and sets
+  // GameCurrentScene back to the shown scene (a menu's).
   void PrepareSave();
   // After a state was loaded into the project: the actions and animations,
   // characters, interaction, interfaces, script registrations and globals,

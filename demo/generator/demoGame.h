@@ -31,6 +31,7 @@ enum TDemoCommand : int {
   kPartSetCharacterDirection = 58,
   kPartIfValue = 69,
   kPartSetValue = 70,
+  kPartExecuteScript = 137,
   kPartSetCondition = 139,
   kPartIfCondition = 140,
   kPartAddRemoveItem = 150,
@@ -41,6 +42,7 @@ inline constexpr int kKeyQ = 'q';
 
 // Execution types the demo uses.
 enum TDemoExecution : int {
+  kOnOtherAction = 5,    // started by another action or a script
   kOnCommand = 6,        // an action command, walking there first
   kOnCommandAtOnce = 17, // an action command, run where the character stands
 };
@@ -99,5 +101,8 @@ void BuildGardener(TDemoProject& demo, TDemoContext& context);
 // glTF, shown by a small character's outfit.
 void BuildCrystal(TDemoProject& demo, TDemoContext& context);
 void BuildStartAction(TDemoProject& demo, TDemoContext& context);
+// A script behind the study's window: looking out, the hero daydreams while
+// the music softens.
+void BuildScripts(TDemoProject& demo, TDemoContext& context);
 // The game's key bindings: Q quits.
 void BuildKeys(TDemoProject& demo, TDemoContext& context);

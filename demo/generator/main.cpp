@@ -35,6 +35,7 @@ int BuildDemo(TDemoProject& demo, const char* outputDirectory, const char* fontF
   BuildGardener(demo, context);
   BuildCrystal(demo, context);
   BuildStartAction(demo, context);
+  BuildScripts(demo, context);
   BuildKeys(demo, context);
 
   if (!demo.Save()) {

@@ -89,10 +89,8 @@ void BuildStudyObjects(TDemoProject& demo, TDemoContext& context) {
   demo.Part(lookAtPainting, kPartEndIf);
   demo.Say(demo.Action(painting, ObjectActions, kOnCommand, context.takeCommand), "It belongs on that wall.");
 
-  TObjectHandle window = Hotspot(demo, context.study, "Window", "window", {56, 36, 118, 108}, {114, 222}, 90);
-  context.studyWindow = window;
-  demo.Say(demo.Action(window, ObjectActions, kOnCommand, context.lookCommand),
-           "The garden is just behind the house. The door is the only way out.");
+  // Its look runs a script (BuildScripts).
+  context.studyWindow = Hotspot(demo, context.study, "Window", "window", {56, 36, 118, 108}, {114, 222}, 90);
 
   AddCandle(demo, context);
 }

@@ -98,3 +98,6 @@ void WriteV(int level, const char* file, int line, const char* function, const c
 #define LOG_WARN(...) KS_LOG(LOG_WARNING, __VA_ARGS__)
 #define LOG_MSG(...) KS_LOG(LOG_MESSAGE, __VA_ARGS__)
 #define LOG_INFO_MSG(...) KS_LOG(LOG_INFO, __VA_ARGS__)
+// For records that carry a function name other than the calling C++
+// function's own: a script command's "CmdSetVolume::Do", a Lua entry's name.
+#define KS_LOG_AS(level, function, ...) ::Log::Write((level), __FILE__, __LINE__, (function), __VA_ARGS__)

@@ -28,6 +28,7 @@ class TFFMPEGSoundItem : public TSoundItem {
   void Silence() override;
   void ApplyFadeGain(float factor) override;
   int GetEffectiveVolume() const override;
+  int GetRequestedVolume() const override { return volume; }
   int GetBalance() const override;
   bool IsPlaying() const override;
   bool GetFlag() const override;

@@ -204,6 +204,10 @@ int TSoundBase::GetVolumeOfSound(int soundId) {
   return AskItemById(soundId, -1, [](TSoundItem& item) { return item.GetEffectiveVolume(); });
 }
 
+int TSoundBase::GetRequestedVolumeOfSound(int soundId) {
+  return AskItemById(soundId, -1, [](TSoundItem& item) { return item.GetRequestedVolume(); });
+}
+
 int TSoundBase::GetBalanceOfSound(int soundId) {
   return AskItemById(soundId, 0, [](TSoundItem& item) { return item.GetBalance(); });
 }

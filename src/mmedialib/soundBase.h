@@ -36,6 +36,7 @@ class TSoundBase : public TSoundInterface {
   bool IsSoundPlayingByFile(const TPath& file) override;
   bool IsSoundPaused(int soundId) override;
   int GetVolumeOfSound(int soundId) override;
+  int GetRequestedVolumeOfSound(int soundId) override;
   int GetBalanceOfSound(int soundId) override;
   int GetOffsetOfSound(int soundId) override;
   int GetDurationOfSound(int soundId) override;

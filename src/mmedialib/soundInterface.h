@@ -114,7 +114,13 @@ class TSoundInterface : public TSignalSlot {
   virtual bool IsSoundPlaying(int soundId) = 0;
   virtual bool IsSoundPlayingByFile(const TPath& file) = 0;
   virtual bool IsSoundPaused(int soundId) = 0;
+  // The effective volume: the sound's own scaled by its group.
   virtual int GetVolumeOfSound(int soundId) = 0;
+  // The volume the sound was given (0..100, before its group's share); -1
+  // when no live sound has the id. A script that changes some of a sound's
+  // properties keeps the others with it. An engine that keeps no such
+  // volume can only answer the effective one.
+  virtual int GetRequestedVolumeOfSound(int soundId) { return GetVolumeOfSound(soundId); }
   virtual int GetBalanceOfSound(int soundId) = 0;
   virtual int GetOffsetOfSound(int soundId) = 0;
   virtual int GetDurationOfSound(int soundId) = 0;

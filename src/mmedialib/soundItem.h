@@ -26,6 +26,8 @@ class TSoundItem {
   // The effective volume times factor (0..1).
   virtual void ApplyFadeGain(float factor) = 0;
   virtual int GetEffectiveVolume() const = 0;
+  // The volume the sound was given, before its group's share.
+  virtual int GetRequestedVolume() const = 0;
   // -100..100.
   virtual int GetBalance() const = 0;
   virtual bool IsPlaying() const = 0;

@@ -18,6 +18,7 @@
 #include "kstables/kestrovaneGame.h"
 #include "kstables/tableIds.h"
 #include "testsupport/log_capture.h"
+#include "testsupport/lua_eval.h"
 
 class TScriptProject {
  public:
@@ -80,24 +81,6 @@ class TScriptProject {
   TObjectHandle game, language, kitchen, door, window, font, particle, animation, model, value;
 };
 
-// The text form of every value a snippet answers, joined by ", "; a table
-// shows its keys in sorted order, strings are quoted. An error shows as
-// "error: " and its message.
-inline constexpr const char* kShowFunction = R"(
-function show(v)
-  if type(v) == "table" then
-    local keys, parts = {}, {}
-    for k in pairs(v) do keys[#keys + 1] = k end
-    table.sort(keys, function(a, b) return tostring(a) < tostring(b) end)
-    for _, k in ipairs(keys) do parts[#parts + 1] = tostring(k) .. "=" .. show(v[k]) end
-    return "{" .. table.concat(parts, ",") .. "}"
-  elseif type(v) == "string" then
-    return string.format("%q", v)
-  end
-  return tostring(v)
-end
-)";
-
 class TScriptTest : public ::testing::Test, public TScriptProject {
  protected:
   TScriptTest() { Restart(""); }
@@ -107,28 +90,11 @@ class TScriptTest : public ::testing::Test, public TScriptProject {
   void Restart(const std::string& userDir) {
     InitLua(project, userDir);
     L = GetLuaState();
-    luaL_dostring(L, kShowFunction);
+    DefineShowFunction(L);
   }
 
   // Runs the snippet as a chunk and shows its answers.
-  std::string Eval(const std::string& snippet) {
-    int top = lua_gettop(L);
-    std::string shown;
-    if (luaL_loadbuffer(L, snippet.data(), snippet.size(), "=snippet") != 0 || lua_pcall(L, 0, LUA_MULTRET, 0) != 0) {
-      shown = std::string("error: ") + (lua_tostring(L, -1) ? lua_tostring(L, -1) : "?");
-    } else {
-      for (int i = top + 1; i <= lua_gettop(L); ++i) {
-        lua_getglobal(L, "show");
-        lua_pushvalue(L, i);
-        lua_call(L, 1, 1);
-        if (!shown.empty()) shown += ", ";
-        shown += lua_tostring(L, -1);
-        lua_pop(L, 1);
-      }
-    }
-    lua_settop(L, top);
-    return shown;
-  }
+  std::string Eval(const std::string& snippet) { return LuaEval(L, snippet); }
   // Pushes what the expression answers.
   void Push(const std::string& expression) {
     std::string chunk = "return " + expression;

@@ -21,9 +21,7 @@ using namespace xmlname;
 class DemoActions : public ::testing::Test {
  protected:
   void SetUp() override {
-    const std::string entry = OpenDemoGame();
-    ASSERT_FALSE(entry.empty());
-    ASSERT_TRUE(game.LoadGame(entry, TContainerPasswords::GameData(), 2, false, nullptr, nullptr));
+    ASSERT_TRUE(LoadDemoGame(game));
   }
   void TearDown() override {
     TGAction::DeleteAllRunningActions();

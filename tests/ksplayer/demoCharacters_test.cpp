@@ -19,9 +19,7 @@ using namespace xmlname;
 class DemoCharacters : public ::testing::Test {
  protected:
   void SetUp() override {
-    const std::string entry = OpenDemoGame();
-    ASSERT_FALSE(entry.empty());
-    ASSERT_TRUE(game.LoadGame(entry, TContainerPasswords::GameData(), 2, false, nullptr, nullptr));
+    ASSERT_TRUE(LoadDemoGame(game));
     TObjectHandle gameObject = game.GetGameObject();
     gameObject.AddLink(GameCurrentScene, gameObject.GetLink(GameFirstScene), false);
     gameObject.AddLink(GameCurrentCharacter, gameObject.GetLink(GameFirstCharacter), false);

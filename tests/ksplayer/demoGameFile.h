@@ -8,6 +8,7 @@
 #include "baselib/composedfile.h"
 #include "baselib/composedfileManager.h"
 #include "baselib/containerPasswords.h"
+#include "kstables/kestrovaneGame.h"
 
 inline const std::filesystem::path kDemoGame = std::filesystem::path(DEMO_DIR) / "demo.kes";
 
@@ -15,4 +16,11 @@ inline const std::filesystem::path kDemoGame = std::filesystem::path(DEMO_DIR) /
 inline std::string OpenDemoGame() {
   if (!TComposedFileManager::OpenMainContainer(kDemoGame, TContainerPasswords::GameData())) return {};
   return TComposedFileManager::MakeProjectEntryName(kDemoGame, TComposedFileManager::GetMainContainer().GetEntryCount());
+}
+
+// Opens the demo game and loads every table of its project; false when
+// either fails.
+inline bool LoadDemoGame(TKestrovaneGame& game) {
+  const std::string entry = OpenDemoGame();
+  return !entry.empty() && game.LoadGame(entry, TContainerPasswords::GameData(), 2, false, nullptr, nullptr);
 }

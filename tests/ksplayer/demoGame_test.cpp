@@ -261,4 +261,23 @@ TEST_F(DemoGame, CrystalIsATurningModelOnTheStudyDesk) {
   EXPECT_EQ(log.Count(LOG_WARNING), 0u);
 }
 
+TEST_F(DemoGame, TheWindowsLookRunsAScript) {
+  const TObjectList scripts = Links(game.GetGameObject(), GameScriptLinks);
+  ASSERT_EQ(scripts.size(), 1u);
+  EXPECT_EQ(scripts[0].GetInt(ScriptType), 0);  // run by an action, not at load
+  const std::string text = scripts[0].GetString(ScriptScript);
+  for (const char* command : {"setVolume(", "getObject(", "startAction("})
+    EXPECT_NE(text.find(command), std::string::npos) << command;
+
+  const TObjectHandle window = Named(eObjects, "Window");
+  const TObjectList actions = Links(window, ObjectActions);
+  ASSERT_EQ(actions.size(), 2u);
+  EXPECT_EQ(actions[0].GetName().ToWx(), "Daydream");
+  EXPECT_EQ(actions[0].GetInt(ActionExecutionType), 5);
+  EXPECT_EQ(PartCommands(actions[1]), std::vector<int>{137});  // execute script
+  TObjectList parts;
+  actions[1].GetLinksSorted(ActionActionParts, parts);
+  EXPECT_TRUE(parts[0].GetLink(ActionPartLink) == scripts[0]);
+}
+
 }  // namespace

@@ -14,7 +14,9 @@
 #include "kstables/text.h"
 #include "ksplayer/actionCommandTable.h"
 #include "ksplayer/actionGame.h"
+#include "ksplayer/characterGame.h"
 #include "ksplayer/control/cursorControl.h"
+#include "ksplayer/control/gameScripting.h"
 #include "demoGameFile.h"
 #include "testGame.h"
 #include "testsupport/log_capture.h"
@@ -235,6 +237,24 @@ TEST_F(GameControlReplace, AReplacementAskedForDuringAFrameHappensAtTheNextFrame
   run.Frame(20);
   EXPECT_EQ(RunningName(), "Second");
   CloseLua();
+}
+
+// Also outside a frame: closing the script state under the running script
+// would pull the ground from under it. The replacing game's state comes with
+// the player's commands again, and no hook naming an old game's function.
+TEST_F(GameControlReplace, AScriptsReplacementWaitsUntilNoScriptRunsAndTheNewStateHasTheCommands) {
+  OpenScriptState(*run.control->GetGameData());
+  ASSERT_TRUE(LuaDoString("registerHookFunction('getCharacterAnimationIndex', 'pick')"));
+  ASSERT_EQ(TGCharacter::GetAnimationIndexHook(), "pick");
+  ASSERT_TRUE(LuaDoString("answers = select('#', ReplaceGame('" + second.string() + "'))"));
+  EXPECT_EQ(RunningName(), "First");
+  ASSERT_TRUE(LuaDoString("assert(answers == 0)"));
+  run.Frame(20);
+  EXPECT_EQ(RunningName(), "Second");
+  EXPECT_EQ(GetScriptProject(), run.control->GetGameData());
+  EXPECT_TRUE(LuaDoString("assert(type(ReplaceGame) == 'function' and type(getObject) == 'function')"));
+  EXPECT_EQ(TGCharacter::GetAnimationIndexHook(), "");
+  CloseScriptState();
 }
 
 }  // namespace

@@ -169,6 +169,7 @@ TEST_F(SoundEngineTest, PropertiesByIdAndByFile) {
   engine.SetVolumes(-1, 50, -1, -1, -1);
   const int id = engine.StartSound(longWav, 80, 20, true, kSoundEffect, false, 0);
   EXPECT_EQ(engine.GetVolumeOfSound(id), 40);
+  EXPECT_EQ(engine.GetRequestedVolumeOfSound(id), 80);  // before the group's share
   EXPECT_EQ(engine.GetBalanceOfSound(id), 20);
   EXPECT_EQ(engine.GetDurationOfSound(id), 3000);
   EXPECT_TRUE(engine.IsSoundLooped(id));
@@ -178,6 +179,7 @@ TEST_F(SoundEngineTest, PropertiesByIdAndByFile) {
   // Clamped, and scaled by the group of the kind given.
   EXPECT_TRUE(engine.SetSoundProperties(id, 150, -300, kSoundEffect, false, false));
   EXPECT_EQ(engine.GetVolumeOfSound(id), 50);
+  EXPECT_EQ(engine.GetRequestedVolumeOfSound(id), 100);
   EXPECT_EQ(engine.GetBalanceOfSound(id), -100);
   EXPECT_FALSE(engine.IsSoundLooped(id));
   EXPECT_TRUE(engine.SetSoundPropertiesByFile(longWav, 100, 0, kSoundMusic, true, false));
@@ -186,6 +188,7 @@ TEST_F(SoundEngineTest, PropertiesByIdAndByFile) {
   // Unknown ids and files answer the neutral values.
   EXPECT_FALSE(engine.SetSoundProperties(99, 1, 1, 1, true, true));
   EXPECT_EQ(engine.GetVolumeOfSound(99), -1);
+  EXPECT_EQ(engine.GetRequestedVolumeOfSound(99), -1);
   EXPECT_EQ(engine.GetBalanceOfSound(99), 0);
   EXPECT_EQ(engine.GetOffsetOfSound(99), -1);
   EXPECT_EQ(engine.GetDurationOfSound(99), -1);

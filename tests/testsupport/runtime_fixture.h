@@ -19,6 +19,7 @@
 #include "baselib/stopwatch.h"
 #include "ksplayer/actionGame.h"
 #include "ksplayer/animationGame.h"
+#include "ksplayer/characterGame.h"
 #include "ksplayer/menuPause.h"
 #include "ksplayer/traceFlags.h"
 #include "testsupport/fixed_clock.h"
@@ -39,6 +40,7 @@ struct TRuntimeFixture {
     TGAction::DeleteAllRunningActions();
     TGAnimation::SetStartedHandler({});
     TGAnimation::SetStoppedHandler({});
+    TGCharacter::SetAnimationIndexHook({});
     SetDebugTraceFlags(0);
   }
   TRuntimeFixture(const TRuntimeFixture&) = delete;

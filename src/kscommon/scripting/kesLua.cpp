@@ -9,6 +9,8 @@
 
 #include "baselib/log.h"
 #include "datastruct/kestrovane.h"
+#include "kscommon/scripting/command.h"
+#include "kscommon/scripting/commoncommands.h"
 #include "kscommon/scripting/luaConstants.h"
 #include "kscommon/scripting/luaConversion.h"
 #include "kscommon/scripting/luaPackages.h"
@@ -55,6 +57,7 @@ int TKesLua::SetUp(lua_State* L) {
   RegisterPackageLoaders(L);
   RegisterObjectClass(L);
   RegisterSpriteClass(L);
+  RegisterCommonCommands(L);
   DefineFieldConstants(L);
   DefineTableConstants(L, self->project_);
   DefineEnumConstants(L);
@@ -100,14 +103,17 @@ void TKesLua::RecordBuiltinGlobals() {
 
 void InitLua(TKestrovane& project, const std::string& userDir) {
   // The old state goes first: its values release their objects and it
-  // uninstalls itself before the new one installs.
+  // uninstalls itself before the new one installs. The registered command
+  // syntaxes go with it: they stand for the old state's command globals.
   theState.reset();
+  UnregisterAllCommands();
   SetObjectPathProject(&project);
   theState = std::make_unique<TKesLua>(project, userDir);
 }
 
 void CloseLua() {
   theState.reset();
+  UnregisterAllCommands();
   SetObjectPathProject(nullptr);
 }
 

@@ -14,7 +14,6 @@
 #include "kscommon/scripting/luaConversion.h"
 #include "kscommon/scripting/objectClass.h"
 
-#define KS_LOG_AS(level, function, ...) ::Log::Write((level), __FILE__, __LINE__, (function), __VA_ARGS__)
 
 struct TKesLua::TCall {
   const std::string& name;

@@ -9,9 +9,7 @@
 #include "datastruct/kestrovane.h"
 #include "kscommon/scripting/kesLua.h"
 
-// Records name the operation, as scripts' authors know it.
-#define KS_LOG_AS(level, function, ...) ::Log::Write((level), __FILE__, __LINE__, (function), __VA_ARGS__)
-
+// Records name the operation (KS_LOG_AS), as scripts' authors know it.
 namespace {
 
 // Runs longer than this are reported.

@@ -17,6 +17,7 @@
 #include "ksplayer/main/staticSetup.h"
 #include "mmedialib/movie.h"
 #include "mmedialib/soundFFMPEG.h"
+#include "ksplayer/characterGame.h"
 #include "mmedialib/steamSdk.h"
 #include "modellib/modelCache.h"
 
@@ -72,6 +73,7 @@ void THGameControl::TearDownRunningGame() {
   SetMouseEventHandlers({});
   TGAnimation::SetStartedHandler({});
   TGAnimation::SetStoppedHandler({});
+  TGCharacter::SetAnimationIndexHook({});
 }
 
 TKestrovane* THGameControl::GetGameData() { return game_.get(); }

@@ -250,7 +250,7 @@ bool THGameControl::ReplaceGame(const fs::path& gameFile, bool runStartAction) {
     LOG_ERR("game file does not exists %s", file.c_str());
     return false;
   }
-  if (busy_ > 0) {
+  if (busy_ > 0 || IsScriptRunning()) {
     pendingReplace_ = TReplaceRequest{file, runStartAction};
     return true;
   }

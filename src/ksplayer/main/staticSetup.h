@@ -31,6 +31,10 @@ struct TShellState {
   std::string logFileName;
   // Milliseconds the left button must be held for a hold.
   int holdTime = 0;
+  // The brightness last asked for, in per cent (100 normal): set from the
+  // configuration and by scripts, and read back by scripts even where the
+  // display cannot change its gamma.
+  int brightness = 100;
 };
 
 TShellState& ShellState();

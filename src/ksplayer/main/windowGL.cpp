@@ -71,6 +71,7 @@ bool TPlayerShell::CreateWindowGL(const TSize& windowSize, const TSize& gameSize
   LOG_MSG("red, green, blue, alpha, depth size: <%d, %d, %d, %d, %d>, doublebuffer <%d>, accelerated <%d>", red,
           green, blue, alpha, depth, doubleBuffer, accelerated);
 
+  shell.brightness = brightness;
   if (brightness != 100) SDL_SetWindowBrightness(shell.window, static_cast<float>(brightness) / 100.0f);
   return true;
 }

@@ -1,0 +1,111 @@
+// The player's script commands in the real player under Xvfb, on a scripted
+// session's manual clock: a game whose start action registers a frame
+// handler that, a few frames in, takes a screenshot, asks for properties,
+// writes a Steam statistic (the player copied beside the fake Steam
+// library) and replaces the game by a second one, whose own start action
+// finds the commands again and quits.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
+#include "fakesteam/fakeSteamSettings.h"
+#include "ksplayer/actionCommandTable.h"
+#include "mmedialib/steamSdk.h"
+#include "playerRun.h"
+#include "pngRead.h"
+#include "testGame.h"
+#include "testsupport/action_builder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+std::vector<std::string> Lines(const fs::path& file) {
+  std::vector<std::string> lines;
+  std::ifstream in(file);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+TEST(ScriptCommandsProgram, AGameScriptDrivesThePlayerAndReplacesTheGame) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "the player needs a display; the program tests run under xvfb-run";
+  TScratchDir scratch;
+  // A copy of the player beside the fake Steam library: the player loads it
+  // from its own directory only.
+  const fs::path programDir = scratch.Path() / "program";
+  fs::create_directories(programDir);
+  const fs::path program = programDir / "ksplayer";
+  fs::copy_file(KSPLAYER_PROGRAM, program);
+  fs::copy_file(FAKE_STEAM_API, programDir / kSteamLibraryFileName);
+  const fs::path steamCalls = scratch.Path() / "steam.log";
+  const fs::path shot = scratch.Path() / "shot.png";
+  const fs::path log = scratch.Path() / "run.log";
+
+  TTestGame second;
+  const TObjectHandle secondStart = TActionBuilder(second.project)
+      .Action("Start", {{eCmdExecuteLuaString, {}, {}, 0, 0, 0,
+                         "print('second game ' .. tostring(getSteamStat('kills')) .. ' ' .. type(startAction))"},
+                        {eCmdQuitGame}});
+  second.project.gameObject.AddLink(xmlname::GameStartAction, secondStart, false);
+  const fs::path secondFile = second.Write("second.kpf");
+
+  TTestGame first;
+  const std::string script =
+      "frames = 0\n"
+      "function tick()\n"
+      "  frames = frames + 1\n"
+      "  if frames ~= 3 then return end\n"
+      "  unregisterEventHandler('mainLoop', 'tick')\n"
+      "  setWindowTitle('Scripted')\n"
+      "  createScreenshot('" + shot.string() + "')\n"
+      "  print('platform ' .. getProperty('platform') .. ' steam ' .. tostring(getProperty('steam_initialized')))\n"
+      "  print('stat set ' .. tostring(setSteamStat('kills', 3)))\n"
+      "  setVolume(eMusicVolume, 40)\n"
+      "  print('music ' .. getVolume(eMusicVolume))\n"
+      "  print('replace ' .. select('#', ReplaceGame('" + secondFile.string() + "')))\n"
+      "end\n"
+      "registerEventHandler('mainLoop', 'tick')\n";
+  const TObjectHandle firstStart =
+      TActionBuilder(first.project).Action("Start", {{eCmdExecuteLuaString, {}, {}, 0, 0, 0, script}});
+  first.project.gameObject.AddLink(xmlname::GameStartAction, firstStart, false);
+  const fs::path firstFile = first.Write();
+
+  TPlayerRun player{scratch.Path()};
+  player.Setenv("KSPLAYER_FRAME_MS", "20");
+  player.Setenv(kFakeSteamLog, steamCalls.string());
+  player.Setenv(kFakeSteamStats, "kills=0");
+  // Ends the run should the second game never quit.
+  const fs::path feed = scratch.Path() / "session.txt";
+  std::ofstream(feed) << "200 quit\n";
+  player.Setenv("KSPLAYER_INPUT_FEED", feed.string());
+  player.Start({"-w", "-lf", log.string(), firstFile.string()}, program.string());
+  ASSERT_EQ(player.Wait(std::chrono::seconds(60)), 0) << player.Stderr();
+
+  const std::string text = ReadText(log);
+  EXPECT_THAT(text, HasSubstr("platform linux steam true"));
+  EXPECT_THAT(text, HasSubstr("stat set true"));
+  EXPECT_THAT(text, HasSubstr("music 40"));
+  EXPECT_THAT(text, HasSubstr("replace 0"));
+  // The replacing game's scripts have the commands, and the same Steam.
+  EXPECT_THAT(text, HasSubstr("second game 3 function"));
+  EXPECT_THAT(text, Not(HasSubstr("Error: ")));
+
+  const std::vector<std::string> calls = Lines(steamCalls);
+  const auto set = std::find(calls.begin(), calls.end(), "SetStat kills 3");
+  ASSERT_NE(set, calls.end());
+  ASSERT_NE(set + 1, calls.end());
+  EXPECT_EQ(*(set + 1), "StoreStats");
+
+  // The game-size picture, not the window's.
+  TScreenshot picture;
+  ASSERT_TRUE(ReadPng(shot.string(), picture));
+  EXPECT_EQ(picture.width, 640);
+  EXPECT_EQ(picture.height, 480);
+}
+
+}  // namespace

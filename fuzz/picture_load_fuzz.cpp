@@ -16,30 +16,19 @@
 #include "baselib/composedfileManager.h"
 #include "baselib/membuf.h"
 #include "graphicslib/picture.h"
+#include "../tests/testsupport/scratch_dir.h"
 #include "picture_fuzz_support.h"
 
 namespace {
 constexpr const char* kExtensions[] = {"png", "webp", "jpg", "gif", "pcx", "PNG", "Gif", "txt"};
 constexpr uint32_t kEncodings[] = {0, kEntryPictureHeader, kEntryZlib, kEntryScrambled, kEntryChunked,
                                    kEntryHeadScrambled, kEntryScrambled | kEntryPictureHeader};
-// A private directory for the container, removed at exit.
-struct TScratch {
-  TScratch() {
-    char pattern[] = "/tmp/ks-picture-fuzz-XXXXXX";
-    if (const char* made = mkdtemp(pattern)) dir = made;
-  }
-  ~TScratch() {
-    std::error_code ignored;
-    std::filesystem::remove_all(dir, ignored);
-  }
-  std::filesystem::path dir;
-};
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static TScratch scratch;
+  static TScratchDir scratch;  // the container's private directory, removed at exit
   FuzzDecodeBlock();  // also quiets the log before the first record
-  if (size < 3 || scratch.dir.empty()) return 0;
+  if (size < 3) return 0;
   const std::string extension = kExtensions[data[0] & 7];
   const int kind = ((data[0] >> 3) & 3) - 1;
   const uint32_t encoding = kEncodings[data[1] % (sizeof kEncodings / sizeof kEncodings[0])];
@@ -51,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   writer.Reset(-1, kKindMain, true);
   std::string entryName;
   if (!writer.AddBuffer(bytes, "picture." + extension, entryName, encoding)) return 0;
-  const std::filesystem::path container = scratch.dir / "game.kes";
+  const std::filesystem::path container = scratch.Path() / "game.kes";
   if (!writer.WriteToDisk(container, "FuzzPassword") ||
       !TComposedFileManager::OpenMainContainer(container, "FuzzPassword"))
     return 0;

@@ -88,6 +88,35 @@ void DialogLine(TDemoProject& demo, const TObjectHandle& dialog, const char* lin
   part.SetBool(DialogPartAvailable, true, kWriteOnChange);
 }
 
+// The panel behind the dialog's lines, over the command bar, and the two
+// arrows that scroll them, at its right edge.
+void BuildDialogPictures(TDemoProject& demo, TObjectHandle hero) {
+  const int height = kGameHeight - kSceneHeight;
+  TCanvas panel(kGameWidth, height);
+  panel.VerticalGradient(0, 0, kGameWidth, height, {40, 30, 24}, {20, 14, 10});
+  panel.FillRect(0, 0, kGameWidth, 2, {150, 110, 70});
+  hero.SetSprite(CharacterDialogSprite, TDemoProject::Picture(demo.AddPicture("dialog_panel", panel), 0, kSceneHeight, panel),
+                 kWriteOnChange);
+  const struct {
+    int field;
+    const char* name;
+    bool up;
+    bool lit;
+  } arrows[] = {{CharacterDialogInactiveScrollUp, "dialog_up", true, false},
+                {CharacterDialogActiveScrollUp, "dialog_up_lit", true, true},
+                {CharacterDialogInactiveScrollDown, "dialog_down", false, false},
+                {CharacterDialogActiveScrollDown, "dialog_down_lit", false, true}};
+  for (const auto& arrow : arrows) {
+    TCanvas picture(16, 20, {0, 0, 0, 0});
+    const TColour ink = arrow.lit ? TColour{255, 230, 130} : TColour{170, 150, 120};
+    for (int row = 0; row < 8; ++row)
+      picture.FillRect(8 - row / 2 - 1, arrow.up ? 6 + row : 13 - row, row + 2, 1, ink);
+    const int y = arrow.up ? kSceneHeight + 6 : kGameHeight - 26;
+    hero.SetSprite(arrow.field, TDemoProject::Picture(demo.AddPicture(arrow.name, picture), kGameWidth - 22, y, picture),
+                   kWriteOnChange);
+  }
+}
+
 }  // namespace
 
 void BuildHero(TDemoProject& demo, TDemoContext& context) {
@@ -99,6 +128,7 @@ void BuildHero(TDemoProject& demo, TDemoContext& context) {
   hero.SetRect(CharacterDialogArea, TRect{12, kSceneHeight + 4, kGameWidth - 24, kGameHeight - kSceneHeight - 8},
                kWriteOnChange);
   hero.SetInt(CharacterDialogVerticalSpace, 2, kWriteOnChange);
+  BuildDialogPictures(demo, hero);
   hero.AddLink(CharacterInterfaces, context.commandBar, false);
   hero.AddLink(CharacterStartObject, context.studyStart, false);
   hero.AddLink(CharacterActiveCommand, context.walkCommand, false);

@@ -14,7 +14,14 @@ constexpr int kButtonWidth = 80;
 constexpr int kButtonHeight = 24;
 constexpr int kSlotSize = 52;
 
-enum TButtonType : int { kButtonPlaceholder = 0, kButtonCommand = 3 };
+enum TButtonType : int {
+  kButtonPlaceholder = 0,
+  kButtonScrollUp = 1,
+  kButtonScrollDown = 2,
+  kButtonCommand = 3,
+  kButtonActionArea = 4,
+};
+constexpr int kArrowWidth = 16;
 // What a command may be used on: 0 objects and characters, 1 characters, 2 objects.
 enum TButtonUse : int { kUseAnything = 0, kUseCharacters = 1, kUseObjects = 2 };
 
@@ -55,6 +62,30 @@ TCanvas ButtonPicture(const TLettering& lettering, const char* label, bool activ
 
 TVPoint RectanglePolygon(int x, int y, int width, int height) {
   return {{x, y}, {x + width, y}, {x + width, y + height}, {x, y + height}};
+}
+
+// A triangle pointing up or down on a small plate.
+TCanvas ArrowPicture(bool up, bool active) {
+  TCanvas arrow(kArrowWidth, kButtonHeight, {0, 0, 0, 0});
+  arrow.FillRect(0, 0, kArrowWidth, kButtonHeight, active ? TColour{120, 90, 40, 230} : TColour{40, 26, 16, 200});
+  const TColour ink = active ? TColour{255, 230, 130} : TColour{160, 140, 110};
+  for (int row = 0; row < 8; ++row) {
+    const int y = up ? 8 + row : 15 - row;
+    arrow.FillRect(kArrowWidth / 2 - row / 2 - 1, y, row + 2, 1, ink);
+  }
+  return arrow;
+}
+
+// A button of the bar with its two pictures and its polygon.
+TObjectHandle BarButton(TDemoProject& demo, const TObjectHandle& bar, const std::string& name, int type, int x, int y,
+                        const TCanvas& idle, const TCanvas& lit) {
+  TObjectHandle button = demo.Create(eButtons, bar, InterfaceButtons, name);
+  button.SetInt(ButtonType, type, kWriteOnChange);
+  const std::string stem = "button_" + name;
+  demo.SpriteObject(button, ButtonInactiveSprite, TDemoProject::Picture(demo.AddPicture(stem, idle), x, y, idle));
+  demo.SpriteObject(button, ButtonActiveSprite, TDemoProject::Picture(demo.AddPicture(stem + "_lit", lit), x, y, lit));
+  button.SetVPoint(ButtonPolygon, RectanglePolygon(x, y, idle.Width(), idle.Height()), kWriteOnChange);
+  return button;
 }
 
 }  // namespace
@@ -113,5 +144,22 @@ void BuildCommandBar(TDemoProject& demo, TDemoContext& context) {
     demo.SpriteObject(button, ButtonActiveSprite, TDemoProject::Picture(slotEntry, x, y, slot));
     button.SetVPoint(ButtonPolygon, RectanglePolygon(x, y, kSlotSize, kSlotSize), kWriteOnChange);
   }
+  // Arrows beside the slots, one item a click.
+  const int arrowX = kGameWidth - 3 * (kSlotSize + 6) - 4 - kArrowWidth - 6;
+  BarButton(demo, bar, "ItemsBack", kButtonScrollUp, arrowX, 5, ArrowPicture(true, false), ArrowPicture(true, true));
+  BarButton(demo, bar, "ItemsOn", kButtonScrollDown, arrowX, 32, ArrowPicture(false, false),
+            ArrowPicture(false, true));
+
+  // Save and Load keep one bookmark; they act on any click.
+  const int fileX = 8 + 3 * (kButtonWidth + 6) + 10;
+  TObjectHandle save = BarButton(demo, bar, "Save", kButtonActionArea, fileX, 5,
+                                 ButtonPicture(*lettering, "Save", false), ButtonPicture(*lettering, "Save", true));
+  TObjectHandle saving = demo.Action(save, ButtonActions, kOnClickAtOnce, {}, {}, "Save the game");
+  demo.Part(saving, kPartLoadSaveAutosave, {}, {}, 1, kDemoBookmark);
+  demo.Say(saving, "Saved. I can go on from here later.");
+  TObjectHandle load = BarButton(demo, bar, "Load", kButtonActionArea, fileX, 32,
+                                 ButtonPicture(*lettering, "Load", false), ButtonPicture(*lettering, "Load", true));
+  TObjectHandle loading = demo.Action(load, ButtonActions, kOnClickAtOnce, {}, {}, "Load the game");
+  demo.Part(loading, kPartLoadSaveAutosave, {}, {}, 0, kDemoBookmark);
   context.commandBar = bar;
 }

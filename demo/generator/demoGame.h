@@ -35,6 +35,7 @@ enum TDemoCommand : int {
   kPartSetCondition = 139,
   kPartIfCondition = 140,
   kPartAddRemoveItem = 150,
+  kPartLoadSaveAutosave = 145,
 };
 
 // The key code of Q, which quits the game.
@@ -45,7 +46,11 @@ enum TDemoExecution : int {
   kOnOtherAction = 5,    // started by another action or a script
   kOnCommand = 6,        // an action command, walking there first
   kOnCommandAtOnce = 17, // an action command, run where the character stands
+  kOnClickAtOnce = 7,    // any left click, run where the character stands
 };
+
+// The bookmark the bar's Save and Load buttons use.
+inline constexpr int kDemoBookmark = 1;
 
 struct TDemoContext {
   std::string trueTypeFontFile;
@@ -86,7 +91,8 @@ void BuildLoadingScreen(TDemoProject& demo, TDemoContext& context);
 // A TrueType font for speech and a bitmap font drawn from it for the bar.
 void BuildFonts(TDemoProject& demo, TDemoContext& context);
 void BuildCursors(TDemoProject& demo, TDemoContext& context);
-// The command bar: five commands and three item slots.
+// The command bar: five commands, three item slots with their scroll
+// arrows, and Save and Load buttons for the bookmark.
 void BuildCommandBar(TDemoProject& demo, TDemoContext& context);
 // Both scenes with their pictures, way systems and arrival spots, before
 // anything links to them.

@@ -103,7 +103,10 @@ bool TPayloadReader::ReadValue(int fieldId, TTypeGroup& group, TKestrovaneObject
   }
   const TFieldDescriptor& field = group.GetTypeData(fieldId);
   const int kind = field.GetKind();
-  void* slot = object ? object->GetDataGroup()->GetValueAddress(field) : nullptr;
+  // A savegame sets only savegame state: a project field named in one (a
+  // damaged or doctored file) is read past.
+  const bool wanted = object && (!savegame_ || field.IsSavedIn(true));
+  void* slot = wanted ? object->GetDataGroup()->GetValueAddress(field) : nullptr;
   if (!slot) {
     if (!SkipFieldValue(in_, kind)) return Fail("Field without a readable kind");
     return in_.Ok() || Fail("Unexpected end of data");
@@ -161,7 +164,8 @@ bool TPayloadReader::ReadTable(const TNode& node, TProgressEventHandler* handler
   if (node.children.size() != 1) return Fail("A table node without exactly one object node");
   const TNode& objectNode = node.children.front();
   TTypeGroup* group = table->GetTypeGroup();
-  if (LoadModeSkipsTable(mode_, tableId)) return SkipRecords(objectNode, group);
+  if (LoadModeSkipsTable(mode_, tableId) || (savegame_ && !group->IsSavedIn(true)))
+    return SkipRecords(objectNode, group);
   if (handler) {
     event.tableId = tableId;
     handler->ProcessEvent(event);

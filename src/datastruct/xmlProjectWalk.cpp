@@ -257,7 +257,7 @@ void TXMLProjectWalk::ReadFieldAttributes(TNode* node) {
     }
     const TFieldDescriptor& field = s_.typeGroup->GetTypeData(id);
     const int kind = field.GetKind();
-    if (kind < eKindBool || kind > eKindFloat) continue;
+    if (kind < eKindBool || kind > eKindFloat || !IsReadHere(field)) continue;
     if (void* slot = data->GetValueAddress(field)) ParseValueAttribute(a->value(), a->value() + a->value_size(), kind, slot);
   }
 }
@@ -318,10 +318,14 @@ void TXMLProjectWalk::StartTable(TNode* node, int id) {
     Fail(node, "Could not find type group for table %s", node->name());
     return;
   }
+  // A savegame holds no project table; one named in it is passed over.
+  if (s_.savegame && !table->GetTypeGroup()->IsSavedIn(true)) return;
   s_.table = table;
   s_.typeGroup = table->GetTypeGroup();
   s_.skip = false;
 }
+
+bool TXMLProjectWalk::IsReadHere(const TFieldDescriptor& field) const { return !s_.savegame || field.IsSavedIn(true); }
 
 void TXMLProjectWalk::StartObject(TNode* node, int id) {
   s_.objectElementId = id;
@@ -376,7 +380,7 @@ void TXMLProjectWalk::StartField(TNode* node, int id) {
     return;
   }
   const TFieldDescriptor& field = s_.typeGroup->GetTypeData(id);
-  s_.fieldAddress = s_.object->GetDataGroup()->GetValueAddress(field);
+  s_.fieldAddress = IsReadHere(field) ? s_.object->GetDataGroup()->GetValueAddress(field) : nullptr;
   s_.fieldKind = s_.fieldAddress ? field.GetKind() : -1;
   switch (s_.fieldKind) {
     case eKindPoint: SlotAs<TPoint>(s_.fieldAddress) = ReadPoint(names_, node, -1); break;

@@ -22,6 +22,7 @@ class TKestrovaneObject;
 class TProgressEventHandler;
 class TTable;
 class TTypeGroup;
+class TFieldDescriptor;
 
 // The state of one walk.
 struct TXMLReadState {
@@ -96,6 +97,9 @@ class TXMLProjectWalk {
   void StartField(TNode* node, int id);
   void StartItem(TNode* node, int id);
   void ReadFieldAttributes(TNode* node);
+  // A savegame sets only savegame state: project fields named in one are
+  // read past.
+  bool IsReadHere(const TFieldDescriptor& field) const;
   void SendProgress(int tableId);
 
   void FinishList();

@@ -121,7 +121,9 @@ void TGCharacter::EnterActionAreasAt(const TObjectHandle& scene) {
   }
 }
 
-void TGCharacter::GiveItemsToInterfaces() {}
+void TGCharacter::GiveItemsToInterfaces() {
+  if (TGameControl* control = GetGameControl()) control->UpdateInterfaces();
+}
 
 void TGCharacter::UpdateInterfaces() {}
 

@@ -14,10 +14,8 @@ class THObject : public TGObject, public TEventHandlerInterface {
 
   void OnEvent(int key, int fieldId, TKestrovaneObject* linked) override;
 
-  // Registers with every plain condition the condition is made of; a
-  // condition that refers back to itself is logged and cut there.
-  void RegisterConditions(const TObjectHandle& condition, TObjectList& visiting);
-  void UnregisterConditions();
+  // The plain conditions of ObjectCondition's tree it watches
+  // (conditionWatch.h).
   const TObjectList& GetRegisteredConditions() const { return registeredConditions_; }
 
  private:

@@ -58,6 +58,11 @@ bool TKestrovaneGame::FinishGameLoad(int storedVersion, bool skipChecks, TProgre
 
 bool TKestrovaneGame::LoadSavegame(const std::filesystem::path& file, const std::string& password) {
   int storedVersion = kGameFormatVersion;
-  if (!Load(file, password, true, 2, &storedVersion, nullptr, nullptr)) return false;
-  return UpdateSavegameVersion(storedVersion);
+  const bool loaded = Load(file, password, true, 2, &storedVersion, nullptr, nullptr);
+  const bool updated = loaded && UpdateSavegameVersion(storedVersion);
+  // An older state is read with the schemas of its version; left so, the
+  // running game would go on with them and write its next savegame without
+  // every field that version did not know.
+  ReturnToCurrentSchemas(*this, storedVersion);
+  return updated;
 }

@@ -60,9 +60,10 @@ TEST_F(XmlProjectReaderTest, XmlSavegameOverwritesExistingObjectsOnly) {
   TObjectHandle loaded;
   ASSERT_TRUE(project.GetObject(scene, &loaded, true));
   EXPECT_EQ(loaded.GetInt(kSceneVisits), 77);
-  EXPECT_EQ(loaded.GetLink(kSceneHero).GetObjectId(), TObjectId(1, kObjects));
-  EXPECT_FALSE(Refers(project, scene, TObjectId(2, kObjects), kSceneHero));
-  EXPECT_TRUE(Refers(project, scene, TObjectId(1, kObjects), kSceneHero));
+  // The hero link is no savegame state: a savegame that names it leaves it.
+  EXPECT_EQ(loaded.GetLink(kSceneHero).GetObjectId(), TObjectId(2, kObjects));
+  EXPECT_TRUE(Refers(project, scene, TObjectId(2, kObjects), kSceneHero));
+  EXPECT_FALSE(Refers(project, scene, TObjectId(1, kObjects), kSceneHero));
   EXPECT_FALSE(project.GetObject(TObjectId(999, kScenes), nullptr, false));
   EXPECT_EQ(project.GetGameObject().GetInt(kGameCounter), 55);
   EXPECT_EQ(project.GetObjectCount(kActive), 1);

@@ -156,15 +156,39 @@ TEST_F(DemoGame, KeyDoorAndDialogAreWiredByActions) {
 TEST_F(DemoGame, CommandBarFontsCursorAndLoadingScreen) {
   const TObjectList interfaces = Links(game.GetGameObject(), GameInterfaces);
   ASSERT_EQ(interfaces.size(), 1u);
-  int commands = 0, slots = 0;
+  int byType[5] = {};
   for (const TObjectHandle& button : Links(interfaces[0], InterfaceButtons)) {
-    commands += button.GetInt(ButtonType) == 3;
-    slots += button.GetInt(ButtonType) == 0;
+    const int type = button.GetInt(ButtonType);
+    if (type >= 0 && type < 5) ++byType[type];
     ExpectPicture(button.GetLink(ButtonActiveSprite).GetSprite(SpriteSprite));
+    ExpectPicture(button.GetLink(ButtonInactiveSprite).GetSprite(SpriteSprite));
   }
-  EXPECT_EQ(commands, 5);
-  EXPECT_EQ(slots, 3);
+  EXPECT_EQ(byType[3], 5);  // commands
+  EXPECT_EQ(byType[0], 3);  // item slots
+  EXPECT_EQ(byType[1], 1);  // and their arrows
+  EXPECT_EQ(byType[2], 1);
+  EXPECT_EQ(byType[4], 2);  // Save and Load
   EXPECT_FALSE(interfaces[0].GetLink(InterfaceStandardCommand).IsEmpty());
+  // Save and Load keep the same bookmark; saving leaves its own action out.
+  const TObjectList saveActions = Links(Named(eButtons, "Save"), ButtonActions);
+  const TObjectList loadActions = Links(Named(eButtons, "Load"), ButtonActions);
+  ASSERT_EQ(saveActions.size(), 1u);
+  ASSERT_EQ(loadActions.size(), 1u);
+  EXPECT_EQ(PartCommands(saveActions[0]), (std::vector<int>{145, 23}));
+  EXPECT_EQ(PartCommands(loadActions[0]), std::vector<int>{145});
+  TObjectList saveParts, loadParts;
+  saveActions[0].GetLinksSorted(ActionActionParts, saveParts);
+  loadActions[0].GetLinksSorted(ActionActionParts, loadParts);
+  EXPECT_EQ(saveParts[0].GetInt(ActionPartInt), 1);
+  EXPECT_EQ(saveParts[0].GetInt(ActionPartAltInt2), 0);
+  EXPECT_EQ(loadParts[0].GetInt(ActionPartInt), 0);
+  EXPECT_EQ(saveParts[0].GetInt(ActionPartAltInt), loadParts[0].GetInt(ActionPartAltInt));
+
+  // The dialog's panel and arrows.
+  const TObjectHandle hero = game.GetGameObject().GetLink(GameFirstCharacter);
+  for (int field : {CharacterDialogSprite, CharacterDialogActiveScrollUp, CharacterDialogInactiveScrollUp,
+                    CharacterDialogActiveScrollDown, CharacterDialogInactiveScrollDown})
+    ExpectPicture(hero.GetSprite(field));
 
   const TObjectList fonts = Links(game.GetGameObject(), GameFontLinks);
   ASSERT_EQ(fonts.size(), 2u);

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 #include "playerRun.h"
 #include "pngRead.h"
@@ -23,6 +24,7 @@ using ::testing::Not;
 
 const fs::path kDemoGame = fs::path(DEMO_DIR) / "demo.kes";
 const fs::path kStudyPicture = fs::path(DEMO_DIR) / "pictures" / "study.png";
+const fs::path kCommandBarPicture = fs::path(DEMO_DIR) / "pictures" / "command_bar.png";
 
 constexpr int kFailed = 255;
 
@@ -128,8 +130,17 @@ TEST_F(DemoRun, ShowsTheStartSceneLetterboxedAndEndsCleanlyOnSigterm) {
     for (int x : {5, 100, 290, 450, 575, 634})
       EXPECT_TRUE(IsNearColour(shot.At(x, 60 + y), study.At(x, y), 3))
           << "scene pixel " << x << "," << y << ": 0x" << std::hex << shot.At(x, 60 + y) << " vs 0x" << study.At(x, y);
-  // Below the scene the command bar will be; nothing is drawn there yet.
-  EXPECT_TRUE(IsNearColour(shot.At(320, 60 + 330), 0, 2));
+  // Below the scene the hero's command bar, docked at the bottom: its panel
+  // between the buttons, and the Save button's fill (alpha 200) over it.
+  TScreenshot bar;
+  ASSERT_TRUE(ReadPng(kCommandBarPicture.string(), bar));
+  for (const auto& at : std::vector<std::pair<int, int>>{{400, 30}, {360, 2}, {639, 59}})
+    EXPECT_TRUE(IsNearColour(shot.At(at.first, 60 + 300 + at.second), bar.At(at.first, at.second), 3)) << at.first << "," << at.second;
+  const uint32_t panel = bar.At(278, 7);
+  auto blend = [](int fill, int under) { return (fill * 200 + under * 55) / 255; };
+  const uint32_t saveFill = static_cast<uint32_t>(blend(40, Red(panel)) | blend(26, Green(panel)) << 8 |
+                                                  blend(16, Blue(panel)) << 16);
+  EXPECT_TRUE(IsNearColour(shot.At(278, 60 + 300 + 7), saveFill, 4));
 
   const std::string log = ReadText(player.DemoUserDir() / "messages.log");
   EXPECT_THAT(log, HasSubstr("Engine Version: 1.0.0 (Build 1 from Build date: "));
@@ -160,6 +171,23 @@ TEST_F(DemoRun, SecondInstanceOfTheSameUserEndsWith255) {
   EXPECT_TRUE(second.WaitForFile(scratch / "second.png"));
   second.Signal(SIGINT);
   EXPECT_EQ(second.Wait(), 0);
+}
+
+TEST_F(DemoRun, SaveOnTheCommandBarWritesTheDemosBookmark) {
+  // The pointer over the bar's Save button (game 276..356 x 305..329), a
+  // click, then some frames for the action to run.
+  const fs::path feed = scratch / "session.txt";
+  std::ofstream(feed) << "3 move 300 317\n5 press left\n6 release left\n40 quit\n";
+  player.Setenv("KSPLAYER_INPUT_FEED", feed.string());
+  player.Setenv("KSPLAYER_FRAME_MS", "20");
+  StartDemo({"-w", kDemoGame.string()});
+  EXPECT_EQ(player.Wait(), 0) << player.Stderr();
+  std::vector<fs::path> bookmarks;
+  for (const auto& entry : fs::recursive_directory_iterator(scratch.Path()))
+    if (entry.path().filename() == "bookmark01.dat") bookmarks.push_back(entry.path());
+  ASSERT_EQ(bookmarks.size(), 1u) << player.Stderr();
+  EXPECT_EQ(bookmarks[0].parent_path().filename(), "Savegames");
+  EXPECT_GT(fs::file_size(bookmarks[0]), 0u);
 }
 
 TEST_F(DemoRun, ProgramDirectoryConfigNamesTheGameWhenTheCommandLineDoesNot) {

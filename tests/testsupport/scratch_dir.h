@@ -12,10 +12,12 @@
 
 class TScratchDir {
  public:
-  TScratchDir() {
+  TScratchDir() : TScratchDir(std::filesystem::temp_directory_path()) {}
+  // A fresh directory under base (a memory file system, for instance).
+  explicit TScratchDir(const std::filesystem::path& base) {
     std::random_device random;
     for (int attempt = 0; attempt < 100; ++attempt) {
-      auto candidate = std::filesystem::temp_directory_path() / ("ks-test-" + std::to_string(random()));
+      auto candidate = base / ("ks-test-" + std::to_string(random()));
       if (std::filesystem::create_directory(candidate)) {
         path_ = candidate;
         return;

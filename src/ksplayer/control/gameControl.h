@@ -91,6 +91,10 @@ class TGameControl : public TMasterControl {
   virtual void SetCursorVisible(bool visible) {}
   virtual bool IsCursorVisible() { return true; }
 
+  // The cursor of a cursor object (isCursor) or of a command button, by its
+  // 24-bit id, keeping the cursor's active or inactive look.
+  virtual void ChangeCursor(int objectId, bool isCursor) {}
+
   // Interaction.
   virtual void ResetInteraction() {}
   virtual void RefreshMouseMove() {}

@@ -11,6 +11,7 @@
 #include "ksplayer/actionTextDrawing.h"
 #include "ksplayer/animationGame.h"
 #include "ksplayer/interactionState.h"
+#include "ksplayer/interfaceEvth.h"
 #include "ksplayer/sceneActionarea.h"
 #include "ksplayer/sceneEvth.h"
 #include "ksplayer/control/cursorControl.h"
@@ -62,6 +63,7 @@ void THGameControl::TearDownRunningGame() {
   keyActions_.clear();
   cursorControl_->Clear();
   interfacesUnderMouse_.clear();
+  interfaces_.clear();
   sceneToShow_.Reset();
   // Nothing under the mouse may point at the scene's objects when they go.
   SetScenePaintControl(nullptr);
@@ -97,6 +99,8 @@ void THGameControl::SetItemCursor(const TObjectHandle& item) { cursorControl_->S
 void THGameControl::DropItemCursor() { cursorControl_->DropItemCursor(interaction_->IsCurrentObjectUsable()); }
 
 void THGameControl::SetCursor(int id, bool active) { cursorControl_->SetCursor(active, id, active); }
+
+void THGameControl::ChangeCursor(int id, bool isCursor) { cursorControl_->ChangeCursor(id, isCursor); }
 
 void THGameControl::SetCursorVisible(bool visible) { cursorControl_->SetVisible(visible); }
 

@@ -29,6 +29,8 @@
 
 class TCursorControl;
 class TFontManager;
+class THInterface;
+class TMSavegame;
 class TInteractionState;
 class TKestrovaneGame;
 class TMovie;
@@ -60,6 +62,8 @@ class THGameControl : public TGameControl, public TEventHandlerInterface {
   // A menu's cursor by its own id, shown active; a command's cursor by the
   // command's id, shown inactive.
   void SetCursor(int id, bool active) override;
+  // The same ids, keeping the cursor's active or inactive look.
+  void ChangeCursor(int id, bool isCursor) override;
   void SetCursorVisible(bool visible) override;
   bool IsCursorVisible() override;
   // The cursor, with the action text beside it when asked and the game
@@ -130,6 +134,24 @@ class THGameControl : public TGameControl, public TEventHandlerInterface {
   // (-1, -1) until the mouse first moved.
   TPoint GetLastMousePosition() const { return lastMousePosition_; }
 
+  // --- interfaces (gameControlInterfaces.cpp) --------------------------------
+  std::vector<TGInterface*> GetAllInterfaces() override;
+  // The current character's interfaces that are visible, in its order.
+  std::vector<TGInterface*> GetActiveInterfaces() override;
+  // The current character's interfaces get its items and evaluate their
+  // buttons; every other interface is switched off.
+  void UpdateInterfaces() override;
+  void LayoutInterfaces(bool placeAtMouse, TGInterface* interface) override;
+  void PaintInterfaces() override;
+  TManagedObject* FindPlaceholderOfItem(const TObjectHandle& item) override;
+
+  // --- savegames (gameControlSavegames.cpp) ---------------------------------
+  // Slot 0 and up: the bookmark of that number; -1: the menu's selected
+  // savegame; -3 (exists only): any menu savegame.
+  bool SavegameExists(int code) override;
+  bool SaveSavegameSlot(int slot) override;
+  bool DeleteSavegame(int slot) override;
+
   // --- the game object's fields (gameControlEvth.cpp) -----------------------
   void OnEvent(int key, int fieldId, TKestrovaneObject* linked) override;
 
@@ -159,6 +181,15 @@ class THGameControl : public TGameControl, public TEventHandlerInterface {
   bool SetUpLoadedGame(const std::string& language, bool withLoadingScreen);
   bool Init();
   bool InitCharacters();
+  void InitInterfaces();
+  // The shown interface under the mouse, the last one first, makes its
+  // button or item the current object; false when none is there.
+  bool HitInterfaces(const TPoint& position);
+  // Gives the shown interfaces the current character's items when they
+  // changed since the last frame.
+  void SyncInterfaceItems();
+  // The savegame file of a slot code; null when the code names none.
+  std::unique_ptr<TMSavegame> SavegameOfSlot(int slot);
   void InitFonts();
   void InitKeyActions();
   void InitScripts();
@@ -199,6 +230,10 @@ class THGameControl : public TGameControl, public TEventHandlerInterface {
   TPoint lastMousePosition_{-1, -1};
   // The Interfaces objects under the mouse at the last move.
   TObjectList interfacesUnderMouse_;
+  // One per entry of GameInterfaces; they go before the scene and the project.
+  std::vector<std::unique_ptr<THInterface>> interfaces_;
+  // The items the interfaces were given last.
+  TObjectList interfaceItems_;
   std::vector<TKeyAction> keyActions_;
   std::vector<std::string> mainLoopHandlers_;
   int spriteCacheCount_ = 0;

@@ -56,6 +56,7 @@ void THGameControl::OnMouseMove(const TPoint& position) {
   if (!cursorControl_->IsVisible() || !scene_) return;
   lastMousePosition_ = position;
   interfacesUnderMouse_.clear();
+  if (HitInterfaces(position)) return;
   interaction_->SetCurrentObject(scene_->HitTest(position));
 }
 

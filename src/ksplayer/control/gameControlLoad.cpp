@@ -194,6 +194,7 @@ bool THGameControl::Init() {
   TStopwatch stopwatch;
 
   if (!InitCharacters()) return false;
+  InitInterfaces();
   LOG_MSG("Interfaces loaded. Needed time: %ld ms", static_cast<long>(stopwatch.Elapsed()));
   stopwatch.Restart();
 

@@ -1,0 +1,201 @@
+// Saving and loading a game state of 5,000 data objects through savegame
+// files, each against the bare KBIN stream of the same state in the same
+// run:
+// - BM_SaveVsKbinWrite: a bookmark written (the state built in memory, the
+//   container written beside the old file, pushed to the disk and renamed
+//   over it) against the state built in memory alone, with the savegame
+//   directory on the disk (/0) and in memory (/1). Counters: save_ms,
+//   kbin_write_ms and vs_kbin (their ratio, target at most 1.5), with
+//   vs_kbin_cpu the ratio of processor times.
+// - BM_LoadVsKbinRead: the savegame opened and its state loaded into the
+//   running game (with the parent and link bookkeeping every load does)
+//   against the same stream read from memory into the same game. Counters: load_ms,
+//   kbin_read_ms, vs_kbin.
+// - BM_MenuSavegameSave: a menu savegame, which adds the thumbnail (the
+//   screen scaled and WebP-encoded); BM_ReadInfo: a menu's reading of a
+//   savegame's title.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <ctime>
+#include <filesystem>
+#include <optional>
+
+#include "baselib/log.h"
+#include "baselib/xmlStringWriter.h"
+#include "datastruct/kbinStream.h"
+#include "datastruct/table.h"
+#include "ksplayer/savegameDirectory.h"
+#include "ksplayer/savegameManaged.h"
+#include "ksplayer/savegameState.h"
+#include "kstables/gameXmlNames.h"
+#include "kstables/kestrovaneGame.h"
+#include "kstables/tableIds.h"
+#include "testsupport/recording_graphics.h"
+#include "testsupport/scratch_dir.h"
+
+namespace {
+
+using namespace xmlname;
+using TClock = std::chrono::steady_clock;
+
+double Milliseconds(TClock::time_point from) {
+  return std::chrono::duration<double, std::milli>(TClock::now() - from).count();
+}
+
+// Wall and processor time of one step: on a busy machine the processor
+// time shows the work, the wall time also the waits for the disk.
+struct TStep {
+  TClock::time_point wall = TClock::now();
+  std::clock_t cpu = std::clock();
+  void AddTo(double& wallMs, double& cpuMs) const {
+    wallMs += Milliseconds(wall);
+    cpuMs += 1000.0 * static_cast<double>(std::clock() - cpu) / CLOCKS_PER_SEC;
+  }
+};
+
+// 5,000 objects whose savegame state is written: scene objects, conditions,
+// values and dialog parts of the project, and running copies of actions,
+// animations and texts.
+void BuildGameState(TKestrovaneGame& game) {
+  TObjectHandle root = game.GetGameObject();
+  root.SetString(GameSaveGameName, "Harbour 3.4.2021, 9:05h", kWriteOnChange);
+  root.SetPath(GameComposedFile, "demo.kes", kWriteOnChange);
+  for (int s = 0; s < 50; ++s) {
+    TObjectHandle scene = game.CreateObject(eScenes, root, GameSceneLinks);
+    for (int i = 0; i < 40; ++i) {
+      TObjectHandle object = game.CreateObject(eObjects, scene, SceneObjects);
+      object.SetInt(ObjectVisibility, i, kWriteOnChange);
+    }
+  }
+  TObjectHandle dialog = game.CreateObject(eDialogs, {}, -1);
+  for (int i = 0; i < 500; ++i) {
+    game.CreateObject(eConditions, {}, -1).SetBool(ConditionValue, i & 1, kWriteOnChange);
+    game.CreateObject(eValues, {}, -1).SetInt(ValueInt, i, kWriteOnChange);
+  }
+  for (int i = 0; i < 300; ++i) game.CreateObject(eDialogParts, dialog, DialogDialogParts);
+  for (int i = 0; i < 700; ++i) {
+    TObjectHandle action = game.CreateObject(eActions, root, GameActions);
+    game.CreateActiveObject(eActiveActions, action).SetInt(ActionPauseTime, i, kWriteOnChange);
+    TObjectHandle animation = game.CreateObject(eAnimations, {}, -1);
+    game.CreateActiveObject(eActiveAnimations, animation).SetInt(AnimationCurrentSpriteIndex, i, kWriteOnChange);
+  }
+  for (int i = 0; i < 300; ++i) {
+    TObjectHandle text = game.CreateObject(eTexts, root, GameTexts);
+    game.CreateActiveObject(eActiveTexts, text).SetString(TextCurrentText, "Hello there", kWriteOnChange);
+  }
+}
+
+struct TFixture {
+  TFixture() {
+    Log::SetMaxLevel(LOG_FATAL);
+    InitSavegameDirectory(scratch.Path() / "Savegames");
+    BuildGameState(game);
+    TXMLStringWriter writer;
+    game.SaveToWriter(writer);
+    state.Append(writer.GetBuffer().GetData(), writer.GetBuffer().GetSize());
+    TMSavegame bookmark(true, 1, 0, 0);
+    WriteSavegame(game, bookmark);
+  }
+  // Objects in the stream, from its envelope (little-endian there).
+  double ObjectCount() const {
+    const uint8_t* b = state.GetData();
+    return static_cast<double>(uint32_t(b[4]) | (uint32_t(b[5]) << 8) | (uint32_t(b[6]) << 16) | (uint32_t(b[7]) << 24));
+  }
+
+  TScratchDir scratch;
+  // The same in memory (tmpfs), when the system has one.
+  std::optional<TScratchDir> shm =
+      std::filesystem::is_directory("/dev/shm") ? std::make_optional<TScratchDir>("/dev/shm") : std::nullopt;
+  TRecordingGraphics graphics;
+  TKestrovaneGame game;
+  TMemoryBuffer state;
+};
+
+TFixture& Fixture() {
+  static TFixture fixture;
+  return fixture;
+}
+
+// Argument 0: the savegame directory on the disk, where every save waits
+// for the device to take the file before it replaces the old one; 1: in
+// memory (tmpfs), which shows the saving road's own work.
+void BM_SaveVsKbinWrite(benchmark::State& state) {
+  TFixture& f = Fixture();
+  const bool inMemory = state.range(0) == 1;
+  if (inMemory) {
+    if (!f.shm) return state.SkipWithError("no /dev/shm");
+    InitSavegameDirectory(f.shm->Path() / "Savegames");
+  }
+  double save = 0, write = 0, saveCpu = 0, writeCpu = 0;
+  for (auto _ : state) {
+    const TStep bare;
+    TXMLStringWriter writer;
+    f.game.SaveToWriter(writer);
+    benchmark::DoNotOptimize(writer.GetBuffer().GetData());
+    bare.AddTo(write, writeCpu);
+    const TStep saving;
+    TMSavegame bookmark(true, 1, 0, 0);
+    if (!WriteSavegame(f.game, bookmark)) state.SkipWithError("save failed");
+    saving.AddTo(save, saveCpu);
+  }
+  const double n = static_cast<double>(state.iterations());
+  state.counters["objects"] = f.ObjectCount();
+  state.counters["state_KB"] = f.state.GetSize() / 1024.0;
+  state.counters["save_ms"] = save / n;
+  state.counters["kbin_write_ms"] = write / n;
+  state.counters["vs_kbin"] = save / write;
+  state.counters["vs_kbin_cpu"] = saveCpu / writeCpu;
+  InitSavegameDirectory(f.scratch.Path() / "Savegames");
+}
+
+void BM_LoadVsKbinRead(benchmark::State& state) {
+  TFixture& f = Fixture();
+  const std::filesystem::path file = MakeSavegameFilePath(true, 1);
+  double load = 0, read = 0, loadCpu = 0, readCpu = 0;
+  for (auto _ : state) {
+    // The bare read: the running copies go, as in every savegame load, and
+    // the stream is read from memory.
+    const TStep bare;
+    for (TTable* table : f.game.GetTablesInOrder()) table->ClearIfSavegameOnly();
+    if (!kbin::ReadEnvelope(f.state.GetData(), f.state.GetSize(), "state") ||
+        !kbin::ReadPayload(f.game, 2, true, nullptr, nullptr, nullptr, "state"))
+      state.SkipWithError("read failed");
+    bare.AddTo(read, readCpu);
+    const TStep loading;
+    if (!ReadSavegameState(f.game, file)) state.SkipWithError("load failed");
+    loading.AddTo(load, loadCpu);
+  }
+  const double n = static_cast<double>(state.iterations());
+  state.counters["objects"] = f.ObjectCount();
+  state.counters["load_ms"] = load / n;
+  state.counters["kbin_read_ms"] = read / n;
+  state.counters["vs_kbin"] = load / read;
+  state.counters["vs_kbin_cpu"] = loadCpu / readCpu;
+}
+
+void BM_MenuSavegameSave(benchmark::State& state) {
+  TFixture& f = Fixture();
+  f.graphics.CaptureScreen(true);
+  for (auto _ : state) {
+    TMSavegame savegame(false, 2, 160, 120);
+    if (!WriteSavegame(f.game, savegame)) state.SkipWithError("save failed");
+  }
+}
+
+void BM_ReadInfo(benchmark::State& state) {
+  Fixture();
+  for (auto _ : state) {
+    TMSavegame bookmark(true, 1, 0, 0);
+    bookmark.ReadInfo();
+    benchmark::DoNotOptimize(bookmark.GetTitle().size());
+  }
+}
+
+}  // namespace
+
+BENCHMARK(BM_SaveVsKbinWrite)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_LoadVsKbinRead)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_MenuSavegameSave)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadInfo)->Unit(benchmark::kMillisecond);
+BENCHMARK_MAIN();

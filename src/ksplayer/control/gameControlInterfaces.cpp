@@ -1,0 +1,108 @@
+// The game's interfaces in the running game: one THInterface per entry of
+// GameInterfaces, made once the characters exist and kept until the game
+// goes. The current character's interfaces are the shown ones, in its order:
+// they get its items, are placed by their docking, painted over the scene
+// (the last one on top) and hit before the scene.
+#include <algorithm>
+
+#include "datastruct/datagrp.h"
+#include "kstables/gameXmlNames.h"
+#include "kstables/kestrovaneGame.h"
+#include "ksplayer/control/gameControlEvth.h"
+#include "ksplayer/buttonGame.h"
+#include "ksplayer/control/interfaceDocking.h"
+#include "ksplayer/interactionState.h"
+#include "ksplayer/interfaceEvth.h"
+#include "ksplayer/itemGame.h"
+
+using namespace xmlname;
+
+void THGameControl::InitInterfaces() {
+  interfaces_.clear();
+  TObjectList interfaces;
+  game_->GetGameObject().GetLinks(GameInterfaces, 0, interfaces);
+  for (const TObjectHandle& interface : interfaces) interfaces_.push_back(std::make_unique<THInterface>(interface));
+  UpdateInterfaces();
+  LayoutInterfaces(false, nullptr);
+}
+
+std::vector<TGInterface*> THGameControl::GetAllInterfaces() {
+  std::vector<TGInterface*> all;
+  for (const auto& interface : interfaces_) all.push_back(interface.get());
+  return all;
+}
+
+std::vector<TGInterface*> THGameControl::GetActiveInterfaces() {
+  std::vector<TGInterface*> shown;
+  if (!game_) return shown;
+  TObjectList own;
+  game_->GetGameObject().GetLink(GameCurrentCharacter).GetLinksSorted(CharacterInterfaces, own);
+  for (const TObjectHandle& handle : own)
+    for (const auto& interface : interfaces_)
+      if (interface->GetHandle() == handle && interface->IsVisible()) shown.push_back(interface.get());
+  return shown;
+}
+
+void THGameControl::UpdateInterfaces() {
+  if (!game_) return;
+  const TObjectHandle character = game_->GetGameObject().GetLink(GameCurrentCharacter);
+  TObjectList own, items;
+  character.GetLinksSorted(CharacterInterfaces, own);
+  character.GetLinks(CharacterItems, 0, items);
+  interfaceItems_ = items;
+  for (const auto& interface : interfaces_) {
+    if (std::find(own.begin(), own.end(), interface->GetHandle()) == own.end()) {
+      interface->Deactivate();
+      continue;
+    }
+    interface->SetItems(items);
+    interface->UpdateButtons(false);
+  }
+}
+
+void THGameControl::LayoutInterfaces(bool placeAtMouse, TGInterface* moved) {
+  int width = 0, height = 0;
+  GetGameSize(width, height);
+  TFreeArea free{0, 0, width, height};
+  for (TGInterface* interface : GetActiveInterfaces()) {
+    const TObjectHandle& handle = interface->GetHandle();
+    TDockedInterface docked;
+    docked.docking = handle.GetInt(InterfaceDisplacement);
+    docked.size = handle.GetInt(InterfaceSize);
+    docked.extent = interface->GetViewSize();
+    docked.offset = handle.GetPoint(InterfaceOffset);
+    docked.screenOffset = interface->GetOffset();
+    docked.dragged = placeAtMouse && interface == moved;
+    const TPoint at = DockInterface(docked, {width, height}, lastMousePosition_, free);
+    interface->SetOffset(at.x, at.y);
+  }
+}
+
+void THGameControl::PaintInterfaces() {
+  for (TGInterface* interface : GetActiveInterfaces()) interface->Paint();
+}
+
+TManagedObject* THGameControl::FindPlaceholderOfItem(const TObjectHandle& item) {
+  for (TGInterface* interface : GetActiveInterfaces())
+    if (auto* shown = dynamic_cast<TGItem*>(interface->FindObject(item)))
+      if (TManagedObject* slot = interface->FindPlaceholderOfItem(shown)) return slot;
+  return nullptr;
+}
+
+bool THGameControl::HitInterfaces(const TPoint& position) {
+  const std::vector<TGInterface*> shown = GetActiveInterfaces();
+  for (auto it = shown.rbegin(); it != shown.rend(); ++it) {
+    if (!(*it)->IsInside(position)) continue;
+    interfacesUnderMouse_.push_back((*it)->GetHandle());
+    interaction_->SetCurrentObject((*it)->HitTest(position));
+    return true;
+  }
+  return false;
+}
+
+void THGameControl::SyncInterfaceItems() {
+  if (!game_ || interfaces_.empty()) return;
+  TObjectList items;
+  game_->GetGameObject().GetLink(GameCurrentCharacter).GetLinks(CharacterItems, 0, items);
+  if (items != interfaceItems_) UpdateInterfaces();
+}

@@ -1,0 +1,52 @@
+// Savegames of the running game: the state of what runs (pauses of the
+// actions, frames of the animations) is written into the project, then the
+// project's savegame state into the slot's file. Numbered slots are the
+// bookmarks that action parts name; the menu's slot (-1) is the selected
+// savegame of the shown menu scene.
+#include "baselib/log.h"
+#include "kstables/kestrovaneGame.h"
+#include "ksplayer/actionGame.h"
+#include "ksplayer/animationGame.h"
+#include "ksplayer/control/gameControlEvth.h"
+#include "ksplayer/savegameDirectory.h"
+#include "ksplayer/savegameManaged.h"
+#include "ksplayer/savegameState.h"
+#include "ksplayer/sceneEvth.h"
+
+namespace {
+
+constexpr int kMenuSlot = -1;
+constexpr int kAnySavegame = -3;
+
+}  // namespace
+
+std::unique_ptr<TMSavegame> THGameControl::SavegameOfSlot(int slot) {
+  if (slot >= 0) return std::make_unique<TMSavegame>(true, slot, 0, 0);
+  if (slot == kMenuSlot && scene_)
+    if (TSavegameSlot* selected = scene_->GetSelectedSavegame(false))
+      return std::make_unique<TMSavegame>(false, selected->GetSlot(), 0, 0);
+  return nullptr;
+}
+
+bool THGameControl::SavegameExists(int code) {
+  if (code == kAnySavegame) return HasAnySavegame();
+  const std::unique_ptr<TMSavegame> savegame = SavegameOfSlot(code);
+  return savegame && savegame->Exists();
+}
+
+bool THGameControl::SaveSavegameSlot(int slot) {
+  if (!game_) return false;
+  const std::unique_ptr<TMSavegame> savegame = SavegameOfSlot(slot);
+  if (!savegame) {
+    LOG_ERR("The game is not saved: there is no savegame slot %d", slot);
+    return false;
+  }
+  TGAction::PrepareRunningActionsForSave();
+  TGAnimation::PrepareRunningAnimationsForSave();
+  return WriteSavegame(*game_, *savegame);
+}
+
+bool THGameControl::DeleteSavegame(int slot) {
+  const std::unique_ptr<TMSavegame> savegame = SavegameOfSlot(slot);
+  return savegame && savegame->Delete();
+}

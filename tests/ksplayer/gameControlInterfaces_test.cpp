@@ -1,0 +1,108 @@
+// The running game's interfaces and savegames through the real game
+// control: the current character's interface docked at the bottom, given
+// the character's items when they change, hit before the scene and painted;
+// and a bookmark saved, found and deleted.
+#include <gtest/gtest.h>
+
+#include "ksplayer/actionCommandTable.h"
+#include "ksplayer/actionGame.h"
+#include "ksplayer/interactionState.h"
+#include "ksplayer/interfaceGame.h"
+#include "ksplayer/itemGame.h"
+#include "ksplayer/savegameDirectory.h"
+#include "testGame.h"
+#include "testsupport/action_builder.h"
+#include "testsupport/scratch_dir.h"
+
+namespace {
+
+using namespace xmlname;
+
+TSprite PictureAt(TTestProject& project, const std::string& name, TPoint position, int width, int height) {
+  TSprite sprite(std::filesystem::path(project.Picture(name, width, height, 0x406080)));
+  sprite.SetPosition(position, -1);
+  return sprite;
+}
+
+class GameControlInterfaces : public ::testing::Test {
+ protected:
+  GameControlInterfaces() {
+    InitSavegameDirectory(scratch.Path() / "Savegames");
+    TTestProject& project = game.project;
+    bar = project.Interface("Bar");
+    bar.SetSprite(InterfaceSprite, PictureAt(project, "bar", {0, 0}, 640, 60), kWriteOnChange);
+    bar.SetInt(InterfaceDisplacement, 1, kWriteOnChange);  // the bottom edge
+    bar.SetBool(InterfaceVisible, true, kWriteOnChange);
+    TObjectHandle slot = project.Button(bar, "Slot", 0);
+    slot.SetVPoint(ButtonPolygon, {{10, 5}, {60, 5}, {60, 55}, {10, 55}}, kWriteOnChange);
+    key = project.Item("Key");
+    TObjectHandle look = project.game.CreateObject(eSprites, key, ObjectSprite);
+    look.SetSprite(SpriteSprite, PictureAt(project, "key", {0, 0}, 20, 10), kWriteOnChange);
+    game.hero.AddLink(CharacterInterfaces, bar, false);
+    // A click on the scene's "Gift" gives the hero the key.
+    TObjectHandle gift = project.Object(project.scene, "Gift", {300, 200});
+    gift.SetVPoint(ObjectPolygon, {{280, 180}, {320, 180}, {320, 220}, {280, 220}}, kWriteOnChange);
+    giving = build.Action("Give", {{eCmdAddRemoveItem, key, {}, 0, 1}});
+  }
+  ~GameControlInterfaces() override {
+    TGAction::DeleteAllRunningActions();
+    InitSavegameDirectory(std::filesystem::path());
+  }
+  TGInterface* Shown() {
+    const std::vector<TGInterface*> shown = run.control->GetActiveInterfaces();
+    return shown.size() == 1 ? shown[0] : nullptr;
+  }
+
+  TScratchDir scratch;
+  TTestGame game;
+  TActionBuilder build{game.project};
+  TObjectHandle bar, key, giving;
+  TGameControlRun run;
+};
+
+TEST_F(GameControlInterfaces, TheHerosBarShowsTheItemsItGetsAndIsHitBeforeTheScene) {
+  ASSERT_TRUE(run.Start(game.Write()));
+  run.Frame(10);
+  TGInterface* shown = Shown();
+  ASSERT_NE(shown, nullptr);
+  EXPECT_EQ(shown->GetOffset(), (TPoint{0, 420}));  // 480 - 60
+  EXPECT_EQ(shown->ItemOnSlot(0), nullptr);
+
+  TObjectHandle loadedGiving;
+  ASSERT_TRUE(run.control->GetGameData()->GetObject(giving.GetObjectId(), &loadedGiving, false));
+  TGAction::AddRunningAction(loadedGiving);
+  run.Frame(10);  // the action gives the key
+  run.Frame(10);  // the bar takes it
+  ASSERT_NE(shown->ItemOnSlot(0), nullptr);
+  EXPECT_EQ(shown->ItemOnSlot(0)->GetHandle().GetName(), TUtf8String("Key"));
+
+  run.control->OnMouseMove({35, 450});
+  EXPECT_EQ(run.control->GetInteraction()->GetCurrentObject().GetName(), TUtf8String("Key"));
+  run.control->OnMouseMove({300, 200});
+  EXPECT_EQ(run.control->GetInteraction()->GetCurrentObject().GetName(), TUtf8String("Gift"));
+  run.control->OnMouseMove({300, 450});  // on the bar, off its buttons: nothing, not the scene
+  EXPECT_TRUE(run.control->GetInteraction()->HasNoCurrentObject());
+
+  run.graphics.Clear();
+  run.control->PaintInterfaces();
+  const auto sprites = run.graphics.Sprites();
+  ASSERT_EQ(sprites.size(), 2u);  // the bar and the key (the slot has no picture)
+  // The key centred on its slot (10..60 x 5..55 on the bar at y 420).
+  EXPECT_EQ(sprites[1].dest.x, 25);
+  EXPECT_EQ(sprites[1].dest.y, 420 + 25);
+}
+
+TEST_F(GameControlInterfaces, ABookmarkIsSavedFoundAndDeleted) {
+  ASSERT_TRUE(run.Start(game.Write()));
+  run.Frame(10);
+  const std::vector<std::pair<int, bool>> slots = {{2, true}, {-1, false}, {-2, false}};
+  for (const auto& [slot, saves] : slots) EXPECT_EQ(run.control->SaveSavegameSlot(slot), saves) << slot;
+  EXPECT_TRUE(std::filesystem::exists(MakeSavegameFilePath(true, 2)));
+  EXPECT_TRUE(run.control->SavegameExists(2));
+  EXPECT_FALSE(run.control->SavegameExists(3));
+  EXPECT_FALSE(run.control->SavegameExists(-3));  // bookmarks are no menu savegames
+  EXPECT_TRUE(run.control->DeleteSavegame(2));
+  EXPECT_FALSE(run.control->SavegameExists(2));
+}
+
+}  // namespace

@@ -150,6 +150,7 @@ class THGameControl : public TGameControl, public TEventHandlerInterface {
   // savegame; -3 (exists only): any menu savegame.
   bool SavegameExists(int code) override;
   bool SaveSavegameSlot(int slot) override;
+  bool LoadSavegameSlot(int slot) override;
   bool DeleteSavegame(int slot) override;
 
   // --- the game object's fields (gameControlEvth.cpp) -----------------------

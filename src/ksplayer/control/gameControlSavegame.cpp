@@ -15,6 +15,7 @@
 #include "ksplayer/animationGame.h"
 #include "ksplayer/characterGame.h"
 #include "ksplayer/interactionState.h"
+#include "ksplayer/savegameState.h"
 #include "ksplayer/sceneEvth.h"
 #include "ksplayer/scripting/scriptSavegameState.h"
 
@@ -67,8 +68,6 @@ void THGameControl::RestoreGameState() {
 }
 
 namespace {
-
-const char* const kSavegameStateEntry = "kst_savedata.xml#g#-01#00000#";
 
 // Opens the savegame container and checks that it holds a game state.
 bool OpenSavegame(const std::filesystem::path& file) {

@@ -28,3 +28,14 @@ double TimeFrames(benchmark::State& state, Draw draw, int itemsPerFrame, const c
   state.counters[counter] = rate;
   return rate;
 }
+
+// Milliseconds per frame of draw(), timed as above; when the benchmark's
+// set-up is not ready it is skipped with the reason and the answer is 0.
+template <typename Draw>
+double TimeFrameMs(benchmark::State& state, bool ready, const char* whyNot, Draw draw) {
+  if (!ready) {
+    state.SkipWithError(whyNot);
+    return 0;
+  }
+  return 1000.0 / TimeFrames(state, draw, 1, "frames/s");
+}

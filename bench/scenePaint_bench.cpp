@@ -185,12 +185,8 @@ double spriteFrameMs = 0;
 
 template <typename Draw>
 void RunFrames(benchmark::State& state, Draw draw, double& frameMs) {
-  if (!bench || !bench->Ready()) {
-    state.SkipWithError("no OpenGL window");
-    return;
-  }
-  const double framesPerSecond = TimeFrames(state, draw, 1, "frames/s");
-  frameMs = 1000.0 / framesPerSecond;
+  frameMs = TimeFrameMs(state, bench && bench->Ready(), "no OpenGL window", draw);
+  if (frameMs <= 0) return;
   state.counters["sprites/frame"] = static_cast<double>(bench->SpritesPerFrame());
 }
 

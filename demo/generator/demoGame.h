@@ -107,6 +107,10 @@ void BuildGardener(TDemoProject& demo, TDemoContext& context);
 // glTF, shown by a small character's outfit.
 void BuildCrystal(TDemoProject& demo, TDemoContext& context);
 void BuildStartAction(TDemoProject& demo, TDemoContext& context);
+// The intro movie the player shows before the first scene, and each scene's
+// music.
+void BuildIntro(TDemoProject& demo, TDemoContext& context);
+void BuildMusic(TDemoProject& demo, TDemoContext& context);
 // A script behind the study's window: looking out, the hero daydreams while
 // the music softens.
 void BuildScripts(TDemoProject& demo, TDemoContext& context);

@@ -37,6 +37,8 @@ int BuildDemo(TDemoProject& demo, const char* outputDirectory, const char* fontF
   BuildStartAction(demo, context);
   BuildScripts(demo, context);
   BuildKeys(demo, context);
+  BuildIntro(demo, context);
+  BuildMusic(demo, context);
 
   if (!demo.Save()) {
     std::fprintf(stderr, "demo_generator: cannot write the project into %s\n", outputDirectory);

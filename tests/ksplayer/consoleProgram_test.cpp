@@ -34,7 +34,8 @@ class ConsoleProgram : public ::testing::Test {
     player.Setenv("KSPLAYER_INPUT", input);
     player.Setenv("KSPLAYER_CAPTURE", capture.string());
     player.Setenv("KSPLAYER_CAPTURE_FRAME", "2");
-    player.Start({"-w", "-r", "640x480", game.string()});
+    // Without the intro, whose movie would take the keys.
+    player.Start({"-w", "-nv", "-r", "640x480", game.string()});
     EXPECT_TRUE(player.WaitForFile(capture)) << player.Stderr();
     player.Signal(SIGTERM);
     EXPECT_EQ(player.Wait(), 0) << player.Stderr();

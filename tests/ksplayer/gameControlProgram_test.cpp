@@ -6,6 +6,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 
@@ -83,7 +84,8 @@ TEST_F(GameControlProgram, AGameFileNamedInCapitalsOpens) {
   const fs::path capitals = scratch.Path() / "GARDEN.KES";
   fs::copy_file(kDemoGame, capitals);
   const fs::path shot = scratch.Path() / "first.png";
-  EXPECT_EQ(Play(capitals, "5 capture " + shot.string() + "\n6 quit\n"), 0) << player.Stderr();
+  // Escape ends the intro movie.
+  EXPECT_EQ(Play(capitals, "1 key Escape\n20 capture " + shot.string() + "\n21 quit\n"), 0) << player.Stderr();
   EXPECT_TRUE(fs::exists(shot));
   EXPECT_THAT(Log(), ::testing::Not(HasSubstr("Error: ")));
 }
@@ -156,6 +158,63 @@ TEST_F(GameControlProgram, AWideSceneScrollsWithThePointerAtItsEdge) {
   EXPECT_EQ(static_cast<int>(first.At(2, 100) & 0xFF) / 12, 0);
   EXPECT_GE(column, 4);
   EXPECT_LE(column, 5);
+}
+
+TEST_F(GameControlProgram, TheDemoStartsWithItsIntroMovie) {
+  // A q pressed while the four-second intro plays is the movie's, not the
+  // game's: the game quits only on the q after it.
+  const auto start = std::chrono::steady_clock::now();
+  ASSERT_EQ(Play(kDemoGame, "5 key q\n160 key q\n"), 0) << player.Stderr();
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(3500));
+  EXPECT_THAT(Log(), ::testing::Not(HasSubstr("Error: ")));
+}
+
+// The columns of the floor band (y 180 to the scene's bottom) where the
+// frame differs from the study's picture: where the hero stands. The
+// crystal hangs above the band and the cursor waits in the top corner.
+struct TSpan {
+  int left = -1;
+  int right = -1;
+  int Centre() const { return (left + right) / 2; }
+};
+TSpan HeroColumns(const TScreenshot& frame, const TScreenshot& study) {
+  TSpan span;
+  for (int x = 0; x < study.width; ++x)
+    for (int y = 180; y < 300; ++y) {
+      const uint32_t a = frame.At(x, y), b = study.At(x, y);
+      int difference = 0;
+      for (int shift : {0, 8, 16}) difference += std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF));
+      if (difference <= 24) continue;
+      if (span.left < 0) span.left = x;
+      span.right = x;
+      break;
+    }
+  return span;
+}
+
+TEST_F(GameControlProgram, TheDemoPlaysFromItsIntroToQuitting) {
+  // Escape ends the intro; the start action walks the hero from the middle
+  // of the study to the window; a click on the middle of the floor sends him
+  // back there; Q quits. The music of the study plays into the null output.
+  const fs::path atWindow = scratch.Path() / "window.png";
+  const fs::path inMiddle = scratch.Path() / "middle.png";
+  const std::string session = "1 key Escape\n"
+                              "5 move 630 5\n"
+                              "130 capture " + atWindow.string() + "\n"
+                              "140 move 320 270\n141 press left\n142 release left\n143 move 630 5\n"
+                              "240 capture " + inMiddle.string() + "\n"
+                              "245 key q\n";
+  // Mesa's software renderer draws the study in tens of milliseconds a
+  // frame, far more while the other tests run beside it.
+  ASSERT_EQ(Play(kDemoGame, session, std::chrono::seconds(240)), 0) << player.Stderr();
+  TScreenshot study, first, second;
+  ASSERT_TRUE(ReadPng((fs::path(DEMO_DIR) / "pictures" / "study.png").string(), study));
+  ASSERT_TRUE(ReadPng(atWindow.string(), first));
+  ASSERT_TRUE(ReadPng(inMiddle.string(), second));
+  // The window's spot is x 114, the click x 320.
+  EXPECT_NEAR(HeroColumns(first, study).Centre(), 114, 20);
+  EXPECT_NEAR(HeroColumns(second, study).Centre(), 320, 20);
+  EXPECT_THAT(Log(), ::testing::Not(HasSubstr("Error: ")));
 }
 
 }  // namespace

@@ -45,6 +45,8 @@ class TPlayerRun {
     Setenv("KSPLAYER_NO_DIALOGS", "1");
     Setenv("LIBGL_ALWAYS_SOFTWARE", "1");
     Setenv("SDL_AUDIODRIVER", "dummy");
+    // The game's sound engine plays into OpenAL Soft's null output.
+    Setenv("ALSOFT_DRIVERS", "null");
   }
   ~TPlayerRun() {
     if (pid_ > 0) {

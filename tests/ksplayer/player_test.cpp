@@ -113,7 +113,8 @@ TEST_F(DemoRun, ShowsTheStartSceneLetterboxedAndEndsCleanlyOnSigterm) {
     config << "# my settings\r\nLanguage = English\r\nMusicVolume = 40\r\nBrightness = 100\r\n"
               "SoundVolume=35\r\nUnknownKey = kept\r\n";
   }
-  StartDemo({"-w", "-r", "640x480", kDemoGame.string()});
+  // Without the intro: the first frame is the study's.
+  StartDemo({"-w", "-nv", "-r", "640x480", kDemoGame.string()});
   EXPECT_EQ(StopWithSigterm(), 0) << player.Stderr();
 
   TScreenshot shot, study;
@@ -125,9 +126,10 @@ TEST_F(DemoRun, ShowsTheStartSceneLetterboxedAndEndsCleanlyOnSigterm) {
   for (int x : {0, 320, 639}) {
     for (int y : {0, 30, 59, 420, 450, 479}) EXPECT_TRUE(IsNearColour(shot.At(x, y), 0, 2)) << x << "," << y;
   }
-  // The study's picture at the top of the game area, pixel for pixel.
+  // The study's picture at the top of the game area, pixel for pixel, away
+  // from the hero and the crystal hanging from the ceiling.
   for (int y : {0, 50, 150, 250, 299})
-    for (int x : {5, 100, 290, 450, 575, 634})
+    for (int x : {5, 100, 200, 380, 575, 634})
       EXPECT_TRUE(IsNearColour(shot.At(x, 60 + y), study.At(x, y), 3))
           << "scene pixel " << x << "," << y << ": 0x" << std::hex << shot.At(x, 60 + y) << " vs 0x" << study.At(x, y);
   // Below the scene the hero's command bar, docked at the bottom: its panel

@@ -45,6 +45,10 @@ void SetLanguage(AVStream* stream, const std::string& language) {
 
 void PaintPicture(const TMovieClip& clip, int index, AVFrame& frame) {
   const int width = frame.width, height = frame.height;
+  if (clip.picture == TMovieClip::kPainted && clip.painter) {
+    clip.painter(index, width, height, frame.data, frame.linesize);
+    return;
+  }
   uint32_t random = 12345u + static_cast<uint32_t>(index);
   for (int y = 0; y < height; ++y) {
     uint8_t* row = frame.data[0] + static_cast<ptrdiff_t>(y) * frame.linesize[0];
@@ -63,6 +67,7 @@ void PaintPicture(const TMovieClip& clip, int index, AVFrame& frame) {
         }
         case TMovieClip::kFlash: white = index == clip.flashFrame; break;
         case TMovieClip::kBar: white = x >= width / 3 && x < width / 3 + 4; break;
+        case TMovieClip::kPainted: break;
         case TMovieClip::kScenery:
           random = random * 1103515245u + 12345u;
           row[x] = static_cast<uint8_t>(48 + ((x + 2 * y + 6 * index) / 4 & 127) + (random >> 29));

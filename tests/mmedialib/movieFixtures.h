@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -15,7 +16,11 @@ struct TMovieClip {
     kFlash,         // black, but white at flashFrame
     kBar,           // black with a white vertical bar at a third of the width
     kScenery,       // moving diagonal shades with a little grain (benchmarks)
+    kPainted,       // whatever painter draws (the demo game's intro)
   };
+  // Draws picture index into the Y, U and V planes of a 4:2:0 picture.
+  using TPainter = std::function<void(int index, int width, int height, uint8_t* const planes[3],
+                                      const int strides[3])>;
   struct TTone {
     std::string language;
     double frequency = 440;
@@ -39,6 +44,7 @@ struct TMovieClip {
   int frames = 50;  // 0: no video track
   TPicture picture = kFrameCounter;
   int flashFrame = 25;
+  TPainter painter;  // for kPainted
   std::string videoCodec = "mpeg4";
   // Frames from this one on are twice as wide and high (a size change).
   int resizeAtFrame = -1;

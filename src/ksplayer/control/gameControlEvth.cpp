@@ -10,6 +10,7 @@
 #include "ksplayer/actionGame.h"
 #include "ksplayer/actionTextDrawing.h"
 #include "ksplayer/animationGame.h"
+#include "ksplayer/characterEvth.h"
 #include "ksplayer/interactionState.h"
 #include "ksplayer/interfaceEvth.h"
 #include "ksplayer/sceneActionarea.h"
@@ -69,6 +70,9 @@ void THGameControl::TearDownRunningGame() {
   SetScenePaintControl(nullptr);
   interaction_ = std::make_unique<TInteractionState>();
   scene_.reset();
+  // After the scene, which lists them; they leave their animations.
+  currentCharacter_ = nullptr;
+  characters_.clear();
   DeleteSceneActionAreas();
   // Script handlers name functions of the game's own scripts.
   mainLoopHandlers_.clear();
@@ -144,6 +148,8 @@ void THGameControl::OnEvent(int key, int fieldId, TKestrovaneObject* linked) {
       if (scene_ && scene_->IsFading()) break;
       cursorControl_->SetVisible(gameObject.GetLink(GameCurrentText).IsEmpty() && !gameObject.GetBool(GameHideCursor));
       break;
+    case GameCurrentCharacter: ChangeCharacter(gameObject.GetLink(GameCurrentCharacter), true, {}); break;
+    case GameScrollCharacter: FollowScrollCharacter(gameObject.GetLink(GameScrollCharacter)); break;
     case GameSavedObject: interaction_->LoadSavedObject(); break;
     case GameActiveCommand: {
       TObjectHandle command = gameObject.GetLink(GameActiveCommand);

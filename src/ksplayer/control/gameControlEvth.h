@@ -23,11 +23,13 @@
 #include <string>
 #include <vector>
 
+#include "baselib/stopwatch.h"
 #include "datastruct/eventhandler.h"
 #include "ksplayer/control/gameControl.h"
 #include "ksplayer/control/keyActions.h"
 
 class TCursorControl;
+class THCharacter;
 class TFontManager;
 class THInterface;
 class TMSavegame;
@@ -69,6 +71,29 @@ class THGameControl : public TGameControl, public TEventHandlerInterface {
   // The cursor, with the action text beside it when asked and the game
   // draws one.
   void PaintCursor(bool withActionText) override;
+
+  // --- characters (gameControlCharacters.cpp) --------------------------------
+  TGCharacter* GetCurrentCharacter() override { return currentCharacter_; }
+  std::vector<TGCharacter*> GetCharacters() override;
+  TGCharacter* CharacterOfObject(const TObjectHandle& character) override;
+  TGCharacter* FindCharacter(const TObjectHandle& character) override;
+  // The shown scene's objects first, then the characters.
+  TManagedObject* FindCharacterAnywhere(const TObjectHandle& object) override;
+  // Makes the character current (its scene shown when it is not); the
+  // interaction starts afresh.
+  void ChangeCharacter(const TObjectHandle& character, bool fade, const TObjectHandle& scene) override;
+  void SkipCharacters() override;
+  // Volume by size and balance by place in the view, every 500 ms.
+  void UpdateWalkingSounds() override;
+
+  // --- the view's scrolling (gameControlScrolling.cpp) ----------------------
+  // One step of the scroll to GameScrollToPoint or of following the scroll
+  // character; true when the view moved.
+  bool UpdateScrolling();
+  // Starts following the character when it is the scroll character and
+  // stands near the view's border.
+  void FollowScrollCharacter(const TObjectHandle& character) override;
+  void CenterOnCharacter() override;
 
   // --- loading and starting (gameControlLoad.cpp) --------------------------
   bool PreLoad(std::string& gamePath, std::string& password, bool withLoadingScreen) override;
@@ -191,6 +216,15 @@ class THGameControl : public TGameControl, public TEventHandlerInterface {
   void SyncInterfaceItems();
   // The savegame file of a slot code; null when the code names none.
   std::unique_ptr<TMSavegame> SavegameOfSlot(int slot);
+  // One run-time character per character of the game, in table order, each
+  // at its start object; the first character is the current one.
+  void CreateCharacters();
+  // The frame's character steps: the idle check of the shown scene's
+  // characters before the animations advance, walking and following after.
+  void StepCharacters(bool beforeAnimations);
+  // The scroll character when it stands in the shown scene and no menu is
+  // shown; null otherwise.
+  TGCharacter* ScrollCharacterInShownScene();
   void InitFonts();
   void InitKeyActions();
   void InitScripts();
@@ -220,6 +254,11 @@ class THGameControl : public TGameControl, public TEventHandlerInterface {
   // The shown scene; a replaced game gets a new one, since it holds objects
   // of the old project.
   std::unique_ptr<THScene> scene_;
+  // The run-time characters; the scene lists those it shows.
+  std::vector<std::unique_ptr<THCharacter>> characters_;
+  TGCharacter* currentCharacter_ = nullptr;
+  TStopwatch walkingSoundStopwatch_;
+  TStopwatch scrollStopwatch_;
   int movieKind_ = 0;
   bool moviePlaying_ = false;
   // The process-wide game control before this one: back when this one goes.

@@ -212,6 +212,7 @@ bool THGameControl::InitCharacters() {
     LOG_ERR("%s", why.c_str());
     return false;
   }
+  CreateCharacters();
   TObjectHandle gameObject = game_->GetGameObject();
   const TObjectHandle first = gameObject.GetLink(GameFirstCharacter);
   gameObject.AddLink(GameCurrentCharacter, first, false);

@@ -21,7 +21,11 @@ void THGameControl::Update() {
   RunPendingRequests();
   TBusy busy(*this);
 
+  UpdateScrolling();
+  UpdateWalkingSounds();
+  StepCharacters(true);
   TGAnimation::UpdateRunningAnimations();
+  StepCharacters(false);
 
   // The cursor's look: active over something usable.
   if (interaction_->IsCurrentObjectUsable())

@@ -36,6 +36,10 @@ void TMainLoop::RunMainLoopStep() {
   if (!running_) return;
   TGameControl* game = GetGameControl();
   if (game && game->IsMoviePlaying()) {
+    // A scripted session counts the movie's passes as frames, so its keys
+    // reach the movie.
+    const TShellState& shell = ShellState();
+    if (feed_ && windowShown_) feed_->BeforeFrame(++frame_, shell.viewport, shell.gameSize);
     game->UpdateMovie();
     if (platform::IsTerminationRequested()) running_ = false;
     return;

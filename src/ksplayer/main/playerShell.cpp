@@ -208,7 +208,9 @@ bool TPlayerShell::Init() {
   gameControl_->RegisterGameHandler();
 
   if (values_.intro) {
-    gameControl_->PlayMovie(settings.GetPath(GameIntro), settings.GetBool(GameFullScreenIntro), 3);
+    // The fully loaded game's object: the one read at pre-load is gone.
+    const TObjectHandle loaded = gameControl_->GetGameData()->GetGameObject();
+    gameControl_->PlayMovie(loaded.GetPath(GameIntro), loaded.GetBool(GameFullScreenIntro), 3);
   }
   if (values_.savegameSlot >= 0) {
     gameControl_->LoadSavegameSlot(values_.savegameSlot);

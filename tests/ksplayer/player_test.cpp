@@ -182,7 +182,8 @@ TEST_F(DemoRun, SaveOnTheCommandBarWritesTheDemosBookmark) {
   std::ofstream(feed) << "3 move 300 317\n5 press left\n6 release left\n40 quit\n";
   player.Setenv("KSPLAYER_INPUT_FEED", feed.string());
   player.Setenv("KSPLAYER_FRAME_MS", "20");
-  StartDemo({"-w", kDemoGame.string()});
+  // Without the intro movie, which would take the clicks.
+  StartDemo({"-w", "-nv", kDemoGame.string()});
   EXPECT_EQ(player.Wait(), 0) << player.Stderr();
   std::vector<fs::path> bookmarks;
   for (const auto& entry : fs::recursive_directory_iterator(scratch.Path()))

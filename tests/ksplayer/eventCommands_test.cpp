@@ -58,6 +58,11 @@ TEST_F(EventCommands, Refusals) {
       {"unregisterEventHandler('textStarted', 'f')", "unregisterEventHandler", "Unsupported event 'textStarted'."},
       {"registerHookFunction('getWalkAnimationIndex', 'f')", "registerHookFunction",
        "Unsupported hook 'getWalkAnimationIndex'."},
+      // A savegame could not keep names holding its separators.
+      {"registerEventHandler('animationStarted', 'a;b')", "registerEventHandler",
+       "The event handler 'a;b' cannot be registered: its name holds one of \";:,|\"."},
+      {"registerEventHandler('mouseEvent', 'f|1', {1})", "registerEventHandler",
+       "The event handler 'f|1' cannot be registered: its name holds one of \";:,|\"."},
   };
   TGAnimation::SetStartedHandler("kept");
   for (const TRow& row : rows) {

@@ -149,6 +149,9 @@ class TGameControl : public TMasterControl {
   // once, in registration order. Removing an unknown name changes nothing.
   virtual void AddMainLoopHandler(const std::string& functionName) {}
   virtual void RemoveMainLoopHandler(const std::string& functionName) {}
+  // The whole list, as a savegame keeps it (scripting/scriptSavegameState.h).
+  virtual const std::vector<std::string>& GetMainLoopHandlers() const;
+  virtual void SetMainLoopHandlers(std::vector<std::string> names) {}
 };
 
 // The one game control while the game runs; null otherwise. The shell sets

@@ -116,9 +116,30 @@ class THGameControl : public TGameControl, public TEventHandlerInterface {
   void Update() override;
   void AddMainLoopHandler(const std::string& functionName) override;
   void RemoveMainLoopHandler(const std::string& functionName) override;
-  const std::vector<std::string>& GetMainLoopHandlers() const { return mainLoopHandlers_; }
+  const std::vector<std::string>& GetMainLoopHandlers() const override { return mainLoopHandlers_; }
   // Savegame restore.
-  void SetMainLoopHandlers(std::vector<std::string> names) { mainLoopHandlers_ = std::move(names); }
+  void SetMainLoopHandlers(std::vector<std::string> names) override { mainLoopHandlers_ = std::move(names); }
+
+  // --- savegames (gameControlSavegame.cpp) ----------------------------------
+  // Before the state is written: the scene and scroll to save (the playable
+  // scene behind a menu), the running actions and animations, the
+  // characters, the script event registrations and globals. After writing
+  // the state the saver empties the ScriptVariables table and sets
+  // GameCurrentScene back to the shown scene (a menu's).
+  void PrepareSave();
+  // After a state was loaded into the project: the actions and animations,
+  // characters, interaction, interfaces, script registrations and globals,
+  // the saved scene with its scroll and edge scrolling, the language's
+  // reaction, the quake and the mouse position.
+  void RestoreGameState();
+  // Loads a savegame file. Its container must open and hold a game state
+  // before anything changes; a savegame of another game file (its stored
+  // bare name differs from the running game's file name) replaces the
+  // running game first; then the state is loaded and the run-time objects
+  // rebuilt. Asked for while a frame, an input event or the start runs
+  // (from an action or a script handler), it waits for the next frame.
+  bool LoadSavegameFile(const std::filesystem::path& file, const std::string& storedGameFile);
+  bool IsLoadingSavegame() override { return loadingSavegame_; }
 
   // --- movies (gameControlMovies.cpp) ----------------------------------------
   bool IsMoviePlaying() override { return moviePlaying_; }
@@ -190,6 +211,7 @@ class THGameControl : public TGameControl, public TEventHandlerInterface {
   // savegame; -3 (exists only): any menu savegame.
   bool SavegameExists(int code) override;
   bool SaveSavegameSlot(int slot) override;
+  bool LoadSavegameSlot(int slot) override;
   bool DeleteSavegame(int slot) override;
 
   // --- the game object's fields (gameControlEvth.cpp) -----------------------
@@ -265,6 +287,7 @@ class THGameControl : public TGameControl, public TEventHandlerInterface {
   // project itself does.
   void TearDownRunningGame();
   void RunPendingRequests();
+  bool LoadSavegameFileNow(const std::filesystem::path& file, const std::string& storedGameFile);
 
   std::unique_ptr<TKestrovaneGame> game_;
   std::unique_ptr<TSoundInterface> soundEngine_;
@@ -310,4 +333,10 @@ class THGameControl : public TGameControl, public TEventHandlerInterface {
     bool runStartAction = false;
   };
   std::optional<TReplaceRequest> pendingReplace_;
+  struct TSavegameRequest {
+    std::filesystem::path file;
+    std::string storedGameFile;
+  };
+  std::optional<TSavegameRequest> pendingSavegame_;
+  bool loadingSavegame_ = false;
 };

@@ -16,6 +16,7 @@
 #include "ksplayer/interactionState.h"
 #include "ksplayer/scripting/playerCommandList.h"
 #include "ksplayer/textGame.h"
+#include "ksplayer/scripting/scriptEventHandlers.h"
 
 namespace {
 
@@ -65,6 +66,12 @@ class CmdRegisterEventHandler : public TCommand {
     event_ = IndexOfName(kEventNames, event);
     if (event_ < 0) {
       KS_LOG_AS(LOG_WARNING, "CmdRegisterEventHandler::Do", "Unsupported event '%s'.", event.c_str());
+      return false;
+    }
+    // A savegame keeps the names in one string these characters separate.
+    if (!IsRegistrableHandlerName(handler_)) {
+      KS_LOG_AS(LOG_WARNING, "CmdRegisterEventHandler::Do",
+                "The event handler '%s' cannot be registered: its name holds one of \";:,|\".", handler_.c_str());
       return false;
     }
     if (const TArgValue* codes = Argument(2)) {

@@ -2,7 +2,7 @@
 // desk and a painting, and a garden with a gardener to talk to. Each feature
 // of the game is built by one function below, in the order main calls them;
 // what later features need of earlier ones is kept in TDemoContext. A new
-// feature (sound, scripts, particles) is one more function here.
+// feature (scripts, particles) is one more function here.
 #pragma once
 
 #include <memory>
@@ -24,7 +24,9 @@ enum TDemoCommand : int {
   kPartEndIf = 6,
   kPartChangeScene = 10,
   kPartStartDialog = 13,
+  kPartStartStopAnimation = 19,
   kPartSayText = 23,
+  kPartPlaySound = 24,
   kPartPause = 30,
   kPartWalkToObject = 31,
   kPartQuitGame = 55,
@@ -75,6 +77,9 @@ struct TDemoContext {
   // The study's window, where the hero looks out at the start.
   TObjectHandle studyWindow;
   TObjectHandle gardenGateSpot;
+  TObjectHandle gardenFlowers;
+  // Entry name of the lock's click.
+  std::string lockClickSound;
 
   TObjectHandle keyTaken;
   TObjectHandle doorUnlocked;
@@ -97,9 +102,13 @@ void BuildCommandBar(TDemoProject& demo, TDemoContext& context);
 // Both scenes with their pictures, way systems and arrival spots, before
 // anything links to them.
 void BuildScenes(TDemoProject& demo, TDemoContext& context);
+// The sound of the door's lock.
+void BuildSounds(TDemoProject& demo, TDemoContext& context);
 void BuildKeyItem(TDemoProject& demo, TDemoContext& context);
 void BuildStudyObjects(TDemoProject& demo, TDemoContext& context);
 void BuildGardenObjects(TDemoProject& demo, TDemoContext& context);
+// Butterflies the flowers let fly up when used.
+void BuildButterflies(TDemoProject& demo, TDemoContext& context);
 // The hero and the gardener with their outfits, comments and the dialog.
 void BuildHero(TDemoProject& demo, TDemoContext& context);
 void BuildGardener(TDemoProject& demo, TDemoContext& context);

@@ -1,9 +1,10 @@
 // demo_generator OUTDIR TTF_FONT: builds the demo game "The Garden Key" into
-// OUTDIR: its pictures (drawn here), the project demo.kpf (made through the
+// OUTDIR: its pictures (drawn here), its sounds (synthesised here), the
+// project demo.kpf (made through the
 // game schema and saved as XML) and entries.txt, the list from which the
 // build packs demo.kes with kestool; and the same game as the editor project
-// demoEditor.kpf, which refers to the pictures, the model and the font as
-// plain files.
+// demoEditor.kpf, which refers to the pictures, the sounds, the model and
+// the font as plain files.
 #include <cstdio>
 #include <filesystem>
 
@@ -28,9 +29,11 @@ int BuildDemo(TDemoProject& demo, const char* outputDirectory, const char* fontF
   BuildCursors(demo, context);
   BuildCommandBar(demo, context);
   BuildScenes(demo, context);
+  BuildSounds(demo, context);
   BuildKeyItem(demo, context);
   BuildStudyObjects(demo, context);
   BuildGardenObjects(demo, context);
+  BuildButterflies(demo, context);
   BuildHero(demo, context);
   BuildGardener(demo, context);
   BuildCrystal(demo, context);

@@ -67,6 +67,8 @@ void BuildStudyObjects(TDemoProject& demo, TDemoContext& context) {
   TObjectHandle unlock = demo.Action(door, ObjectActions, kOnCommand, context.useCommand, context.keyItem);
   demo.Part(unlock, kPartSetCondition, context.doorUnlocked, {}, 0);
   demo.Part(unlock, kPartAddRemoveItem, context.keyItem, {}, 1);
+  // PLAY_SOUND: Path the sound, Int its volume, AltInt its balance (right).
+  demo.Part(unlock, kPartPlaySound, {}, {}, 90, 60).SetPath(ActionPartPath, context.lockClickSound, kWriteOnChange);
   demo.Say(unlock, "Click! The door is unlocked.");
 
   TObjectHandle open = demo.Action(door, ObjectActions, kOnCommand, context.useCommand);
@@ -102,6 +104,7 @@ void BuildGardenObjects(TDemoProject& demo, TDemoContext& context) {
   demo.Part(back, kPartChangeScene, context.studyDoorSpot, {}, 1, -1);
 
   TObjectHandle flowers = Hotspot(demo, context.garden, "Flowers", "flowers", {314, 208, 186, 44}, {404, 264}, 90);
+  context.gardenFlowers = flowers;
   demo.Say(demo.Action(flowers, ObjectActions, kOnCommand, context.lookCommand),
            "Roses, tulips and something purple I cannot name.");
   demo.Say(demo.Action(flowers, ObjectActions, kOnCommand, context.takeCommand), "The gardener would not like that.");

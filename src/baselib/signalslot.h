@@ -18,8 +18,22 @@ inline constexpr int kSignalDrawTextLines = 8196;
 inline constexpr int kSignalFrameUpdate = 4113;
 inline constexpr int kSignalPaintInterfaces = 8193;
 inline constexpr int kSignalPaint = 8194;
-// One step of the sound engine's running fade; value1 1 finishes it.
-inline constexpr int kSignalSoundFadeStep = 4112;
+
+// The sound engine's requests: the engine answers them, and code that holds
+// only a signal receiver for it (a text's speech, the renderer's fades)
+// sends them. A request with a file names it in the message's file. The
+// renderer's transitions step the running fade with the last one.
+inline constexpr int kSignalSoundIsPlayingByFile = 4096;  // reply value1: 1 while the file plays
+inline constexpr int kSignalSoundIsMuted = 4097;
+inline constexpr int kSignalSoundMute = 4098;             // value1: mute (1) or not
+inline constexpr int kSignalSoundIsDisabled = 4099;
+inline constexpr int kSignalSoundMusicVolume = 4100;      // the group volumes: reply value1, 0..100
+inline constexpr int kSignalSoundSpeechVolume = 4101;
+inline constexpr int kSignalSoundMovieVolume = 4102;
+inline constexpr int kSignalSoundGlobalVolume = 4103;
+inline constexpr int kSignalSoundStart = 4104;            // volume, balance, loop, kind in value1..4
+inline constexpr int kSignalSoundStopByFile = 4111;
+inline constexpr int kSignalSoundFadeStep = 4112;         // value1: 1 finishes the fade
 
 struct TSignalMessage {
   explicit TSignalMessage(int code = -1, int value1 = -1, int value2 = -1, int value3 = -1, int value4 = -1)

@@ -11,6 +11,7 @@
 #include "ksplayer/animationGame.h"
 #include "ksplayer/interactionState.h"
 #include "ksplayer/runningGame.h"
+#include "ksplayer/textEvth.h"
 #include "kstables/gameXmlNames.h"
 #include "kstables/isInTable.h"
 #include "kstables/tableIds.h"
@@ -28,6 +29,7 @@ TManagedObject::~TManagedObject() {
   // object.
   otherAnimations_.clear();
   TGAnimation::ForgetOwner(this);
+  if (ownedText_) ownedText_->ForgetTextOwner(this);
   ownedText_ = nullptr;
 }
 
@@ -42,7 +44,7 @@ std::string TManagedObject::GetOwnerName() { return handle_.GetName().CStr(); }
 
 TObjectId TManagedObject::GetOwnerId() { return handle_.GetObjectId(); }
 
-void TManagedObject::RemoveText(THText* text) {
+void TManagedObject::RemoveText(TGText* text) {
   if (text && text == ownedText_) ownedText_ = nullptr;
 }
 
@@ -95,6 +97,11 @@ void TManagedObject::Draw() {
       mainAnimation_->Draw(alpha_, tint_, GetDirection());
     else if (picture_)
       picture_->Draw(alpha_, tint_);
+    if (ownedText_) {
+      // Its time may run out here, which takes it from this object.
+      ownedText_->CheckTextTime();
+      if (ownedText_) ownedText_->Draw(alpha_);
+    }
   }
   // Attached animations show whether the object is active or not; a model
   // attached this way is not drawn.
@@ -155,7 +162,11 @@ void TManagedObject::SetPolygon(const std::vector<TPoint>& points) {
 }
 
 void TManagedObject::SetText(THText* text) {
+  if (text == ownedText_) return;
+  // The former text must not call back an object that may go before it.
+  if (ownedText_) ownedText_->ForgetTextOwner(this);
   ownedText_ = text;
+  if (text) text->SetTextOwner(this);
 }
 
 void TManagedObject::StartFade(int percent, int ms) {

@@ -21,6 +21,7 @@
 #include "kstables/kesObjRef.h"
 
 class TGAnimation;
+class TGText;
 class TPictureIO;
 class THText;
 
@@ -40,7 +41,7 @@ class TManagedObject : public TAnimationOwner, public TTextOwner, public TKesObj
   std::string GetOwnerName() override;
   TObjectId GetOwnerId() override;
   // The text owner's part.
-  void RemoveText(THText* text) override;
+  void RemoveText(TGText* text) override;
 
   // The operations the game drives every drawn object through.
   virtual void HandleEvent(TObjectEvent& event);
@@ -85,7 +86,8 @@ class TManagedObject : public TAnimationOwner, public TTextOwner, public TKesObj
   // A stored polygon list (several polygons separated by the separator).
   void SetPolygon(const std::vector<TPoint>& points);
   const TPolygonList& GetPolygons() const { return subPolygons_; }
-  // The object owns and shows the text.
+  // The object shows the text (null: none); a text it showed before lets go
+  // of it.
   void SetText(THText* text);
   THText* GetText() const { return ownedText_; }
   // Fades to percent (clamped to 0..100) over ms; 0 ms sets it at once.

@@ -29,3 +29,13 @@ THScene* RunningScene() {
   TGameControl* control = GetGameControl();
   return control ? control->GetScene() : nullptr;
 }
+
+TPaintControl* RunningSceneView() {
+  TGameControl* control = GetGameControl();
+  return control ? control->GetScenePaintControl() : nullptr;
+}
+
+TFontManager* RunningFonts() {
+  TGameControl* control = GetGameControl();
+  return control ? control->GetFontManager() : nullptr;
+}

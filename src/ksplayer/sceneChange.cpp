@@ -21,6 +21,7 @@
 #include "ksplayer/runningGame.h"
 #include "ksplayer/savegameArea.h"
 #include "ksplayer/sceneGame.h"
+#include "ksplayer/textGame.h"
 #include "mmedialib/soundInterface.h"
 
 using namespace xmlname;
@@ -241,8 +242,8 @@ void TGScene::SwitchMenu() {
     MenuPauseStopwatch().Restart();
     TGAction::StopRunningActions();
     TGAnimation::StopRunningAnimations();
+    TGText::StopTexts();
     if (control) {
-      control->SuspendTexts();
       const TObjectHandle dialog = control->GetDialog();
       game.AddLink(GameHiddenDialog, dialog, true);
       if (!dialog.IsEmpty()) control->EndDialog();
@@ -258,8 +259,8 @@ void TGScene::SwitchMenu() {
     if (inMenu_) {
       TGAction::ContinueStoppedActions();
       TGAnimation::ContinueStoppedAnimations();
+      TGText::ContinueStoppedTexts();
       if (control) {
-        control->ContinueStoppedTexts();
         const int paused = MenuPauseStopwatch().Elapsed();
         for (TGCharacter* character : control->GetCharacters()) character->ShiftTimers(paused);
       }
@@ -281,8 +282,8 @@ void TGScene::SwitchMenu() {
     SetScrollY(static_cast<float>(pendingScroll_.y));
     pendingScroll_ = kNoPosition;
   }
+  TGText::RestartTalkAnimations(handle_);
   if (control) {
-    control->RestartTalkAnimations();
     control->LayoutInterfaces(false, nullptr);
     if (menu) {
       control->SetCursor(handle_.GetLink(SceneCursor).GetObjectId().GetObjectId(), true);

@@ -1,12 +1,13 @@
-// TTextOwner: what everything that owns a displayed text answers to the
+// TTextOwner: what everything that shows a displayed text answers to the
 // displayed-text list, which owns the texts and tells the owner when one
 // ends.
 #pragma once
 
-class THText;
+class TGText;
 
 class TTextOwner {
  public:
   virtual ~TTextOwner() = default;
-  virtual void RemoveText(THText* text) = 0;
+  // The text ended or goes away; one that is not the owner's is ignored.
+  virtual void RemoveText(TGText* text) = 0;
 };

@@ -111,7 +111,7 @@ void TSText::StartTextWithOutput(int outputMode, int balance) {
 void TSText::StopText() {
   if (!speechFile_.empty()) {
     if (sound_) {
-      TSignalMessage stop(kSignalSoundStop);
+      TSignalMessage stop(kSignalSoundStopByFile);
       stop.file = speechFile_;
       TSignalMessage ignored;
       sound_->OnSignal(stop, ignored);
@@ -214,7 +214,7 @@ void TSText::CheckTextTime() {
     return;
   }
   if (!handle_.GetBool(TextWaitForAudio) || !sound_) return;
-  TSignalMessage request(kSignalSoundIsPlaying);
+  TSignalMessage request(kSignalSoundIsPlayingByFile);
   request.file = speechFile_;
   TSignalMessage reply;
   if (AskSound(request, reply) && reply.value1 == 0) CalculateRestText();

@@ -9,20 +9,9 @@
 #include <filesystem>
 #include <string>
 
+#include "baselib/signalslot.h"
 #include "baselib/stopwatch.h"
 #include "kstables/kesObjRef.h"
-
-class TSignalSlot;
-struct TSignalMessage;
-
-// Sound engine requests a text sends.
-enum TTextSoundSignal : int {
-  kSignalSoundIsPlaying = 4096,
-  kSignalSoundIsDisabled = 4099,
-  kSignalSoundSpeechVolume = 4101,
-  kSignalSoundStart = 4104,
-  kSignalSoundStop = 4111,
-};
 
 inline constexpr int kSoundKindSpeech = 2;
 // Display time of a part per character, in ms.

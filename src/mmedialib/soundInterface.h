@@ -34,19 +34,7 @@ enum TSoundFadeType : int {
   kFadeKeep = 5,
 };
 
-// Signal codes the engine answers.
-inline constexpr int kSignalSoundIsPlayingByFile = 4096;
-inline constexpr int kSignalSoundIsMuted = 4097;
-inline constexpr int kSignalSoundMute = 4098;
-inline constexpr int kSignalSoundIsDisabled = 4099;
-inline constexpr int kSignalSoundMusicVolume = 4100;
-inline constexpr int kSignalSoundSpeechVolume = 4101;
-inline constexpr int kSignalSoundMovieVolume = 4102;
-inline constexpr int kSignalSoundGlobalVolume = 4103;
-inline constexpr int kSignalSoundStart = 4104;
-inline constexpr int kSignalSoundStopByFile = 4111;
-// kSignalSoundFadeStep (4112) is in baselib/signalslot.h: the renderer's
-// transitions send it too.
+// The signal codes the engine answers are in baselib/signalslot.h.
 
 class TSoundInterface : public TSignalSlot {
  public:

@@ -1,6 +1,7 @@
 // The demo game's actions run in the action-part interpreter: the start
-// action waits its pause before the hero speaks, and looking at the painting
-// counts the looks in a value whose test picks the hero's answer.
+// action waits its pause before the hero speaks, looking at the painting
+// counts the looks in a value whose test picks the hero's answer, the key
+// clicks in the lock, and butterflies fly while the hero speaks of them.
 #include <gtest/gtest.h>
 
 #include "demoGameFile.h"
@@ -8,23 +9,42 @@
 #include "baselib/containerPasswords.h"
 #include "ksplayer/actionCommandTable.h"
 #include "ksplayer/actionGame.h"
+#include "ksplayer/animationGame.h"
 #include "kstables/gameXmlNames.h"
 #include "kstables/kestrovaneGame.h"
 #include "kstables/tableIds.h"
+#include "kstables/text.h"
 #include "testsupport/fixed_clock.h"
+#include "testsupport/recording_sound.h"
 #include "testsupport/test_game_control.h"
 
 namespace {
 
 using namespace xmlname;
 
+// Records the lines the hero is given to say; while holdTexts is set, a line
+// stays active until the test lets it go.
+class TDemoControl : public TTestGameControl {
+ public:
+  using TTestGameControl::TTestGameControl;
+  std::vector<std::string> said;
+  bool holdTexts = false;
+
+  void ShowText(const TObjectHandle& text, TGCharacter*, int, const TObjectHandle&, const TPoint&) override {
+    said.push_back(TTText(text).GetText());
+  }
+  bool IsTextActive(const TObjectHandle&) override { return holdTexts; }
+};
+
 class DemoActions : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(LoadDemoGame(game));
+    SetTextLanguage(game.GetGameObject().GetLink(GameStandardLanguage));
   }
   void TearDown() override {
     TGAction::DeleteAllRunningActions();
+    TGAnimation::DeleteAllRunningAnimations();
     TComposedFileManager::CloseAll();
   }
   void Frame(int ms) {
@@ -41,10 +61,16 @@ class DemoActions : public ::testing::Test {
     return commands;
   }
   static bool IsRunning(const TObjectHandle& action) { return TGAction::FindRunningAction(action) != nullptr; }
+  TObjectHandle Named(const char* name, int table) const {
+    TObjectHandle found;
+    EXPECT_TRUE(game.FindObjectByName(name, table, &found)) << name;
+    return found;
+  }
 
   TFixedClock clock{5000};
   TKestrovaneGame game;
-  TTestGameControl control{&game};
+  TRecordingSound sound;
+  TDemoControl control{&game, &sound};
 };
 
 TEST_F(DemoActions, TheStartActionPausesBeforeTheHeroSpeaks) {
@@ -75,6 +101,38 @@ TEST_F(DemoActions, LookingAtThePaintingCountsTheLooks) {
     Frame(20);
     EXPECT_EQ(looks.GetInt(ValueInt), time);
   }
+}
+
+TEST_F(DemoActions, TheKeyClicksInTheLockAndButterfliesFlyWhileTheHeroSpeaks) {
+  const TObjectHandle key = Named("Brass key", eObjects);
+  TObjectList doorActions;
+  Named("Door", eObjects).GetLinks(ObjectActions, 0, doorActions);
+  for (const TObjectHandle& action : doorActions)
+    if (action.GetLink(ActionFixture) == key) TGAction::AddRunningAction(action);
+  Frame(20);
+  ASSERT_EQ(sound.CallsStartingWith("play").size(), 1u);
+  EXPECT_NE(sound.calls[0].find("lock_click"), std::string::npos) << sound.calls[0];
+  EXPECT_NE(sound.calls[0].find(" vol 90 bal 60 loop 0 "), std::string::npos) << sound.calls[0];
+  EXPECT_EQ(control.said, std::vector<std::string>{"Click! The door is unlocked."});
+
+  const TObjectHandle flowers = Named("Flowers", eObjects);
+  const TObjectHandle butterflies = Named("Butterflies", eAnimations);
+  TObjectList flowerActions;
+  flowers.GetLinks(ObjectActions, 0, flowerActions);
+  TObjectHandle use;
+  for (const TObjectHandle& action : flowerActions)
+    if (Commands(action).front() == eCmdStartStopAnimation) use = action;
+  control.holdTexts = true;
+  TGAction::AddRunningAction(use);
+  Frame(20);
+  EXPECT_TRUE(TGAnimation::IsAnimationRunning(butterflies));
+  Frame(500);
+  EXPECT_TRUE(TGAnimation::IsAnimationRunning(butterflies));
+  EXPECT_EQ(control.said.back(), "I brush the flowers... and butterflies fly up!");
+  control.holdTexts = false;
+  Frame(20);
+  EXPECT_FALSE(TGAnimation::IsAnimationRunning(butterflies));
+  EXPECT_FALSE(IsRunning(use));
 }
 
 }  // namespace

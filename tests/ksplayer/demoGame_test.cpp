@@ -1,8 +1,8 @@
 // The demo game as the player loads it: what it holds for the features that
-// later parts of the player run (two scenes, a walking and talking hero, an
-// item, a door, a dialog, the command bar, fonts, a cursor, the loading
-// screen, a turning 3-D crystal), and that every picture and model it names
-// comes out of demo.kes.
+// later parts of the player run (two scenes with their music, a walking and
+// talking hero, an item, a door with its sound, butterflies, a dialog, the
+// command bar, fonts, a cursor, the loading screen, a turning 3-D crystal),
+// and that every picture, sound and model it names comes out of demo.kes.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -23,6 +23,7 @@
 #include "kstables/gameXmlNames.h"
 #include "kstables/kestrovaneGame.h"
 #include "kstables/tableIds.h"
+#include "mmedialib/soundDecoder.h"
 #include "modellib/model.h"
 #include "modellib/modelAnimation.h"
 #include "modellib/modelCache.h"
@@ -68,6 +69,15 @@ class DemoGame : public ::testing::Test {
     if (!TComposedFileManager::GetMemoryFile(file, sprite.GetPath().CStr()) || file.GetLength() < 24) return -1;
     const uint8_t* b = file.GetBuffer();
     return (b[16] << 24) | (b[17] << 16) | (b[18] << 8) | b[19];
+  }
+  // The sound an entry name names comes out of the game file and decodes
+  // to at least the given length.
+  static void ExpectSound(const std::string& entry, int64_t atLeastMs) {
+    TMemoryFile file;
+    ASSERT_TRUE(TComposedFileManager::GetMemoryFile(file, entry)) << entry;
+    auto decoder = soundengine::OpenSoundDecoder(file.GetBuffer(), static_cast<size_t>(file.GetLength()), entry);
+    ASSERT_NE(decoder, nullptr) << entry;
+    EXPECT_GE(decoder->GetLengthMs(), atLeastMs) << entry;
   }
   std::vector<int> PartCommands(const TObjectHandle& action) const {
     TObjectList parts;
@@ -151,6 +161,40 @@ TEST_F(DemoGame, KeyDoorAndDialogAreWiredByActions) {
   ASSERT_EQ(keys.size(), 1u);
   EXPECT_EQ(keys[0].GetInt(ActionExecutionType), 'q');
   EXPECT_EQ(PartCommands(keys[0]), (std::vector<int>{55}));
+}
+
+TEST_F(DemoGame, ScenesPlayMusicTheLockClicksAndButterfliesFly) {
+  for (const TObjectHandle& scene : Links(game.GetGameObject(), GameSceneLinks)) {
+    EXPECT_EQ(scene.GetInt(SceneMusicVolume), 70);
+    ExpectSound(scene.GetPath(SceneBackgroundMusic).string(), 2000);
+  }
+  const TObjectHandle key = Named(eObjects, "Brass key");
+  std::string click;
+  for (const TObjectHandle& action : Links(Named(eObjects, "Door"), ObjectActions)) {
+    if (!(action.GetLink(ActionFixture) == key)) continue;
+    EXPECT_EQ(PartCommands(action), (std::vector<int>{139, 150, 24, 23}));  // ..., play sound, say
+    TObjectList parts;
+    action.GetLinksSorted(ActionActionParts, parts);
+    click = parts.at(2).GetPath(ActionPartPath).string();
+  }
+  ExpectSound(click, 50);
+
+  const TObjectHandle flowers = Named(eObjects, "Flowers");
+  const TObjectList animations = Links(flowers, ObjectAnimations);
+  ASSERT_EQ(animations.size(), 1u);
+  TVSprite frames;
+  EXPECT_EQ(animations[0].GetVSprite(AnimationSprites, frames), 4);
+  for (const TSprite& frame : frames) ExpectPicture(frame);
+  EXPECT_EQ(animations[0].GetInt(AnimationNumberOfLoops), 0);  // until stopped
+  bool starts = false;
+  for (const TObjectHandle& action : Links(flowers, ObjectActions)) {
+    if (PartCommands(action) != std::vector<int>{19, 23, 19}) continue;  // start, say, stop
+    TObjectList parts;
+    action.GetLinksSorted(ActionActionParts, parts);
+    starts = parts[0].GetLink(ActionPartLink) == animations[0] && parts[0].GetInt(ActionPartInt) == 0 &&
+             parts[2].GetLink(ActionPartLink) == animations[0] && parts[2].GetInt(ActionPartInt) == 1;
+  }
+  EXPECT_TRUE(starts);
 }
 
 TEST_F(DemoGame, CommandBarFontsCursorAndLoadingScreen) {

@@ -2,6 +2,7 @@
 // the names they accept, where the registrations go, and the refusals.
 #include "ksplayer/animationGame.h"
 #include "ksplayer/characterGame.h"
+#include "ksplayer/textGame.h"
 #include "playerCommandFixture.h"
 
 namespace {
@@ -16,6 +17,8 @@ TEST_F(EventCommands, RegistrationsReachTheirKeepers) {
       {"registerEventHandler('mouseEvent', 'onClick', {eEvtMouseLeftButtonDown, eEvtMouseRightButtonUp})", ""},
       {"registerEventHandler('mouseEvent', 'onAny')", ""},
       {"registerEventHandler('textStarted', 'onText')", ""},
+      {"registerEventHandler('textStopped', 'onTextEnd')", ""},
+      {"registerHookFunction('setTextPosition', 'placeText')", ""},
       {"registerHookFunction('getActionText', 'actionText')", ""},
       {"registerHookFunction('getCharacterAnimationIndex', 'pickAnimation')", ""},
   };
@@ -25,6 +28,9 @@ TEST_F(EventCommands, RegistrationsReachTheirKeepers) {
   EXPECT_EQ(control.mainLoopHandlers, (std::vector<std::string>{"+tick", "-tick"}));
   EXPECT_EQ(control.interaction.GetActionTextHook(), "actionText");
   EXPECT_EQ(TGCharacter::GetAnimationIndexHook(), "pickAnimation");
+  EXPECT_EQ(TGText::GetStartedHandler(), "onText");
+  EXPECT_EQ(TGText::GetStoppedHandler(), "onTextEnd");
+  EXPECT_EQ(TGText::GetTextPositionHook(), "placeText");
   const auto& mouse = control.GetMouseEventHandlers();
   ASSERT_EQ(mouse.size(), 2u);
   EXPECT_EQ(mouse[0].functionName, "onClick");
@@ -52,6 +58,11 @@ TEST_F(EventCommands, Refusals) {
       {"unregisterEventHandler('textStarted', 'f')", "unregisterEventHandler", "Unsupported event 'textStarted'."},
       {"registerHookFunction('getWalkAnimationIndex', 'f')", "registerHookFunction",
        "Unsupported hook 'getWalkAnimationIndex'."},
+      // A savegame could not keep names holding its separators.
+      {"registerEventHandler('animationStarted', 'a;b')", "registerEventHandler",
+       "The event handler 'a;b' cannot be registered: its name holds one of \";:,|\"."},
+      {"registerEventHandler('mouseEvent', 'f|1', {1})", "registerEventHandler",
+       "The event handler 'f|1' cannot be registered: its name holds one of \";:,|\"."},
   };
   TGAnimation::SetStartedHandler("kept");
   for (const TRow& row : rows) {

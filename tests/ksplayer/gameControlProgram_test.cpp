@@ -1,8 +1,8 @@
 // The game control in the real player under Xvfb, driven by a scripted
 // session (KSPLAYER_INPUT_FEED, on the manual clock of KSPLAYER_FRAME_MS):
 // games that cannot start, a game file named in capitals, a key bound to
-// quitting, Escape ending a cut-scene and a wide scene scrolling with the
-// pointer at its edge.
+// quitting, Escape ending a cut-scene, a wide scene scrolling with the
+// pointer at its edge, and a shown text standing for its time.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -160,6 +160,53 @@ TEST_F(GameControlProgram, AWideSceneScrollsWithThePointerAtItsEdge) {
   EXPECT_LE(column, 5);
 }
 
+TEST_F(GameControlProgram, AShownTextStandsForItsTimeOrUntilAClickAndTheActionGoesOnAfterIt) {
+  // "Hello" at the default speed stands 650 ms: 33 frames of 20 ms. Its
+  // glyphs are light cells of 8 x 10 pixels, left-aligned at (200, 200).
+  TObjectHandle font = game.project.BitmapFont("Speech", "Helo", 8, 10);
+  game.project.gameObject.SetInt(GameSpeakerTextAlignment, 0, kWriteOnChange);
+  TObjectHandle hello = game.project.Text("Hello");
+  TObjectHandle show = build.Action("Show", {{eCmdDisplayText, hello, font, 200, 200, 0},
+                                             {eCmdExecuteLuaString, {}, {}, 0, 0, 0, "print('text over')"},
+                                             {eCmdPause, {}, {}, 600000}});
+  game.project.gameObject.AddLink(GameStartAction, show, false);
+  const fs::path gameFile = game.Write();
+
+  struct TCase {
+    const char* name;
+    std::string input;
+    int goneAt;  // the frame captured once the text is over
+  };
+  const std::vector<TCase> cases = {
+      {"its time", "", 50},
+      {"a click", "8 move 320 240\n9 press left\n10 release left\n", 12},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    log = scratch.Path() / (std::to_string(c.goneAt) + ".log");
+    const fs::path during = scratch.Path() / "during.png";
+    const fs::path after = scratch.Path() / "after.png";
+    const std::string goneAt = std::to_string(c.goneAt);
+    EXPECT_EQ(Play(gameFile, "5 capture " + during.string() + "\n" + c.input + goneAt + " capture " + after.string() +
+                                 "\n" + std::to_string(c.goneAt + 1) + " quit\n"),
+              0)
+        << player.Stderr();
+    TScreenshot shown, gone;
+    ASSERT_TRUE(ReadPng(during.string(), shown));
+    ASSERT_TRUE(ReadPng(after.string(), gone));
+    const uint32_t background = shown.At(150, 204);
+    for (int x : {203, 215, 235}) {
+      SCOPED_TRACE(x);
+      EXPECT_NE(shown.At(x, 204), background);
+      EXPECT_EQ(gone.At(x, 204), background) << "the text is gone";
+    }
+    for (const TPoint& outside : {TPoint{245, 204}, TPoint{215, 195}, TPoint{215, 212}})
+      EXPECT_EQ(shown.At(outside.x, outside.y), background)
+          << "outside the glyphs at " << outside.x << "," << outside.y;
+    EXPECT_EQ(CountOf(Log(), "text over"), 1);
+  }
+}
+
 TEST_F(GameControlProgram, TheDemoStartsWithItsIntroMovie) {
   // A q pressed while the four-second intro plays is the movie's, not the
   // game's: the game quits only on the q after it.
@@ -194,14 +241,17 @@ TSpan HeroColumns(const TScreenshot& frame, const TScreenshot& study) {
 
 TEST_F(GameControlProgram, TheDemoPlaysFromItsIntroToQuitting) {
   // Escape ends the intro; the start action walks the hero from the middle
-  // of the study to the window; a click on the middle of the floor sends him
-  // back there; Q quits. The music of the study plays into the null output.
+  // of the study to the window, where he speaks; a click ends his line (the
+  // cursor is hidden while he speaks), another on the middle of the floor
+  // sends him back there; Q quits. The music of the study plays into the
+  // null output.
   const fs::path atWindow = scratch.Path() / "window.png";
   const fs::path inMiddle = scratch.Path() / "middle.png";
   const std::string session = "1 key Escape\n"
                               "5 move 630 5\n"
                               "130 capture " + atWindow.string() + "\n"
-                              "140 move 320 270\n141 press left\n142 release left\n143 move 630 5\n"
+                              "140 move 320 270\n141 press left\n142 release left\n"
+                              "144 press left\n145 release left\n146 move 630 5\n"
                               "240 capture " + inMiddle.string() + "\n"
                               "245 key q\n";
   // Mesa's software renderer draws the study in tens of milliseconds a

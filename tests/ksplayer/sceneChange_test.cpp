@@ -11,6 +11,7 @@
 #include "ksplayer/actionCommandTable.h"
 #include "ksplayer/animationObject.h"
 #include "ksplayer/menuPause.h"
+#include "ksplayer/textEvth.h"
 #include "sceneFixture.h"
 #include "testsupport/action_builder.h"
 
@@ -210,6 +211,8 @@ TEST_F(SceneChangeTest, MenuRoundTripReturnsToTheSameScene) {
   runtime.clock.Advance(250);
   TGAnimation::UpdateRunningAnimations();
   const int frameBefore = playing->GetCurrentFrame();
+  const TObjectHandle hello = runtime.project.Text("Hello");  // shown for 650 ms
+  THText line(runtime.project.game.CreateActiveObject(eActiveTexts, hello), hello, nullptr, {}, 0, {}, {}, false, true);
   runtime.control.StartDialog(talk);
   runtime.control.calls.clear();
   runtime.graphics.captureCount = 0;
@@ -222,7 +225,7 @@ TEST_F(SceneChangeTest, MenuRoundTripReturnsToTheSameScene) {
   EXPECT_EQ(Game().GetLink(GameHiddenDialog), talk);
   EXPECT_EQ(runtime.control.GetDialog(), TObjectHandle());
   EXPECT_NE(runtime.graphics.GetScreenPicture(), nullptr);  // the thumbnail of a save from the menu
-  EXPECT_THAT(runtime.control.calls, Contains("suspend texts"));
+  EXPECT_TRUE(line.IsHidden());
   EXPECT_THAT(runtime.control.calls, Contains("cursor " + std::to_string(cursor.GetObjectId().GetObjectId()) + " active"));
   TObjectHandle saved;
   TPoint savedScroll;
@@ -246,7 +249,9 @@ TEST_F(SceneChangeTest, MenuRoundTripReturnsToTheSameScene) {
   EXPECT_EQ(runtime.control.GetDialog(), talk);
   EXPECT_TRUE(Game().GetLink(GameHiddenDialog).IsEmpty());
   EXPECT_EQ(runtime.graphics.GetScreenPicture(), nullptr);
-  EXPECT_THAT(runtime.control.calls, Contains("continue texts"));
+  EXPECT_FALSE(line.IsHidden());
+  line.CheckTextTime();
+  EXPECT_TRUE(line.IsActive());  // the menu's time does not count
   EXPECT_THAT(hero->calls, Contains("shift timers 5010"));
   EXPECT_THAT(runtime.control.calls, Contains("center on character"));
 

@@ -158,17 +158,26 @@ std::string RunText(const std::string& command) {
   return output;
 }
 
+// The desktop learns a title through the X server: another client may see
+// it a little later on a busy display, so the search is tried for a while.
+bool DesktopHasWindowNamed(const std::string& pattern) {
+  for (int attempt = 0; attempt < 40; ++attempt) {
+    SDL_PumpEvents();
+    if (!RunText("xdotool search --name '" + pattern + "'").empty()) return true;
+    SDL_Delay(50);
+  }
+  return false;
+}
+
 TEST_F(WindowCommands, TitleAsTheDesktopSeesIt) {
   if (RunText("command -v xdotool").empty()) GTEST_SKIP() << "xdotool is not installed";
   const std::string windowId = std::to_string(SDL_GetWindowID(window_->Window()));
   EXPECT_EQ(Eval("setWindowTitle('The Garden Key: Chapter 2')"), "");
-  SDL_PumpEvents();
-  EXPECT_FALSE(RunText("xdotool search --name '^The Garden Key: Chapter 2$'").empty());
+  EXPECT_TRUE(DesktopHasWindowNamed("^The Garden Key: Chapter 2$"));
   EXPECT_EQ(ShellState().windowTitle, "The Garden Key: Chapter 2");
   // An empty title changes nothing.
   EXPECT_EQ(Eval("setWindowTitle('')"), "");
-  SDL_PumpEvents();
-  EXPECT_FALSE(RunText("xdotool search --name '^The Garden Key: Chapter 2$'").empty());
+  EXPECT_TRUE(DesktopHasWindowNamed("^The Garden Key: Chapter 2$"));
   EXPECT_STREQ(SDL_GetWindowTitle(window_->Window()), "The Garden Key: Chapter 2");
 }
 

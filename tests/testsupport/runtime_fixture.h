@@ -21,6 +21,7 @@
 #include "ksplayer/animationGame.h"
 #include "ksplayer/characterGame.h"
 #include "ksplayer/menuPause.h"
+#include "ksplayer/textGame.h"
 #include "ksplayer/traceFlags.h"
 #include "testsupport/fixed_clock.h"
 #include "testsupport/recording_graphics.h"
@@ -41,6 +42,9 @@ struct TRuntimeFixture {
     TGAnimation::SetStartedHandler({});
     TGAnimation::SetStoppedHandler({});
     TGCharacter::SetAnimationIndexHook({});
+    TGText::SetStartedHandler({});
+    TGText::SetStoppedHandler({});
+    TGText::SetTextPositionHook({});
     SetDebugTraceFlags(0);
   }
   TRuntimeFixture(const TRuntimeFixture&) = delete;

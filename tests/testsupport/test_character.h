@@ -40,7 +40,10 @@ class TTestCharacter : public TGCharacter {
     TObjectHandle self = handle_;
     self.AddLink(xmlname::CharacterScene, scene, false);
     self.SetPoint(xmlname::CharacterPosition, position, 2);
+    x_ = position.x;
+    y_ = position.y;
   }
+  void SetAlpha(float alpha) { alpha_ = alpha; }
   void StopWalking(bool restart) override { Note("stop walking " + std::to_string(restart)); }
   void SayComment(const TObjectHandle& command) override {
     Note("comment " + std::string(command.GetName().CStr()));

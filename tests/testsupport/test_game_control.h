@@ -105,9 +105,6 @@ class TTestGameControl : public TGameControl {
     return false;
   }
   void ReattachCharacterTexts() override { Note("reattach texts"); }
-  void SuspendTexts() override { Note("suspend texts"); }
-  void ContinueStoppedTexts() override { Note("continue texts"); }
-  void RestartTalkAnimations() override { Note("restart talk animations"); }
   void StartDialog(const TObjectHandle& started) override {
     Note("start dialog " + Name(started));
     dialog = started;

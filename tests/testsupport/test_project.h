@@ -173,6 +173,44 @@ class TTestProject {
     picture.SaveToFile(path, false);
     return path;
   }
+  // A text in the game's language, which becomes the text language (and the
+  // speech language, once a test has chosen one: it cannot go back to
+  // following the text language).
+  TObjectHandle Text(const std::string& shown, const std::string& speech = {}) {
+    TObjectList languages;
+    gameObject.GetLinks(xmlname::GameLanguages, 0, languages);
+    SetTextLanguage(languages.at(0));
+    if (GetSpeechLanguageId() != -1) SetSpeechLanguage(languages.at(0));
+    TTextEntry entry;
+    entry.text = TUtf8String(shown);
+    entry.path = TUtf8String(speech);
+    entry.language = languages.at(0).GetObjectId().GetObjectId();
+    TObjectHandle made = game.CreateObject(eTexts, TObjectHandle(), -1);
+    made.SetVText(xmlname::TextTextLanguages, TVText{entry}, kWriteOnChange);
+    return made;
+  }
+  // A bitmap font whose characters are cells of cellWidth x cellHeight side
+  // by side in one picture, in the alphabet's order; no spacing, a space as
+  // wide as a cell.
+  TObjectHandle BitmapFont(const std::string& name, const std::string& alphabet, int cellWidth = 8,
+                           int cellHeight = 10) {
+    using namespace xmlname;
+    TObjectHandle font = Named(game.CreateObject(eFonts, gameObject, GameFontLinks), name);
+    const int count = static_cast<int>(alphabet.size());
+    TSprite sheet{std::filesystem::path(Picture(name + "_sheet", cellWidth * count, cellHeight, 0xE0E0E0))};
+    sheet.SetTransparency(eTransparencyAlpha, 0);
+    font.SetSprite(FontSprite, sheet, kWriteOnChange);
+    TVRect letters;
+    for (int i = 0; i < count; ++i) letters.push_back({i * cellWidth, 0, cellWidth, cellHeight});
+    font.SetVRect(FontLetters, letters, kWriteOnChange);
+    font.SetString(FontAlphabet, alphabet, kWriteOnChange);
+    font.SetInt(FontLetterSpacing, 0, kWriteOnChange);
+    font.SetInt(VerticalLetterSpacing, 0, kWriteOnChange);
+    font.SetInt(FontSpaceWidth, cellWidth, kWriteOnChange);
+    font.SetBool(FontAutoLineBreak, false, kWriteOnChange);
+    return font;
+  }
+
   // One frame sprite per name, each its own picture in its own colour.
   TVSprite Frames(const std::vector<std::string>& names, int width = 8, int height = 8) {
     TVSprite frames;

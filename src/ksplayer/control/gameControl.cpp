@@ -12,3 +12,8 @@ void SetGameControl(TGameControl* control) { theGameControl = control; }
 TMasterControl* GetMasterControl() { return theGameControl; }
 
 std::unique_ptr<TKestrovane> TGameControl::ReleaseGameData() { return nullptr; }
+
+const std::vector<std::string>& TGameControl::GetMainLoopHandlers() const {
+  static const std::vector<std::string> none;
+  return none;
+}

@@ -99,26 +99,29 @@ class TGameControl : public TMasterControl {
   virtual void ResetInteraction() {}
   virtual void RefreshMouseMove() {}
 
-  // Displayed texts and dialogs.
+  // Displayed texts and dialogs. The current (blocking) text: a speaker's
+  // line, or a free text at a position; the speaker's background line is
+  // removed first. The display-text part's object comes as the fourth
+  // argument: the game control draws a free text in it (a speaker's line
+  // takes his own font).
   virtual void ShowText(const TObjectHandle& text, TGCharacter* speaker, int alignment, const TObjectHandle& owner,
                         const TPoint& position) {}
+  // A line that does not block; dropped while the speaker says another.
   virtual void ShowBackgroundText(const TObjectHandle& text, TGCharacter* speaker, int alignment,
                                   const TObjectHandle& owner, const TPoint& position) {}
-  virtual void ShowObjectText(const TObjectHandle& text, TManagedObject* object, int alignment,
+  // The text of an object (its data object), replacing its former one; the
+  // drawn object mirroring it shows it.
+  virtual void ShowObjectText(const TObjectHandle& text, const TObjectHandle& owner, int alignment,
                               const TObjectHandle& font, const TPoint& position) {}
-  virtual void RemoveObjectText(TManagedObject* object) {}
+  virtual void RemoveObjectText(const TObjectHandle& owner) {}
+  // Stops and deletes the displayed texts of that Texts object.
   virtual void StopText(const TObjectHandle& text) {}
   virtual void SkipText() {}
+  // The current text shows that Texts object and is active.
   virtual bool IsTextActive(const TObjectHandle& text) { return false; }
   virtual bool NoTextOrDialog() { return true; }
   virtual bool IsCharacterTalking(const TObjectHandle& character) { return false; }
   virtual void ReattachCharacterTexts() {}
-  // Around menu scenes: the displayed texts stop and go on again (their
-  // pause does not count), and the speakers of the shown scene's texts start
-  // their talk animations again.
-  virtual void SuspendTexts() {}
-  virtual void ContinueStoppedTexts() {}
-  virtual void RestartTalkAnimations() {}
   virtual void StartDialog(const TObjectHandle& dialog) {}
   virtual void EndDialog() {}
   virtual TObjectHandle GetDialog() { return {}; }
@@ -146,6 +149,9 @@ class TGameControl : public TMasterControl {
   // once, in registration order. Removing an unknown name changes nothing.
   virtual void AddMainLoopHandler(const std::string& functionName) {}
   virtual void RemoveMainLoopHandler(const std::string& functionName) {}
+  // The whole list, as a savegame keeps it (scripting/scriptSavegameState.h).
+  virtual const std::vector<std::string>& GetMainLoopHandlers() const;
+  virtual void SetMainLoopHandlers(std::vector<std::string> names) {}
 };
 
 // The one game control while the game runs; null otherwise. The shell sets

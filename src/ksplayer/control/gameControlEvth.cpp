@@ -15,6 +15,7 @@
 #include "ksplayer/interfaceEvth.h"
 #include "ksplayer/sceneActionarea.h"
 #include "ksplayer/sceneEvth.h"
+#include "ksplayer/textEvth.h"
 #include "ksplayer/control/cursorControl.h"
 #include "ksplayer/main/staticSetup.h"
 #include "mmedialib/movie.h"
@@ -61,6 +62,7 @@ void THGameControl::TearDownRunningGame() {
   TGAnimation::DeleteAllRunningAnimations();
   TModelCache::Destroy();
   TGAction::DeleteAllRunningActions();
+  ClearTexts();
   keyActions_.clear();
   cursorControl_->Clear();
   interfacesUnderMouse_.clear();
@@ -81,6 +83,9 @@ void THGameControl::TearDownRunningGame() {
   TGAnimation::SetStartedHandler({});
   TGAnimation::SetStoppedHandler({});
   TGCharacter::SetAnimationIndexHook({});
+  TGText::SetStartedHandler({});
+  TGText::SetStoppedHandler({});
+  TGText::SetTextPositionHook({});
 }
 
 TKestrovane* THGameControl::GetGameData() { return game_.get(); }

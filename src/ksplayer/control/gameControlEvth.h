@@ -9,7 +9,8 @@
 // Its work is spread over one file per job: gameControlEvth.cpp (life,
 // engines, field reactions), gameControlLoad.cpp (opening, loading,
 // starting and replacing the game), gameControlUpdate.cpp (the frame),
-// gameControlInput.cpp (keys and mouse), gameControlMovies.cpp.
+// gameControlInput.cpp (keys and mouse), gameControlMovies.cpp,
+// gameControlTexts.cpp (the displayed texts it owns).
 //
 // A game replacement or a savegame load asked for while the frame, an input
 // event or the start of the game runs (actions and script handlers run only
@@ -31,6 +32,7 @@
 
 class TCursorControl;
 class THCharacter;
+class THText;
 class TFontManager;
 class THInterface;
 class TMSavegame;
@@ -115,15 +117,70 @@ class THGameControl : public TGameControl, public TEventHandlerInterface {
   void Update() override;
   void AddMainLoopHandler(const std::string& functionName) override;
   void RemoveMainLoopHandler(const std::string& functionName) override;
-  const std::vector<std::string>& GetMainLoopHandlers() const { return mainLoopHandlers_; }
+  const std::vector<std::string>& GetMainLoopHandlers() const override { return mainLoopHandlers_; }
   // Savegame restore.
-  void SetMainLoopHandlers(std::vector<std::string> names) { mainLoopHandlers_ = std::move(names); }
+  void SetMainLoopHandlers(std::vector<std::string> names) override { mainLoopHandlers_ = std::move(names); }
+
+  // --- savegames (gameControlSavegame.cpp) ----------------------------------
+  // Before the state is written: the scene and scroll to save (the playable
+  // scene behind a menu), the running actions and animations, the
+  // characters, the script event registrations and globals. After writing
+  // the state the saver empties the ScriptVariables table and sets
+  // GameCurrentScene back to the shown scene (a menu's).
+  void PrepareSave();
+  // After a state was loaded into the project: the actions and animations,
+  // characters, interaction, interfaces, script registrations and globals,
+  // the saved scene with its scroll and edge scrolling, the language's
+  // reaction, the quake and the mouse position.
+  void RestoreGameState();
+  // Loads a savegame file. Its container must open and hold a game state
+  // before anything changes; a savegame of another game file (its stored
+  // bare name differs from the running game's file name) replaces the
+  // running game first; then the state is loaded and the run-time objects
+  // rebuilt. Asked for while a frame, an input event or the start runs
+  // (from an action or a script handler), it waits for the next frame.
+  bool LoadSavegameFile(const std::filesystem::path& file, const std::string& storedGameFile);
+  bool IsLoadingSavegame() override { return loadingSavegame_; }
 
   // --- movies (gameControlMovies.cpp) ----------------------------------------
   bool IsMoviePlaying() override { return moviePlaying_; }
   bool PlayMovie(const std::filesystem::path& path, bool fullScreen, int kind) override;
   bool UpdateMovie() override;
   void SetMovieHostHandler(std::function<void(const SDL_Event&)> handler) override;
+
+  // --- displayed texts (gameControlTexts.cpp) --------------------------------
+  // One blocking current text, at most one background line per speaker and
+  // one text per owning object. The texts are told apart by their Texts
+  // object (what the action parts name), not by owner.
+  void ShowText(const TObjectHandle& text, TGCharacter* speaker, int alignment, const TObjectHandle& owner,
+                const TPoint& position) override;
+  void ShowBackgroundText(const TObjectHandle& text, TGCharacter* speaker, int alignment, const TObjectHandle& owner,
+                          const TPoint& position) override;
+  void ShowObjectText(const TObjectHandle& text, const TObjectHandle& owner, int alignment, const TObjectHandle& font,
+                      const TPoint& position) override;
+  void RemoveObjectText(const TObjectHandle& owner) override;
+  void StopText(const TObjectHandle& text) override;
+  void StopCurrentText();
+  void ClearTexts();
+  void SkipText() override;
+  // Once a frame: the texts' parts time out.
+  void UpdateCurrentText();
+  void ReattachCharacterTexts() override;
+  bool IsTextActive(const TObjectHandle& text) override;
+  bool NoTextOrDialog() override;
+  bool IsCharacterTalking(const TObjectHandle& character) override;
+  // The character texts, then the current one; true when that was drawn.
+  bool DrawTexts() override;
+  // Savegames: every text keeps its part's elapsed time before a save; after
+  // a load (the texts cleared before it) every saved active text is shown
+  // again: GameCurrentText's as the current text, an object's (an owner
+  // that is no character) as that object's text, the rest as background
+  // lines.
+  void StoreTextTimes();
+  void RestoreTexts();
+  THText* GetCurrentText() const { return currentText_.get(); }
+  const std::vector<std::unique_ptr<THText>>& GetCharacterTexts() const { return characterTexts_; }
+  const std::vector<std::unique_ptr<THText>>& GetObjectTexts() const { return objectTexts_; }
 
   // --- keys (gameControlInput.cpp) ------------------------------------------
   void OnKeyDown(const std::string& text, int keyCode, int modifiers) override;
@@ -167,6 +224,7 @@ class THGameControl : public TGameControl, public TEventHandlerInterface {
   // savegame; -3 (exists only): any menu savegame.
   bool SavegameExists(int code) override;
   bool SaveSavegameSlot(int slot) override;
+  bool LoadSavegameSlot(int slot) override;
   bool DeleteSavegame(int slot) override;
 
   // --- the game object's fields (gameControlEvth.cpp) -----------------------
@@ -227,12 +285,22 @@ class THGameControl : public TGameControl, public TEventHandlerInterface {
   // The current character's Characters object when it stands in the shown
   // scene; empty otherwise.
   TObjectHandle CharacterInShownScene() const;
+  // A new displayed text on an active copy of the Texts object.
+  std::unique_ptr<THText> MakeText(const TObjectHandle& text, TGCharacter* speaker, const TObjectHandle& owner,
+                                   int alignment, const TObjectHandle& font, const TPoint& position, bool background,
+                                   bool autoTime);
+  // GameCurrentText, told to the cursor.
+  void SetCurrentTextField(const TObjectHandle& active);
+  // The drawn object that shows an object's text: in the shown scene, then
+  // the characters and the interfaces.
+  TManagedObject* FindTextOwner(const TObjectHandle& owner);
   // Replacement at the start of a frame; false leaves the running game.
   bool ReplaceGameNow(const std::filesystem::path& gameFile, bool runStartAction);
   // Everything the running game holds of its project goes, before the
   // project itself does.
   void TearDownRunningGame();
   void RunPendingRequests();
+  bool LoadSavegameFileNow(const std::filesystem::path& file, const std::string& storedGameFile);
 
   std::unique_ptr<TKestrovaneGame> game_;
   std::unique_ptr<TSoundInterface> soundEngine_;
@@ -249,6 +317,9 @@ class THGameControl : public TGameControl, public TEventHandlerInterface {
   TGCharacter* currentCharacter_ = nullptr;
   TStopwatch walkingSoundStopwatch_;
   TStopwatch scrollStopwatch_;
+  std::unique_ptr<THText> currentText_;
+  std::vector<std::unique_ptr<THText>> characterTexts_;
+  std::vector<std::unique_ptr<THText>> objectTexts_;
   int movieKind_ = 0;
   bool moviePlaying_ = false;
   // The process-wide game control before this one: back when this one goes.
@@ -278,4 +349,10 @@ class THGameControl : public TGameControl, public TEventHandlerInterface {
     bool runStartAction = false;
   };
   std::optional<TReplaceRequest> pendingReplace_;
+  struct TSavegameRequest {
+    std::filesystem::path file;
+    std::string storedGameFile;
+  };
+  std::optional<TSavegameRequest> pendingSavegame_;
+  bool loadingSavegame_ = false;
 };

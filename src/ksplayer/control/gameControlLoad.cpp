@@ -315,10 +315,17 @@ bool THGameControl::ReplaceGameNow(const fs::path& gameFile, bool runStartAction
 }
 
 void THGameControl::RunPendingRequests() {
-  if (busy_ > 0 || !pendingReplace_) return;
-  const TReplaceRequest request = *pendingReplace_;
-  pendingReplace_.reset();
-  ReplaceGameNow(request.gameFile, request.runStartAction);
+  if (busy_ > 0) return;
+  if (pendingReplace_) {
+    const TReplaceRequest request = *pendingReplace_;
+    pendingReplace_.reset();
+    ReplaceGameNow(request.gameFile, request.runStartAction);
+  }
+  if (pendingSavegame_) {
+    const TSavegameRequest request = *pendingSavegame_;
+    pendingSavegame_.reset();
+    LoadSavegameFileNow(request.file, request.storedGameFile);
+  }
 }
 
 std::unique_ptr<TGameControl> CreateGameControl() { return std::make_unique<THGameControl>(); }

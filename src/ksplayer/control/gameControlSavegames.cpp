@@ -1,12 +1,12 @@
 // Savegames of the running game: the state of what runs (pauses of the
-// actions, frames of the animations) is written into the project, then the
-// project's savegame state into the slot's file. Numbered slots are the
-// bookmarks that action parts name; the menu's slot (-1) is the selected
-// savegame of the shown menu scene.
+// actions, frames of the animations, the elapsed times of the texts' parts)
+// is written into the project, then the project's savegame state into the
+// slot's file. Numbered slots are the bookmarks that action parts name; the
+// menu's slot (-1) is the selected savegame of the shown menu scene.
 #include "baselib/log.h"
+#include "kstables/gameXmlNames.h"
 #include "kstables/kestrovaneGame.h"
-#include "ksplayer/actionGame.h"
-#include "ksplayer/animationGame.h"
+#include "kstables/tableIds.h"
 #include "ksplayer/control/gameControlEvth.h"
 #include "ksplayer/savegameDirectory.h"
 #include "ksplayer/savegameManaged.h"
@@ -41,9 +41,21 @@ bool THGameControl::SaveSavegameSlot(int slot) {
     LOG_ERR("The game is not saved: there is no savegame slot %d", slot);
     return false;
   }
-  TGAction::PrepareRunningActionsForSave();
-  TGAnimation::PrepareRunningAnimationsForSave();
-  return WriteSavegame(*game_, *savegame);
+  TObjectHandle gameObject = game_->GetGameObject();
+  const TObjectHandle shownScene = gameObject.GetLink(xmlname::GameCurrentScene);
+  PrepareSave();
+  const bool saved = WriteSavegame(*game_, *savegame);
+  game_->ClearTable(eScriptVariables);
+  // PrepareSave stored the playable scene behind a menu.
+  gameObject.AddLink(xmlname::GameCurrentScene, shownScene, false);
+  return saved;
+}
+
+bool THGameControl::LoadSavegameSlot(int slot) {
+  const std::unique_ptr<TMSavegame> savegame = SavegameOfSlot(slot);
+  if (!savegame) return false;
+  savegame->ReadInfo();
+  return LoadSavegameFile(savegame->GetFileName(), savegame->GetGameFileName());
 }
 
 bool THGameControl::DeleteSavegame(int slot) {

@@ -34,6 +34,8 @@ void THGameControl::Update() {
   else
     cursorControl_->ShowInactiveCursor();
 
+  // The texts time out before the actions waiting for them look.
+  UpdateCurrentText();
   TGAction::ExecuteRunningActions();
   // Actions that ended during a scene change's fade are still its own.
   if (!scene_ || !scene_->IsFading()) TGAction::RemoveFinishedActions();

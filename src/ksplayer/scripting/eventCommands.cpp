@@ -15,6 +15,8 @@
 #include "ksplayer/control/gameControl.h"
 #include "ksplayer/interactionState.h"
 #include "ksplayer/scripting/playerCommandList.h"
+#include "ksplayer/textGame.h"
+#include "ksplayer/scripting/scriptEventHandlers.h"
 
 namespace {
 
@@ -66,6 +68,12 @@ class CmdRegisterEventHandler : public TCommand {
       KS_LOG_AS(LOG_WARNING, "CmdRegisterEventHandler::Do", "Unsupported event '%s'.", event.c_str());
       return false;
     }
+    // A savegame keeps the names in one string these characters separate.
+    if (!IsRegistrableHandlerName(handler_)) {
+      KS_LOG_AS(LOG_WARNING, "CmdRegisterEventHandler::Do",
+                "The event handler '%s' cannot be registered: its name holds one of \";:,|\".", handler_.c_str());
+      return false;
+    }
     if (const TArgValue* codes = Argument(2)) {
       if (event_ != kEventMouse) {
         KS_LOG_AS(LOG_WARNING, "CmdRegisterEventHandler::Do",
@@ -86,11 +94,11 @@ class CmdRegisterEventHandler : public TCommand {
       case kEventMainLoop:
         if (TGameControl* game = GetGameControl()) game->AddMainLoopHandler(handler_);
         break;
+      case kEventTextStarted: TGText::SetStartedHandler(handler_); break;
+      case kEventTextStopped: TGText::SetStoppedHandler(handler_); break;
       case kEventMouse:
         if (TMasterControl* master = GetMasterControl()) master->AddMouseEventHandler(handler_, codes_);
         break;
-      // The displayed texts keep their handler names once the runtime has
-      // them; until then a text event has nothing to reach.
       default: break;
     }
     return true;
@@ -168,9 +176,9 @@ class CmdRegisterHookFunction : public TCommand {
         interaction->SetActionTextHook(function_);
     } else if (hook_ == kHookAnimationIndex) {
       TGCharacter::SetAnimationIndexHook(function_);
+    } else {
+      TGText::SetTextPositionHook(function_);
     }
-    // The displayed texts take their hook name once the runtime has them;
-    // until then setTextPosition has nothing to reach.
     return true;
   }
 

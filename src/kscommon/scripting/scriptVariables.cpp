@@ -1,0 +1,314 @@
+// Script globals to ScriptVariables objects and back. Both directions go
+// through a plain tree of records: the Lua side (run under lua_cpcall, since
+// a memory error or a script's metamethod may raise) only fills or reads the
+// tree, and the project side is plain C++. An error then unwinds through
+// frames that own nothing but parts of the tree, which the caller owns.
+#include "kscommon/scripting/scriptVariables.h"
+
+#include <lua.hpp>
+
+#include <cinttypes>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "baselib/log.h"
+#include "baselib/utf8decode.h"
+#include "datastruct/kestrovane.h"
+#include "kscommon/scripting/kesLua.h"
+#include "kscommon/scripting/luaNames.h"
+#include "kstables/gameXmlNames.h"
+#include "kstables/tableIds.h"
+
+namespace {
+
+// One saved entry: a global, or an entry of a saved table.
+struct TScriptVariable {
+  std::string name;
+  int keyType = kScriptString;
+  int valueType = 0;
+  std::string value;
+  std::vector<TScriptVariable> items;
+};
+
+struct TSaveWalk {
+  std::vector<TScriptVariable> globals;
+  // The global whose tables are being walked, named by the depth warning,
+  // which it gets once.
+  const std::string* global = nullptr;
+  bool warned = false;
+};
+
+// The key of a number: its integer part, held inside the 64-bit range.
+std::string NumberKeyText(lua_Number number) {
+  constexpr double kLimit = 9.2e18;
+  double whole = std::trunc(number);
+  if (!(whole > -kLimit)) whole = -kLimit;
+  if (!(whole < kLimit)) whole = kLimit;
+  char text[32];
+  std::snprintf(text, sizeof text, "%" PRId64, static_cast<int64_t>(whole));
+  return text;
+}
+
+// Lua's own text of a number (14 significant digits).
+std::string NumberText(lua_Number number) {
+  char text[LUAI_MAXNUMBER2STR + 8];
+  std::snprintf(text, sizeof text, LUA_NUMBER_FMT, number);
+  return text;
+}
+
+int ReadTemporaryField(lua_State* L) {
+  lua_getfield(L, 1, "_temporary_");
+  return 1;
+}
+
+// Whether the table's "_temporary_" is not nil, read as a script would read
+// it (through __index). A read that raises (a table guarded against unknown
+// fields) finds no such field.
+bool IsTemporaryTable(lua_State* L, int index) {
+  lua_pushcfunction(L, ReadTemporaryField);
+  lua_pushvalue(L, index);
+  bool temporary = false;
+  if (lua_pcall(L, 1, 1, 0) == 0) temporary = !lua_isnil(L, -1);
+  lua_pop(L, 1);
+  return temporary;
+}
+
+bool IsSavedValueType(int type) {
+  return type == LUA_TBOOLEAN || type == LUA_TNUMBER || type == LUA_TSTRING || type == LUA_TTABLE;
+}
+
+void TraverseTable(lua_State* L, int index, int level, std::vector<TScriptVariable>& out, TSaveWalk& walk);
+
+// The entry with its key at -2 and its value at -1 of a table of that level
+// (0: the globals). Leaves the stack as it found it.
+void StoreEntry(lua_State* L, int level, std::vector<TScriptVariable>& out, TSaveWalk& walk) {
+  const int keyType = lua_type(L, -2);
+  const int valueType = lua_type(L, -1);
+  if ((keyType != LUA_TSTRING && keyType != LUA_TNUMBER) || !IsSavedValueType(valueType)) return;
+
+  TScriptVariable& entry = out.emplace_back();
+  entry.keyType = keyType;
+  entry.valueType = valueType;
+  if (keyType == LUA_TSTRING) {
+    size_t length = 0;
+    const char* key = lua_tolstring(L, -2, &length);
+    entry.name.assign(key, length);
+  } else {
+    entry.name = NumberKeyText(lua_tonumber(L, -2));
+  }
+  if (level == 0 && IsBuiltinGlobal(entry.name)) {
+    out.pop_back();
+    return;
+  }
+
+  switch (valueType) {
+    case LUA_TBOOLEAN: entry.value = lua_toboolean(L, -1) ? "true" : "false"; break;
+    case LUA_TNUMBER: entry.value = NumberText(lua_tonumber(L, -1)); break;
+    case LUA_TSTRING: {
+      size_t length = 0;
+      const char* text = lua_tolstring(L, -1, &length);
+      // The stored text is UTF-8; bytes that are not stay out.
+      if (IsValidUtf8(std::string_view(text, length))) entry.value.assign(text, length);
+      break;
+    }
+    default: {
+      const int table = lua_gettop(L);
+      if (IsTemporaryTable(L, table)) {
+        out.pop_back();
+        return;
+      }
+      if (level == 0) {
+        walk.global = &entry.name;
+        walk.warned = false;
+      }
+      if (level + 1 < kScriptVariableNestingLimit) {
+        TraverseTable(L, table, level + 1, entry.items, walk);
+      } else if (!walk.warned) {
+        walk.warned = true;
+        // Reported under the name of the table walk, whichever entry met it.
+        ::Log::Write(
+            LOG_WARNING, __FILE__, __LINE__, "TraverseTable",
+            "The whole lua table '%s' was not saved because there are more than 10 nested levels. Either fix "
+            "possible cyclic reference or use '_temporary_' field to avoid table being stored in savegames.",
+            walk.global ? walk.global->c_str() : entry.name.c_str());
+      }
+      break;
+    }
+  }
+}
+
+// One entry per key of the table at the index (LUA_GLOBALSINDEX for the
+// globals, level 0), in the order the iteration gives.
+void TraverseTable(lua_State* L, int index, int level, std::vector<TScriptVariable>& out, TSaveWalk& walk) {
+  // Key, value, the copy and the temporary read: a level needs four slots.
+  if (!lua_checkstack(L, 4)) return;
+  lua_pushnil(L);
+  while (lua_next(L, index) != 0) {
+    StoreEntry(L, level, out, walk);
+    lua_pop(L, 1);
+  }
+}
+
+int WalkGlobals(lua_State* L) {
+  auto* walk = static_cast<TSaveWalk*>(lua_touserdata(L, 1));
+  lua_pop(L, 1);
+  TraverseTable(L, LUA_GLOBALSINDEX, 0, walk->globals, *walk);
+  return 0;
+}
+
+void WriteVariables(TKestrovane& project, const TObjectHandle& parent, const std::vector<TScriptVariable>& variables) {
+  using namespace xmlname;
+  const bool global = parent.IsEmpty();
+  for (const TScriptVariable& variable : variables) {
+    TObjectHandle object = global ? project.CreateObject(eScriptVariables, TObjectHandle(), -1)
+                                  : project.CreateObject(eScriptVariables, parent, ScriptVariableItems);
+    if (object.IsEmpty()) return;
+    object.SetName(TUtf8String(variable.name));
+    object.SetInt(ScriptVariableKeyType, variable.keyType, kWriteNotifyOnChange);
+    object.SetInt(ScriptVariableValueType, variable.valueType, kWriteNotifyOnChange);
+    object.SetBool(ScriptVariableIsGlobalVar, global, kWriteNotifyOnChange);
+    if (variable.valueType == kScriptTable)
+      WriteVariables(project, object, variable.items);
+    else
+      object.SetString(ScriptVariableValue, variable.value, kWriteNotifyOnChange);
+  }
+}
+
+// Reads an object and (for a table, down to the nesting limit) its items.
+// Each object is read once: a damaged savegame whose items link back to an
+// object already read neither loops nor multiplies.
+void ReadVariable(const TObjectHandle& object, int level, TScriptVariable& out,
+                  std::unordered_set<TKestrovaneObject*>& seen) {
+  using namespace xmlname;
+  out.name = object.GetName().ToWx();
+  out.keyType = object.GetInt(ScriptVariableKeyType);
+  out.valueType = object.GetInt(ScriptVariableValueType);
+  out.value = object.GetString(ScriptVariableValue);
+  if (out.valueType != kScriptTable || level >= kScriptVariableNestingLimit) return;
+  TObjectList items;
+  object.GetLinks(ScriptVariableItems, 0, items);
+  for (const TObjectHandle& item : items)
+    if (!item.IsNull() && seen.insert(item.Get()).second) ReadVariable(item, level + 1, out.items.emplace_back(), seen);
+}
+
+bool PushValue(lua_State* L, const TScriptVariable& variable);
+
+// The key of a table entry; false (nothing pushed) when it does not convert.
+bool PushKey(lua_State* L, const TScriptVariable& variable) {
+  if (variable.keyType == kScriptString) {
+    lua_pushlstring(L, variable.name.data(), variable.name.size());
+    return true;
+  }
+  if (variable.keyType != kScriptNumber) return false;
+  lua_pushlstring(L, variable.name.data(), variable.name.size());
+  const bool converts = lua_isnumber(L, -1) != 0;
+  const lua_Number number = converts ? lua_tonumber(L, -1) : 0;
+  lua_pop(L, 1);
+  // NaN is no table key (setting it raises).
+  if (!converts || std::isnan(number)) return false;
+  lua_pushnumber(L, number);
+  return true;
+}
+
+// RestoreLuaTable: a new table with one entry per item that converts.
+void RestoreLuaTable(lua_State* L, const std::vector<TScriptVariable>& items) {
+  lua_newtable(L);
+  if (!lua_checkstack(L, 4)) return;
+  for (const TScriptVariable& item : items) {
+    if (!PushKey(L, item)) continue;
+    if (!PushValue(L, item)) {
+      lua_pop(L, 1);
+      continue;
+    }
+    // The table is new: a plain write is what a script's write would do.
+    lua_rawset(L, -3);
+  }
+}
+
+// The value of the variable; false (nothing pushed) when it does not convert.
+bool PushValue(lua_State* L, const TScriptVariable& variable) {
+  switch (variable.valueType) {
+    case kScriptBoolean: lua_pushboolean(L, variable.value == "true"); return true;
+    case kScriptNumber: {
+      lua_pushlstring(L, variable.value.data(), variable.value.size());
+      if (!lua_isnumber(L, -1)) {
+        lua_pop(L, 1);
+        return false;
+      }
+      const lua_Number number = lua_tonumber(L, -1);
+      lua_pop(L, 1);
+      lua_pushnumber(L, number);
+      return true;
+    }
+    case kScriptString: lua_pushlstring(L, variable.value.data(), variable.value.size()); return true;
+    case kScriptTable: RestoreLuaTable(L, variable.items); return true;
+    default: return false;
+  }
+}
+
+// Sets global argument 2 to argument 1 the way a script's assignment does,
+// so a script that guards its globals sees the write.
+int SetGlobalFromArguments(lua_State* L) {
+  lua_settop(L, 2);
+  lua_insert(L, 1);
+  lua_settable(L, LUA_GLOBALSINDEX);
+  return 0;
+}
+
+int RestoreGlobals(lua_State* L) {
+  const auto* globals = static_cast<const std::vector<TScriptVariable>*>(lua_touserdata(L, 1));
+  lua_pop(L, 1);
+  for (const TScriptVariable& global : *globals) {
+    lua_pushcfunction(L, SetGlobalFromArguments);
+    if (!PushValue(L, global)) {
+      lua_pop(L, 1);
+      continue;
+    }
+    lua_pushlstring(L, global.name.data(), global.name.size());
+    // One guarded global that refuses the write costs only itself.
+    if (lua_pcall(L, 2, 0, 0) != 0) {
+      LOG_WARN("The script variable '%s' could not be restored: %s", global.name.c_str(), LuaErrorText(L, -1).c_str());
+      lua_pop(L, 1);
+    }
+  }
+  return 0;
+}
+
+}  // namespace
+
+void SaveScriptVariables(TKestrovane& project) {
+  project.ClearTable(eScriptVariables);
+  lua_State* L = GetLuaState();
+  if (!L) return;
+  TSaveWalk walk;
+  const int top = lua_gettop(L);
+  if (lua_cpcall(L, WalkGlobals, &walk) != 0)
+    LOG_ERR("The script variables could not be read: %s", LuaErrorText(L, -1).c_str());
+  lua_settop(L, top);
+  WriteVariables(project, TObjectHandle(), walk.globals);
+}
+
+void RestoreScriptVariables(TKestrovane& project) {
+  TObjectList objects;
+  project.GetTableObjects(eScriptVariables, &objects, false);
+  std::vector<TScriptVariable> globals;
+  std::unordered_set<TKestrovaneObject*> seen;
+  for (const TObjectHandle& object : objects) {
+    if (object.IsNull() || !object.GetBool(xmlname::ScriptVariableIsGlobalVar)) continue;
+    // A savegame names only globals a script could have made: never one the
+    // state was set up with (print, dofile, the commands).
+    if (!IsScriptOwnedGlobalName(object.GetName().ToWx()) || !seen.insert(object.Get()).second) continue;
+    ReadVariable(object, 1, globals.emplace_back(), seen);
+  }
+  lua_State* L = GetLuaState();
+  if (L && !globals.empty()) {
+    const int top = lua_gettop(L);
+    if (lua_cpcall(L, RestoreGlobals, &globals) != 0)
+      LOG_ERR("The script variables could not be restored: %s", LuaErrorText(L, -1).c_str());
+    lua_settop(L, top);
+  }
+  project.ClearTable(eScriptVariables);
+}

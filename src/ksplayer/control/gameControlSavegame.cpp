@@ -1,0 +1,120 @@
+// The game control around a savegame: what the running game writes into
+// its project before the state is saved, and the rebuild of the run-time
+// objects from a state just loaded, and the load of a savegame file (its
+// container and game state; its slot files are the savegame files' own).
+#include "ksplayer/control/gameControlEvth.h"
+
+#include "baselib/composedfileManager.h"
+#include "baselib/containerPasswords.h"
+#include "baselib/log.h"
+#include "baselib/memfile.h"
+#include "baselib/standardpaths.h"
+#include "kstables/kestrovaneGame.h"
+#include "kstables/gameXmlNames.h"
+#include "ksplayer/actionGame.h"
+#include "ksplayer/animationGame.h"
+#include "ksplayer/characterGame.h"
+#include "ksplayer/interactionState.h"
+#include "ksplayer/savegameState.h"
+#include "ksplayer/sceneEvth.h"
+#include "ksplayer/scripting/scriptSavegameState.h"
+
+using namespace xmlname;
+
+void THGameControl::PrepareSave() {
+  if (!game_) return;
+  TObjectHandle gameObject = game_->GetGameObject();
+  // A menu shown over the game saves the playable scene behind it.
+  if (scene_) {
+    TObjectHandle scene;
+    TPoint scroll;
+    scene_->GetSaveSceneAndScroll(scene, scroll);
+    if (!scene.IsEmpty()) gameObject.AddLink(GameCurrentScene, scene, false);
+    gameObject.SetPoint(GameScrollPosition, scroll, kWriteOnChange);
+  }
+  TGAction::PrepareRunningActionsForSave();
+  TGAnimation::PrepareRunningAnimationsForSave();
+  for (TGCharacter* character : GetCharacters()) character->SaveState();
+  StoreTextTimes();
+  SaveScriptState(*this, *game_);
+}
+
+void THGameControl::RestoreGameState() {
+  if (!game_) return;
+  TObjectHandle gameObject = game_->GetGameObject();
+  SetScrollSpeed(static_cast<float>(gameObject.GetInt(GameScrollSpeed)) / 1000.0f);
+  const TObjectHandle sceneToShow = gameObject.GetLink(GameCurrentScene);
+  if (scene_) scene_->DeleteReplacedObjects();
+  TGAction::LoadActions();
+  TGAnimation::LoadAnimations();
+  for (TGCharacter* character : GetCharacters()) character->RestoreState();
+  if (interaction_) interaction_->LoadSavedObject();
+  UpdateInterfaces();
+  RestoreScriptState(*this, *game_);
+
+  if (scene_ && !sceneToShow.IsEmpty()) {
+    scene_->SetScrollPosition(gameObject.GetPoint(GameScrollPosition));
+    scene_->EnterScene(sceneToShow, false);
+    scene_->SetEdgeScrollEnabled(sceneToShow.GetBool(SceneScrollOnEdges) && !gameObject.GetBool(GameScrollTo));
+  }
+  // After the scene: an object's text goes onto its drawn object.
+  RestoreTexts();
+  // Setting the language again runs its reaction (the texts' language).
+  const TObjectHandle language = gameObject.GetLink(GameStandardLanguage);
+  gameObject.ClearLink(GameStandardLanguage, false);
+  gameObject.AddLink(GameStandardLanguage, language, true);
+  if (gameObject.GetBool(GameQuake))
+    StartQuake(gameObject.GetInt(GameQuakeForce), gameObject.GetInt(GameQuakeSpeed));
+  else
+    StopQuake();
+  if (lastMousePosition_.x >= 0) OnMouseMove(lastMousePosition_);
+}
+
+namespace {
+
+// Opens the savegame container and checks that it holds a game state.
+bool OpenSavegame(const std::filesystem::path& file) {
+  if (!TComposedFileManager::OpenSavegameContainer(file, TContainerPasswords::Savegame())) return false;
+  TMemoryFile state;
+  if (!TComposedFileManager::GetMemoryFile(state, kSavegameStateEntry) || state.GetLength() == 0) {
+    LOG_ERR("The savegame '%s' holds no game state.", file.c_str());
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool THGameControl::LoadSavegameFile(const std::filesystem::path& file, const std::string& storedGameFile) {
+  if (busy_ > 0) {
+    pendingSavegame_ = TSavegameRequest{file, storedGameFile};
+    return true;
+  }
+  return LoadSavegameFileNow(file, storedGameFile);
+}
+
+bool THGameControl::LoadSavegameFileNow(const std::filesystem::path& file, const std::string& storedGameFile) {
+  if (!game_ || !OpenSavegame(file)) return false;
+  bool loaded = true;
+  loadingSavegame_ = true;
+  if (!storedGameFile.empty() && storedGameFile != gamePath_.filename().string()) {
+    // Only a game file of the program directory, named bare, is switched to.
+    const std::filesystem::path name(storedGameFile);
+    if (name.filename() != name || name == "." || name == "..") {
+      LOG_ERR("The savegame '%s' names no game file of the program directory.", file.c_str());
+      loaded = false;
+    } else {
+      // The new game's load closes the containers: the savegame is opened again.
+      loaded = ReplaceGameNow(std::filesystem::path(TStandardPaths().GetDataDir()) / name, false) &&
+               OpenSavegame(file);
+    }
+  }
+  TBusy busy(*this);
+  // The texts shown now go with their project objects before the saved ones
+  // come in.
+  if (loaded) ClearTexts();
+  if (loaded) loaded = game_->LoadSavegame(kSavegameStateEntry, TContainerPasswords::Savegame());
+  if (loaded) RestoreGameState();
+  loadingSavegame_ = false;
+  return loaded;
+}

@@ -1,0 +1,46 @@
+// The scripts' part of a savegame: the registration string and the globals.
+#include "ksplayer/scripting/scriptSavegameState.h"
+
+#include "datastruct/kestrovane.h"
+#include "kscommon/scripting/scriptVariables.h"
+#include "ksplayer/animationGame.h"
+#include "ksplayer/control/gameControl.h"
+#include "ksplayer/scripting/scriptEventHandlers.h"
+#include "kstables/gameXmlNames.h"
+
+namespace {
+
+TEventRegistrations CurrentRegistrations(TGameControl& control) {
+  TEventRegistrations registrations;
+  registrations.mainLoop = control.GetMainLoopHandlers();
+  registrations.mouseEvent = control.GetMouseEventHandlers();
+  registrations.animationStarted = TGAnimation::GetStartedHandler();
+  registrations.animationStopped = TGAnimation::GetStoppedHandler();
+  return registrations;
+}
+
+}  // namespace
+
+void SaveEventHandlers(TGameControl& control, TKestrovane& project) {
+  project.GetGameObject().SetString(xmlname::GameRegisteredEventHandlers,
+                                    FormatEventRegistrations(CurrentRegistrations(control)), kWriteOnChange);
+}
+
+void RestoreEventHandlers(TGameControl& control, TKestrovane& project) {
+  TEventRegistrations registrations = CurrentRegistrations(control);
+  ApplyEventRegistrations(project.GetGameObject().GetString(xmlname::GameRegisteredEventHandlers), registrations);
+  control.SetMainLoopHandlers(registrations.mainLoop);
+  control.SetMouseEventHandlers(registrations.mouseEvent);
+  TGAnimation::SetStartedHandler(registrations.animationStarted);
+  TGAnimation::SetStoppedHandler(registrations.animationStopped);
+}
+
+void SaveScriptState(TGameControl& control, TKestrovane& project) {
+  SaveEventHandlers(control, project);
+  SaveScriptVariables(project);
+}
+
+void RestoreScriptState(TGameControl& control, TKestrovane& project) {
+  RestoreEventHandlers(control, project);
+  RestoreScriptVariables(project);
+}

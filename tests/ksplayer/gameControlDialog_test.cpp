@@ -1,12 +1,16 @@
 // A dialog through the real game control: an action part starts it, its
 // lines take the mouse (a click chooses, it walks no one) and are drawn
-// over the game, and the chosen line ends it and plays the exchange.
+// over the game, and the chosen line ends it and plays the exchange; a
+// savegame brings a running dialog back.
 #include <gtest/gtest.h>
 
 #include "ksplayer/actionCommandTable.h"
 #include "ksplayer/actionGame.h"
+#include "kstables/kestrovaneGame.h"
 #include "testGame.h"
 #include "testsupport/action_builder.h"
+#include "testsupport/savegame_file.h"
+#include "testsupport/scratch_dir.h"
 
 namespace {
 
@@ -70,6 +74,24 @@ TEST_F(GameControlDialog, AStartedDialogTakesTheMouseUntilALineIsChosen) {
   EXPECT_TRUE(control.GetDialogArea().GetLines().empty());
   EXPECT_NE(TGAction::FindRunningAction(run.GameObject().GetLink(GameDialogAction)), nullptr);
   EXPECT_FALSE(control.DrawDialog());
+}
+
+TEST_F(GameControlDialog, ADialogSavedWhileItRunsOffersItsLinesAfterTheLoad) {
+  ASSERT_TRUE(run.Start(game.Write()));
+  THGameControl& control = *run.control;
+  TKestrovaneGame& project = static_cast<TKestrovaneGame&>(*control.GetGameData());
+  TObjectHandle loadedDialog;
+  ASSERT_TRUE(project.GetObject(dialog.GetObjectId(), &loadedDialog, false));
+  control.StartDialog(loadedDialog);
+  TScratchDir dir;
+  ASSERT_TRUE(WriteSavegameState(project, dir / "state.kbin"));
+  control.EndDialog();
+  ASSERT_TRUE(control.GetDialogArea().GetLines().empty());
+
+  ASSERT_TRUE(project.LoadSavegame(dir / "state.kbin", ""));
+  control.RestoreGameState();
+  EXPECT_EQ(control.GetDialog().GetObjectId(), dialog.GetObjectId());
+  EXPECT_EQ(control.GetDialogArea().GetLines(), (std::vector<std::string>{"Lovely roses!", "Goodbye."}));
 }
 
 }  // namespace

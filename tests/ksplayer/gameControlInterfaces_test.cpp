@@ -147,6 +147,33 @@ TEST_F(GameControlInterfaces, TheBarTakesItsRoomFromTheSceneUnlessTheGameHidesIt
   EXPECT_EQ(leaveRuns(), 1u);
 }
 
+TEST_F(GameControlInterfaces, TheCharactersFirstInterfaceIsOnTopAndHitFirst) {
+  // A panel after the bar in the hero's list, over the bar's left end, with
+  // a knob where the bar has nothing.
+  TTestProject& project = game.project;
+  TObjectHandle panel = project.Interface("Panel");
+  panel.SetSprite(InterfaceSprite, PictureAt(project, "panel", {0, 0}, 100, 60), kWriteOnChange);
+  panel.SetInt(InterfaceDisplacement, 4, kWriteOnChange);  // at its offset
+  panel.SetPoint(InterfaceOffset, {0, 420}, kWriteOnChange);
+  panel.SetBool(InterfaceVisible, true, kWriteOnChange);
+  TObjectHandle knob = project.Button(panel, "Knob");
+  knob.SetVPoint(ButtonPolygon, {{60, 0}, {100, 0}, {100, 60}, {60, 60}}, kWriteOnChange);
+  game.hero.AddLink(CharacterInterfaces, panel, false);
+  ASSERT_TRUE(run.Start(game.Write()));
+  run.Frame(10);
+  THGameControl& control = *run.control;
+  ASSERT_EQ(control.GetActiveInterfaces().size(), 2u);
+
+  control.OnMouseMove({80, 450});
+  EXPECT_TRUE(control.GetInteraction()->HasNoCurrentObject()) << "the bar, on top, has nothing there";
+  run.graphics.Clear();
+  control.PaintInterfaces();
+  const auto sprites = run.graphics.Sprites();
+  ASSERT_EQ(sprites.size(), 2u);
+  EXPECT_EQ(sprites[0].dest.width, 100) << "the panel first";
+  EXPECT_EQ(sprites[1].dest.width, 640) << "the bar over it";
+}
+
 TEST_F(GameControlInterfaces, TheActiveCommandComesFromTheCurrentCharactersBar) {
   TTestProject& project = game.project;
   TObjectHandle look = project.Button(bar, "Look");

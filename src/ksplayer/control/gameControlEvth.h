@@ -266,8 +266,9 @@ class THGameControl : public TGameControl, public TEventHandlerInterface {
   bool Init();
   bool InitCharacters();
   void InitInterfaces();
-  // The shown interface under the mouse, the last one first, makes its
-  // button or item the current object; false when none is there.
+  // Every shown interface under the mouse is listed; the first of them (the
+  // one on top) makes its button or item the current object. False when
+  // none is there.
   bool HitInterfaces(const TPoint& position);
   // GameHideInterfaces, or a menu scene shown where the game hides them.
   bool AreInterfacesHidden() const;

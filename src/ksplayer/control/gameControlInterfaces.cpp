@@ -2,7 +2,7 @@
 // GameInterfaces, made once the characters exist and kept until the game
 // goes. The current character's interfaces are the shown ones, in its order:
 // they get its items, are placed by their docking, painted over the scene
-// (the last one on top) and hit before the scene.
+// (the first one on top) and hit before the scene.
 #include <algorithm>
 
 #include "datastruct/datagrp.h"
@@ -101,7 +101,9 @@ void THGameControl::LayoutInterfaces(bool placeAtMouse, TGInterface* moved) {
 
 void THGameControl::PaintInterfaces() {
   if (!game_ || AreInterfacesHidden()) return;
-  for (TGInterface* interface : GetActiveInterfaces()) interface->Paint();
+  // The first of the list ends on top, as it is the first hit.
+  const std::vector<TGInterface*> shown = GetActiveInterfaces();
+  for (auto it = shown.rbegin(); it != shown.rend(); ++it) (*it)->Paint();
 }
 
 TManagedObject* THGameControl::FindPlaceholderOfItem(const TObjectHandle& item) {
@@ -112,14 +114,14 @@ TManagedObject* THGameControl::FindPlaceholderOfItem(const TObjectHandle& item) 
 }
 
 bool THGameControl::HitInterfaces(const TPoint& position) {
-  const std::vector<TGInterface*> shown = GetActiveInterfaces();
-  for (auto it = shown.rbegin(); it != shown.rend(); ++it) {
-    if (!(*it)->IsInside(position)) continue;
-    interfacesUnderMouse_.push_back((*it)->GetHandle());
-    interaction_->SetCurrentObject((*it)->HitTest(position));
-    return true;
+  TGInterface* top = nullptr;
+  for (TGInterface* interface : GetActiveInterfaces()) {
+    if (!interface->IsInside(position)) continue;
+    interfacesUnderMouse_.push_back(interface->GetHandle());
+    if (!top) top = interface;
   }
-  return false;
+  if (top) interaction_->SetCurrentObject(top->HitTest(position));
+  return top != nullptr;
 }
 
 void THGameControl::SyncInterfaceItems() {

@@ -65,8 +65,9 @@ void THGameControl::TearDownRunningGame() {
   TModelCache::Destroy();
   TGAction::DeleteAllRunningActions();
   ClearTexts();
-  // The dialog is an object of the project that goes.
-  dialogArea_->Reset();
+  // The dialog is an object of the project that goes; its pictures go
+  // while the renderer is still there.
+  dialogArea_ = std::make_unique<TDialogArea>();
   keyActions_.clear();
   cursorControl_->Clear();
   interfacesUnderMouse_.clear();

@@ -3,7 +3,7 @@
 // games that cannot start, a game file named in capitals, a key bound to
 // quitting, Escape ending a cut-scene, a wide scene scrolling with the
 // pointer at its edge, a docked interface taking its room from the scene,
-// and a shown text standing for its time.
+// a dialog line chosen with a click, and a shown text standing for its time.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -183,6 +183,39 @@ TEST_F(GameControlProgram, AnInterfaceDockedAtTheLeftMovesTheSceneRightOfIt) {
   EXPECT_EQ(column(190, 300), 0);
   EXPECT_EQ(column(260, 300), 2);
   EXPECT_EQ(column(636, 300), 7) << "the scene's view is 512 wide";
+}
+
+TEST_F(GameControlProgram, AClickOnADialogLineChoosesIt) {
+  // The start action opens the dialog; its one line, "AB" in light 8 x 20
+  // cells, stands at (10, 100). The line's own action says so.
+  TTestProject& project = game.project;
+  const TObjectHandle font = project.BitmapFont("Lines", "AB", 8, 20);
+  TObjectHandle hero = game.hero;
+  hero.AddLink(CharacterActiveDialogFont, font, false);
+  hero.AddLink(CharacterInactiveDialogFont, font, false);
+  hero.SetRect(CharacterDialogArea, TRect{10, 100, 300, 75}, kWriteOnChange);
+  TObjectHandle dialog = project.game.CreateObject(eDialogs, hero, CharacterDialogs);
+  TObjectHandle part = project.game.CreateObject(eDialogParts, dialog, DialogDialogParts);
+  part.AddLink(DialogPartText, project.Text("AB"), false);
+  part.SetBool(DialogPartAvailable, true, kWriteOnChange);
+  part.SetBool(DialogPartUseAltText, true, kWriteOnChange);  // none: the hero says nothing
+  part.SetBool(DialogPartRemove, true, kWriteOnChange);      // once said, the dialog has nothing left
+  build.Part(project.game.CreateObject(eActions, part, DialogPartAction),
+             {eCmdExecuteLuaString, {}, {}, 0, 0, 0, "print('chose AB')"});
+  project.gameObject.AddLink(GameStartAction, build.Action("Talk", {{eCmdStartDialog, dialog}}), false);
+  const fs::path during = scratch.Path() / "during.png";
+  const fs::path after = scratch.Path() / "after.png";
+  EXPECT_EQ(Play(game.Write(), "3 move 14 110\n5 capture " + during.string() +
+                                   "\n6 press left\n8 release left\n12 capture " + after.string() + "\n13 quit\n"),
+            0)
+      << player.Stderr();
+  TScreenshot shown, gone;
+  ASSERT_TRUE(ReadPng(during.string(), shown));
+  ASSERT_TRUE(ReadPng(after.string(), gone));
+  const uint32_t background = gone.At(200, 110);
+  EXPECT_NE(shown.At(21, 110), background) << "the line's B";
+  EXPECT_EQ(gone.At(21, 110), background) << "the dialog is over";
+  EXPECT_EQ(CountOf(Log(), "chose AB"), 1);
 }
 
 TEST_F(GameControlProgram, AShownTextStandsForItsTimeOrUntilAClickAndTheActionGoesOnAfterIt) {

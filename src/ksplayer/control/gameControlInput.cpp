@@ -101,14 +101,15 @@ void THGameControl::StartGameAction(int field) {
 void THGameControl::OnMouseClick(const TPoint& position, int code) {
   if (!game_ || !scene_) return;
   TBusy busy(*this);
+  // While a text hides the cursor or a dialog runs, a click acts on its
+  // release only: the release of a press that had skipped the text or
+  // chosen the line, a frame or more later, would reach whatever that
+  // started (the next part, the scene under the mouse, the next lines).
   if (!cursorControl_->IsVisible()) {
-    SkipText();
+    if (!IsButtonPress(code)) SkipText();
     return;
   }
   if (IsDialogRunning()) {
-    // The press of a click is not a choice: its release, in a later frame,
-    // would reach whatever the choice started (the line said, the next
-    // dialog's lines, the scene under the area).
     if (!IsButtonPress(code)) dialogArea_->Update();
     return;
   }

@@ -22,12 +22,7 @@ class GameControlDialogs : public ::testing::Test {
  protected:
   void SetUp() override {
     TTestProject& project = base.project;
-    const TObjectHandle font = project.BitmapFont("Lines", "AB", 8, 20);
     TObjectHandle hero = base.hero;
-    hero.AddLink(CharacterActiveDialogFont, font, false);
-    hero.AddLink(CharacterInactiveDialogFont, font, false);
-    hero.SetRect(CharacterDialogArea, TRect{10, 100, 300, 75}, kWriteOnChange);
-    hero.SetInt(CharacterDialogVerticalSpace, 5, kWriteOnChange);
     talk = Cursor("Talk");
     hero.AddLink(CharacterDialogCursor, talk, false);
     // The hero's bar's standard command becomes his active command, whose
@@ -44,13 +39,8 @@ class GameControlDialogs : public ::testing::Test {
 
     TObjectHandle gardener = project.Character("Gardener", project.scene);
     gardener.AddLink(CharacterStartObject, base.start, false);
-    dialog = project.game.CreateObject(eDialogs, gardener, CharacterDialogs);
-    for (const char* line : {"AB", "BA"}) {
-      TObjectHandle part = project.game.CreateObject(eDialogParts, dialog, DialogDialogParts);
-      part.AddLink(DialogPartText, project.Text(line), false);
-      part.SetBool(DialogPartAvailable, true, kWriteOnChange);
-    }
-    other = project.game.CreateObject(eDialogs, gardener, CharacterDialogs);
+    dialog = base.HeroDialog(gardener, {"AB", "BA"});
+    other = base.HeroDialog(gardener, {});
     ASSERT_TRUE(run.Start(base.Write()));
     control = run.control.get();
     dialog = Find(dialog);

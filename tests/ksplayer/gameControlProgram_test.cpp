@@ -189,15 +189,10 @@ TEST_F(GameControlProgram, AClickOnADialogLineChoosesIt) {
   // The start action opens the dialog; its one line, "AB" in light 8 x 20
   // cells, stands at (10, 100). The line's own action says so.
   TTestProject& project = game.project;
-  const TObjectHandle font = project.BitmapFont("Lines", "AB", 8, 20);
-  TObjectHandle hero = game.hero;
-  hero.AddLink(CharacterActiveDialogFont, font, false);
-  hero.AddLink(CharacterInactiveDialogFont, font, false);
-  hero.SetRect(CharacterDialogArea, TRect{10, 100, 300, 75}, kWriteOnChange);
-  TObjectHandle dialog = project.game.CreateObject(eDialogs, hero, CharacterDialogs);
-  TObjectHandle part = project.game.CreateObject(eDialogParts, dialog, DialogDialogParts);
-  part.AddLink(DialogPartText, project.Text("AB"), false);
-  part.SetBool(DialogPartAvailable, true, kWriteOnChange);
+  const TObjectHandle dialog = game.HeroDialog(game.hero, {"AB"});
+  TObjectList parts;
+  dialog.GetLinksSorted(DialogDialogParts, parts);
+  TObjectHandle part = parts.at(0);
   part.SetBool(DialogPartUseAltText, true, kWriteOnChange);  // none: the hero says nothing
   part.SetBool(DialogPartRemove, true, kWriteOnChange);      // once said, the dialog has nothing left
   build.Part(project.game.CreateObject(eActions, part, DialogPartAction),

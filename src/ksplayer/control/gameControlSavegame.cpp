@@ -60,7 +60,7 @@ void THGameControl::RestoreGameState() {
   // After the scene: an object's text goes onto its drawn object.
   RestoreTexts();
   // A dialog saved while it ran offers its lines again (none: the area empties).
-  dialogArea_.SetDialog(gameObject.GetLink(GameDialog));
+  RestoreDialog();
   // Setting the language again runs its reaction (the texts' language).
   const TObjectHandle language = gameObject.GetLink(GameStandardLanguage);
   gameObject.ClearLink(GameStandardLanguage, false);

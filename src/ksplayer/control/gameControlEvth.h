@@ -121,16 +121,19 @@ class THGameControl : public TGameControl, public TEventHandlerInterface {
   void SetMainLoopHandlers(std::vector<std::string> names) override { mainLoopHandlers_ = std::move(names); }
 
   // --- savegames (gameControlSavegame.cpp) ----------------------------------
-  // Before the state is written: the scene and scroll to save (the playable
-  // scene behind a menu), the running actions and animations, the
-  // characters, the script event registrations and globals. After writing
+  // Before the state is written: the savegame's title, the scene and scroll
+  // to save (the playable scene behind a menu), the dialog, the texts' times,
+  // the running actions and animations, the characters, the script event
+  // registrations and globals. After writing
   // the state the saver empties the ScriptVariables table and sets
   // GameCurrentScene back to the shown scene (a menu's).
   void PrepareSave();
-  // After a state was loaded into the project: the actions and animations,
-  // characters, interaction, interfaces, script registrations and globals,
-  // the saved scene with its scroll and edge scrolling, the language's
-  // reaction, the quake and the mouse position.
+  // After a state was loaded into the project: the current character, the
+  // actions and animations (their shared timer restarted), characters,
+  // interfaces with their items, interaction, script registrations and
+  // globals, the saved scene with its scroll and edge scrolling, the scroll
+  // character, the texts, the language's reaction, the quake and the mouse
+  // position.
   void RestoreGameState();
   // Loads a savegame file. Its container must open and hold a game state
   // before anything changes; a savegame of another game file (its stored
@@ -212,6 +215,8 @@ class THGameControl : public TGameControl, public TEventHandlerInterface {
   bool SavegameExists(int code) override;
   bool SaveSavegameSlot(int slot) override;
   bool LoadSavegameSlot(int slot) override;
+  // Reads the savegame's game file name, then loads it (LoadSavegameFile).
+  bool LoadSavegame(TMSavegame& savegame) override;
   bool DeleteSavegame(int slot) override;
 
   // --- the game object's fields (gameControlEvth.cpp) -----------------------

@@ -2,7 +2,9 @@
 // actions, frames of the animations, the elapsed times of the texts' parts)
 // is written into the project, then the project's savegame state into the
 // slot's file. Numbered slots are the bookmarks that action parts name; the
-// menu's slot (-1) is the selected savegame of the shown menu scene.
+// menu's slot (-1) is the selected savegame of the shown menu scene. The
+// start-up option "-s N" names menu savegame N instead and loads it through
+// LoadSavegame.
 #include "baselib/log.h"
 #include "kstables/gameXmlNames.h"
 #include "kstables/kestrovaneGame.h"
@@ -53,9 +55,12 @@ bool THGameControl::SaveSavegameSlot(int slot) {
 
 bool THGameControl::LoadSavegameSlot(int slot) {
   const std::unique_ptr<TMSavegame> savegame = SavegameOfSlot(slot);
-  if (!savegame) return false;
-  savegame->ReadInfo();
-  return LoadSavegameFile(savegame->GetFileName(), savegame->GetGameFileName());
+  return savegame && LoadSavegame(*savegame);
+}
+
+bool THGameControl::LoadSavegame(TMSavegame& savegame) {
+  savegame.ReadInfo();
+  return LoadSavegameFile(savegame.GetFileName(), savegame.GetGameFileName());
 }
 
 bool THGameControl::DeleteSavegame(int slot) {

@@ -48,13 +48,13 @@ class GameControlProgram : public ::testing::Test {
     player.Start(arguments);
     return player.Wait(timeout);
   }
-  // The bookmark a run saved, copied as the menu savegame of that number
-  // (what "-s" loads) beside it.
+  // The bookmark a run saved becomes the menu savegame of that number (what
+  // "-s" loads); no bookmark of that number is left.
   ::testing::AssertionResult BookmarkAsMenuSavegame(int number) {
     const std::string bookmark = "bookmark0" + std::to_string(number) + ".dat";
     for (const auto& entry : fs::recursive_directory_iterator(scratch.Path()))
       if (entry.path().filename() == bookmark) {
-        fs::copy_file(entry.path(), entry.path().parent_path() / ("savegame0" + std::to_string(number) + ".dat"));
+        fs::rename(entry.path(), entry.path().parent_path() / ("savegame0" + std::to_string(number) + ".dat"));
         return ::testing::AssertionSuccess();
       }
     return ::testing::AssertionFailure() << "no " << bookmark << " was saved";

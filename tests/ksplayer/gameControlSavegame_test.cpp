@@ -277,4 +277,49 @@ TEST_F(GameControlSavegame, TheStartUpsNumberLoadsTheMenuSavegameAndTheActionPar
   }
 }
 
+// A menu's savegame list: saving with the selection past the end of the
+// list makes the next menu savegame; it is found under the mouse, loads the
+// game behind the menu, is listed when the menu shows again, and deleting it
+// takes it off the list.
+TEST_F(GameControlSavegame, TheMenusSelectedSlotSavesANewSavegameLoadsAndDeletesIt) {
+  game.project.gameObject.SetInt(GameFadeEffect, 0, kWriteOnChange);
+  TObjectHandle menu = game.project.Scene("Menu");
+  menu.SetBool(SceneIsMenu, true, kWriteOnChange);
+  menu.SetVRect(SceneSavegameAreas, {{0, 0, 64, 48}, {100, 0, 64, 48}}, kWriteOnChange);
+  ASSERT_TRUE(run.Start(game.Write()));
+  THGameControl& control = *run.control;
+  run.graphics.SetCaptureSucceeds(true, 0x2080E0);
+  InitSavegameDirectory(savegames.Path());
+  InitLua(*control.GetGameData(), "");
+  ASSERT_TRUE(LuaDoString("saved = 'yes'", "=t"));
+  auto showMenu = [&] {
+    run.GameObject().AddLink(GameCurrentScene, Loaded(menu), true);
+    run.Frame(20);
+    control.OnMouseMove({10, 10});
+    control.GetScene()->SelectSavegameAt({10, 10});
+  };
+  showMenu();
+  ASSERT_TRUE(control.GetScene()->IsInMenu());
+  EXPECT_FALSE(control.SavegameExists(-1));
+  ASSERT_TRUE(control.SaveSavegameSlot(-1));
+  EXPECT_TRUE(std::filesystem::exists(savegames / "savegame00.dat"));
+  EXPECT_EQ(control.GetScene()->GetSavegameSlots().size(), 1u);
+  EXPECT_TRUE(control.SavegameExists(-1));
+  EXPECT_TRUE(control.SavegameExists(-2));
+  EXPECT_TRUE(control.SavegameExists(-3));
+  control.OnMouseMove({300, 300});
+  EXPECT_FALSE(control.SavegameExists(-2));
+
+  ASSERT_TRUE(LuaDoString("saved = 'no'", "=t"));
+  ASSERT_TRUE(control.LoadSavegameSlot(-1));
+  EXPECT_EQ(Global("saved"), "yes");
+  EXPECT_EQ(run.GameObject().GetLink(GameCurrentScene), Loaded(game.project.scene)) << "the game behind the menu";
+
+  showMenu();
+  ASSERT_EQ(control.GetScene()->GetSavegameSlots().size(), 1u);
+  ASSERT_TRUE(control.DeleteSavegame(-1));
+  EXPECT_FALSE(std::filesystem::exists(savegames / "savegame00.dat"));
+  EXPECT_TRUE(control.GetScene()->GetSavegameSlots().empty());
+}
+
 }  // namespace

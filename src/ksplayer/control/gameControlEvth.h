@@ -211,13 +211,19 @@ class THGameControl : public TGameControl, public TEventHandlerInterface {
 
   // --- savegames (gameControlSavegames.cpp) ---------------------------------
   // Slot 0 and up: the bookmark of that number; -1: the menu's selected
-  // savegame; -3 (exists only): any menu savegame.
+  // savegame (saving past the end of its list makes a new one); -2 (exists
+  // only): the menu's savegame under the mouse; -3 (exists only): any menu
+  // savegame.
   bool SavegameExists(int code) override;
   bool SaveSavegameSlot(int slot) override;
   bool LoadSavegameSlot(int slot) override;
   // Reads the savegame's game file name, then loads it (LoadSavegameFile).
   bool LoadSavegame(TMSavegame& savegame) override;
   bool DeleteSavegame(int slot) override;
+  // A menu scene's savegame list: the menu savegames of the savegame
+  // directory.
+  bool ListSavegameNumbers(std::vector<int>& numbers) override;
+  std::unique_ptr<TSavegameSlot> CreateSavegameSlot(int number, int width, int height) override;
 
   // --- the game object's fields (gameControlEvth.cpp) -----------------------
   void OnEvent(int key, int fieldId, TKestrovaneObject* linked) override;
@@ -255,8 +261,10 @@ class THGameControl : public TGameControl, public TEventHandlerInterface {
   // Gives the shown interfaces the current character's items when they
   // changed since the last frame.
   void SyncInterfaceItems();
-  // The savegame file of a slot code; null when the code names none.
-  std::unique_ptr<TMSavegame> SavegameOfSlot(int slot);
+  // The savegame of a slot code: a new bookmark (kept in made) for a
+  // number, the menu's selected slot for -1 (with create, a new one after
+  // the last when the selection is past the end); null when none.
+  TMSavegame* SavegameOfSlot(int slot, bool create, std::unique_ptr<TMSavegame>& made);
   // One run-time character per character of the game, in table order, each
   // at its start object; the first character is the current one.
   void CreateCharacters();

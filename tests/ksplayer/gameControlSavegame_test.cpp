@@ -303,7 +303,8 @@ TEST_F(GameControlSavegame, TheMenusSelectedSlotSavesANewSavegameLoadsAndDeletes
   EXPECT_FALSE(control.SavegameExists(-1));
   ASSERT_TRUE(control.SaveSavegameSlot(-1));
   EXPECT_TRUE(std::filesystem::exists(savegames / "savegame00.dat"));
-  EXPECT_EQ(control.GetScene()->GetSavegameSlots().size(), 1u);
+  ASSERT_EQ(control.GetScene()->GetSavegameSlots().size(), 1u);
+  EXPECT_TRUE(control.GetScene()->GetSavegameSlots()[0]->IsActive()) << "the menu shows the new savegame";
   EXPECT_TRUE(control.SavegameExists(-1));
   EXPECT_TRUE(control.SavegameExists(-2));
   EXPECT_TRUE(control.SavegameExists(-3));

@@ -68,6 +68,12 @@ bool THGameControl::SaveSavegameSlot(int slot) {
   game_->ClearTable(eScriptVariables);
   // PrepareSave stored the playable scene behind a menu.
   gameObject.AddLink(xmlname::GameCurrentScene, shownScene, false);
+  // The menu shows what was just saved: a new slot comes onto the page and
+  // the saved one reads its title and thumbnail again.
+  if (saved && slot == kMenuSlot && scene_) {
+    savegame->SetActive(false);
+    scene_->ActivateSavegamePage();
+  }
   return saved;
 }
 

@@ -28,12 +28,12 @@ class ConsoleProgram : public ::testing::Test {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "the player needs a display; the program tests run under xvfb-run";
   }
   // Runs the game with the input, captures its second frame, ends it.
-  TScreenshot Run(const fs::path& game, const std::string& input) {
+  TScreenshot Run(const fs::path& game, const std::string& input, int frame = 2) {
     TScreenshot shot;
     const fs::path capture = scratch / "frame.png";
     player.Setenv("KSPLAYER_INPUT", input);
     player.Setenv("KSPLAYER_CAPTURE", capture.string());
-    player.Setenv("KSPLAYER_CAPTURE_FRAME", "2");
+    player.Setenv("KSPLAYER_CAPTURE_FRAME", std::to_string(frame));
     // Without the intro, whose movie would take the keys.
     player.Start({"-w", "-nv", "-r", "640x480", game.string()});
     EXPECT_TRUE(player.WaitForFile(capture)) << player.Stderr();
@@ -95,6 +95,14 @@ TEST_F(ConsoleProgram, TabDoesNothingInAPackedGame) {
 TEST_F(ConsoleProgram, ExecRunsLuaInTheGamesState) {
   Run(kEditorProject, "Tab\ntext:EXEC print('hi')\nReturn");
   EXPECT_THAT(Log(), HasSubstr(": hi\n"));
+}
+
+TEST_F(ConsoleProgram, ChangeSceneEntersTheGardenAtItsGate) {
+  // The study shows its beige wall where the garden shows its sky.
+  const TScreenshot shot = Run(kEditorProject, "Tab\ntext:CHANGE SCENE Garden Gate\nReturn", 30);
+  const uint32_t sky = shot.At(320, 100);
+  EXPECT_GT(Blue(sky), Red(sky) + 60) << std::hex << sky;
+  EXPECT_THAT(Log(), ::testing::Not(HasSubstr("Error: ")));
 }
 
 }  // namespace

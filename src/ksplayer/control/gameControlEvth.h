@@ -124,9 +124,9 @@ class THGameControl : public TGameControl, public TEventHandlerInterface {
   // Before the state is written: the savegame's title, the scene and scroll
   // to save (the playable scene behind a menu), the dialog, the texts' times,
   // the running actions and animations, the characters, the script event
-  // registrations and globals. After writing
-  // the state the saver empties the ScriptVariables table and sets
-  // GameCurrentScene back to the shown scene (a menu's).
+  // registrations and globals. After writing the state the saver empties
+  // the ScriptVariables table and sets GameCurrentScene back to the shown
+  // scene (a menu's).
   void PrepareSave();
   // After a state was loaded into the project: the current character, the
   // actions and animations (their shared timer restarted), characters,

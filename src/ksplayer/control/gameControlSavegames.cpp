@@ -4,9 +4,8 @@
 // slot's file. Numbered slots are the bookmarks that action parts name; the
 // menu's slot (-1) is the selected savegame of the shown menu scene (a new
 // one after the last when a save finds the selection past the end of the
-// list), -2 the one under the mouse. The
-// start-up option "-s N" names menu savegame N instead and loads it through
-// LoadSavegame.
+// list), -2 the one under the mouse. The start-up option "-s N" names menu
+// savegame N instead and loads it through LoadSavegame.
 #include "baselib/log.h"
 #include "kstables/gameXmlNames.h"
 #include "kstables/kestrovaneGame.h"

@@ -6,6 +6,8 @@
 
 #include "ksplayer/actionGame.h"
 #include "ksplayer/control/cursorControl.h"
+#include "ksplayer/interactionState.h"
+#include "ksplayer/sceneEvth.h"
 #include "ksplayer/main/staticSetup.h"
 #include "kstables/text.h"
 #include "testGame.h"
@@ -23,12 +25,17 @@ class GameFieldReactions : public ::testing::Test {
     TObjectHandle bar = game.project.game.CreateObject(eInterfaces, game.project.gameObject, GameInterfaces);
     TObjectHandle look = game.project.game.CreateObject(eButtons, bar, InterfaceButtons);
     look.AddLink(ButtonCursor, cursor, false);
+    TObjectHandle drag = game.project.game.CreateObject(eButtons, bar, InterfaceButtons);
+    drag.SetBool(ButtonDraggable, true, kWriteOnChange);
+    TObjectHandle key = game.project.Item("Key");
     german = game.project.game.CreateObject(eLanguages, game.project.gameObject, GameLanguages);
     ASSERT_TRUE(run.Load(game.Write()));
     gameObject = run.GameObject();
     this->cursor = Find(cursor, eCursors);
     lookCommand = Find(look, eButtons);
     interface = Find(bar, eInterfaces);
+    dragCommand = Find(drag, eButtons);
+    this->key = Find(key, eObjects);
     german = Find(german, eLanguages);
   }
   ~GameFieldReactions() override { TGAction::DeleteAllRunningActions(); }
@@ -42,7 +49,7 @@ class GameFieldReactions : public ::testing::Test {
 
   TTestGame game;
   TGameControlRun run;
-  TObjectHandle gameObject, cursor, lookCommand, interface, german;
+  TObjectHandle gameObject, cursor, lookCommand, dragCommand, interface, german, key;
 };
 
 TEST_F(GameFieldReactions, SettingsTakeEffectInsideTheWrite) {
@@ -94,6 +101,33 @@ TEST_F(GameFieldReactions, AnActiveCommandBecomesItsInterfacesAndShowsItsCursor)
   ASSERT_NE(shown->GetCurrentEntry(), nullptr);
   EXPECT_EQ(shown->GetCurrentEntry()->cursorId, cursor.GetObjectId().GetObjectId());
   EXPECT_FALSE(shown->IsActive()) << "the look the cursor had: none yet, so inactive";
+}
+
+TEST_F(GameFieldReactions, AnActiveCommandDropsThePickedItemUnlessItDrags) {
+  struct TCase {
+    const char* what;
+    TObjectHandle command;
+    bool kept;
+  };
+  const std::vector<TCase> cases = {{"a command that drags", dragCommand, true}, {"one that does not", lookCommand, false}};
+  TCursorControl* shown = run.control->GetCursorControl();
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    gameObject.ClearLink(GameActiveCommand, false);
+    run.control->GetInteraction()->SetUsedItem(key, true);
+    ASSERT_TRUE(shown->HasItemCursor());
+    gameObject.AddLink(GameActiveCommand, c.command, true);
+    EXPECT_EQ(shown->HasItemCursor(), c.kept);
+    EXPECT_EQ(gameObject.GetLink(GameUsedItem) == key, c.kept);
+  }
+}
+
+TEST_F(GameFieldReactions, AScrollToPointStartsTheScrollAndStopsTheEdgeScrolling) {
+  run.control->ShowCurrentScene();
+  run.control->GetScene()->SetEdgeScrollEnabled(true);
+  gameObject.SetPoint(GameScrollToPoint, {300, 0}, kWriteNotify);
+  EXPECT_TRUE(gameObject.GetBool(GameScrollTo));
+  EXPECT_FALSE(run.control->GetScene()->IsEdgeScrollEnabled());
 }
 
 }  // namespace

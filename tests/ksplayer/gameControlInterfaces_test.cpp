@@ -1,14 +1,18 @@
 // The running game's interfaces and savegames through the real game
 // control: the current character's interface docked at the bottom, given
 // the character's items when they change, hit before the scene and painted;
-// and a bookmark saved, found and deleted.
+// the scene view shrunk by the bar unless the game hides it; the bar's leave
+// action; the active command taken from the current character's bar; and a
+// bookmark saved, found and deleted.
 #include <gtest/gtest.h>
 
 #include "ksplayer/actionCommandTable.h"
 #include "ksplayer/actionGame.h"
 #include "ksplayer/interactionState.h"
 #include "ksplayer/interfaceGame.h"
+#include "ksplayer/characterGame.h"
 #include "ksplayer/itemGame.h"
+#include "ksplayer/sceneEvth.h"
 #include "ksplayer/savegameDirectory.h"
 #include "testGame.h"
 #include "testsupport/action_builder.h"
@@ -90,6 +94,117 @@ TEST_F(GameControlInterfaces, TheHerosBarShowsTheItemsItGetsAndIsHitBeforeTheSce
   // The key centred on its slot (10..60 x 5..55 on the bar at y 420).
   EXPECT_EQ(sprites[1].dest.x, 25);
   EXPECT_EQ(sprites[1].dest.y, 420 + 25);
+}
+
+TEST_F(GameControlInterfaces, TheBarTakesItsRoomFromTheSceneUnlessTheGameHidesIt) {
+  bar.AddLink(InterfaceLeaveAction, build.Action("Leave", {}), false);
+  // The gift reaches down under the bar: a hidden bar lets it answer.
+  TObjectList objects;
+  game.project.scene.GetLinks(SceneObjects, 0, objects);
+  for (TObjectHandle& object : objects)
+    if (object.GetName() == TUtf8String("Gift"))
+      object.SetVPoint(ObjectPolygon, {{0, 180}, {640, 180}, {640, 479}, {0, 479}}, kWriteOnChange);
+  ASSERT_TRUE(run.Start(game.Write()));
+  run.Frame(10);
+  THGameControl& control = *run.control;
+  TGInterface* shown = Shown();
+  ASSERT_NE(shown, nullptr);
+  TObjectHandle gameObject = run.GameObject();
+  EXPECT_EQ(control.GetScene()->GetViewSize(), (TSize{640, 420}));
+  EXPECT_EQ(shown->GetHandle().GetPoint(InterfacePosition), (TPoint{0, 420}));
+  struct TCase {
+    const char* what;
+    bool hidden;
+    TSize sceneView;
+    size_t painted;
+    const char* underBar;  // what the mouse finds on the bar, off its slot
+  };
+  const std::vector<TCase> cases = {
+      {"hidden by the game", true, {640, 480}, 0, "Gift"},
+      {"shown again", false, {640, 420}, 1, ""},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    gameObject.SetBool(GameHideInterfaces, c.hidden, kWriteNotify);
+    EXPECT_EQ(control.GetScene()->GetViewSize(), c.sceneView);
+    run.graphics.Clear();
+    control.PaintInterfaces();
+    EXPECT_EQ(run.graphics.Sprites().size(), c.painted);
+    control.OnMouseMove({300, 450});
+    EXPECT_EQ(std::string(control.GetInteraction()->GetCurrentObject().GetName().CStr()), c.underBar);
+  }
+
+  // Leaving the bar starts its leave action once.
+  auto leaveRuns = [] {
+    size_t count = 0;
+    for (const auto& running : TGAction::GetRunningActions())
+      if (running->GetHandle().GetName() == TUtf8String("Leave")) ++count;
+    return count;
+  };
+  control.OnMouseMove({300, 200});
+  EXPECT_EQ(leaveRuns(), 1u);
+  control.OnMouseMove({310, 200});
+  EXPECT_EQ(leaveRuns(), 1u);
+}
+
+TEST_F(GameControlInterfaces, TheCharactersFirstInterfaceIsOnTopAndHitFirst) {
+  // A panel after the bar in the hero's list, over the bar's left end, with
+  // a knob where the bar has nothing.
+  TTestProject& project = game.project;
+  TObjectHandle panel = project.Interface("Panel");
+  panel.SetSprite(InterfaceSprite, PictureAt(project, "panel", {0, 0}, 100, 60), kWriteOnChange);
+  panel.SetInt(InterfaceDisplacement, 4, kWriteOnChange);  // at its offset
+  panel.SetPoint(InterfaceOffset, {0, 420}, kWriteOnChange);
+  panel.SetBool(InterfaceVisible, true, kWriteOnChange);
+  TObjectHandle knob = project.Button(panel, "Knob");
+  knob.SetVPoint(ButtonPolygon, {{60, 0}, {100, 0}, {100, 60}, {60, 60}}, kWriteOnChange);
+  game.hero.AddLink(CharacterInterfaces, panel, false);
+  ASSERT_TRUE(run.Start(game.Write()));
+  run.Frame(10);
+  THGameControl& control = *run.control;
+  ASSERT_EQ(control.GetActiveInterfaces().size(), 2u);
+
+  control.OnMouseMove({80, 450});
+  EXPECT_TRUE(control.GetInteraction()->HasNoCurrentObject()) << "the bar, on top, has nothing there";
+  run.graphics.Clear();
+  control.PaintInterfaces();
+  const auto sprites = run.graphics.Sprites();
+  ASSERT_EQ(sprites.size(), 2u);
+  EXPECT_EQ(sprites[0].dest.width, 100) << "the panel first";
+  EXPECT_EQ(sprites[1].dest.width, 640) << "the bar over it";
+}
+
+TEST_F(GameControlInterfaces, TheActiveCommandComesFromTheCurrentCharactersBar) {
+  TTestProject& project = game.project;
+  TObjectHandle look = project.Button(bar, "Look");
+  bar.AddLink(InterfaceStandardCommand, look, false);
+  // The gardener's own bar, whose command he had chosen before.
+  TObjectHandle gardener = project.Character("Gardener", project.scene);
+  gardener.AddLink(CharacterStartObject, game.start, false);
+  TObjectHandle tools = project.Interface("Tools");
+  TObjectHandle dig = project.Button(tools, "Dig");
+  tools.AddLink(InterfaceStandardCommand, dig, false);
+  gardener.AddLink(CharacterInterfaces, tools, false);
+  ASSERT_TRUE(run.Start(game.Write()));
+  THGameControl& control = *run.control;
+  TObjectHandle gameObject = run.GameObject();
+  auto activeName = [&] { return std::string(gameObject.GetLink(GameActiveCommand).GetName().CStr()); };
+  EXPECT_EQ(activeName(), "Look");
+  EXPECT_EQ(std::string(control.GetCurrentCharacter()->GetHandle().GetLink(CharacterActiveCommand).GetName().CStr()),
+            "Look");
+
+  TObjectHandle loadedGardener;
+  ASSERT_TRUE(control.GetGameData()->GetObject(gardener.GetObjectId(), &loadedGardener, false));
+  gameObject.AddLink(GameCurrentCharacter, loadedGardener, true);
+  EXPECT_EQ(activeName(), "Dig");
+  ASSERT_NE(Shown(), nullptr);
+  EXPECT_EQ(Shown()->GetHandle().GetName(), TUtf8String("Tools"));
+  // The interfaces' objects are found for the texts, after the scene and the
+  // characters.
+  EXPECT_NE(control.FindCharacterAnywhere(gameObject.GetLink(GameActiveCommand)), nullptr);
+  TObjectHandle loadedLook;
+  ASSERT_TRUE(control.GetGameData()->GetObject(look.GetObjectId(), &loadedLook, false));
+  EXPECT_EQ(control.FindCharacterAnywhere(loadedLook), nullptr) << "the hero's bar is not shown";
 }
 
 TEST_F(GameControlInterfaces, ABookmarkIsSavedFoundAndDeleted) {

@@ -2,8 +2,10 @@
 // session (KSPLAYER_INPUT_FEED, on the manual clock of KSPLAYER_FRAME_MS):
 // games that cannot start, a game file named in capitals, a key bound to
 // quitting, Escape ending a cut-scene, a wide scene scrolling with the
-// pointer at its edge, a shown text standing for its time, and a game saved
-// in one run coming back in the next through the start-up's "-s".
+// pointer at its edge, a docked interface taking its room from the scene,
+// a dialog line chosen with a click, a shown text standing for its time, and
+// a game saved in one run coming back in the next through the start-up's
+// "-s".
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -175,6 +177,58 @@ TEST_F(GameControlProgram, AWideSceneScrollsWithThePointerAtItsEdge) {
   EXPECT_EQ(static_cast<int>(first.At(2, 100) & 0xFF) / 12, 0);
   EXPECT_GE(column, 4);
   EXPECT_LE(column, 5);
+}
+
+TEST_F(GameControlProgram, AnInterfaceDockedAtTheLeftMovesTheSceneRightOfIt) {
+  game.project.scene.SetSprite(SceneSprite, TSprite(fs::path(WideBackground(game.project))), kWriteOnChange);
+  // A bar of two 64-pixel columns, without blue, down the left edge.
+  TObjectHandle bar = game.project.Interface("Bar");
+  TSprite picture(fs::path(game.project.Picture("bar", 128, 480, 0x0000F0)));
+  picture.SetPosition({0, 0}, -1);
+  bar.SetSprite(InterfaceSprite, picture, kWriteOnChange);
+  bar.SetInt(InterfaceDisplacement, 2, kWriteOnChange);
+  bar.SetBool(InterfaceVisible, true, kWriteOnChange);
+  game.hero.AddLink(CharacterInterfaces, bar, false);
+  const fs::path shot = scratch.Path() / "docked.png";
+  EXPECT_EQ(Play(game.Write(), "3 move 320 20\n5 capture " + shot.string() + "\n6 quit\n"), 0) << player.Stderr();
+  TScreenshot frame;
+  ASSERT_TRUE(ReadPng(shot.string(), frame));
+  auto blue = [&frame](int x, int y) { return static_cast<int>((frame.At(x, y) >> 16) & 0xFF); };
+  auto column = [&frame](int x, int y) { return static_cast<int>(frame.At(x, y) & 0xFF) / 12; };
+  for (int x : {2, 60, 125}) EXPECT_EQ(blue(x, 300), 0) << "the bar at " << x;
+  // The scene's first column starts where the bar ends, its third at 256.
+  EXPECT_EQ(column(130, 300), 0);
+  EXPECT_EQ(column(190, 300), 0);
+  EXPECT_EQ(column(260, 300), 2);
+  EXPECT_EQ(column(636, 300), 7) << "the scene's view is 512 wide";
+}
+
+TEST_F(GameControlProgram, AClickOnADialogLineChoosesIt) {
+  // The start action opens the dialog; its one line, "AB" in light 8 x 20
+  // cells, stands at (10, 100). The line's own action says so.
+  TTestProject& project = game.project;
+  const TObjectHandle dialog = game.HeroDialog(game.hero, {"AB"});
+  TObjectList parts;
+  dialog.GetLinksSorted(DialogDialogParts, parts);
+  TObjectHandle part = parts.at(0);
+  part.SetBool(DialogPartUseAltText, true, kWriteOnChange);  // none: the hero says nothing
+  part.SetBool(DialogPartRemove, true, kWriteOnChange);      // once said, the dialog has nothing left
+  build.Part(project.game.CreateObject(eActions, part, DialogPartAction),
+             {eCmdExecuteLuaString, {}, {}, 0, 0, 0, "print('chose AB')"});
+  project.gameObject.AddLink(GameStartAction, build.Action("Talk", {{eCmdStartDialog, dialog}}), false);
+  const fs::path during = scratch.Path() / "during.png";
+  const fs::path after = scratch.Path() / "after.png";
+  EXPECT_EQ(Play(game.Write(), "3 move 14 110\n5 capture " + during.string() +
+                                   "\n6 press left\n8 release left\n12 capture " + after.string() + "\n13 quit\n"),
+            0)
+      << player.Stderr();
+  TScreenshot shown, gone;
+  ASSERT_TRUE(ReadPng(during.string(), shown));
+  ASSERT_TRUE(ReadPng(after.string(), gone));
+  const uint32_t background = gone.At(200, 110);
+  EXPECT_NE(shown.At(21, 110), background) << "the line's B";
+  EXPECT_EQ(gone.At(21, 110), background) << "the dialog is over";
+  EXPECT_EQ(CountOf(Log(), "chose AB"), 1);
 }
 
 TEST_F(GameControlProgram, AShownTextStandsForItsTimeOrUntilAClickAndTheActionGoesOnAfterIt) {

@@ -21,6 +21,7 @@
 #include "ksplayer/actionCommandTable.h"
 #include "ksplayer/animationGame.h"
 #include "ksplayer/characterGame.h"
+#include "ksplayer/dialogArea.h"
 #include "ksplayer/savegameDirectory.h"
 #include "ksplayer/savegameManaged.h"
 #include "ksplayer/sceneEvth.h"
@@ -178,8 +179,8 @@ TEST_F(GameControlSavegame, SavegameFilesLoadWhenWholeAndBetweenFrames) {
 // A whole game through a slot of the savegame directory, as the action
 // parts save and load: after the game went on elsewhere, the load brings
 // back the shown scene and current character, the hero where he stood, his
-// line with the time it had left, an action in the middle of its pause, and
-// the scripts' globals and handlers.
+// line with the time it had left, the running dialog, an action in the
+// middle of its pause, and the scripts' globals and handlers.
 TEST_F(GameControlSavegame, ASlotSavedAndLoadedBringsTheGameBackAsItWas) {
   game.project.gameObject.SetInt(GameFadeEffect, 0, kWriteOnChange);
   game.project.gameObject.SetInt(GameTextSpeed, 100, kWriteOnChange);
@@ -187,6 +188,7 @@ TEST_F(GameControlSavegame, ASlotSavedAndLoadedBringsTheGameBackAsItWas) {
   TObjectHandle gardener = game.project.Character("Gardener", garden);
   gardener.AddLink(CharacterStartObject, game.project.Object(garden, "Gate", {300, 420}), false);
   const TObjectHandle line = game.project.Text("The key must be somewhere in this garden, under a stone maybe.");
+  const TObjectHandle talk = game.HeroDialog(game.hero, {"AB", "BA"});
   TActionBuilder build(game.project);
   const TObjectHandle done = build.Value("Done", 0);
   const TObjectHandle waiting = build.Action("Wait", {{eCmdPause, {}, {}, 1000}, {eCmdSetValue, done, {}, 0, 1}});
@@ -201,6 +203,7 @@ TEST_F(GameControlSavegame, ASlotSavedAndLoadedBringsTheGameBackAsItWas) {
   TObjectHandle hero = Loaded(game.hero);
   hero.SetPoint(CharacterPosition, {250, 410}, kWriteNotifyOnChange);
   control.ShowText(Loaded(line), control.GetCurrentCharacter(), 0, {}, {});
+  control.StartDialog(Loaded(talk));
   TGAction::AddRunningAction(Loaded(waiting));
   run.Frame(20);  // the pause starts
   run.Frame(400);
@@ -214,6 +217,7 @@ TEST_F(GameControlSavegame, ASlotSavedAndLoadedBringsTheGameBackAsItWas) {
   run.Frame(700);
   EXPECT_EQ(Loaded(done).GetInt(ValueInt), 1);
   control.ClearTexts();
+  control.EndDialog();
   hero.SetPoint(CharacterPosition, {500, 440}, kWriteNotifyOnChange);
   control.ChangeCharacter(Loaded(gardener), false, {});
   run.Frame(20);
@@ -231,6 +235,8 @@ TEST_F(GameControlSavegame, ASlotSavedAndLoadedBringsTheGameBackAsItWas) {
   ASSERT_NE(control.GetCurrentText(), nullptr);
   EXPECT_TRUE(control.IsTextActive(Loaded(line)));
   EXPECT_EQ(control.GetCurrentText()->GetHandle().GetInt(TextTimeElapsed), textSpent);
+  EXPECT_EQ(control.GetDialog(), Loaded(talk));
+  EXPECT_EQ(control.GetDialogArea().GetLines().size(), 2u);
   EXPECT_EQ(Global("visits"), "3");
   EXPECT_EQ(control.GetMainLoopHandlers(), std::vector<std::string>{"tick"});
   EXPECT_EQ(TGText::GetStartedHandler(), "said");

@@ -103,6 +103,21 @@ TEST_F(GameControlTexts, SkippingGoesPartByPartUnlessTheCursorIsHiddenByTheGame)
   }
 }
 
+TEST_F(GameControlTexts, AClickSkipsOnePartOnItsRelease) {
+  TCursorControl& cursor = *control->GetCursorControl();
+  control->ShowText(twoParts, nullptr, 0, {}, {0, 0});
+  ASSERT_FALSE(cursor.IsVisible());
+  auto part = [this] { return control->GetCurrentText()->GetHandle().GetString(TextCurrentText); };
+  control->OnMouseClick({10, 10}, eEvtMouseLeftButtonDown);
+  EXPECT_EQ(part(), "Hello");
+  control->OnMouseClick({10, 10}, eEvtMouseLeftButtonUp);
+  EXPECT_EQ(part(), "World");
+  control->OnMouseClick({10, 10}, eEvtMouseRightButtonDown);
+  control->OnMouseClick({10, 10}, eEvtMouseRightButtonUp);
+  EXPECT_EQ(control->GetCurrentText(), nullptr);
+  EXPECT_TRUE(cursor.IsVisible());
+}
+
 TEST_F(GameControlTexts, ASpeakerSaysOneThingAtATime) {
   TTestCharacter hero(Find(base.hero));
   TTestCharacter other(this->other);

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "kstables/gameXmlNames.h"
 #include "ksplayer/control/gameControlEvth.h"
@@ -32,6 +33,27 @@ struct TTestGame {
     game.AddLink(GameFirstCharacter, hero, false);
   }
 
+  // The hero chooses dialog lines in light 8 x 20 cells of "A" and "B", in
+  // an area at (10, 100), 300 x 75, 5 pixels between lines. Answers a new
+  // dialog of the owner with one available part per line.
+  TObjectHandle HeroDialog(const TObjectHandle& owner, const std::vector<std::string>& lines) {
+    using namespace xmlname;
+    if (dialogFont.IsNull()) {
+      dialogFont = project.BitmapFont("Lines", "AB", 8, 20);
+      hero.AddLink(CharacterActiveDialogFont, dialogFont, false);
+      hero.AddLink(CharacterInactiveDialogFont, dialogFont, false);
+      hero.SetRect(CharacterDialogArea, TRect{10, 100, 300, 75}, kWriteOnChange);
+      hero.SetInt(CharacterDialogVerticalSpace, 5, kWriteOnChange);
+    }
+    TObjectHandle dialog = project.game.CreateObject(eDialogs, owner, CharacterDialogs);
+    for (const std::string& line : lines) {
+      TObjectHandle part = project.game.CreateObject(eDialogParts, dialog, DialogDialogParts);
+      part.AddLink(DialogPartText, project.Text(line), false);
+      part.SetBool(DialogPartAvailable, true, kWriteOnChange);
+    }
+    return dialog;
+  }
+
   // The project as an editor project file in the scratch directory.
   std::filesystem::path Write(const std::string& name = "game.kpf") {
     const std::filesystem::path file = project.Dir() / name;
@@ -42,6 +64,7 @@ struct TTestGame {
   TTestProject project;
   TObjectHandle start;
   TObjectHandle hero;
+  TObjectHandle dialogFont;
 };
 
 class TGameControlRun {

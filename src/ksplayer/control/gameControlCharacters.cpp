@@ -8,6 +8,7 @@
 #include "kstables/tableIds.h"
 #include "ksplayer/characterEvth.h"
 #include "ksplayer/control/gameControlEvth.h"
+#include "ksplayer/interfaceGame.h"
 #include "ksplayer/sceneEvth.h"
 #include "mmedialib/soundInterface.h"
 
@@ -59,7 +60,10 @@ TManagedObject* THGameControl::FindCharacterAnywhere(const TObjectHandle& object
   if (object.IsEmpty()) return nullptr;
   if (scene_)
     if (TManagedObject* drawn = scene_->FindObject(object)) return drawn;
-  return FindCharacter(object);
+  if (TGCharacter* character = FindCharacter(object)) return character;
+  for (TGInterface* interface : GetActiveInterfaces())
+    if (TManagedObject* drawn = interface->FindObject(object)) return drawn;
+  return nullptr;
 }
 
 void THGameControl::ChangeCharacter(const TObjectHandle& character, bool fade, const TObjectHandle& scene) {
@@ -74,7 +78,8 @@ void THGameControl::ChangeCharacter(const TObjectHandle& character, bool fade, c
       gameObject.AddLink(GameScrollCharacter, target->GetHandle(), false);
       target->ResetRandomTimer();
       ResetInteraction();
-      gameObject.AddLink(GameActiveCommand, target->GetHandle().GetLink(CharacterActiveCommand), false);
+      UpdateInterfaces();
+      RestoreActiveCommand();
     }
   }
   const TObjectHandle to = !scene.IsEmpty() || !currentCharacter_
@@ -82,8 +87,10 @@ void THGameControl::ChangeCharacter(const TObjectHandle& character, bool fade, c
                                : currentCharacter_->GetHandle().GetLink(CharacterScene);
   if (scene_ && !to.IsEmpty() && !(to == gameObject.GetLink(GameCurrentScene)))
     scene_->EnterScene(to, fade);
-  else if (currentCharacter_)
+  else if (currentCharacter_) {
+    LayoutInterfaces(false, nullptr);
     FollowScrollCharacter(currentCharacter_->GetHandle());
+  }
   RefreshMouseMove();
 }
 

@@ -11,6 +11,7 @@
 #include "ksplayer/actionTextDrawing.h"
 #include "ksplayer/animationGame.h"
 #include "ksplayer/characterEvth.h"
+#include "ksplayer/dialogArea.h"
 #include "ksplayer/interactionState.h"
 #include "ksplayer/interfaceEvth.h"
 #include "ksplayer/sceneActionarea.h"
@@ -42,6 +43,7 @@ THGameControl::THGameControl(std::unique_ptr<TSoundInterface> soundEngine)
       movie_(std::make_unique<TMovie>()),
       interaction_(std::make_unique<TInteractionState>()),
       scene_(std::make_unique<THScene>()),
+      dialogArea_(std::make_unique<TDialogArea>()),
       previousControl_(GetGameControl()) {
   SetGameControl(this);
 }
@@ -63,6 +65,9 @@ void THGameControl::TearDownRunningGame() {
   TModelCache::Destroy();
   TGAction::DeleteAllRunningActions();
   ClearTexts();
+  // The dialog is an object of the project that goes; its pictures go
+  // while the renderer is still there.
+  dialogArea_ = std::make_unique<TDialogArea>();
   keyActions_.clear();
   cursorControl_->Clear();
   interfacesUnderMouse_.clear();
@@ -156,6 +161,7 @@ void THGameControl::OnEvent(int key, int fieldId, TKestrovaneObject* linked) {
     case GameCurrentCharacter: ChangeCharacter(gameObject.GetLink(GameCurrentCharacter), true, {}); break;
     case GameScrollCharacter: FollowScrollCharacter(gameObject.GetLink(GameScrollCharacter)); break;
     case GameSavedObject: interaction_->LoadSavedObject(); break;
+    case GameHideInterfaces: LayoutInterfaces(false, nullptr); break;
     case GameActiveCommand: {
       TObjectHandle command = gameObject.GetLink(GameActiveCommand);
       if (command.IsEmpty()) break;

@@ -10,7 +10,8 @@
 // engines, field reactions), gameControlLoad.cpp (opening, loading,
 // starting and replacing the game), gameControlUpdate.cpp (the frame),
 // gameControlInput.cpp (keys and mouse), gameControlMovies.cpp,
-// gameControlTexts.cpp (the displayed texts it owns).
+// gameControlTexts.cpp (the displayed texts it owns), gameControlDialogs.cpp
+// (the running dialog and its choice area).
 //
 // A game replacement or a savegame load asked for while the frame, an input
 // event or the start of the game runs (actions and script handlers run only
@@ -30,6 +31,7 @@
 #include "ksplayer/control/keyActions.h"
 
 class TCursorControl;
+class TDialogArea;
 class THCharacter;
 class THText;
 class TFontManager;
@@ -79,7 +81,8 @@ class THGameControl : public TGameControl, public TEventHandlerInterface {
   std::vector<TGCharacter*> GetCharacters() override;
   TGCharacter* CharacterOfObject(const TObjectHandle& character) override;
   TGCharacter* FindCharacter(const TObjectHandle& character) override;
-  // The shown scene's objects first, then the characters.
+  // The shown scene's objects first, then the characters, then the shown
+  // interfaces' buttons and items.
   TManagedObject* FindCharacterAnywhere(const TObjectHandle& object) override;
   // Makes the character current (its scene shown when it is not); the
   // interaction starts afresh.
@@ -129,7 +132,7 @@ class THGameControl : public TGameControl, public TEventHandlerInterface {
   // scene (a menu's).
   void PrepareSave();
   // After a state was loaded into the project: the current character, the
-  // actions and animations (their shared timer restarted), characters,
+  // dialog, the actions and animations (their shared timer restarted), characters,
   // interfaces with their items, interaction, script registrations and
   // globals, the saved scene with its scroll and edge scrolling, the scroll
   // character, the texts, the language's reaction, the quake and the mouse
@@ -183,6 +186,25 @@ class THGameControl : public TGameControl, public TEventHandlerInterface {
   THText* GetCurrentText() const { return currentText_.get(); }
   const std::vector<std::unique_ptr<THText>>& GetCharacterTexts() const { return characterTexts_; }
   const std::vector<std::unique_ptr<THText>>& GetObjectTexts() const { return objectTexts_; }
+
+  // --- dialogs (gameControlDialogs.cpp) -------------------------------------
+  // A dialog runs while the choice area shows one: the mouse then only
+  // hovers and chooses its lines, the cursor is the current character's
+  // dialog cursor, lit over a line. Starting one while one runs does nothing.
+  void StartDialog(const TObjectHandle& dialog) override;
+  // Back to the active command's cursor.
+  void EndDialog() override;
+  TObjectHandle GetDialog() override;
+  bool IsDialogRunning() const;
+  // The choice area over the game; false while no dialog runs.
+  bool DrawDialog() override;
+  // After a savegame load: the area shows GameDialog again (no cursor
+  // change, no refusal: the area was reset with the running game).
+  void RestoreDialog();
+  TDialogArea& GetDialogArea() { return *dialogArea_; }
+  // The active command of the current character's first interface that has
+  // one, told to the character (or, when he has it already, to the game).
+  void RestoreActiveCommand();
 
   // --- keys (gameControlInput.cpp) ------------------------------------------
   void OnKeyDown(const std::string& text, int keyCode, int modifiers) override;
@@ -255,9 +277,12 @@ class THGameControl : public TGameControl, public TEventHandlerInterface {
   bool Init();
   bool InitCharacters();
   void InitInterfaces();
-  // The shown interface under the mouse, the last one first, makes its
-  // button or item the current object; false when none is there.
+  // Every shown interface under the mouse is listed; the first of them (the
+  // one on top) makes its button or item the current object. False when
+  // none is there.
   bool HitInterfaces(const TPoint& position);
+  // GameHideInterfaces, or a menu scene shown where the game hides them.
+  bool AreInterfacesHidden() const;
   // Gives the shown interfaces the current character's items when they
   // changed since the last frame.
   void SyncInterfaceItems();
@@ -320,6 +345,7 @@ class THGameControl : public TGameControl, public TEventHandlerInterface {
   std::unique_ptr<THText> currentText_;
   std::vector<std::unique_ptr<THText>> characterTexts_;
   std::vector<std::unique_ptr<THText>> objectTexts_;
+  std::unique_ptr<TDialogArea> dialogArea_;
   int movieKind_ = 0;
   bool moviePlaying_ = false;
   // The process-wide game control before this one: back when this one goes.

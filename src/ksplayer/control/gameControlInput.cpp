@@ -2,13 +2,17 @@
 // then Escape for the cut-scene and the game's key bindings under the rules
 // of keyActions.h. The mouse: what is under it, the game's own click
 // actions, walking by click and the object events of the interaction.
+#include <algorithm>
+
 #include "datastruct/datagrp.h"
 #include "kstables/gameXmlNames.h"
 #include "kstables/kestrovaneGame.h"
 #include "ksplayer/actionGame.h"
 #include "ksplayer/control/cursorControl.h"
 #include "ksplayer/control/gameControlEvth.h"
+#include "ksplayer/dialogArea.h"
 #include "ksplayer/interactionState.h"
+#include "ksplayer/runningGame.h"
 #include "ksplayer/sceneEvth.h"
 
 using namespace xmlname;
@@ -18,6 +22,10 @@ namespace {
 // Values of CharacterAnimState that the game may let hold the mouse back.
 constexpr int kCharacterAnimationState = 4;
 constexpr int kRandomAnimationState = 5;
+
+bool IsButtonPress(int code) {
+  return code == eEvtMouseLeftButtonDown || code == eEvtMouseRightButtonDown || code == eEvtMouseMiddleButtonDown;
+}
 
 }  // namespace
 
@@ -51,13 +59,30 @@ void THGameControl::OnKeyUp(const std::string& text, int keyCode, int modifiers)
   OnKeyDown(std::string(), ReleasedKeyCode(keyCode), modifiers);
 }
 
+bool THGameControl::AreInterfacesHidden() const {
+  const TObjectHandle gameObject = game_->GetGameObject();
+  if (gameObject.GetBool(GameHideInterfaces)) return true;
+  return gameObject.GetBool(GameAutoHideInterfacesInMenu) && IsShownSceneMenu();
+}
+
 void THGameControl::OnMouseMove(const TPoint& position) {
   cursorControl_->SetPosition(position.x, position.y);
-  if (!cursorControl_->IsVisible() || !scene_) return;
+  if (!cursorControl_->IsVisible() || !scene_ || !game_) return;
+  if (IsDialogRunning()) {
+    dialogArea_->UpdateHover(position);
+    return;
+  }
   lastMousePosition_ = position;
+  const TObjectList before = std::move(interfacesUnderMouse_);
   interfacesUnderMouse_.clear();
-  if (HitInterfaces(position)) return;
-  interaction_->SetCurrentObject(scene_->HitTest(position));
+  if (AreInterfacesHidden() || !HitInterfaces(position)) interaction_->SetCurrentObject(scene_->HitTest(position));
+  // An interface the mouse has left says so once.
+  for (const TObjectHandle& left : before) {
+    if (std::find(interfacesUnderMouse_.begin(), interfacesUnderMouse_.end(), left) != interfacesUnderMouse_.end())
+      continue;
+    const TObjectHandle action = left.GetLink(InterfaceLeaveAction);
+    if (!action.IsNull()) TGAction::AddRunningAction(action);
+  }
 }
 
 TObjectHandle THGameControl::CharacterInShownScene() const {
@@ -76,8 +101,16 @@ void THGameControl::StartGameAction(int field) {
 void THGameControl::OnMouseClick(const TPoint& position, int code) {
   if (!game_ || !scene_) return;
   TBusy busy(*this);
+  // While a text hides the cursor or a dialog runs, a click acts on its
+  // release only: the release of a press that had skipped the text or
+  // chosen the line, a frame or more later, would reach whatever that
+  // started (the next part, the scene under the mouse, the next lines).
   if (!cursorControl_->IsVisible()) {
-    SkipText();
+    if (!IsButtonPress(code)) SkipText();
+    return;
+  }
+  if (IsDialogRunning()) {
+    if (!IsButtonPress(code)) dialogArea_->Update();
     return;
   }
   const TObjectHandle gameObject = game_->GetGameObject();

@@ -2,7 +2,7 @@
 // GameInterfaces, made once the characters exist and kept until the game
 // goes. The current character's interfaces are the shown ones, in its order:
 // they get its items, are placed by their docking, painted over the scene
-// (the last one on top) and hit before the scene.
+// (the first one on top) and hit before the scene.
 #include <algorithm>
 
 #include "datastruct/datagrp.h"
@@ -13,6 +13,7 @@
 #include "ksplayer/control/interfaceDocking.h"
 #include "ksplayer/interactionState.h"
 #include "ksplayer/interfaceEvth.h"
+#include "ksplayer/sceneEvth.h"
 #include "ksplayer/itemGame.h"
 
 using namespace xmlname;
@@ -61,25 +62,48 @@ void THGameControl::UpdateInterfaces() {
 }
 
 void THGameControl::LayoutInterfaces(bool placeAtMouse, TGInterface* moved) {
+  if (!game_ || !scene_) return;
+  const std::vector<TGInterface*> shown = GetActiveInterfaces();
+  if (moved && std::find(shown.begin(), shown.end(), moved) == shown.end()) return;
   int width = 0, height = 0;
   GetGameSize(width, height);
   TFreeArea free{0, 0, width, height};
-  for (TGInterface* interface : GetActiveInterfaces()) {
-    const TObjectHandle& handle = interface->GetHandle();
+  // Over a menu and while the game hides them the scene has the whole area.
+  const bool placed = !scene_->IsInMenu() && !game_->GetGameObject().GetBool(GameHideInterfaces);
+  for (TGInterface* interface : placed ? shown : std::vector<TGInterface*>()) {
+    TObjectHandle handle = interface->GetHandle();
+    if (handle.IsNull()) continue;
     TDockedInterface docked;
     docked.docking = handle.GetInt(InterfaceDisplacement);
     docked.size = handle.GetInt(InterfaceSize);
-    docked.extent = interface->GetViewSize();
+    // The content size: the view may have been cut at the game area's edge.
+    docked.extent = {interface->GetWidth(), interface->GetHeight()};
     docked.offset = handle.GetPoint(InterfaceOffset);
     docked.screenOffset = interface->GetOffset();
     docked.dragged = placeAtMouse && interface == moved;
     const TPoint at = DockInterface(docked, {width, height}, lastMousePosition_, free);
+    handle.SetPoint(InterfacePosition, at, kWriteNotifyOnChange);
     interface->SetOffset(at.x, at.y);
+    interface->ResetScrollBounds(docked.extent.width, docked.extent.height);
+    interface->SetViewSize(std::max(0, std::min(docked.extent.width, width - at.x)),
+                           std::max(0, std::min(docked.extent.height, height - at.y)));
   }
+  // The scene keeps what the edge-docked interfaces left, its scroll held
+  // inside the smaller view.
+  scene_->SetOffset(free.left, free.top);
+  scene_->SetViewSize(std::max(0, free.width), std::max(0, free.height));
+  double x = 0, y = 0;
+  scene_->GetScrollPositionF(x, y);
+  scene_->SetScrollX(static_cast<float>(x));
+  scene_->SetScrollY(static_cast<float>(y));
+  game_->GetGameObject().SetPoint(GameScrollPosition, scene_->GetScrollPosition(), kWriteOnChange);
 }
 
 void THGameControl::PaintInterfaces() {
-  for (TGInterface* interface : GetActiveInterfaces()) interface->Paint();
+  if (!game_ || AreInterfacesHidden()) return;
+  // The first of the list ends on top, as it is the first hit.
+  const std::vector<TGInterface*> shown = GetActiveInterfaces();
+  for (auto it = shown.rbegin(); it != shown.rend(); ++it) (*it)->Paint();
 }
 
 TManagedObject* THGameControl::FindPlaceholderOfItem(const TObjectHandle& item) {
@@ -90,14 +114,14 @@ TManagedObject* THGameControl::FindPlaceholderOfItem(const TObjectHandle& item) 
 }
 
 bool THGameControl::HitInterfaces(const TPoint& position) {
-  const std::vector<TGInterface*> shown = GetActiveInterfaces();
-  for (auto it = shown.rbegin(); it != shown.rend(); ++it) {
-    if (!(*it)->IsInside(position)) continue;
-    interfacesUnderMouse_.push_back((*it)->GetHandle());
-    interaction_->SetCurrentObject((*it)->HitTest(position));
-    return true;
+  TGInterface* top = nullptr;
+  for (TGInterface* interface : GetActiveInterfaces()) {
+    if (!interface->IsInside(position)) continue;
+    interfacesUnderMouse_.push_back(interface->GetHandle());
+    if (!top) top = interface;
   }
-  return false;
+  if (top) interaction_->SetCurrentObject(top->HitTest(position));
+  return top != nullptr;
 }
 
 void THGameControl::SyncInterfaceItems() {

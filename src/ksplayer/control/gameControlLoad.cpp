@@ -195,6 +195,7 @@ bool THGameControl::Init() {
 
   if (!InitCharacters()) return false;
   InitInterfaces();
+  RestoreActiveCommand();
   LOG_MSG("Interfaces loaded. Needed time: %ld ms", static_cast<long>(stopwatch.Elapsed()));
   stopwatch.Restart();
 

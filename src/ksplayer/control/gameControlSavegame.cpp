@@ -60,6 +60,7 @@ void THGameControl::RestoreGameState() {
   MenuPauseStopwatch().Restart();
   SetScrollSpeed(static_cast<float>(gameObject.GetInt(GameScrollSpeed)) / 1000.0f);
   if (TGCharacter* current = FindCharacter(gameObject.GetLink(GameCurrentCharacter))) currentCharacter_ = current;
+  RestoreDialog();
   const TObjectHandle sceneToShow = gameObject.GetLink(GameCurrentScene);
   for (const auto& interface : interfaces_) interface->DeleteItems();
   if (scene_) scene_->DeleteReplacedObjects();

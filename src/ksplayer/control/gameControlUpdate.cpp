@@ -12,6 +12,7 @@
 #include "ksplayer/animationGame.h"
 #include "ksplayer/control/cursorControl.h"
 #include "ksplayer/control/gameControlEvth.h"
+#include "ksplayer/dialogArea.h"
 #include "ksplayer/interactionState.h"
 #include "ksplayer/sceneEvth.h"
 #include "mmedialib/soundInterface.h"
@@ -27,8 +28,9 @@ void THGameControl::Update() {
   TGAnimation::UpdateRunningAnimations();
   StepCharacters(false);
 
-  // The cursor's look: active over something usable.
-  if (interaction_->IsCurrentObjectUsable())
+  // The cursor's look: active over a dialog's line while a dialog runs,
+  // else over something usable.
+  if (IsDialogRunning() ? dialogArea_->HasHoveredLine() : interaction_->IsCurrentObjectUsable())
     cursorControl_->ShowActiveCursor();
   else
     cursorControl_->ShowInactiveCursor();

@@ -295,10 +295,12 @@ struct TSpan {
   int right = -1;
   int Centre() const { return (left + right) / 2; }
 };
-TSpan HeroColumns(const TScreenshot& frame, const TScreenshot& study) {
+// A smaller bottom leaves out the cursor's action text near the floor's
+// lower edge.
+TSpan HeroColumns(const TScreenshot& frame, const TScreenshot& study, int bottom = 300) {
   TSpan span;
   for (int x = 0; x < study.width; ++x)
-    for (int y = 180; y < 300; ++y) {
+    for (int y = 180; y < bottom; ++y) {
       const uint32_t a = frame.At(x, y), b = study.At(x, y);
       int difference = 0;
       for (int shift : {0, 8, 16}) difference += std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF));
@@ -387,13 +389,19 @@ TEST_F(GameControlProgram, AGameSavedByAnActionComesBackWithTheStartUpsSavegameN
 TEST_F(GameControlProgram, TheDemoSavedAtTheWindowComesBackThereWithTheStartUpsSavegameNumber) {
   // Escape ends the intro; the hero walks to the window and speaks; a click
   // ends his line, another on Save saves.
+  const fs::path saved = scratch.Path() / "saved.png";
   const std::string saving = "1 key Escape\n"
                              "5 move 630 5\n"
                              "130 move 300 317\n131 press left\n132 release left\n"
                              "134 press left\n135 release left\n"
+                             "150 capture " + saved.string() + "\n"
                              "160 quit\n";
   ASSERT_EQ(Play(kDemoGame, saving, std::chrono::seconds(240)), 0) << player.Stderr();
   ASSERT_TRUE(BookmarkAsMenuSavegame(1));
+  TScreenshot study, shot;
+  ASSERT_TRUE(ReadPng((fs::path(DEMO_DIR) / "pictures" / "study.png").string(), study));
+  ASSERT_TRUE(ReadPng(saved.string(), shot));
+  EXPECT_NEAR(HeroColumns(shot, study).Centre(), 114, 20) << "saved at the window";
 
   log = scratch.Path() / "second.log";
   const fs::path restored = scratch.Path() / "restored.png";
@@ -401,10 +409,9 @@ TEST_F(GameControlProgram, TheDemoSavedAtTheWindowComesBackThereWithTheStartUpsS
                  {"-nv", "-s", "1"}),
             0)
       << player.Stderr();
-  TScreenshot study, shot;
-  ASSERT_TRUE(ReadPng((fs::path(DEMO_DIR) / "pictures" / "study.png").string(), study));
   ASSERT_TRUE(ReadPng(restored.string(), shot));
-  EXPECT_NEAR(HeroColumns(shot, study).Centre(), 114, 20);
+  // Above the action text of the cursor on the floor ("Walk to" at y 280).
+  EXPECT_NEAR(HeroColumns(shot, study, 275).Centre(), 114, 20);
   EXPECT_THAT(Log(), ::testing::Not(HasSubstr("Error: ")));
 }
 

@@ -1,8 +1,7 @@
 // Dialogs in the real game control: a dialog shows its lines in the choice
 // area under the hero's dialog cursor (lit over a line), holds the mouse for
 // itself and the game's texts-or-dialog test, is drawn over the game, and
-// ends with a chosen line, giving the cursor back to the active command; a
-// savegame brings a running dialog back.
+// ends with a chosen line, giving the cursor back to the active command.
 #include <gtest/gtest.h>
 
 #include <set>
@@ -14,8 +13,6 @@
 #include "ksplayer/interactionState.h"
 #include "kstables/kestrovaneGame.h"
 #include "testGame.h"
-#include "testsupport/savegame_file.h"
-#include "testsupport/scratch_dir.h"
 
 namespace {
 
@@ -131,20 +128,6 @@ TEST_F(GameControlDialogs, ARunningDialogTakesTheMouseAndTheCursorUntilALineIsCh
   // Ending again changes nothing.
   control->EndDialog();
   EXPECT_TRUE(control->GetDialog().IsNull());
-}
-
-TEST_F(GameControlDialogs, ADialogSavedWhileItRunsOffersItsLinesAfterTheLoad) {
-  TKestrovaneGame& project = static_cast<TKestrovaneGame&>(*control->GetGameData());
-  control->StartDialog(dialog);
-  TScratchDir dir;
-  ASSERT_TRUE(WriteSavegameState(project, dir / "state.kbin"));
-  control->EndDialog();
-  ASSERT_TRUE(control->GetDialogArea().GetLines().empty());
-
-  ASSERT_TRUE(project.LoadSavegame(dir / "state.kbin", ""));
-  control->RestoreGameState();
-  EXPECT_EQ(control->GetDialog(), dialog);
-  EXPECT_EQ(control->GetDialogArea().GetLines(), (std::vector<std::string>{"AB", "BA"}));
 }
 
 }  // namespace

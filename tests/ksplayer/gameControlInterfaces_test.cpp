@@ -220,4 +220,26 @@ TEST_F(GameControlInterfaces, ABookmarkIsSavedFoundAndDeleted) {
   EXPECT_FALSE(run.control->SavegameExists(2));
 }
 
+// The bar shows again what the hero carried when the game was saved, not
+// what he carries when the savegame is loaded.
+TEST_F(GameControlInterfaces, TheBarShowsTheSavedItemsAfterALoad) {
+  ASSERT_TRUE(run.Start(game.Write()));
+  TObjectHandle loadedGiving, hero;
+  ASSERT_TRUE(run.control->GetGameData()->GetObject(giving.GetObjectId(), &loadedGiving, false));
+  ASSERT_TRUE(run.control->GetGameData()->GetObject(game.hero.GetObjectId(), &hero, false));
+  TGAction::AddRunningAction(loadedGiving);
+  run.Frame(10);
+  run.Frame(10);
+  ASSERT_NE(Shown()->ItemOnSlot(0), nullptr);
+  ASSERT_TRUE(run.control->SaveSavegameSlot(4));
+  hero.SetLinks(CharacterItems, {}, true);
+  run.Frame(10);
+  ASSERT_EQ(Shown()->ItemOnSlot(0), nullptr);
+
+  ASSERT_TRUE(run.control->LoadSavegameSlot(4));
+  ASSERT_NE(Shown(), nullptr);
+  ASSERT_NE(Shown()->ItemOnSlot(0), nullptr);
+  EXPECT_EQ(Shown()->ItemOnSlot(0)->GetHandle().GetName(), TUtf8String("Key"));
+}
+
 }  // namespace

@@ -3,14 +3,16 @@
 // games that cannot start, a game file named in capitals, a key bound to
 // quitting, Escape ending a cut-scene, a wide scene scrolling with the
 // pointer at its edge, a docked interface taking its room from the scene,
-// a dialog line chosen with a click, a shown text standing for its time,
-// and the demo played by mouse from the study to the end of its story.
+// a dialog line chosen with a click, a shown text standing for its time, a
+// game saved in one run coming back in the next through the start-up's
+// "-s", and the demo played by mouse from the study to the end of its story.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 #include "ksplayer/actionCommandTable.h"
 #include "playerRun.h"
@@ -37,12 +39,27 @@ class GameControlProgram : public ::testing::Test {
     player.Setenv("KSPLAYER_FRAME_MS", std::to_string(kFrameMs));
   }
   // Plays the game with the session's commands; answers the exit status.
-  int Play(const fs::path& gameFile, const std::string& session, std::chrono::seconds timeout = std::chrono::seconds(60)) {
+  int Play(const fs::path& gameFile, const std::string& session, std::chrono::seconds timeout = std::chrono::seconds(60),
+           const std::vector<std::string>& options = {}) {
     const fs::path feed = scratch.Path() / "session.txt";
     std::ofstream(feed) << session;
     player.Setenv("KSPLAYER_INPUT_FEED", feed.string());
-    player.Start({"-w", "-lf", log.string(), gameFile.string()});
+    std::vector<std::string> arguments = {"-w", "-lf", log.string()};
+    arguments.insert(arguments.end(), options.begin(), options.end());
+    arguments.push_back(gameFile.string());
+    player.Start(arguments);
     return player.Wait(timeout);
+  }
+  // The bookmark a run saved becomes the menu savegame of that number (what
+  // "-s" loads); no bookmark of that number is left.
+  ::testing::AssertionResult BookmarkAsMenuSavegame(int number) {
+    const std::string bookmark = "bookmark0" + std::to_string(number) + ".dat";
+    for (const auto& entry : fs::recursive_directory_iterator(scratch.Path()))
+      if (entry.path().filename() == bookmark) {
+        fs::rename(entry.path(), entry.path().parent_path() / ("savegame0" + std::to_string(number) + ".dat"));
+        return ::testing::AssertionSuccess();
+      }
+    return ::testing::AssertionFailure() << "no " << bookmark << " was saved";
   }
   std::string Log() const { return ReadText(log); }
 
@@ -278,10 +295,12 @@ struct TSpan {
   int right = -1;
   int Centre() const { return (left + right) / 2; }
 };
-TSpan HeroColumns(const TScreenshot& frame, const TScreenshot& study) {
+// A smaller bottom leaves out the cursor's action text near the floor's
+// lower edge.
+TSpan HeroColumns(const TScreenshot& frame, const TScreenshot& study, int bottom = 300) {
   TSpan span;
   for (int x = 0; x < study.width; ++x)
-    for (int y = 180; y < 300; ++y) {
+    for (int y = 180; y < bottom; ++y) {
       const uint32_t a = frame.At(x, y), b = study.At(x, y);
       int difference = 0;
       for (int shift : {0, 8, 16}) difference += std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF));
@@ -320,6 +339,80 @@ TEST_F(GameControlProgram, TheDemoPlaysFromItsIntroToQuitting) {
   EXPECT_NEAR(HeroColumns(second, study).Centre(), 320, 20);
   EXPECT_THAT(Log(), ::testing::Not(HasSubstr("Error: ")));
 }
+
+// The first run's start action moves the hero, sets script globals,
+// registers a frame handler (the game's definition script defines it),
+// saves into a bookmark and quits. Started with "-s 1" on that savegame as
+// menu savegame 1, the second run does not start the game afresh: the
+// restored handler runs and finds the globals and the hero as they were
+// saved.
+TEST_F(GameControlProgram, AGameSavedByAnActionComesBackWithTheStartUpsSavegameNumber) {
+  constexpr int kDefinitionScript = 1;
+  build.Script("Definitions",
+               "function tick()\n"
+               "  frames = frames + 1\n"
+               "  if frames ~= 5 then return end\n"
+               "  local at = getObject('Characters[Hero]'):getPoint(VCharacterPosition)\n"
+               "  print('restored visits ' .. visits .. ' hero at ' .. at.x .. ',' .. at.y)\n"
+               "end\n")
+      .SetInt(ScriptType, kDefinitionScript, kWriteOnChange);
+  const std::string script =
+      "visits = 3\n"
+      "frames = 0\n"
+      "registerEventHandler('mainLoop', 'tick')\n"
+      "getObject('Characters[Hero]'):setValue(VCharacterPosition, {x = 250, y = 410})\n"
+      "print('first run')\n";
+  const TObjectHandle start = build.Action(
+      "Start", {{eCmdExecuteLuaString, {}, {}, 0, 0, 0, script}, {eCmdLoadSaveAutosave, {}, {}, 1, 1, 0}, {eCmdQuitGame}});
+  game.project.gameObject.AddLink(GameStartAction, start, false);
+  const fs::path gameFile = game.Write();
+  ASSERT_EQ(Play(gameFile, "100 quit\n"), 0) << player.Stderr();
+  EXPECT_THAT(Log(), ::testing::Not(HasSubstr("restored visits")));
+  ASSERT_TRUE(BookmarkAsMenuSavegame(1));
+
+  log = scratch.Path() / "second.log";
+  ASSERT_EQ(Play(gameFile, "20 quit\n", std::chrono::seconds(60), {"-s", "1"}), 0) << player.Stderr();
+  EXPECT_EQ(CountOf(Log(), "first run"), 0) << "the start action ran again";
+  EXPECT_EQ(CountOf(Log(), "restored visits 3 hero at 250,410"), 1) << Log();
+  EXPECT_THAT(Log(), ::testing::Not(HasSubstr("Error: ")));
+
+  // A savegame number with no savegame starts the game from its beginning.
+  log = scratch.Path() / "third.log";
+  ASSERT_EQ(Play(gameFile, "100 quit\n", std::chrono::seconds(60), {"-s", "7"}), 0) << player.Stderr();
+  EXPECT_THAT(Log(), HasSubstr("savegame07.dat' could not be loaded: the game starts from its beginning."));
+  EXPECT_EQ(CountOf(Log(), "first run"), 1);
+}
+
+// The demo saved with its command bar's Save button while the hero stands
+// at the window comes back there when started with "-s", instead of starting
+// in the middle of the study.
+TEST_F(GameControlProgram, TheDemoSavedAtTheWindowComesBackThereWithTheStartUpsSavegameNumber) {
+  // Escape ends the intro; the hero walks to the window and speaks; a click
+  // ends his line, another on Save saves.
+  const fs::path saved = scratch.Path() / "saved.png";
+  const std::string saving = "1 key Escape\n"
+                             "5 move 630 5\n"
+                             "130 move 300 317\n131 press left\n132 release left\n"
+                             "134 press left\n135 release left\n"
+                             "150 capture " + saved.string() + "\n"
+                             "160 quit\n";
+  ASSERT_EQ(Play(kDemoGame, saving, std::chrono::seconds(240)), 0) << player.Stderr();
+  ASSERT_TRUE(BookmarkAsMenuSavegame(1));
+  TScreenshot study, shot;
+  ASSERT_TRUE(ReadPng((fs::path(DEMO_DIR) / "pictures" / "study.png").string(), study));
+  ASSERT_TRUE(ReadPng(saved.string(), shot));
+  EXPECT_NEAR(HeroColumns(shot, study).Centre(), 114, 20) << "saved at the window";
+
+  log = scratch.Path() / "second.log";
+  const fs::path restored = scratch.Path() / "restored.png";
+  ASSERT_EQ(Play(kDemoGame, "3 move 630 5\n10 capture " + restored.string() + "\n11 quit\n", std::chrono::seconds(240),
+                 {"-nv", "-s", "1"}),
+            0)
+      << player.Stderr();
+  ASSERT_TRUE(ReadPng(restored.string(), shot));
+  // Above the action text of the cursor on the floor ("Walk to" at y 280).
+  EXPECT_NEAR(HeroColumns(shot, study, 275).Centre(), 114, 20);
+  EXPECT_THAT(Log(), ::testing::Not(HasSubstr("Error: ")));
 
 // The share of pixels in the rectangle that pass the test.
 template <typename TTest>

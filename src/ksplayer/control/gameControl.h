@@ -20,6 +20,7 @@ class THScene;
 class TGCharacter;
 class TGInterface;
 class TManagedObject;
+class TMSavegame;
 
 // The key code that a text-input event carries: it equals no key code, so it
 // never starts a key action.
@@ -131,6 +132,10 @@ class TGameControl : public TMasterControl {
   virtual bool SavegameExists(int code) { return false; }
   virtual bool SaveSavegameSlot(int slot) { return false; }
   virtual bool LoadSavegameSlot(int slot) { return false; }
+  // Loads that savegame file (a menu savegame or a bookmark), switching to
+  // the game file it was saved from first; false, with the running game
+  // left as it was, when its file does not open as a savegame.
+  virtual bool LoadSavegame(TMSavegame& savegame) { return false; }
   virtual bool DeleteSavegame(int slot) { return false; }
   virtual bool IsLoadingSavegame() { return false; }
   // The menu scene's savegame list: the numbers of the menu savegames,

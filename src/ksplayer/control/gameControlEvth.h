@@ -124,16 +124,19 @@ class THGameControl : public TGameControl, public TEventHandlerInterface {
   void SetMainLoopHandlers(std::vector<std::string> names) override { mainLoopHandlers_ = std::move(names); }
 
   // --- savegames (gameControlSavegame.cpp) ----------------------------------
-  // Before the state is written: the scene and scroll to save (the playable
-  // scene behind a menu), the running actions and animations, the
-  // characters, the script event registrations and globals. After writing
-  // the state the saver empties the ScriptVariables table and sets
-  // GameCurrentScene back to the shown scene (a menu's).
+  // Before the state is written: the savegame's title, the scene and scroll
+  // to save (the playable scene behind a menu), the dialog, the texts' times,
+  // the running actions and animations, the characters, the script event
+  // registrations and globals. After writing the state the saver empties
+  // the ScriptVariables table and sets GameCurrentScene back to the shown
+  // scene (a menu's).
   void PrepareSave();
-  // After a state was loaded into the project: the actions and animations,
-  // characters, interaction, interfaces, script registrations and globals,
-  // the saved scene with its scroll and edge scrolling, the language's
-  // reaction, the quake and the mouse position.
+  // After a state was loaded into the project: the current character, the
+  // dialog, the actions and animations (their shared timer restarted), characters,
+  // interfaces with their items, interaction, script registrations and
+  // globals, the saved scene with its scroll and edge scrolling, the scroll
+  // character, the texts, the language's reaction, the quake and the mouse
+  // position.
   void RestoreGameState();
   // Loads a savegame file. Its container must open and hold a game state
   // before anything changes; a savegame of another game file (its stored
@@ -230,11 +233,19 @@ class THGameControl : public TGameControl, public TEventHandlerInterface {
 
   // --- savegames (gameControlSavegames.cpp) ---------------------------------
   // Slot 0 and up: the bookmark of that number; -1: the menu's selected
-  // savegame; -3 (exists only): any menu savegame.
+  // savegame (saving past the end of its list makes a new one); -2 (exists
+  // only): the menu's savegame under the mouse; -3 (exists only): any menu
+  // savegame.
   bool SavegameExists(int code) override;
   bool SaveSavegameSlot(int slot) override;
   bool LoadSavegameSlot(int slot) override;
+  // Reads the savegame's game file name, then loads it (LoadSavegameFile).
+  bool LoadSavegame(TMSavegame& savegame) override;
   bool DeleteSavegame(int slot) override;
+  // A menu scene's savegame list: the menu savegames of the savegame
+  // directory.
+  bool ListSavegameNumbers(std::vector<int>& numbers) override;
+  std::unique_ptr<TSavegameSlot> CreateSavegameSlot(int number, int width, int height) override;
 
   // --- the game object's fields (gameControlEvth.cpp) -----------------------
   void OnEvent(int key, int fieldId, TKestrovaneObject* linked) override;
@@ -275,8 +286,10 @@ class THGameControl : public TGameControl, public TEventHandlerInterface {
   // Gives the shown interfaces the current character's items when they
   // changed since the last frame.
   void SyncInterfaceItems();
-  // The savegame file of a slot code; null when the code names none.
-  std::unique_ptr<TMSavegame> SavegameOfSlot(int slot);
+  // The savegame of a slot code: a new bookmark (kept in made) for a
+  // number, the menu's selected slot for -1 (with create, a new one after
+  // the last when the selection is past the end); null when none.
+  TMSavegame* SavegameOfSlot(int slot, bool create, std::unique_ptr<TMSavegame>& made);
   // One run-time character per character of the game, in table order, each
   // at its start object; the first character is the current one.
   void CreateCharacters();

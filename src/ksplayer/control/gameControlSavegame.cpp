@@ -9,13 +9,17 @@
 #include "baselib/log.h"
 #include "baselib/memfile.h"
 #include "baselib/standardpaths.h"
+#include "baselib/stopwatch.h"
 #include "kstables/kestrovaneGame.h"
 #include "kstables/gameXmlNames.h"
 #include "ksplayer/actionGame.h"
 #include "ksplayer/animationGame.h"
 #include "ksplayer/characterGame.h"
 #include "ksplayer/interactionState.h"
+#include "ksplayer/interfaceEvth.h"
+#include "ksplayer/menuPause.h"
 #include "ksplayer/savegameState.h"
+#include "ksplayer/savegameTitle.h"
 #include "ksplayer/sceneEvth.h"
 #include "ksplayer/scripting/scriptSavegameState.h"
 
@@ -24,6 +28,10 @@ using namespace xmlname;
 void THGameControl::PrepareSave() {
   if (!game_) return;
   TObjectHandle gameObject = game_->GetGameObject();
+  // The title a menu shows under the savegame: where the hero stands, when.
+  if (currentCharacter_)
+    gameObject.SetString(GameSaveGameName, MakeSavegameName(currentCharacter_->GetHandle().GetLink(CharacterScene)),
+                         kWriteNotifyOnChange);
   // A menu shown over the game saves the playable scene behind it.
   if (scene_) {
     TObjectHandle scene;
@@ -32,24 +40,38 @@ void THGameControl::PrepareSave() {
     if (!scene.IsEmpty()) gameObject.AddLink(GameCurrentScene, scene, false);
     gameObject.SetPoint(GameScrollPosition, scroll, kWriteOnChange);
   }
+  const TObjectHandle dialog = GetDialog();
+  if (dialog.IsEmpty())
+    gameObject.ClearLink(GameDialog, false);
+  else
+    gameObject.AddLink(GameDialog, dialog, false);
+  StoreTextTimes();
   TGAction::PrepareRunningActionsForSave();
   TGAnimation::PrepareRunningAnimationsForSave();
   for (TGCharacter* character : GetCharacters()) character->SaveState();
-  StoreTextTimes();
   SaveScriptState(*this, *game_);
 }
 
 void THGameControl::RestoreGameState() {
   if (!game_) return;
   TObjectHandle gameObject = game_->GetGameObject();
+  // The loaded pauses and frames count from now; a menu's pause before the
+  // load does not shift them.
+  MenuPauseStopwatch().Restart();
   SetScrollSpeed(static_cast<float>(gameObject.GetInt(GameScrollSpeed)) / 1000.0f);
+  if (TGCharacter* current = FindCharacter(gameObject.GetLink(GameCurrentCharacter))) currentCharacter_ = current;
+  RestoreDialog();
   const TObjectHandle sceneToShow = gameObject.GetLink(GameCurrentScene);
+  for (const auto& interface : interfaces_) interface->DeleteItems();
   if (scene_) scene_->DeleteReplacedObjects();
   TGAction::LoadActions();
   TGAnimation::LoadAnimations();
   for (TGCharacter* character : GetCharacters()) character->RestoreState();
-  if (interaction_) interaction_->LoadSavedObject();
+  // The items first (the current character's), then what the interfaces
+  // showed of them.
   UpdateInterfaces();
+  for (const auto& interface : interfaces_) interface->Restore();
+  if (interaction_) interaction_->LoadSavedObject();
   RestoreScriptState(*this, *game_);
 
   if (scene_ && !sceneToShow.IsEmpty()) {
@@ -57,10 +79,11 @@ void THGameControl::RestoreGameState() {
     scene_->EnterScene(sceneToShow, false);
     scene_->SetEdgeScrollEnabled(sceneToShow.GetBool(SceneScrollOnEdges) && !gameObject.GetBool(GameScrollTo));
   }
+  // The view follows the saved scroll character, or the current one.
+  if (!FindCharacter(gameObject.GetLink(GameScrollCharacter)) && currentCharacter_)
+    gameObject.AddLink(GameScrollCharacter, currentCharacter_->GetHandle(), false);
   // After the scene: an object's text goes onto its drawn object.
   RestoreTexts();
-  // A dialog saved while it ran offers its lines again (none: the area empties).
-  RestoreDialog();
   // Setting the language again runs its reaction (the texts' language).
   const TObjectHandle language = gameObject.GetLink(GameStandardLanguage);
   gameObject.ClearLink(GameStandardLanguage, false);

@@ -2,7 +2,10 @@
 // actions, frames of the animations, the elapsed times of the texts' parts)
 // is written into the project, then the project's savegame state into the
 // slot's file. Numbered slots are the bookmarks that action parts name; the
-// menu's slot (-1) is the selected savegame of the shown menu scene.
+// menu's slot (-1) is the selected savegame of the shown menu scene (a new
+// one after the last when a save finds the selection past the end of the
+// list), -2 the one under the mouse. The start-up option "-s N" names menu
+// savegame N instead and loads it through LoadSavegame.
 #include "baselib/log.h"
 #include "kstables/gameXmlNames.h"
 #include "kstables/kestrovaneGame.h"
@@ -16,27 +19,43 @@
 namespace {
 
 constexpr int kMenuSlot = -1;
+constexpr int kSlotUnderMouse = -2;
 constexpr int kAnySavegame = -3;
 
 }  // namespace
 
-std::unique_ptr<TMSavegame> THGameControl::SavegameOfSlot(int slot) {
-  if (slot >= 0) return std::make_unique<TMSavegame>(true, slot, 0, 0);
-  if (slot == kMenuSlot && scene_)
-    if (TSavegameSlot* selected = scene_->GetSelectedSavegame(false))
-      return std::make_unique<TMSavegame>(false, selected->GetSlot(), 0, 0);
+TMSavegame* THGameControl::SavegameOfSlot(int slot, bool create, std::unique_ptr<TMSavegame>& made) {
+  if (slot >= 0) {
+    made = std::make_unique<TMSavegame>(true, slot, 0, 0);
+    return made.get();
+  }
+  // The menu's own slot object: it has the thumbnail size of the menu's
+  // savegame areas and shows what is saved into it.
+  if (slot == kMenuSlot && scene_) return dynamic_cast<TMSavegame*>(scene_->GetSelectedSavegame(create));
   return nullptr;
+}
+
+bool THGameControl::ListSavegameNumbers(std::vector<int>& numbers) { return ::ListSavegameNumbers(numbers); }
+
+std::unique_ptr<TSavegameSlot> THGameControl::CreateSavegameSlot(int number, int width, int height) {
+  return std::make_unique<TMSavegame>(false, number, width, height);
 }
 
 bool THGameControl::SavegameExists(int code) {
   if (code == kAnySavegame) return HasAnySavegame();
-  const std::unique_ptr<TMSavegame> savegame = SavegameOfSlot(code);
+  if (code == kSlotUnderMouse) {
+    auto* under = scene_ ? dynamic_cast<TMSavegame*>(scene_->FindSavegameAt(lastMousePosition_)) : nullptr;
+    return under && under->Exists();
+  }
+  std::unique_ptr<TMSavegame> made;
+  const TMSavegame* savegame = SavegameOfSlot(code, false, made);
   return savegame && savegame->Exists();
 }
 
 bool THGameControl::SaveSavegameSlot(int slot) {
   if (!game_) return false;
-  const std::unique_ptr<TMSavegame> savegame = SavegameOfSlot(slot);
+  std::unique_ptr<TMSavegame> made;
+  TMSavegame* savegame = SavegameOfSlot(slot, true, made);
   if (!savegame) {
     LOG_ERR("The game is not saved: there is no savegame slot %d", slot);
     return false;
@@ -48,17 +67,35 @@ bool THGameControl::SaveSavegameSlot(int slot) {
   game_->ClearTable(eScriptVariables);
   // PrepareSave stored the playable scene behind a menu.
   gameObject.AddLink(xmlname::GameCurrentScene, shownScene, false);
+  // The menu shows what was just saved: a new slot comes onto the page and
+  // the saved one reads its title and thumbnail again.
+  if (saved && slot == kMenuSlot && scene_) {
+    savegame->SetActive(false);
+    scene_->ActivateSavegamePage();
+  }
   return saved;
 }
 
 bool THGameControl::LoadSavegameSlot(int slot) {
-  const std::unique_ptr<TMSavegame> savegame = SavegameOfSlot(slot);
-  if (!savegame) return false;
-  savegame->ReadInfo();
-  return LoadSavegameFile(savegame->GetFileName(), savegame->GetGameFileName());
+  std::unique_ptr<TMSavegame> made;
+  TMSavegame* savegame = SavegameOfSlot(slot, false, made);
+  return savegame && LoadSavegame(*savegame);
+}
+
+bool THGameControl::LoadSavegame(TMSavegame& savegame) {
+  savegame.ReadInfo();
+  // Copies: a menu's slot object goes with its scene when the load switches
+  // to another game file.
+  const std::filesystem::path file = savegame.GetFileName();
+  const std::string gameFile = savegame.GetGameFileName();
+  return LoadSavegameFile(file, gameFile);
 }
 
 bool THGameControl::DeleteSavegame(int slot) {
-  const std::unique_ptr<TMSavegame> savegame = SavegameOfSlot(slot);
-  return savegame && savegame->Delete();
+  std::unique_ptr<TMSavegame> made;
+  TMSavegame* savegame = SavegameOfSlot(slot, false, made);
+  if (!savegame || !savegame->Delete()) return false;
+  // The menu's list no longer shows the deleted savegame.
+  if (slot == kMenuSlot && scene_) scene_->RemoveSelectedSavegame();
+  return true;
 }

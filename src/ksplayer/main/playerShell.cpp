@@ -25,6 +25,7 @@
 #include "ksplayer/main/scriptedInput.h"
 #include "ksplayer/main/miniDumper.h"
 #include "ksplayer/main/staticSetup.h"
+#include "ksplayer/savegameManaged.h"
 #include "mmedialib/soundInterface.h"
 #include "platform/terminationSignals.h"
 #include "platform/userdirs.h"
@@ -212,12 +213,17 @@ bool TPlayerShell::Init() {
     const TObjectHandle loaded = gameControl_->GetGameData()->GetGameObject();
     gameControl_->PlayMovie(loaded.GetPath(GameIntro), loaded.GetBool(GameFullScreenIntro), 3);
   }
+  // "-s N" names menu savegame N (not bookmark N, which the action parts'
+  // numbers name). One that does not load starts the game from its
+  // beginning rather than leaving the window without a scene.
   if (values_.savegameSlot >= 0) {
-    gameControl_->LoadSavegameSlot(values_.savegameSlot);
-  } else {
-    gameControl_->ShowCurrentScene();
-    gameControl_->RunStartAction();
+    TMSavegame savegame(false, values_.savegameSlot, 0, 0);
+    if (gameControl_->LoadSavegame(savegame)) return true;
+    LOG_ERR("The savegame '%s' could not be loaded: the game starts from its beginning.",
+            savegame.GetFileName().c_str());
   }
+  gameControl_->ShowCurrentScene();
+  gameControl_->RunStartAction();
   return true;
 }
 

@@ -6,6 +6,7 @@
 #include "ksplayer/animationGame.h"
 #include "ksplayer/control/gameControl.h"
 #include "ksplayer/scripting/scriptEventHandlers.h"
+#include "ksplayer/textGame.h"
 #include "kstables/gameXmlNames.h"
 
 namespace {
@@ -16,6 +17,8 @@ TEventRegistrations CurrentRegistrations(TGameControl& control) {
   registrations.mouseEvent = control.GetMouseEventHandlers();
   registrations.animationStarted = TGAnimation::GetStartedHandler();
   registrations.animationStopped = TGAnimation::GetStoppedHandler();
+  registrations.textStarted = TGText::GetStartedHandler();
+  registrations.textStopped = TGText::GetStoppedHandler();
   return registrations;
 }
 
@@ -33,6 +36,8 @@ void RestoreEventHandlers(TGameControl& control, TKestrovane& project) {
   control.SetMouseEventHandlers(registrations.mouseEvent);
   TGAnimation::SetStartedHandler(registrations.animationStarted);
   TGAnimation::SetStoppedHandler(registrations.animationStopped);
+  TGText::SetStartedHandler(registrations.textStarted);
+  TGText::SetStoppedHandler(registrations.textStopped);
 }
 
 void SaveScriptState(TGameControl& control, TKestrovane& project) {

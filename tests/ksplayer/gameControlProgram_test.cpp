@@ -413,6 +413,7 @@ TEST_F(GameControlProgram, TheDemoSavedAtTheWindowComesBackThereWithTheStartUpsS
   // Above the action text of the cursor on the floor ("Walk to" at y 280).
   EXPECT_NEAR(HeroColumns(shot, study, 275).Centre(), 114, 20);
   EXPECT_THAT(Log(), ::testing::Not(HasSubstr("Error: ")));
+}
 
 // The share of pixels in the rectangle that pass the test.
 template <typename TTest>

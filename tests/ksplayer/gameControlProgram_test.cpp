@@ -19,6 +19,7 @@
 #include "pngRead.h"
 #include "testGame.h"
 #include "testsupport/action_builder.h"
+#include "testsupport/gl_test_window.h"
 
 namespace {
 
@@ -423,15 +424,7 @@ double ShareOf(const TScreenshot& shot, TRect area, TTest test) {
     for (int x = area.x; x < area.x + area.width; ++x) passed += test(shot.At(x, y), x, y) ? 1 : 0;
   return static_cast<double>(passed) / (area.width * area.height);
 }
-bool IsBrass(uint32_t p) {
-  const int r = p & 0xFF, g = (p >> 8) & 0xFF, b = (p >> 16) & 0xFF;
-  return r > 170 && g > 130 && g < 210 && b < 110;
-}
-bool IsNear(uint32_t a, uint32_t b, int tolerance) {
-  for (int shift : {0, 8, 16})
-    if (std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)) > tolerance) return false;
-  return true;
-}
+bool IsBrass(uint32_t p) { return Red(p) > 170 && Green(p) > 130 && Green(p) < 210 && Blue(p) < 110; }
 
 TEST_F(GameControlProgram, TheGardenKeyPlaysFromTheStudyToItsEnd) {
   // The whole story by mouse, on 40 ms frames: the hero takes the key from
@@ -520,17 +513,17 @@ TEST_F(GameControlProgram, TheGardenKeyPlaysFromTheStudyToItsEnd) {
   // The garden's sky where the study has its wall.
   ASSERT_TRUE(ReadPng(garden.string(), shot));
   const uint32_t sky = shot.At(320, 20);
-  EXPECT_GT(static_cast<int>((sky >> 16) & 0xFF), static_cast<int>(sky & 0xFF) + 60) << std::hex << sky;
+  EXPECT_GT(Blue(sky), Red(sky) + 60) << std::hex << sky;
   // The dialog's panel over the command bar; once "Lovely roses!" was said
   // it is no longer offered: two lines, then one less.
   TScreenshot panel;
   ASSERT_TRUE(ReadPng((fs::path(DEMO_DIR) / "pictures" / "dialog_panel.png").string(), panel));
   const auto onPanel = [&panel](const TScreenshot& frame) {
-    return ShareOf(frame, {300, 302, 300, 56}, [&](uint32_t p, int x, int y) { return IsNear(p, panel.At(x, y - 300), 12); });
+    return ShareOf(frame, {300, 302, 300, 56}, [&](uint32_t p, int x, int y) { return IsNearColour(p, panel.At(x, y - 300), 12); });
   };
   // Three lines do not fit: the arrow that scrolls down is shown; two do.
   const auto downArrow = [](const TScreenshot& frame) {
-    return ShareOf(frame, {618, 334, 16, 20}, [](uint32_t p, int, int) { return IsNear(p, 0x7896AA, 20); });
+    return ShareOf(frame, {618, 334, 16, 20}, [](uint32_t p, int, int) { return IsNearColour(p, 0x7896AA, 20); });
   };
   ASSERT_TRUE(ReadPng(dialog.string(), shot));
   EXPECT_GT(onPanel(shot), 0.95);
@@ -541,7 +534,7 @@ TEST_F(GameControlProgram, TheGardenKeyPlaysFromTheStudyToItsEnd) {
   // The hero's last line over the two of them.
   ASSERT_TRUE(ReadPng(lastLine.string(), shot));
   EXPECT_GT(ShareOf(shot, {230, 120, 360, 50}, [](uint32_t p, int, int) {
-              return (p & 0xFF) > 200 && ((p >> 8) & 0xFF) > 200 && ((p >> 16) & 0xFF) < 170;
+              return Red(p) > 200 && Green(p) > 200 && Blue(p) < 170;
             }),
             0.03);
 }

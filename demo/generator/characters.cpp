@@ -78,14 +78,15 @@ void BuildComments(TDemoProject& demo, TDemoContext& context, TObjectHandle char
   character.AddLink(CharacterCurrentCommentSet, comments, false);
 }
 
-void DialogLine(TDemoProject& demo, const TObjectHandle& dialog, const char* line, const char* answer, int afterwards,
-                bool once) {
+TObjectHandle DialogLine(TDemoProject& demo, const TObjectHandle& dialog, const char* line, const char* answer,
+                         int afterwards, bool once) {
   TObjectHandle part = demo.Create(eDialogParts, dialog, DialogDialogParts);
   demo.Text(part, DialogPartText, line);
   if (answer) demo.Text(part, DialogPartAnswerText, answer);
   part.SetInt(DialogPartReturn, afterwards, kWriteOnChange);
   part.SetBool(DialogPartRemove, once, kWriteOnChange);
   part.SetBool(DialogPartAvailable, true, kWriteOnChange);
+  return part;
 }
 
 // The panel behind the dialog's lines, over the command bar, and the two
@@ -160,9 +161,14 @@ void BuildGardener(TDemoProject& demo, TDemoContext& context) {
   TObjectHandle dialog = demo.Create(eDialogs, gardener, CharacterDialogs, "Chat with the gardener");
   DialogLine(demo, dialog, "Lovely roses!", "Thank you. They took me twenty years.", 0, true);
   DialogLine(demo, dialog, "Have you seen a brass key?", "Keys? I only keep seeds, young one.", 0, false);
-  DialogLine(demo, dialog, "Goodbye.", "Mind the tulips on your way out.", 2, false);
+  TObjectHandle goodbye = DialogLine(demo, dialog, "Goodbye.", "Mind the tulips on your way out.", 2, false);
+  // The end of the story: after the farewell the hero has the last word and
+  // the game ends.
+  TObjectHandle ending = demo.Action(goodbye, DialogPartAction, kOnOtherAction, {}, {}, "The end");
+  demo.Say(ending, "The key found, the garden open. What a fine day after all.");
+  demo.Part(ending, kPartQuitGame);
 
-  TObjectHandle talk = demo.Action(gardener, CharacterActions, kOnCommand, context.talkCommand);
+  TObjectHandle talk = demo.Action(gardener, CharacterActions, kOnCommand, context.talkCommand, {}, "Talk to the gardener");
   demo.Part(talk, kPartStartDialog, dialog);
   demo.Say(demo.Action(gardener, CharacterActions, kOnCommand, context.lookCommand),
            "The gardener. He looks busy but friendly.");

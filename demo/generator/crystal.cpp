@@ -60,7 +60,9 @@ void BuildCrystal(TDemoProject& demo, TDemoContext& context) {
   TObjectHandle crystal = demo.Create(eCharacters, demo.Game(), GameCharacterLinks, "Crystal");
   demo.Text(crystal, CharacterName, "crystal");
   crystal.AddLink(CharacterStartObject, place, false);
-  crystal.SetBool(CharacterScale, false, kWriteOnChange);
+  // The factor applies to scaled characters only; unscaled, the gem was
+  // drawn at the model's full size, hanging from the ceiling.
+  crystal.SetBool(CharacterScale, true, kWriteOnChange);
   crystal.SetInt(CharacterScaleFactor, kCrystalScalePercent, kWriteOnChange);
 
   TObjectHandle outfit = demo.Create(eOutfits, crystal, CharacterCurrentOutfit, "Glass");

@@ -109,7 +109,8 @@ void BuildStudyObjects(TDemoProject& demo, TDemoContext& context);
 void BuildGardenObjects(TDemoProject& demo, TDemoContext& context);
 // Butterflies the flowers let fly up when used.
 void BuildButterflies(TDemoProject& demo, TDemoContext& context);
-// The hero and the gardener with their outfits, comments and the dialog.
+// The hero and the gardener with their outfits, comments and the dialog,
+// whose farewell ends the game.
 void BuildHero(TDemoProject& demo, TDemoContext& context);
 void BuildGardener(TDemoProject& demo, TDemoContext& context);
 // A turning crystal in the study: a 3-D model written by the generator as

@@ -40,9 +40,11 @@ void BuildFonts(TDemoProject& demo, TDemoContext& context) {
   for (const TGlyphBox& box : boxes) letters.push_back({box.x, box.y, box.width, box.height});
   bar.SetVRect(FontLetters, letters, kWriteOnChange);
   bar.SetString(FontAlphabet, kBitmapAlphabet, kWriteOnChange);
-  bar.SetInt(FontSpaceWidth, kBitmapPixelSize / 3, kWriteOnChange);
-  // The boxes carry a pixel of outline on each side: let them overlap.
-  bar.SetInt(FontLetterSpacing, -2, kWriteOnChange);
+  // The boxes carry a pixel of outline on each side: let them overlap. The
+  // space's advance takes the overlap too, so it is as wide as the face's.
+  constexpr int kLetterSpacing = -2;
+  bar.SetInt(FontSpaceWidth, kBitmapPixelSize / 3 - kLetterSpacing, kWriteOnChange);
+  bar.SetInt(FontLetterSpacing, kLetterSpacing, kWriteOnChange);
   bar.SetInt(VerticalLetterSpacing, 2, kWriteOnChange);
   context.barFont = bar;
 

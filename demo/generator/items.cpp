@@ -49,7 +49,7 @@ void BuildKeyItem(TDemoProject& demo, TDemoContext& context) {
   onDesk.AddLink(ObjectCondition, context.keyTaken, false);
   onDesk.SetBool(ObjectConditionNegate, true, kWriteOnChange);
 
-  TObjectHandle take = demo.Action(onDesk, ObjectActions, kOnCommand, context.takeCommand);
+  TObjectHandle take = demo.Action(onDesk, ObjectActions, kOnCommand, context.takeCommand, {}, "Take the key");
   demo.Part(take, kPartAddRemoveItem, context.keyItem, {}, 0, 1);
   demo.Part(take, kPartSetCondition, context.keyTaken, {}, 0);
   demo.Say(take, "Got it!");

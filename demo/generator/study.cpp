@@ -64,14 +64,15 @@ void BuildStudyObjects(TDemoProject& demo, TDemoContext& context) {
   demo.Say(look, "The door to the garden. Locked, of course.");
   demo.Part(look, kPartEndIf);
 
-  TObjectHandle unlock = demo.Action(door, ObjectActions, kOnCommand, context.useCommand, context.keyItem);
+  TObjectHandle unlock =
+      demo.Action(door, ObjectActions, kOnCommand, context.useCommand, context.keyItem, "Unlock the door");
   demo.Part(unlock, kPartSetCondition, context.doorUnlocked, {}, 0);
   demo.Part(unlock, kPartAddRemoveItem, context.keyItem, {}, 1);
   // PLAY_SOUND: Path the sound, Int its volume, AltInt its balance (right).
   demo.Part(unlock, kPartPlaySound, {}, {}, 90, 60).SetPath(ActionPartPath, context.lockClickSound, kWriteOnChange);
   demo.Say(unlock, "Click! The door is unlocked.");
 
-  TObjectHandle open = demo.Action(door, ObjectActions, kOnCommand, context.useCommand);
+  TObjectHandle open = demo.Action(door, ObjectActions, kOnCommand, context.useCommand, {}, "Open the door");
   demo.Part(open, kPartIfCondition, context.doorUnlocked, {}, 0);
   demo.Part(open, kPartChangeScene, context.gardenGateSpot, {}, 1, -1);
   demo.Part(open, kPartElse);

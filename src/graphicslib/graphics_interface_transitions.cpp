@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "baselib/clock.h"
 #include "baselib/signalslot.h"
 #include "baselib/stopwatch.h"
 #include "graphicslib/graphics_interface.h"
@@ -141,6 +142,7 @@ class TTransition {
     stopwatch.Restart();
     do {
       frame(Progress(stopwatch.Elapsed(), durationMs));
+      GetClock().OnFrameShown();
     } while (stopwatch.Elapsed() < durationMs);
   }
 

@@ -54,6 +54,8 @@ class TPaintControl {
 
   // A screen point in this control's content coordinates.
   TPoint ScreenToView(const TPoint& p) const { return {p.x + scrollX_ - offsetX_, p.y + scrollY_ - offsetY_}; }
+  // A point of this control's content on the screen: where its pictures go.
+  TPoint ViewToScreen(const TPoint& p) const { return {p.x - scrollX_ + offsetX_, p.y - scrollY_ + offsetY_}; }
 
  private:
   bool visible_ = true;

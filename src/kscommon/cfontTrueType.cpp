@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "graphicslib/freetypeFont.h"
+#include "graphicslib/paint_control.h"
 #include "kscommon/cfont.h"
 #include "kscommon/textLayout.h"
 
@@ -24,9 +25,14 @@ void TCFont::TrueTypeDrawLines(const std::vector<std::string>& lines, const std:
   trueType_->SetAlpha(alpha);
   int block = 0;
   for (const int width : widths) block = std::max(block, width);
-  int y = position.y;
+  // Bitmap letters are pictures, placed by the current paint control (its
+  // offset and scroll); TrueType letters go where they are told, so they are
+  // told the same place: a speaker's line in a scrolled scene stays over him.
+  const TPaintControl* control = TPaintControl::GetCurrent();
+  const TPoint at = control ? control->ViewToScreen(position) : position;
+  int y = at.y;
   for (size_t i = 0; i < lines.size(); ++i) {
-    const int x = ::AlignX(kind, position.x, i < widths.size() ? widths[i] : 0, block);
+    const int x = ::AlignX(kind, at.x, i < widths.size() ? widths[i] : 0, block);
     trueType_->DrawString(x, y, lines[i], kFullScale, nullptr, true);
     y += trueType_->GetLineHeight();
   }

@@ -190,3 +190,36 @@ TEST(SceneTransitions, MissingPicturesAndReceiversAreSkipped) {
   renderer.PlayTransition(5, 1000, nullptr, nullptr, nullptr, nullptr);
   EXPECT_THAT(renderer.log, ElementsAreArray({kBegin, kEnd, kBegin, kEnd}));
 }
+
+namespace {
+
+// Time that moves only by frames, as in a scripted session of the player:
+// each frame the transition shows moves it on by the step.
+class TFrameClock : public TClock {
+ public:
+  explicit TFrameClock(int stepMs) : stepMs_(stepMs) { previous_ = SetClock(this); }
+  ~TFrameClock() override { SetClock(previous_); }
+  int64_t ReadCounter() const override { return nowMs_; }
+  int64_t CounterFrequency() const override { return 1000; }
+  void OnFrameShown() const override {
+    ++frames;
+    // A transition deaf to the frames would never end: cut it short.
+    nowMs_ += frames > 100 ? 1000000 : stepMs_;
+  }
+  mutable int frames = 0;
+
+ private:
+  mutable int64_t nowMs_ = 5000;
+  int stepMs_;
+  const TClock* previous_;
+};
+
+}  // namespace
+
+TEST(SceneTransitions, TimeThatMovesByFramesEndsATransition) {
+  TFixedClock unused;
+  TTransitionLog renderer(unused, 0);
+  TFrameClock clock(250);
+  renderer.PlayTransition(kTransitionFadeOut, 1000, nullptr, nullptr, nullptr, nullptr);
+  EXPECT_EQ(clock.frames, 4);
+}

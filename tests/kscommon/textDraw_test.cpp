@@ -198,3 +198,35 @@ TEST_F(TextDrawTest, BitmapAndTrueTypeTextInterleaveInOneFrame) {
   EXPECT_LT(yellow.x + yellow.width, 120);
 }
 }  // namespace
+
+namespace {
+TEST_F(TextDrawTest, BothKindsOfTextStandWhereTheCurrentControlPutsThem) {
+  if (!std::filesystem::exists(DejaVuSansPath())) GTEST_SKIP() << "fonts-dejavu-core is not installed";
+  const TObjectHandle bitmap = project_.NewBitmapFont();
+  const TObjectHandle trueType = project_.NewTrueTypeFont(TTrueTypeFontSpec().Size(30).Colour(kYellow));
+  fonts_->CreateFonts({bitmap, trueType});
+  // A scene twice as wide as the screen, scrolled by 150 and drawn 20 lower:
+  // a text at scene x 300 stands at screen x 150.
+  TPaintControl scene;
+  scene.InitSize(2 * kWidth, kHeight);
+  scene.SetViewSize(kWidth, kHeight);
+  scene.SetScrollBounds({0, 0, 2 * kWidth, kHeight}, 2 * kWidth, kHeight);
+  scene.SetScrollX(150);
+  scene.SetOffset(0, 20);
+  scene.SetCurrent();
+  const auto pixels = Frame([&] {
+    fonts_->SelectFont(bitmap);
+    fonts_->DrawText("A", eAlignLeft, {300, 10}, 1.0f);
+    fonts_->SelectFont(trueType);
+    fonts_->DrawText("I", eAlignLeft, {300, 100}, 1.0f);
+  });
+  view_.SetCurrent();
+  const auto near = [](uint32_t colour) { return [colour](uint32_t p) { return IsNearColour(p, colour, 8); }; };
+  EXPECT_EQ(Box(pixels, 0, kHeight, near(kRed)), (TRect{150, 30, 8, 10}));
+  const TRect yellow = Box(pixels, 0, kHeight, near(kYellow));
+  EXPECT_GE(yellow.x, 150);
+  EXPECT_LT(yellow.x + yellow.width, 170);
+  EXPECT_GE(yellow.y, 120);
+  EXPECT_LT(yellow.y, 160);
+}
+}  // namespace

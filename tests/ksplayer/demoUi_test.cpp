@@ -88,10 +88,14 @@ TEST_F(DemoUi, TheGardenersLinesAndTheFarewell) {
   area.Update();
   TObjectList parts;
   game.GetGameObject().GetLink(GameDialogAction).GetLinksSorted(ActionActionParts, parts);
-  ASSERT_EQ(parts.size(), 2u);  // the line and the answer; the conversation ends
+  // The line and the answer, then the farewell's own action: the hero's
+  // last word and the end of the game.
+  ASSERT_EQ(parts.size(), 4u);
   EXPECT_EQ(parts[0].GetLink(ActionPartAltLink), hero);
   EXPECT_EQ(TTText(parts[1].GetLink(ActionPartLink)).GetText(), "Mind the tulips on your way out.");
   EXPECT_EQ(parts[1].GetLink(ActionPartAltLink), gardener);
+  EXPECT_EQ(parts[2].GetInt(ActionPartCommand), eCmdSayText);
+  EXPECT_EQ(parts[3].GetInt(ActionPartCommand), eCmdQuitGame);
   EXPECT_EQ(control.endedDialogs, 1);
 }
 

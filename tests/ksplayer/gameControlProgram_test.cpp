@@ -3,9 +3,9 @@
 // games that cannot start, a game file named in capitals, a key bound to
 // quitting, Escape ending a cut-scene, a wide scene scrolling with the
 // pointer at its edge, a docked interface taking its room from the scene,
-// a dialog line chosen with a click, a shown text standing for its time, and
-// a game saved in one run coming back in the next through the start-up's
-// "-s".
+// a dialog line chosen with a click, a shown text standing for its time, a
+// game saved in one run coming back in the next through the start-up's
+// "-s", and the demo played by mouse from the study to the end of its story.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -19,6 +19,7 @@
 #include "pngRead.h"
 #include "testGame.h"
 #include "testsupport/action_builder.h"
+#include "testsupport/gl_test_window.h"
 
 namespace {
 
@@ -413,6 +414,129 @@ TEST_F(GameControlProgram, TheDemoSavedAtTheWindowComesBackThereWithTheStartUpsS
   // Above the action text of the cursor on the floor ("Walk to" at y 280).
   EXPECT_NEAR(HeroColumns(shot, study, 275).Centre(), 114, 20);
   EXPECT_THAT(Log(), ::testing::Not(HasSubstr("Error: ")));
+}
+
+// The share of pixels in the rectangle that pass the test.
+template <typename TTest>
+double ShareOf(const TScreenshot& shot, TRect area, TTest test) {
+  int passed = 0;
+  for (int y = area.y; y < area.y + area.height; ++y)
+    for (int x = area.x; x < area.x + area.width; ++x) passed += test(shot.At(x, y), x, y) ? 1 : 0;
+  return static_cast<double>(passed) / (area.width * area.height);
+}
+bool IsBrass(uint32_t p) { return Red(p) > 170 && Green(p) > 130 && Green(p) < 210 && Blue(p) < 110; }
+
+TEST_F(GameControlProgram, TheGardenKeyPlaysFromTheStudyToItsEnd) {
+  // The whole story by mouse, on 40 ms frames: the hero takes the key from
+  // the desk (Take, then the key), uses it on the door (Use, the key in the
+  // bar's first slot, the door), goes through the door (Use, the door), walks
+  // towards the gardener, talks to him (Talk to, the gardener), says "Lovely
+  // roses!" and then "Goodbye." in the dialog, and the farewell ends the game.
+  // A click while someone speaks ends the line (the cursor is hidden then).
+  // The editor project of the demo has the debug console, which traces the
+  // actions the clicks start into the log.
+  player.Setenv("KSPLAYER_FRAME_MS", "40");
+  std::string session = "2 key Tab\n3 text SET TRACE ACTION ON\n4 key Return\n5 key Tab\n6 move 630 5\n";
+  const auto click = [&session](int frame, int x, int y) {
+    session += std::to_string(frame) + " move " + std::to_string(x) + " " + std::to_string(y) + "\n" +
+               std::to_string(frame + 1) + " press left\n" + std::to_string(frame + 2) + " release left\n";
+  };
+  const auto skipLine = [&session](int frame) {
+    session += std::to_string(frame) + " press left\n" + std::to_string(frame + 1) + " release left\n";
+  };
+  const auto capture = [&session, this](int frame, const std::string& name) {
+    const fs::path file = scratch.Path() / (name + ".png");
+    session += std::to_string(frame) + " capture " + file.string() + "\n";
+    return file;
+  };
+  const TPoint take{220, 317}, use{48, 344}, talk{134, 344}, firstSlot{488, 330};
+  const TPoint keyOnDesk{444, 162}, door{575, 140}, gardener{470, 215}, aside{400, 150};
+  skipLine(62);  // "Such a fine day ..." at the window
+  click(70, take.x, take.y);
+  click(75, keyOnDesk.x, keyOnDesk.y);
+  skipLine(152);  // "Got it!"
+  const fs::path keyTaken = capture(155, "keyTaken");
+  click(160, use.x, use.y);
+  click(165, firstSlot.x, firstSlot.y);
+  click(170, door.x, door.y);
+  skipLine(217);  // "Click! The door is unlocked."
+  const fs::path unlocked = capture(220, "unlocked");
+  click(225, use.x, use.y);
+  click(230, door.x, door.y);
+  const fs::path garden = capture(250, "garden");
+  click(255, 620, 260);  // walking to the right, the view follows
+  click(360, talk.x, talk.y);
+  click(365, gardener.x, gardener.y);
+  const fs::path dialog = capture(398, "dialog");
+  click(400, 60, 314);  // "Lovely roses!"
+  session += "403 move " + std::to_string(aside.x) + " " + std::to_string(aside.y) + "\n";
+  skipLine(406);
+  skipLine(410);  // the gardener's answer
+  const fs::path fewerLines = capture(414, "fewerLines");
+  click(416, 40, 335);  // "Goodbye.", now the second line
+  session += "419 move " + std::to_string(aside.x) + " " + std::to_string(aside.y) + "\n";
+  skipLine(422);
+  skipLine(426);  // "Mind the tulips ..."
+  const fs::path lastLine = capture(428, "lastLine");
+  skipLine(430);
+  // Only if the game failed to end by itself.
+  const fs::path tooLate = capture(520, "tooLate");
+  session += "521 quit\n";
+
+  const fs::path editorProject = fs::path(DEMO_DIR) / "demoEditor.kpf";
+  player.Setenv("KSPLAYER_INPUT_FEED", (scratch.Path() / "session.txt").string());
+  std::ofstream(scratch.Path() / "session.txt") << session;
+  player.Start({"-w", "-nv", "-lf", log.string(), editorProject.string()});
+  // Mesa draws a frame in 35 to 80 ms, far more on a busy machine.
+  ASSERT_EQ(player.Wait(std::chrono::seconds(300)), 0) << player.Stderr();
+  EXPECT_FALSE(fs::exists(tooLate)) << "the game did not end after the farewell";
+
+  // The order of the story in the log, and nothing went wrong.
+  const std::string text = Log();
+  size_t at = 0;
+  for (const char* action : {"Take the key", "Unlock the door", "Open the door", "Talk to the gardener", "The end"}) {
+    const size_t found = text.find(std::string("Action added: \"") + action + "\"", at);
+    EXPECT_NE(found, std::string::npos) << action;
+    if (found != std::string::npos) at = found;
+  }
+  EXPECT_THAT(text, ::testing::Not(HasSubstr("Error: ")));
+
+  TScreenshot shot;
+  // The key left the desk for the bar's first slot, and left the slot when
+  // it unlocked the door.
+  ASSERT_TRUE(ReadPng(keyTaken.string(), shot));
+  const auto brass = [](uint32_t p, int, int) { return IsBrass(p); };
+  EXPECT_GT(ShareOf(shot, {470, 316, 36, 28}, brass), 0.05);
+  EXPECT_LT(ShareOf(shot, {424, 152, 40, 20}, brass), 0.01);
+  ASSERT_TRUE(ReadPng(unlocked.string(), shot));
+  EXPECT_LT(ShareOf(shot, {470, 316, 36, 28}, brass), 0.01);
+  // The garden's sky where the study has its wall.
+  ASSERT_TRUE(ReadPng(garden.string(), shot));
+  const uint32_t sky = shot.At(320, 20);
+  EXPECT_GT(Blue(sky), Red(sky) + 60) << std::hex << sky;
+  // The dialog's panel over the command bar; once "Lovely roses!" was said
+  // it is no longer offered: two lines, then one less.
+  TScreenshot panel;
+  ASSERT_TRUE(ReadPng((fs::path(DEMO_DIR) / "pictures" / "dialog_panel.png").string(), panel));
+  const auto onPanel = [&panel](const TScreenshot& frame) {
+    return ShareOf(frame, {300, 302, 300, 56}, [&](uint32_t p, int x, int y) { return IsNearColour(p, panel.At(x, y - 300), 12); });
+  };
+  // Three lines do not fit: the arrow that scrolls down is shown; two do.
+  const auto downArrow = [](const TScreenshot& frame) {
+    return ShareOf(frame, {618, 334, 16, 20}, [](uint32_t p, int, int) { return IsNearColour(p, 0x7896AA, 20); });
+  };
+  ASSERT_TRUE(ReadPng(dialog.string(), shot));
+  EXPECT_GT(onPanel(shot), 0.95);
+  EXPECT_GT(downArrow(shot), 0.05);
+  ASSERT_TRUE(ReadPng(fewerLines.string(), shot));
+  EXPECT_GT(onPanel(shot), 0.95);
+  EXPECT_LT(downArrow(shot), 0.01);
+  // The hero's last line over the two of them.
+  ASSERT_TRUE(ReadPng(lastLine.string(), shot));
+  EXPECT_GT(ShareOf(shot, {230, 120, 360, 50}, [](uint32_t p, int, int) {
+              return Red(p) > 200 && Green(p) > 200 && Blue(p) < 170;
+            }),
+            0.03);
 }
 
 }  // namespace

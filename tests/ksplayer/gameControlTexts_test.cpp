@@ -77,6 +77,19 @@ TEST_F(GameControlTexts, TheCurrentTextHidesTheCursorUntilItsTimeIsOver) {
   EXPECT_TRUE(copies.empty());
 }
 
+TEST_F(GameControlTexts, TextsFollowTheScenesScrollButWhatIsDrawnAfterThemDoesNot) {
+  // The painting draws the dialog and the cursor after the texts, on the
+  // screen: with the scene's scroll left current they moved with the view.
+  control->ShowText(hello, nullptr, 2, {}, {100, 50});
+  for (bool textShown : {true, false}) {
+    SCOPED_TRACE(textShown ? "a text shown" : "no text");
+    control->SetCurrent();
+    EXPECT_EQ(control->DrawTexts(), textShown);
+    EXPECT_EQ(TPaintControl::GetCurrent(), control);
+    control->StopCurrentText();
+  }
+}
+
 TEST_F(GameControlTexts, SkippingGoesPartByPartUnlessTheCursorIsHiddenByTheGame) {
   struct TCase {
     const char* name;

@@ -4,6 +4,7 @@
 // show. The frame times them; the paint draws them.
 #include <algorithm>
 
+#include "graphicslib/paint_control.h"
 #include "kstables/gameXmlNames.h"
 #include "kstables/isInTable.h"
 #include "kstables/kestrovaneGame.h"
@@ -159,12 +160,15 @@ bool THGameControl::IsCharacterTalking(const TObjectHandle& character) {
 
 bool THGameControl::DrawTexts() {
   std::erase_if(characterTexts_, [](const auto& shown) { return !shown->IsActive(); });
-  // Texts stand in scene coordinates: they follow the scene's scroll.
+  // Texts stand in scene coordinates: they follow the scene's scroll. What
+  // is drawn after them (the dialog, the cursor) stands on the screen again.
+  TPaintControl* screen = TPaintControl::GetCurrent();
   if (scene_) scene_->SetCurrent();
   for (const auto& shown : characterTexts_) shown->Draw(1.0f);
-  if (!currentText_ || !currentText_->IsActive()) return false;
-  currentText_->Draw(1.0f);
-  return true;
+  const bool drawn = currentText_ && currentText_->IsActive();
+  if (drawn) currentText_->Draw(1.0f);
+  if (screen) screen->SetCurrent();
+  return drawn;
 }
 
 void THGameControl::StoreTextTimes() {

@@ -173,6 +173,7 @@ int InstallSessionClock() {
   if (ms <= 0) return 0;
   TSession& session = Session();
   session.frameMs = ms;
+  session.clock.SetFrameMs(ms);
   SetClock(&session.clock);
   const char* seed = std::getenv("KSPLAYER_SEED");
   GameRandom().Seed(seed ? static_cast<uint32_t>(std::strtoul(seed, nullptr, 10)) : kDefaultSeed);

@@ -21,6 +21,7 @@
 
 #include <SDL.h>
 
+#include <atomic>
 #include <map>
 #include <memory>
 #include <string>
@@ -66,16 +67,21 @@ class TInputFeed {
   int frame_ = 0;
 };
 
-// The manual clock of a scripted session: it moves only when told.
+// The manual clock of a scripted session: it moves only when told, by the
+// main loop's passes and by the frames a blocking transition shows itself.
 class TSteppedClock : public TClock {
  public:
   int64_t ReadCounter() const override { return nowMs_; }
   int64_t CounterFrequency() const override { return 1000; }
+  void OnFrameShown() const override { nowMs_ += frameMs_; }
+  void SetFrameMs(int ms) { frameMs_ = ms; }
   void Advance(int ms) { nowMs_ += ms; }
 
  private:
-  // Far from 0, so no stopwatch reads a negative time.
-  int64_t nowMs_ = 1000000;
+  // Far from 0, so no stopwatch reads a negative time. The sound and movie
+  // threads read it too.
+  mutable std::atomic<int64_t> nowMs_{1000000};
+  int frameMs_ = 0;
 };
 
 // With KSPLAYER_FRAME_MS set: installs the manual clock, seeds the game's

@@ -164,7 +164,6 @@ class TGCharacter : public TMCharacter {
   void SetCommentSet(const TObjectHandle& commentSet);
   virtual void SayComment(const TObjectHandle& command);
   const std::vector<TCommentBucket>& GetCommentBuckets() const { return commentBuckets_; }
-  void UpdateInterfaces();
   std::vector<TGInterface*> GetInterfaces() const { return interfaces_; }
   // CharacterInterfaces was written: the interfaces again, and the active
   // command applied again.

@@ -63,7 +63,6 @@ void TGCharacter::MoveIntoScene(const TObjectHandle& scene) {
 }
 
 void TGCharacter::OnInterfacesChanged() {
-  UpdateInterfaces();
   TGameControl* control = GetGameControl();
   if (!control) return;
   control->UpdateInterfaces();
@@ -124,8 +123,6 @@ void TGCharacter::EnterActionAreasAt(const TObjectHandle& scene) {
 void TGCharacter::GiveItemsToInterfaces() {
   if (TGameControl* control = GetGameControl()) control->UpdateInterfaces();
 }
-
-void TGCharacter::UpdateInterfaces() {}
 
 void TGCharacter::ExecuteDestinationOnObject(const TObjectHandle& object) {
   if (TInteractionState* interaction = RunningInteraction()) interaction->ExecuteDestinationOnObject(handle_, object);

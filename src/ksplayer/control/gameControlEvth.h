@@ -283,9 +283,6 @@ class THGameControl : public TGameControl, public TEventHandlerInterface {
   bool HitInterfaces(const TPoint& position);
   // GameHideInterfaces, or a menu scene shown where the game hides them.
   bool AreInterfacesHidden() const;
-  // Gives the shown interfaces the current character's items when they
-  // changed since the last frame.
-  void SyncInterfaceItems();
   // The savegame of a slot code: a new bookmark (kept in made) for a
   // number, the menu's selected slot for -1 (with create, a new one after
   // the last when the selection is past the end); null when none.
@@ -359,8 +356,6 @@ class THGameControl : public TGameControl, public TEventHandlerInterface {
   TObjectList interfacesUnderMouse_;
   // One per entry of GameInterfaces; they go before the scene and the project.
   std::vector<std::unique_ptr<THInterface>> interfaces_;
-  // The items the interfaces were given last.
-  TObjectList interfaceItems_;
   std::vector<TKeyAction> keyActions_;
   std::vector<std::string> mainLoopHandlers_;
   int spriteCacheCount_ = 0;

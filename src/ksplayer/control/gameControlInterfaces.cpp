@@ -50,7 +50,6 @@ void THGameControl::UpdateInterfaces() {
   TObjectList own, items;
   character.GetLinksSorted(CharacterInterfaces, own);
   character.GetLinks(CharacterItems, 0, items);
-  interfaceItems_ = items;
   for (const auto& interface : interfaces_) {
     if (std::find(own.begin(), own.end(), interface->GetHandle()) == own.end()) {
       interface->Deactivate();
@@ -124,9 +123,3 @@ bool THGameControl::HitInterfaces(const TPoint& position) {
   return top != nullptr;
 }
 
-void THGameControl::SyncInterfaceItems() {
-  if (!game_ || interfaces_.empty()) return;
-  TObjectList items;
-  game_->GetGameObject().GetLink(GameCurrentCharacter).GetLinks(CharacterItems, 0, items);
-  if (items != interfaceItems_) UpdateInterfaces();
-}

@@ -41,9 +41,6 @@ void THGameControl::Update() {
   // Actions that ended during a scene change's fade are still its own.
   if (!scene_ || !scene_->IsFading()) TGAction::RemoveFinishedActions();
 
-  // Until the game control owns the characters, nothing tells it of a
-  // change of the current character's items but the list itself.
-  SyncInterfaceItems();
   UpdateEdgeScrolling();
   if (scene_) {
     scene_->SortObjectsByDrawOrder();

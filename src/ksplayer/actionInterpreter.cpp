@@ -106,8 +106,10 @@ void TGAction::Execute(bool skip, TSkipContext* context) {
       done_ = true;
       break;
     }
-    // Stopped by a part (DeleteRunningAction of itself): no further part runs.
-    if (call.IsStopped() || done_) break;
+    // Stopped by a part (DeleteRunningAction of itself): no further part
+    // runs. An action ended for the rest of this call runs on to its next
+    // waiting part.
+    if (call.IsStopped() || (done_ && !call.EndsAfterThisCall())) break;
     call.Advance();
   }
   if (call.Position() >= partCount) done_ = true;

@@ -1,8 +1,9 @@
 // The game control in the real player under Xvfb, driven by a scripted
 // session (KSPLAYER_INPUT_FEED, on the manual clock of KSPLAYER_FRAME_MS):
 // games that cannot start, a game file named in capitals, a key bound to
-// quitting, Escape ending a cut-scene, a wide scene scrolling with the
-// pointer at its edge, a docked interface taking its room from the scene,
+// quitting, a key the window system has no code for, Escape ending a
+// cut-scene, a wide scene scrolling with the pointer at its edge, a docked
+// interface taking its room from the scene,
 // a dialog line chosen with a click, a shown text standing for its time, a
 // game saved in one run coming back in the next through the start-up's
 // "-s", and the demo played by mouse from the study to the end of its story.
@@ -126,6 +127,20 @@ TEST_F(GameControlProgram, AKeyBoundToQuittingEndsTheRunWithExitStatus0) {
   EXPECT_EQ(Play(game.Write(), "5 text q\n10 key q\n"), 0) << player.Stderr();
   EXPECT_EQ(CountOf(Log(), "pressed q"), 1);
   EXPECT_THAT(Log(), ::testing::Not(HasSubstr("Error: ")));
+}
+
+TEST_F(GameControlProgram, AKeyTheWindowSystemHasNoCodeForStartsNoAction) {
+  // A game action of execution type 0 (the right click) is bound to the key
+  // code 0 too, which is the code of a key the window system does not know.
+  TObjectHandle rightClick =
+      build.Action("Right click", {{eCmdExecuteLuaString, {}, {}, 0, 0, 0, "print('type 0 ran')"}});
+  rightClick.SetInt(ActionExecutionType, 0, kWriteOnChange);
+  TObjectHandle quit = build.Action("Quit", {{eCmdQuitGame}});
+  quit.SetInt(ActionExecutionType, 10000 + 'q', kWriteOnChange);
+  player.Setenv("KSPLAYER_INPUT", "keycode:0\nq\n");
+  EXPECT_EQ(Play(game.Write(), "100 quit\n"), 0) << player.Stderr();
+  EXPECT_EQ(CountOf(Log(), "type 0 ran"), 0);
+  EXPECT_THAT(Log(), ::testing::Not(HasSubstr("Scripted input")));
 }
 
 TEST_F(GameControlProgram, EscapeEndsACutscene) {

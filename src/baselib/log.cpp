@@ -66,8 +66,11 @@ TLogFileTarget::~TLogFileTarget() { std::fclose(file_); }
 
 void TLogFileTarget::Write(const TLogRecord& record) {
   WriteLogLine(file_, record);
-  // Errors are flushed at once: they are what is read after a crash.
-  if (record.level <= LOG_WARNING) std::fflush(file_);
+  // Every line reaches the file at once, not when the buffer fills: the log
+  // is read while the game runs, and after it hung or was killed. That is
+  // one write per line, a few microseconds (bench/logFile_bench.cpp), and
+  // most frames write no line at all.
+  std::fflush(file_);
 }
 
 void TLogFileTarget::Flush() { std::fflush(file_); }

@@ -58,6 +58,11 @@ void TActionCall::EndAction() {
   stop_ = true;
 }
 
+void TActionCall::EndActionAfterThisCall() {
+  action_.SetDone();
+  endsAfterCall_ = true;
+}
+
 bool TActionCall::IsPartStarted() const { return Active().GetBool(ActionActionPartStarted); }
 
 void TActionCall::SetPartStarted(bool started) {

@@ -61,6 +61,10 @@ class TActionCall {
   void JumpTo(int target);
   // The action is done after this part.
   void EndAction();
+  // The action is done from now on, but the parts after this one still run
+  // in this call until one waits; the action then ends (a save that leaves
+  // the action out of the savegame).
+  void EndActionAfterThisCall();
   // The call ends at once, without its end steps (quitting the game).
   void EndCallNow() {
     stop_ = true;
@@ -78,6 +82,7 @@ class TActionCall {
   bool IsStopped() const { return stop_; }
   bool HasJumped() const { return jumped_; }
   bool EndsNow() const { return endNow_; }
+  bool EndsAfterThisCall() const { return endsAfterCall_; }
   // Moves to the next part (or to the jump target).
   void Advance();
   void MoveTo(int position) { position_ = position; }
@@ -92,6 +97,7 @@ class TActionCall {
   bool jumped_ = false;
   bool dialogEnded_ = false;
   bool endNow_ = false;
+  bool endsAfterCall_ = false;
 };
 
 // The ValueInt of a Values object; -1 for an empty handle.

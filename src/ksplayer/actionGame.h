@@ -96,8 +96,8 @@ class TGAction : public TSAction {
   void ClearSuspended() { suspended_ = false; }
   bool IsDone() const { return done_; }
   bool IsExecuting() const { return executing_; }
-  // Ends the action; it goes at the next removal. A save that is to leave
-  // the action out marks it done for the save only (false afterwards).
+  // Ends the action; it goes at the next removal. The autosave that is to
+  // leave the action out marks it done for the save only (false afterwards).
   void SetDone(bool done = true) { done_ = done; }
   // The pause timer of the PAUSE part.
   TStopwatch& PauseTimer() { return timer_; }

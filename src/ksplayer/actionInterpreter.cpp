@@ -15,6 +15,7 @@
 #include "ksplayer/actionGame.h"
 #include "ksplayer/animationGame.h"
 #include "ksplayer/control/gameControl.h"
+#include "ksplayer/sceneEvth.h"
 #include "ksplayer/traceFlags.h"
 #include "kstables/gameXmlNames.h"
 #include "mmedialib/soundInterface.h"
@@ -26,6 +27,8 @@ namespace {
 // Parts one call may handle, passed-over ones included; a loop of jumps
 // without a waiting part ends there.
 constexpr int kMaxPartsPerCall = 10000;
+// The scene's pending scroll when none is pending.
+constexpr TPoint kNoPendingScroll{-1, -1};
 
 // The nesting counter of a false if-block after passing over a part: a
 // nested opener deepens it, the block's own ELSE or END_IF closes it.
@@ -106,8 +109,10 @@ void TGAction::Execute(bool skip, TSkipContext* context) {
       done_ = true;
       break;
     }
-    // Stopped by a part (DeleteRunningAction of itself): no further part runs.
-    if (call.IsStopped() || done_) break;
+    // Stopped by a part (DeleteRunningAction of itself): no further part
+    // runs. An action ended for the rest of this call runs on to its next
+    // waiting part.
+    if (call.IsStopped() || (done_ && !call.EndsAfterThisCall())) break;
     call.Advance();
   }
   if (call.Position() >= partCount) done_ = true;
@@ -202,6 +207,9 @@ void TGAction::SkipCutscene() {
     control->ResetInteraction();
     control->ChangeCharacter(context.character, false, context.scene);
     skipped->suspended_ = false;
+    // A scroll pending from before the skip would move the view at the next
+    // menu switch, away from where the skipped cut-scene left it.
+    if (THScene* scene = control->GetScene()) scene->SetScrollPosition(kNoPendingScroll);
   }
   game.ClearLink(GameCutsceneAction, true);
 }

@@ -64,7 +64,8 @@ void SaveAndContinue(TActionCall& call, TGameControl& control, int slot) {
   active.SetInt(ActionActionPartIndex, index, kWriteOnChange);
 }
 
-// The savegame does not hold the action: it is done while it is saved.
+// The savegame does not hold the action: it is done while it is saved, and
+// goes on afterwards (the autosave part).
 void SaveWithoutAction(TActionCall& call, TGameControl& control, int slot) {
   const bool done = call.Action().IsDone();
   call.Action().SetDone(true);
@@ -85,9 +86,11 @@ void LoadSaveGame(TActionCall& call) {
     SaveAndContinue(call, *control, -1);
     return;
   }
-  // Save and end: the savegame does not hold the action, and the parts
-  // after this one still run in this call.
-  SaveWithoutAction(call, *control, -1);
+  // Save and end: the action is done before the save, so the savegame does
+  // not hold it, and stays done; the parts after this one still run in this
+  // call until one waits.
+  call.EndActionAfterThisCall();
+  control->SaveSavegameSlot(-1);
 }
 
 void LoadSaveAutosave(TActionCall& call) {

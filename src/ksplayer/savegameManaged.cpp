@@ -97,7 +97,7 @@ bool TMSavegame::SaveGame(const TBufferedProjectFileWriter& writer) {
   if (!bookmark_) {
     if (!MakeTempFilePath(thumbnailFile, MakeSavegameThumbnailName(number_), "webp") ||
         !SaveSnapshot(thumbnailFile)) {
-      LOG_ERR("SaveGame: Saving snapshot failed");
+      LOG_WARN("SaveGame: Saving snapshot failed");
       DeleteTempFiles();
       return false;
     }
@@ -114,7 +114,7 @@ bool TMSavegame::SaveGame(const TBufferedProjectFileWriter& writer) {
   written = written && container.WriteToDisk(file, TContainerPasswords::Savegame());
   DeleteTempFiles();
   if (!written) {
-    LOG_ERR("SaveGame: Write to disk failed");
+    LOG_WARN("SaveGame: Write to disk failed");
     return false;
   }
   // The file changed under the name the old thumbnail is cached by.

@@ -6,6 +6,7 @@
 
 #include "ksplayer/actionCommandTable.h"
 #include "ksplayer/animationGame.h"
+#include "ksplayer/sceneEvth.h"
 #include "testsupport/action_builder.h"
 #include "testsupport/log_capture.h"
 #include "testsupport/runtime_fixture.h"
@@ -30,6 +31,13 @@ class TSkipControl : public TTestGameControl {
 
  private:
   static std::string Name(const TObjectHandle& object) { return object.IsEmpty() ? "none" : object.GetName().CStr(); }
+};
+
+// A shown scene whose pending scroll (applied at the next menu switch) a
+// test reads.
+class TScrollScene : public THScene {
+ public:
+  TPoint PendingScroll() const { return pendingScroll_; }
 };
 
 class ActionCutsceneTest : public ::testing::Test {
@@ -124,10 +132,15 @@ TEST_F(ActionCutsceneTest, EscapeUndoesWhatTheCutsceneShowedAndRunsToItsEnd) {
   ASSERT_TRUE(TGAnimation::IsAnimationRunning(wave));
   ASSERT_EQ(Trace(), 1);
   ASSERT_TRUE(Hidden());
+  // A scroll pending from before (a savegame loaded) is not applied after the skip.
+  TScrollScene scene;
+  scene.SetScrollPosition({40, 30});
+  control.scene = &scene;
 
   SetDebugTraceFlags(kTraceActions);
   TLogCapture log;
   TGAction::SkipCutscene();
+  EXPECT_EQ(scene.PendingScroll(), (TPoint{-1, -1}));
   EXPECT_FALSE(TGAnimation::IsAnimationRunning(wave));
   EXPECT_EQ(runtime.sound.playing, (std::set<std::string>{"sounds/rain.ogg"}));
   EXPECT_EQ(control.calls, (std::vector<std::string>{"stop text Aside", "stop text Line", "skip characters",

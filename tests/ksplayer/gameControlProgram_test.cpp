@@ -1,20 +1,24 @@
 // The game control in the real player under Xvfb, driven by a scripted
 // session (KSPLAYER_INPUT_FEED, on the manual clock of KSPLAYER_FRAME_MS):
 // games that cannot start, a game file named in capitals, a key bound to
-// quitting, Escape ending a cut-scene, a wide scene scrolling with the
-// pointer at its edge, a docked interface taking its room from the scene,
-// a dialog line chosen with a click, a shown text standing for its time, a
-// game saved in one run coming back in the next through the start-up's
-// "-s", and the demo played by mouse from the study to the end of its story.
+// quitting, a key the window system has no code for, Escape ending a
+// cut-scene, a wide scene scrolling with the pointer at its edge, a docked
+// interface taking its room from the scene,
+// a dialog line chosen with a click, a shown text standing for its time,
+// clicks right after a faded scene change and while a line shows, a game
+// saved in one run coming back in the next through the start-up's "-s",
+// and the demo played by mouse from the study to the end of its story.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <vector>
 
 #include "ksplayer/actionCommandTable.h"
+#include "kstables/game.h"
 #include "playerRun.h"
 #include "pngRead.h"
 #include "testGame.h"
@@ -126,6 +130,20 @@ TEST_F(GameControlProgram, AKeyBoundToQuittingEndsTheRunWithExitStatus0) {
   EXPECT_EQ(Play(game.Write(), "5 text q\n10 key q\n"), 0) << player.Stderr();
   EXPECT_EQ(CountOf(Log(), "pressed q"), 1);
   EXPECT_THAT(Log(), ::testing::Not(HasSubstr("Error: ")));
+}
+
+TEST_F(GameControlProgram, AKeyTheWindowSystemHasNoCodeForStartsNoAction) {
+  // A game action of execution type 0 (the right click) is bound to the key
+  // code 0 too, which is the code of a key the window system does not know.
+  TObjectHandle rightClick =
+      build.Action("Right click", {{eCmdExecuteLuaString, {}, {}, 0, 0, 0, "print('type 0 ran')"}});
+  rightClick.SetInt(ActionExecutionType, 0, kWriteOnChange);
+  TObjectHandle quit = build.Action("Quit", {{eCmdQuitGame}});
+  quit.SetInt(ActionExecutionType, 10000 + 'q', kWriteOnChange);
+  player.Setenv("KSPLAYER_INPUT", "keycode:0\nq\n");
+  EXPECT_EQ(Play(game.Write(), "100 quit\n"), 0) << player.Stderr();
+  EXPECT_EQ(CountOf(Log(), "type 0 ran"), 0);
+  EXPECT_THAT(Log(), ::testing::Not(HasSubstr("Scripted input")));
 }
 
 TEST_F(GameControlProgram, EscapeEndsACutscene) {
@@ -276,6 +294,108 @@ TEST_F(GameControlProgram, AShownTextStandsForItsTimeOrUntilAClickAndTheActionGo
       EXPECT_EQ(shown.At(outside.x, outside.y), background)
           << "outside the glyphs at " << outside.x << "," << outside.y;
     EXPECT_EQ(CountOf(Log(), "text over"), 1);
+  }
+}
+
+// A script for the start action: counts the frames and says, with the
+// frame's number, when a text starts or stops.
+const char* const kFrameWatch =
+    "frame = 0\n"
+    "function tick() frame = frame + 1 end\n"
+    "registerEventHandler('mainLoop', 'tick')\n"
+    "function started() print('frame ' .. frame .. ' text started') end\n"
+    "function stopped() print('frame ' .. frame .. ' text stopped') end\n"
+    "registerEventHandler('textStarted', 'started')\n"
+    "registerEventHandler('textStopped', 'stopped')\n";
+
+// The frame numbers of the log's "frame N <what>" lines, in order.
+std::vector<int> FramesOf(const std::string& log, const std::string& what) {
+  std::vector<int> frames;
+  std::istringstream lines(log);
+  for (std::string line; std::getline(lines, line);) {
+    const size_t at = line.find(": frame ");
+    if (at == std::string::npos || line.find(" " + what, at) == std::string::npos) continue;
+    frames.push_back(std::stoi(line.substr(at + 8)));
+  }
+  return frames;
+}
+
+TEST_F(GameControlProgram, OnlyTheClickOfThePassRightAfterAFadedSceneChangeIsIgnored) {
+  // The start action changes to the garden with a 400 ms fade before the
+  // first frame; the game's left-click action says when a click reaches it.
+  TObjectHandle garden = game.project.Scene("Garden");
+  TObjectHandle gate = game.project.Object(garden, "Gate", {300, 400});
+  game.project.gameObject.SetInt(GameFadeEffect, eFadeIn, kWriteOnChange);
+  game.project.gameObject.SetInt(GameFadeDelay, 400, kWriteOnChange);
+  TObjectHandle start = build.Action("Start", {{eCmdChangeScene, gate, {}, 1, -1}});
+  game.project.gameObject.AddLink(GameStartAction, start, false);
+  TObjectHandle arrive = game.project.OwnAction(garden, SceneActions, "Arrive", 31);
+  build.Part(arrive, {eCmdExecuteLuaString, {}, {}, 0, 0, 0, "print('in the garden')"});
+  TObjectHandle click = game.project.OwnAction(game.project.gameObject, GameLeftClickAction, "Click", 0);
+  build.Part(click, {eCmdExecuteLuaString, {}, {}, 0, 0, 0, "print('the click reached the game')"});
+  const fs::path gameFile = game.Write();
+
+  // The first pass takes the ignore request whether a click is pending or
+  // not: a click made during the fade is pending then, a later one is not.
+  struct TCase {
+    const char* name;
+    std::string clicks;
+    int reached;
+  };
+  const std::vector<TCase> cases = {
+      {"a click in the first frame", "1 press left\n1 release left\n", 0},
+      {"a click in a later frame", "2 press left\n3 release left\n", 1},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(Play(gameFile, "1 move 320 240\n" + c.clicks + "10 quit\n"), 0) << player.Stderr();
+    EXPECT_EQ(CountOf(Log(), "in the garden"), 1);
+    EXPECT_EQ(CountOf(Log(), "the click reached the game"), c.reached);
+  }
+}
+
+TEST_F(GameControlProgram, AClickEndsTheLineTheGameWaitsForNotALineSaidInTheBackground) {
+  // Clicking the painting makes the hero say a line of 11 characters
+  // (1430 ms, 72 frames) and then puts him elsewhere in the scene. A second
+  // click comes while the line shows.
+  TObjectHandle painting = game.project.Object(game.project.scene, "Painting", {300, 100});
+  painting.SetVPoint(ObjectPolygon, {{300, 100}, {500, 100}, {500, 200}, {300, 200}}, kWriteOnChange);
+  game.hero.AddLink(CharacterFont, game.project.BitmapFont("Speech", "Helo", 8, 10), false);
+  TObjectHandle line = game.project.Text("Hello Hello");
+  TObjectHandle start = build.Action("Start", {{eCmdExecuteLuaString, {}, {}, 0, 0, 0, kFrameWatch}});
+  game.project.gameObject.AddLink(GameStartAction, start, false);
+  TObjectHandle look = game.project.OwnAction(painting, ObjectActions, "Look", 7);
+  build.Part(look, {eCmdExecuteLuaString, {}, {}, 0, 0, 0, "print('frame ' .. frame .. ' look')"});
+  build.Part(look, {eCmdSayText, line, game.hero, 0});
+  build.Part(look, {eCmdPlaceCharacterAtPosition, game.hero, {}, 400, 420});
+  const fs::path waited = game.Write("waited.kpf");
+  TObjectList parts;
+  look.GetLinksSorted(ActionActionParts, parts);
+  parts.at(1).SetInt(ActionPartInt, 1, kWriteOnChange);
+  const fs::path background = game.Write("background.kpf");
+
+  // The line the game waits for hides the cursor, and a click skips it; a
+  // line in the background leaves the cursor to the game, and the click
+  // goes to the painting again while the line stands its time.
+  struct TCase {
+    const char* name;
+    fs::path gameFile;
+    int looks;
+    int lineEndsAt;
+  };
+  const std::vector<TCase> cases = {
+      {"a line the action waits for", waited, 1, 30},
+      {"a line in the background", background, 2, 4 + 72},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(Play(c.gameFile, "3 move 350 150\n4 press left\n5 release left\n30 press left\n31 release left\n"
+                               "120 quit\n"),
+              0)
+        << player.Stderr();
+    EXPECT_EQ(FramesOf(Log(), "look").size(), static_cast<size_t>(c.looks));
+    EXPECT_EQ(FramesOf(Log(), "text started"), (std::vector<int>{4}));
+    EXPECT_EQ(FramesOf(Log(), "text stopped"), (std::vector<int>{c.lineEndsAt}));
   }
 }
 

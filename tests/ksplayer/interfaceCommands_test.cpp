@@ -273,7 +273,10 @@ TEST_F(InterfaceCommandsTest, ASaveKeepsOrLeavesOutTheSavingAction) {
       {"save and continue", {{eCmdLoadSaveGame, {}, {}, 1, 1}, mark, wait}, 1, true, true},
       {"save and continue as the last part", {mark, {eCmdLoadSaveGame, {}, {}, 1, 1}}, -1, true, false},
       {"save and end as the last part but one", {{eCmdLoadSaveGame, {}, {}, 1, 0}, mark}, -1, true, false},
+      // The parts after it run up to the one that waits; the action then ends.
+      {"save and end before a waiting part", {{eCmdLoadSaveGame, {}, {}, 1, 0}, mark, wait}, -1, true, false},
       {"autosave keeping the action", {{eCmdLoadSaveAutosave, {}, {}, 1, 4, 1}, mark, wait}, 1, true, true},
+      // Unlike the menu save, the autosave goes on after leaving itself out.
       {"autosave leaving it out", {{eCmdLoadSaveAutosave, {}, {}, 1, 4, 0}, mark, wait}, -1, true, true},
   };
   for (const TCase& c : cases) {

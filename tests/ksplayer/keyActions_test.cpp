@@ -51,6 +51,11 @@ TEST(KeyActions, OnlyTheFirstBindingOfACodeCountsAndReleasesAddTenThousand) {
   EXPECT_EQ(FindKeyAction(bindings, 66), nullptr);
   EXPECT_EQ(ReleasedKeyCode(32), 10032);
   EXPECT_EQ(ReleasedKeyCode(0), 0);
+  // Right-click actions are bound to 0, the code of a key the window system
+  // does not know: such a key starts none of them.
+  const std::vector<TKeyAction> rightClick = {{0, false, first}};
+  EXPECT_EQ(FindKeyAction(rightClick, kUnknownKeyCode), nullptr);
+  EXPECT_EQ(FindKeyAction(rightClick, ReleasedKeyCode(kUnknownKeyCode)), nullptr);
 }
 
 TEST(KeyActions, BlockingRules) {

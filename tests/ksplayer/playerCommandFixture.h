@@ -25,8 +25,12 @@ class TCommandGameControl : public TTestGameControl {
   bool replaceAnswer = false;
   std::vector<std::string> replaced;
   std::vector<std::string> mainLoopHandlers;
+  // The game takes every mouse move the main loop hands it.
+  TPoint lastMouse{-1, -1};
 
   TSteamSDK* GetSteam() override { return steam; }
+  void OnMouseMove(const TPoint& position) override { lastMouse = position; }
+  TPoint GetLastMousePosition() const override { return lastMouse; }
   bool ReplaceGame(const std::filesystem::path& gameFile, bool runStartAction) override {
     replaced.push_back(gameFile.generic_string() + (runStartAction ? " start" : ""));
     return replaceAnswer;

@@ -1,7 +1,8 @@
 // The player program itself, run as a user would start it: usage errors,
 // a missing game file, a second instance, the demo game's first scene in a
-// letterboxed window with the log's version and timing lines, the end by
-// SIGTERM with the volumes written back, the program directory's config.ini,
+// letterboxed window with the log's version and timing lines, the log read
+// while the player runs and after it was killed, the end by SIGTERM with
+// the volumes written back, the program directory's config.ini,
 // and the crash report of a SIGSEGV.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -155,6 +156,18 @@ TEST_F(DemoRun, ShowsTheStartSceneLetterboxedAndEndsCleanlyOnSigterm) {
   EXPECT_EQ(ReadText(player.DemoUserDir() / "config.ini"),
             "# my settings\nLanguage = English\nBrightness = 100\nUnknownKey = kept\n"
             "MusicVolume = 40\nSoundVolume = 35\nSpeechVolume = 100\nMovieVolume = 100\nGlobalVolume = 100\n");
+}
+
+TEST_F(DemoRun, TheLogHoldsEveryLineWhileThePlayerRunsAndAfterItIsKilled) {
+  StartDemo({"-w", "-nv", kDemoGame.string()});
+  // The first frame is shown: every line written before it is in the file,
+  // for a player who looks while the game runs or after it hung.
+  const fs::path messages = player.DemoUserDir() / "messages.log";
+  for (const char* line : {"Engine Version: 1.0.0 (Build 1 from Build date: ", "Time needed for loading game: "})
+    EXPECT_THAT(ReadText(messages), HasSubstr(line)) << "while running";
+  player.Signal(SIGKILL);
+  EXPECT_EQ(player.Wait(), 128 + SIGKILL);
+  EXPECT_THAT(ReadText(messages), HasSubstr("Time needed for loading game: ")) << "after the kill";
 }
 
 TEST_F(DemoRun, SecondInstanceOfTheSameUserEndsWith255) {

@@ -112,7 +112,7 @@ TEST_F(SavegameTest, BookmarksHoldOnlyTheStateAndNeedNoScreen) {
   TMSavegame savegame(false, 4, 120, 90);
   TLogCapture log;
   EXPECT_FALSE(Save(savegame, "Menu"));
-  EXPECT_TRUE(log.HasError("SaveGame: Saving snapshot failed"));
+  EXPECT_TRUE(log.HasWarning("SaveGame: Saving snapshot failed"));
   EXPECT_FALSE(savegame.Exists());
 }
 
@@ -226,7 +226,7 @@ TEST_F(SavegameTest, ASaveFailingHalfWayLeavesThePreviousSavegame) {
       setrlimit(RLIMIT_FSIZE, &rl);
       TLogCapture log;
       const bool saved = Save(savegame, "Interrupted");
-      _exit(!saved && log.HasError("SaveGame: Write to disk failed") ? 0 : 1);
+      _exit(!saved && log.HasWarning("SaveGame: Write to disk failed") ? 0 : 1);
     }
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);

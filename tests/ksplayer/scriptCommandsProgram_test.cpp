@@ -3,7 +3,8 @@
 // handler that, a few frames in, takes a screenshot, asks for properties,
 // writes a Steam statistic (the player copied beside the fake Steam
 // library) and replaces the game by a second one, whose own start action
-// finds the commands again and quits.
+// finds the commands again and quits; and getCursorPos following the mouse
+// as the game takes it.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -106,6 +107,55 @@ TEST(ScriptCommandsProgram, AGameScriptDrivesThePlayerAndReplacesTheGame) {
   ASSERT_TRUE(ReadPng(shot.string(), picture));
   EXPECT_EQ(picture.width, 640);
   EXPECT_EQ(picture.height, 480);
+}
+
+// The lines of the log that start with the prefix (after the time stamp).
+std::vector<std::string> LinesWith(const fs::path& log, const std::string& prefix) {
+  std::vector<std::string> found;
+  for (const std::string& line : Lines(log)) {
+    const size_t at = line.find(": " + prefix);
+    if (at != std::string::npos) found.push_back(line.substr(at + 2));
+  }
+  return found;
+}
+
+TEST(ScriptCommandsProgram, GetCursorPosAnswersTheLastMouseMoveTheGameHandled) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "the player needs a display; the program tests run under xvfb-run";
+  TScratchDir scratch;
+  const fs::path log = scratch.Path() / "run.log";
+  // The start action watches getCursorPos every frame, saying each new
+  // answer, and opens a dialog with one line ("AB" at (10, 100)), which
+  // takes the mouse until a click chooses the line and so ends it.
+  TTestGame game;
+  const TObjectHandle dialog = game.HeroDialog(game.hero, {"AB"});
+  TObjectList parts;
+  dialog.GetLinksSorted(xmlname::DialogDialogParts, parts);
+  parts.at(0).SetBool(xmlname::DialogPartUseAltText, true, kWriteOnChange);
+  parts.at(0).SetBool(xmlname::DialogPartRemove, true, kWriteOnChange);
+  const std::string script =
+      "function watch()\n"
+      "  local pos = getCursorPos()\n"
+      "  local now = pos.x .. ' ' .. pos.y\n"
+      "  if now ~= said then print('cursor ' .. now); said = now end\n"
+      "end\n"
+      "registerEventHandler('mainLoop', 'watch')\n";
+  const TObjectHandle start = TActionBuilder(game.project)
+                                  .Action("Start", {{eCmdExecuteLuaString, {}, {}, 0, 0, 0, script},
+                                                    {eCmdStartDialog, dialog}});
+  game.project.gameObject.AddLink(xmlname::GameStartAction, start, false);
+
+  TPlayerRun player{scratch.Path()};
+  player.Setenv("KSPLAYER_FRAME_MS", "20");
+  const fs::path feed = scratch.Path() / "session.txt";
+  std::ofstream(feed) << "3 move 200 300\n5 move 14 110\n6 press left\n8 release left\n12 move 300 250\n16 quit\n";
+  player.Setenv("KSPLAYER_INPUT_FEED", feed.string());
+  player.Start({"-w", "-lf", log.string(), game.Write().string()});
+  ASSERT_EQ(player.Wait(std::chrono::seconds(60)), 0) << player.Stderr();
+
+  // Nothing before the first move; the moves during the dialog are not the
+  // game's; once the dialog is over it takes the pointer where it rests.
+  EXPECT_EQ(LinesWith(log, "cursor "),
+            (std::vector<std::string>{"cursor -1 -1", "cursor 14 110", "cursor 300 250"}));
 }
 
 }  // namespace

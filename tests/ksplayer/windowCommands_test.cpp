@@ -130,7 +130,8 @@ TEST_F(WindowCommands, CursorThroughTheLetterbox) {
   EXPECT_EQ(Eval("return select('#', setCursorPos({x=320, y=240}))"), "0");
 
   // The pointer went to (560, 360) of the window; the main loop turns its
-  // motion into the game's mouse position, which getCursorPos answers.
+  // motion into the game's mouse position and hands it to the game, whose
+  // last position getCursorPos answers.
   TMainLoop loop;
   TPoint seen{-1, -1};
   for (int attempt = 0; attempt < 100 && !(seen == TPoint{560, 360}); ++attempt) {

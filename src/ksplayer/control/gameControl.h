@@ -99,6 +99,10 @@ class TGameControl : public TMasterControl {
   // Interaction.
   virtual void ResetInteraction() {}
   virtual void RefreshMouseMove() {}
+  // The position of the last mouse move the game handled, in game
+  // coordinates; (-1, -1) until the first one. Moves the game passes over
+  // (a dialog running, the cursor hidden) leave it.
+  virtual TPoint GetLastMousePosition() const { return {-1, -1}; }
 
   // Displayed texts and dialogs. The current (blocking) text: a speaker's
   // line, or a free text at a position; the speaker's background line is

@@ -217,8 +217,7 @@ class THGameControl : public TGameControl, public TEventHandlerInterface {
   void OnLeftHolding(const TPoint& position) override;
   void RefreshMouseMove() override;
   void ResetInteraction() override;
-  // (-1, -1) until the mouse first moved.
-  TPoint GetLastMousePosition() const { return lastMousePosition_; }
+  TPoint GetLastMousePosition() const override { return lastMousePosition_; }
 
   // --- interfaces (gameControlInterfaces.cpp) --------------------------------
   std::vector<TGInterface*> GetAllInterfaces() override;

@@ -37,12 +37,15 @@ std::vector<TKeyAction> BuildKeyActions(const TObjectHandle& gameObject) {
 }
 
 const TKeyAction* FindKeyAction(const std::vector<TKeyAction>& actions, int keyCode) {
+  // The code of a key the window system has no code for (and of its
+  // release) would find the game's right-click actions, execution type 0.
+  if (keyCode == kUnknownKeyCode) return nullptr;
   for (const TKeyAction& binding : actions)
     if (binding.keyCode == keyCode) return &binding;
   return nullptr;
 }
 
-int ReleasedKeyCode(int keyCode) { return keyCode == 0 ? 0 : keyCode + kKeyReleaseOffset; }
+int ReleasedKeyCode(int keyCode) { return keyCode == kUnknownKeyCode ? kUnknownKeyCode : keyCode + kKeyReleaseOffset; }
 
 TKeyReaction ReactToKey(const TKeyState& state, bool textInput, int keyCode, const TKeyAction* binding) {
   if (textInput) return TKeyReaction::kNothing;

@@ -18,6 +18,8 @@
 // A released key reaches the bindings as its code plus this.
 inline constexpr int kKeyReleaseOffset = 10000;
 inline constexpr int kEscapeKeyCode = 27;
+// The window system's code of a key it does not know; it starts no action.
+inline constexpr int kUnknownKeyCode = 0;
 
 struct TKeyAction {
   int keyCode = 0;
@@ -29,9 +31,9 @@ struct TKeyAction {
 
 // One binding per game action, in GameActions order.
 std::vector<TKeyAction> BuildKeyActions(const TObjectHandle& gameObject);
-// The first binding of the code; null when none.
+// The first binding of the code; null when none, and for kUnknownKeyCode.
 const TKeyAction* FindKeyAction(const std::vector<TKeyAction>& actions, int keyCode);
-// The code a key release is bound with (0 stays 0).
+// The code a key release is bound with (kUnknownKeyCode stays itself).
 int ReleasedKeyCode(int keyCode);
 
 // What the game is doing when a key arrives.

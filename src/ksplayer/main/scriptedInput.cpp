@@ -2,6 +2,7 @@
 #include "ksplayer/main/scriptedInput.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdlib>
 #include <cstring>
 
@@ -10,6 +11,7 @@
 namespace {
 
 constexpr const char* kTextPrefix = "text:";
+constexpr const char* kKeyCodePrefix = "keycode:";
 
 SDL_Event KeyEvent(Uint32 type, SDL_Keycode key) {
   SDL_Event event{};
@@ -51,10 +53,23 @@ std::vector<SDL_Event> ParseScriptedInput(const std::string& script) {
       AppendText(item.substr(std::strlen(kTextPrefix)), events);
       continue;
     }
-    const SDL_Keycode key = SDL_GetKeyFromName(item.c_str());
-    if (key == SDLK_UNKNOWN) {
-      LOG_WARN("Scripted input: unknown key '%s'", item.c_str());
-      continue;
+    SDL_Keycode key = SDLK_UNKNOWN;
+    if (item.rfind(kKeyCodePrefix, 0) == 0) {
+      // A key by the code the window system reports, so also one it has no
+      // code for (0), which no key name stands for.
+      const char* first = item.data() + std::strlen(kKeyCodePrefix);
+      const char* last = item.data() + item.size();
+      const auto [end, error] = std::from_chars(first, last, key);
+      if (error != std::errc() || end != last || first == last) {
+        LOG_WARN("Scripted input: bad key code '%s'", item.c_str());
+        continue;
+      }
+    } else {
+      key = SDL_GetKeyFromName(item.c_str());
+      if (key == SDLK_UNKNOWN) {
+        LOG_WARN("Scripted input: unknown key '%s'", item.c_str());
+        continue;
+      }
     }
     events.push_back(KeyEvent(SDL_KEYDOWN, key));
     events.push_back(KeyEvent(SDL_KEYUP, key));

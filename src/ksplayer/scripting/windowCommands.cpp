@@ -14,7 +14,7 @@
 #include "graphicslib/graphics_interface.h"
 #include "graphicslib/picture.h"
 #include "kscommon/scripting/kesLua.h"
-#include "ksplayer/control/masterControl.h"
+#include "ksplayer/control/gameControl.h"
 #include "ksplayer/main/staticSetup.h"
 #include "ksplayer/scripting/playerCommandList.h"
 #include "kstables/gameXmlNames.h"
@@ -124,8 +124,11 @@ class CmdGetCursorPos : public TCommand {
 
   bool Do() override { return Redo(); }
   bool Redo() override {
-    TMasterControl* master = GetMasterControl();
-    result_.SetPoint(master ? master->GetMousePosition() : TPoint{-1, -1});
+    // The game's own idea of the mouse: what it last handled, not every
+    // position the main loop passed on (those a dialog ignores, the (0, 0)
+    // before the mouse first moved).
+    TGameControl* game = GetGameControl();
+    result_.SetPoint(game ? game->GetLastMousePosition() : TPoint{-1, -1});
     return true;
   }
 };

@@ -117,6 +117,8 @@ class TSoundInterface : public TSignalSlot {
   virtual void StartFade(int fadeType, int durationMs, bool markAll) = 0;
   virtual void UpdateFade(bool forceEnd) = 0;
   virtual void DumpSounds(std::vector<std::string>& lines) = 0;
+  // Spares the file's sound from the next fade that marks every sound: the
+  // newest live copy, and only one that takes no part in a fade yet.
   virtual void KeepSound(const TPath& file) = 0;
   virtual void RemoveFinishedSounds() = 0;
   virtual void FadeOutSound(const TPath& file) = 0;

@@ -7,6 +7,7 @@
 // so they need not know its class.
 #pragma once
 
+#include <atomic>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -132,7 +133,9 @@ class TSoundInterface : public TSignalSlot {
   virtual bool IsSoundLiveByFile(const TPath& file) { return true; }
 
   bool disabled_ = false;
-  bool muted_ = false;
+  // The movie's audio thread asks for it (signal 4097) while the main
+  // thread mutes and unmutes.
+  std::atomic<bool> muted_{false};
   int fadeType_ = kFadeNone;
   TStopwatch fadeTimer_;
   float fadeDurationMs_ = 0.0f;

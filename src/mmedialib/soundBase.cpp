@@ -248,7 +248,9 @@ void TSoundBase::KeepSound(const TPath& file) {
 
 void TSoundBase::FadeOutSound(const TPath& file) {
   TLock lock(lock_);
-  TSoundItem* item = FindItemByFile(file);
+  // The newest copy is the one playing on: an older one already fading out
+  // would answer first and leave it playing for good.
+  TSoundItem* item = FindNewestItemByFile(file);
   if (item && item->fadeRole == kFadeRoleNone) item->fadeRole = kFadeRoleOut;
 }
 

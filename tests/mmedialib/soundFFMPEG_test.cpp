@@ -362,6 +362,22 @@ TEST_F(SoundFadeTest, KeepingASoundDuringAFadeLeavesOneCopyAtFullGain) {
   }
 }
 
+TEST_F(SoundFadeTest, StoppingMusicWithAFadeLowersItsNewestCopy) {
+  // The first tune fades out behind a second; the first is started again
+  // without a fade while the old copy still fades, and then stopped with one.
+  engine.StartSound(toneOgg, 100, 0, true, kSoundMusic, false, 0);
+  engine.StartSound(otherOgg, 100, 0, true, kSoundMusic, true, 0);
+  engine.StartFade(kFadeToNew, 1000, false);
+  clock.Advance(500);
+  engine.UpdateFade(false);
+  engine.StartSound(toneOgg, 100, 0, true, kSoundMusic, false, 0);
+  engine.StopMusic(true);
+  clock.Advance(500);
+  engine.UpdateFade(false);
+  EXPECT_EQ(FadeOf(toneOgg), "<none>");
+  EXPECT_EQ(engine.GetItemCount(), 1);
+}
+
 TEST_F(SoundFadeTest, NoFadeAndEndFadeFinishAtOnce) {
   engine.StartSound(toneOgg, 100, 0, true, kSoundEffect, false, 0);
   engine.Play(otherOgg, 100, 0, true, false, true, kSoundEffect, 0);

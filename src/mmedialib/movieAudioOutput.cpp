@@ -27,6 +27,44 @@ TMovieAudioOutput::TLatencyQuery FindLatencyQuery() {
   return reinterpret_cast<TMovieAudioOutput::TLatencyQuery>(alGetProcAddress("alGetSourcedvSOFT"));
 }
 
+// The movie's source with its buffers, all of them or none: when one
+// cannot be made (game sounds may hold every source there is), what was made
+// goes back at once, and everything goes back when the output ends.
+class TMovieVoice {
+ public:
+  TMovieVoice() {
+    alGetError();
+    alGenSources(1, &source_);
+    if (alGetError() != AL_NO_ERROR) {
+      source_ = 0;
+      return;
+    }
+    alGenBuffers(TMovieAudioOutput::kBufferCount, buffers_);
+    if (alGetError() != AL_NO_ERROR) {
+      alDeleteSources(1, &source_);
+      source_ = 0;
+    }
+  }
+  ~TMovieVoice() {
+    if (!source_) return;
+    // Queued buffers can only go once the source has let them go.
+    alSourceStop(source_);
+    alSourcei(source_, AL_BUFFER, 0);
+    alDeleteSources(1, &source_);
+    alDeleteBuffers(TMovieAudioOutput::kBufferCount, buffers_);
+  }
+  TMovieVoice(const TMovieVoice&) = delete;
+  TMovieVoice& operator=(const TMovieVoice&) = delete;
+
+  bool Made() const { return source_ != 0; }
+  ALuint Source() const { return source_; }
+  const ALuint* Buffers() const { return buffers_; }
+
+ private:
+  ALuint source_ = 0;
+  ALuint buffers_[TMovieAudioOutput::kBufferCount] = {};
+};
+
 }  // namespace
 
 TMovieAudioOutput::TMovieAudioOutput(TMovieAudioDecoder& decoder, TMovieClock& clock,
@@ -47,18 +85,14 @@ void TMovieAudioOutput::Run() {
     finished_ = true;
     return;
   }
-  ALuint source = 0;
-  ALuint buffers[kBufferCount] = {};
-  alGetError();
-  alGenSources(1, &source);
-  alGenBuffers(kBufferCount, buffers);
-  if (alGetError() != AL_NO_ERROR) {
+  const TMovieVoice voice;
+  if (!voice.Made()) {
     LOG_ERR("Could not make an OpenAL source for the movie's sound");
-    if (alIsSource(source)) alDeleteSources(1, &source);
     audible_ = false;
     finished_ = true;
     return;
   }
+  const ALuint source = voice.Source();
   alSourcef(source, AL_PITCH, 1.0f);
   alSource3f(source, AL_POSITION, 0, 0, 0);
   alSource3f(source, AL_VELOCITY, 0, 0, 0);
@@ -67,7 +101,7 @@ void TMovieAudioOutput::Run() {
   alSourcei(source, AL_SOURCE_RELATIVE, AL_TRUE);
   alSourcei(source, AL_LOOPING, AL_FALSE);
   latencyQuery_ = FindLatencyQuery();
-  std::deque<ALuint> free(buffers, buffers + kBufferCount);
+  std::deque<ALuint> free(voice.Buffers(), voice.Buffers() + kBufferCount);
 
   while (!controls_.abort->load()) {
     alSourcef(source, AL_GAIN, Muted() ? 0.0f : controls_.gain);
@@ -86,10 +120,6 @@ void TMovieAudioOutput::Run() {
     std::this_thread::sleep_for(kPassPause);
   }
   finished_ = true;
-  alSourceStop(source);
-  alSourcei(source, AL_BUFFER, 0);
-  alDeleteSources(1, &source);
-  alDeleteBuffers(kBufferCount, buffers);
 }
 
 void TMovieAudioOutput::Feed(ALuint source, std::deque<ALuint>& free) {

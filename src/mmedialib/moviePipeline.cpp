@@ -14,6 +14,7 @@ extern "C" {
 #include "mmedialib/movieCodec.h"
 #include "mmedialib/movieEvents.h"
 #include "mmedialib/movieInput.h"
+#include "mmedialib/moviePictureBudget.h"
 #include "mmedialib/movieReader.h"
 #include "mmedialib/movieSource.h"
 #include "mmedialib/movieStreamChoice.h"
@@ -66,6 +67,9 @@ bool TMoviePipeline::OpenTracks(const std::string& name) {
   }
   if (choice.video >= 0) {
     AVStream& stream = *format.streams[choice.video];
+    // A header that tells no size leaves the check to the video thread.
+    const int width = stream.codecpar->width, height = stream.codecpar->height;
+    if ((width != 0 || height != 0) && !CheckMoviePictureSize(name, width, height)) return false;
     if (TCodecContextPtr codec = OpenStreamDecoder(stream, name)) {
       const AVRational rate = av_guess_frame_rate(&format, &stream, nullptr);
       const double frameDuration = rate.num > 0 && rate.den > 0 ? av_q2d(av_inv_q(rate)) : kDefaultFrameDuration;

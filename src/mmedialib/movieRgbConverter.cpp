@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+#include "mmedialib/moviePictureBudget.h"
+
 extern "C" {
 #include <libavutil/frame.h>
 #include <libavutil/pixdesc.h>
@@ -13,9 +15,6 @@ namespace {
 // Row alignment that keeps the converter on its vector code (vector
 // storage is 16-byte aligned, as the converter wants its start).
 constexpr int kRowAlignment = 16;
-// Larger pictures than any texture can hold are refused before sizing
-// buffers by them.
-constexpr int kMaxSide = 16384;
 
 // The JPEG formats are the plain ones at full range; the converter wants
 // them named so, with the range set apart.
@@ -55,7 +54,8 @@ bool TMovieRgbConverter::Prepare(const AVFrame& frame) {
 
 bool TMovieRgbConverter::Convert(const AVFrame& frame, std::vector<uint8_t>& rgb) {
   const int width = frame.width, height = frame.height;
-  if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide) return false;
+  // Sizes from the file are refused before buffers are sized by them.
+  if (!MoviePicturesFit(width, height)) return false;
   if (!Prepare(frame)) return false;
   const int rowBytes = width * 3;
   rgb.resize(static_cast<size_t>(rowBytes) * height);

@@ -6,8 +6,11 @@ extern "C" {
 #include <libavformat/avformat.h>
 }
 
+#include <new>
+
 #include "baselib/log.h"
 #include "mmedialib/moviePacketQueue.h"
+#include "mmedialib/moviePictureBudget.h"
 #include "mmedialib/moviePictureQueue.h"
 
 TMovieVideoDecoder::TMovieVideoDecoder(TCodecContextPtr codec, const AVStream& stream, double frameDuration,
@@ -23,6 +26,17 @@ TMovieVideoDecoder::TMovieVideoDecoder(TCodecContextPtr codec, const AVStream& s
       frame_(MakeFrame()) {}
 
 void TMovieVideoDecoder::Run() {
+  // Nothing above this thread can catch what it throws: memory running out
+  // for a picture ends the movie, not the process.
+  try {
+    Decode();
+  } catch (const std::bad_alloc&) {
+    LOG_ERR("Out of memory for the pictures of '%s'", movieName_.c_str());
+    failed_ = true;
+  }
+}
+
+void TMovieVideoDecoder::Decode() {
   TPacketPtr packet = MakePacket();
   if (!packet || !frame_) {
     failed_ = true;
@@ -72,6 +86,10 @@ bool TMovieVideoDecoder::QueuePicture() {
   if (lateCheck_ && lateCheck_(pts)) {
     ++droppedEarly_;
     return true;
+  }
+  if (!CheckMoviePictureSize(movieName_, frame.width, frame.height)) {
+    failed_ = true;
+    return false;
   }
   TMoviePicture* slot = pictures_.WaitForFreeSlot();
   if (!slot) return false;

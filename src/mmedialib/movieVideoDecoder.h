@@ -3,7 +3,7 @@
 // Pictures that the master clock has already passed are dropped before
 // conversion, so a slow machine skips pictures instead of falling behind.
 // A change of the picture size midway is taken as it comes: each picture
-// carries its own size.
+// carries its own size, within the budget of moviePictureBudget.h.
 #pragma once
 
 #include <atomic>
@@ -26,16 +26,17 @@ class TMovieVideoDecoder {
                      TMoviePacketQueue& packets, TMoviePictureQueue& pictures, TLateCheck lateCheck,
                      std::string movieName);
 
-  // The thread's body: returns at the end of the track, on abort or when a
-  // picture cannot be converted.
+  // The thread's body: returns at the end of the track, on abort, or when a
+  // picture is too large, cannot be converted or finds no memory.
   void Run();
   // Every picture of the track was queued (or dropped).
   bool Finished() const { return finished_; }
-  // A picture could not be converted; the movie cannot go on.
+  // A picture could not be queued; the movie cannot go on.
   bool Failed() const { return failed_; }
   int DroppedEarly() const { return droppedEarly_; }
 
  private:
+  void Decode();
   // Decodes what the decoder has ready; false to stop the thread.
   bool ReceivePictures();
   bool QueuePicture();

@@ -19,6 +19,11 @@ bool EqualNoCase(const std::string& a, const std::string& b) {
 
 const char* TrueFalse(bool value) { return value ? "True" : "False"; }
 
+// Neither stopped nor finished, and of the file (a SoundKey).
+bool IsLiveItemOf(const TSoundItem& item, const std::string& key) {
+  return !item.hidden && !item.stopped && EqualNoCase(item.file, key);
+}
+
 }  // namespace
 
 TSoundBase::~TSoundBase() {
@@ -63,7 +68,14 @@ TSoundItem* TSoundBase::FindItemById(int soundId) {
 TSoundItem* TSoundBase::FindItemByFile(const TPath& file) {
   const std::string key = SoundKey(file);
   for (auto& item : items_)
-    if (!item->hidden && !item->stopped && EqualNoCase(item->file, key)) return item.get();
+    if (IsLiveItemOf(*item, key)) return item.get();
+  return nullptr;
+}
+
+TSoundItem* TSoundBase::FindNewestItemByFile(const TPath& file) {
+  const std::string key = SoundKey(file);
+  for (auto it = items_.rbegin(); it != items_.rend(); ++it)
+    if (IsLiveItemOf(**it, key) && (*it)->fadeRole != kFadeRoleOut) return it->get();
   return nullptr;
 }
 
@@ -226,12 +238,19 @@ bool TSoundBase::IsSoundLooped(int soundId) {
 
 void TSoundBase::KeepSound(const TPath& file) {
   TLock lock(lock_);
-  if (TSoundItem* item = FindItemByFile(file)) item->fadeRole = kFadeRoleKept;
+  // The sound just started is the newest copy of its file. An older copy
+  // that a running fade lowers must go on to its end: kept, it would stay
+  // at the gain the fade had reached and play on beside the new one. A copy
+  // that a fade raises is spared already and must go on rising.
+  TSoundItem* item = FindNewestItemByFile(file);
+  if (item && item->fadeRole == kFadeRoleNone) item->fadeRole = kFadeRoleKept;
 }
 
 void TSoundBase::FadeOutSound(const TPath& file) {
   TLock lock(lock_);
-  TSoundItem* item = FindItemByFile(file);
+  // The newest copy is the one playing on: an older one already fading out
+  // would answer first and leave it playing for good.
+  TSoundItem* item = FindNewestItemByFile(file);
   if (item && item->fadeRole == kFadeRoleNone) item->fadeRole = kFadeRoleOut;
 }
 

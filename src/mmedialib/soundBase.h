@@ -66,6 +66,8 @@ class TSoundBase : public TSoundInterface {
   Answer AskItemById(int soundId, Answer none, Ask ask);
   // Compares the '#'-cut full path without regard to case.
   TSoundItem* FindItemByFile(const TPath& file);
+  // The last started live item of the file that no fade is lowering.
+  TSoundItem* FindNewestItemByFile(const TPath& file);
   // Stops, unlinks and deletes.
   void RemoveItem(TSoundItem* item);
   void RemoveFadedOutItems();

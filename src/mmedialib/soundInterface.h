@@ -7,6 +7,7 @@
 // so they need not know its class.
 #pragma once
 
+#include <atomic>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -117,6 +118,8 @@ class TSoundInterface : public TSignalSlot {
   virtual void StartFade(int fadeType, int durationMs, bool markAll) = 0;
   virtual void UpdateFade(bool forceEnd) = 0;
   virtual void DumpSounds(std::vector<std::string>& lines) = 0;
+  // Spares the file's sound from the next fade that marks every sound: the
+  // newest live copy, and only one that takes no part in a fade yet.
   virtual void KeepSound(const TPath& file) = 0;
   virtual void RemoveFinishedSounds() = 0;
   virtual void FadeOutSound(const TPath& file) = 0;
@@ -130,7 +133,9 @@ class TSoundInterface : public TSignalSlot {
   virtual bool IsSoundLiveByFile(const TPath& file) { return true; }
 
   bool disabled_ = false;
-  bool muted_ = false;
+  // The movie's audio thread asks for it (signal 4097) while the main
+  // thread mutes and unmutes.
+  std::atomic<bool> muted_{false};
   int fadeType_ = kFadeNone;
   TStopwatch fadeTimer_;
   float fadeDurationMs_ = 0.0f;

@@ -135,6 +135,8 @@ class Model {
   // nothing any more) and handed to the caller, who frees each on its last
   // release.
   std::vector<std::unique_ptr<TModelAnimation>> DetachAnimationObjects();
+  // The animation drawn from now on; an index the scene lacks draws the
+  // model's own pose.
   void SetAnimation(int animationIndex);
   bool IsCurrentAnimation(int animationIndex) const { return animationIndex == currentAnimation_; }
   int GetUseCount() const { return useCount_; }
@@ -231,6 +233,7 @@ class Model {
   // picture) and renews its mipmaps.
   void ResolvePicture(bool clearOnly);
   bool AuxiliaryUsable() const { return auxiliaryFramebuffer_ != 0 && auxiliaryComplete_; }
+  bool HasSceneAnimation(int animationIndex) const;
 
   bool extensionsPresent_ = false;
   TFramebufferApi framebufferApi_{};

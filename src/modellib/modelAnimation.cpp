@@ -82,9 +82,7 @@ bool TModelAnimation::IsTransparentAt(const TPoint& point, const TRect& pictureR
 // ---- the model's side --------------------------------------------------------
 
 TModelAnimation* Model::CreateAnimationObject(int animationIndex) {
-  const aiScene* scene = GetScene();
-  const bool valid = scene && animationIndex >= 0 && static_cast<unsigned int>(animationIndex) < scene->mNumAnimations;
-  const int index = valid ? animationIndex : -1;
+  const int index = HasSceneAnimation(animationIndex) ? animationIndex : -1;
   for (const auto& animation : animations_) {
     if (animation->GetAnimationIndex() == index) {
       animation->AddUse();
@@ -121,9 +119,17 @@ std::vector<std::unique_ptr<TModelAnimation>> Model::DetachAnimationObjects() {
 }
 
 void Model::SetAnimation(int animationIndex) {
-  if (animationIndex == currentAnimation_) return;
   currentAnimation_ = animationIndex;
+  if (!animator_) return;
+  // An index the scene lacks drives no node, so the model shows its own
+  // pose, not a pose left over from the animation before (or from the
+  // first animation, with which the animator starts while no index has
+  // been selected yet). The animator itself does nothing for its current
+  // index.
+  animator_->SetAnimIndex(HasSceneAnimation(animationIndex) ? animationIndex : -1);
+}
+
+bool Model::HasSceneAnimation(int animationIndex) const {
   const aiScene* scene = GetScene();
-  if (animator_ && scene && animationIndex >= 0 && static_cast<unsigned int>(animationIndex) < scene->mNumAnimations)
-    animator_->SetAnimIndex(animationIndex);
+  return scene && animationIndex >= 0 && static_cast<unsigned int>(animationIndex) < scene->mNumAnimations;
 }

@@ -12,6 +12,8 @@
 #include "baselib/composedfileManager.h"
 #include "baselib/containerPasswords.h"
 #include "baselib/membuf.h"
+#include "mmedialib/audioDevice.h"
+#include "mmedialib/openalObjects.h"
 #include "movieTestSupport.h"
 #include "testsupport/log_capture.h"
 
@@ -175,6 +177,27 @@ TEST_F(MovieTest, MovieWithoutPicturesPlaysItsSoundAndEnds) {
   EXPECT_LT(MovieTimeNow() - start, 2.0);
   EXPECT_LT(longestPass, 0.15) << "a pass must return so the main loop keeps turning";
   EXPECT_TRUE(recorder_.Frames().empty());
+}
+
+// Game sounds may hold every OpenAL source there is: the movie then plays
+// its pictures without sound and gives back the buffers it made for it.
+TEST_F(MovieTest, WithoutAFreeSourceTheMoviePlaysSilentlyAndKeepsNoBuffers) {
+  TLogCapture log;
+  ASSERT_TRUE(OpenAudioDevice());
+  const int buffersBefore = alobjects::CountBuffers();
+  const alobjects::TAllSourcesTaken taken;
+  ASSERT_GT(taken.Count(), 0);
+  TMovieClip clip = ShortClip(10);
+  clip.audio.push_back({"", 440, 0, 1e9, 0.4});
+  const auto path = Clip("nosource.mkv", clip);
+  for (int start = 0; start < 3; ++start) {
+    SCOPED_TRACE("start " + std::to_string(start));
+    ASSERT_TRUE(movie_.PlayCutScene(Request(path)));
+    ASSERT_GT(PlayToEnd(3.0), 0);
+    EXPECT_GE(recorder_.LastFrame(), 8);
+    EXPECT_EQ(alobjects::CountBuffers(), buffersBefore);
+  }
+  EXPECT_EQ(log.Count(LOG_ERROR, "Could not make an OpenAL source for the movie's sound"), 3u);
 }
 
 TEST_F(MovieTest, PictureSizeChangeMidwayGoesOnWithANewTexture) {

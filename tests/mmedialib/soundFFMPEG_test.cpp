@@ -14,6 +14,7 @@
 #include "baselib/membuf.h"
 #include "mmedialib/audioDevice.h"
 #include "mmedialib/soundFixtures.h"
+#include "mmedialib/openalObjects.h"
 #include "testsupport/fixed_clock.h"
 #include "testsupport/log_capture.h"
 #include "testsupport/scratch_dir.h"
@@ -329,6 +330,52 @@ TEST_F(SoundFadeTest, KeptMusicOutlivesAFadeOfEverything) {
   engine.UpdateFade(true);  // forced: ends at once
   EXPECT_EQ(FadeOf(shortWav), "<none>");
   EXPECT_EQ(FadeOf(toneOgg), "No Fade");
+}
+
+// A sound started again and kept while a fade-to-new runs: the copy the
+// fade lowers still goes, the copy it raises still rises, and what is left
+// plays at full gain once the fade is over.
+TEST_F(SoundFadeTest, KeepingASoundDuringAFadeLeavesOneCopyAtFullGain) {
+  struct Case {
+    const char* what;
+    int kind;
+    bool fade;
+  };
+  const std::vector<Case> cases = {
+      {"a sound effect the fade lowers, started again and kept", kSoundEffect, false},
+      {"music the fade raises, started again with fade (which keeps it)", kSoundMusic, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TSoundFFMPEG local;
+    ASSERT_GE(local.StartSound(toneOgg, 100, 0, true, c.kind, c.fade, 0), 0);
+    local.StartFade(kFadeToNew, 1000, true);
+    clock.Advance(500);
+    local.UpdateFade(false);
+    local.StartSound(toneOgg, 100, 0, true, c.kind, c.fade, 0);
+    // As the sound-effect action part keeps what it started.
+    if (c.kind == kSoundEffect) local.KeepSound(toneOgg);
+    clock.Advance(500);
+    local.UpdateFade(false);
+    EXPECT_EQ(local.GetItemCount(), 1);
+    EXPECT_EQ(alobjects::SourceGains(), std::vector<float>{1.0f});
+  }
+}
+
+TEST_F(SoundFadeTest, StoppingMusicWithAFadeLowersItsNewestCopy) {
+  // The first tune fades out behind a second; the first is started again
+  // without a fade while the old copy still fades, and then stopped with one.
+  engine.StartSound(toneOgg, 100, 0, true, kSoundMusic, false, 0);
+  engine.StartSound(otherOgg, 100, 0, true, kSoundMusic, true, 0);
+  engine.StartFade(kFadeToNew, 1000, false);
+  clock.Advance(500);
+  engine.UpdateFade(false);
+  engine.StartSound(toneOgg, 100, 0, true, kSoundMusic, false, 0);
+  engine.StopMusic(true);
+  clock.Advance(500);
+  engine.UpdateFade(false);
+  EXPECT_EQ(FadeOf(toneOgg), "<none>");
+  EXPECT_EQ(engine.GetItemCount(), 1);
 }
 
 TEST_F(SoundFadeTest, NoFadeAndEndFadeFinishAtOnce) {

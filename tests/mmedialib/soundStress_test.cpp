@@ -4,6 +4,7 @@
 // the main thread and the streaming thread.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <random>
@@ -80,6 +81,28 @@ TEST(SoundStress, StartsStopsAndFadesAgainstTheStreamingThread) {
   engine.UpdateFade(true);
   engine.StopAll();
   EXPECT_EQ(engine.GetItemCount(), 0);
+}
+
+// The movie's audio thread asks the engine every pass whether the game is
+// muted (signal 4097) while the main thread mutes and unmutes it.
+TEST(SoundStress, TheMutedFlagIsAskedWhileItChanges) {
+  setenv("ALSOFT_DRIVERS", "null", 0);
+  TSoundFFMPEG engine;
+  std::atomic<bool> asking{true};
+  std::atomic<int> answers{0};
+  std::thread audio([&] {
+    while (asking) {
+      TSignalMessage reply;
+      engine.OnSignal(TSignalMessage(kSignalSoundIsMuted), reply);
+      if (reply.code == kSignalSoundIsMuted) ++answers;
+    }
+  });
+  while (answers == 0) std::this_thread::yield();
+  for (int round = 0; round < 2000; ++round) engine.MuteAll(round % 2 == 0);
+  asking = false;
+  audio.join();
+  EXPECT_FALSE(engine.IsMuted());
+  EXPECT_GT(answers, 0);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 // Destroy.
 #include "modellib/modelCache.h"
 
+#include <assimp/scene.h>
 #include <gtest/gtest.h>
 
 #include "graphicslib/graphics_instance.h"
@@ -109,13 +110,61 @@ TEST_F(ModelCacheTest, AnimationIndexSpeedAndDuration) {
   none->Activate();
   EXPECT_TRUE(none->IsActive());
   EXPECT_FALSE(wave->IsActive());
-  EXPECT_EQ(model->GetAnimator()->GetAnimIndex(), 0) << "an index out of range keeps the animator's animation";
+  EXPECT_EQ(model->GetAnimator()->GetAnimIndex(), -1) << "an index out of range drives no node";
   int frame = 9;
   none->Update(-90);
   none->DrawFrame(700, 1000, frame);
   EXPECT_EQ(frame, 0);
   EXPECT_EQ(none->GetCurrentTime(), 0);
   EXPECT_EQ(none->GetPreviousTime(), 0);
+}
+
+// An index the scene lacks draws the model as its file poses it, whatever
+// was drawn before: not the first key of the animation the animator starts
+// with, nor of the one played last. The raised wave's first key lifts the
+// arm 2 above that pose; in the pose itself the inverse bind matrices undo
+// the joints, so every bone matrix of the triangle is the identity, and the
+// picture is that of the plain skinned model at the start of its wave
+// (which starts in the pose).
+TEST_F(ModelCacheTest, AnIndexTheSceneLacksDrawsTheModelsOwnPose) {
+  TModelAnimation* reference = Hand(eSkinned, 0);
+  reference->Activate();
+  reference->Update(-90);
+  int frame = 0;
+  reference->DrawFrame(0, 1000, frame);
+  const TModelPixels ownPose = PictureOf(*reference->GetModel());
+  ASSERT_GT(ownPose.Count(IsCovered), 1000);
+
+  struct Case {
+    const char* what;
+    int waveMsBefore;  // -1: nothing drawn before
+  };
+  const std::vector<Case> cases = {{"drawn first", -1}, {"drawn after the wave", 500}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TModelAnimation* none = Hand(eRaisedWave, 4);
+    ::Model* model = none->GetModel();
+    ASSERT_NE(model, nullptr);
+    TModelAnimation* wave = Hand(eRaisedWave, 0);
+    if (c.waveMsBefore >= 0) {
+      wave->Activate();
+      wave->Update(-90);
+      wave->DrawFrame(c.waveMsBefore, 1000, frame);
+    }
+    none->Activate();
+    none->Update(-90);
+    none->DrawFrame(700, 1000, frame);
+
+    const aiNode* body = model->GetScene()->mRootNode->FindNode("body");
+    ASSERT_NE(body, nullptr);
+    const std::vector<aiMatrix4x4> bones = model->GetAnimator()->GetBoneMatrices(body, 0);
+    ASSERT_EQ(bones.size(), 2u);
+    for (const aiMatrix4x4& bone : bones) EXPECT_TRUE(bone.Equal(aiMatrix4x4(), 1e-5f)) << "arm lifted by " << bone.b4;
+    EXPECT_EQ(PictureOf(*model).Differences(ownPose), 0);
+    cache_->ReleaseAnimation(none);
+    cache_->ReleaseAnimation(wave);
+    EXPECT_FALSE(cache_->IsCached(Entry(eRaisedWave)));
+  }
 }
 
 TEST_F(ModelCacheTest, FilesThatDoNotLoadLeaveNoEntry) {

@@ -1,6 +1,7 @@
 // Test helper: models read from glTFs the tests generate (a red cube with a
 // green marker on its top, a sphere, a box standing off its origin, a
-// skinned model with an animation, a spinning box), loaded from a game
+// skinned model with an animation, a spinning box, the skinned model with
+// an animation that starts away from its own pose), loaded from a game
 // container with an outfit whose effects are all off, and the rendered
 // picture read back.
 #pragma once
@@ -76,7 +77,7 @@ inline bool IsCovered(int, int, int, int a) { return a > 0; }
 
 class TModelDrawTest : public TModelGLTest {
  protected:
-  enum TFile { eCube, eSphere, eOffsetBox, eSkinned, eSpinning };
+  enum TFile { eCube, eSphere, eOffsetBox, eSkinned, eSpinning, eRaisedWave };
 
   void SetUp() override {
     TModelGLTest::SetUp();
@@ -93,6 +94,7 @@ class TModelDrawTest : public TModelGLTest {
         {"skinned.gltf", modelfiles::Bytes(modelfiles::SkinnedGltf())},
         {"spinning.gltf", modelfiles::Bytes(modelfiles::SpinningGltf(
                               Box({-0.4f, 0, -0.1f}, {0.4f, 1, 0.1f}, {1, 0, 0, 1}), 2.0f, 0.3f))},
+        {"raised.gltf", modelfiles::Bytes(modelfiles::SkinnedGltf(true, 3))},
     });
     outfit_ = game_.CreateObject(eOutfits, TObjectHandle(), -1);
     EffectsOff();

@@ -72,9 +72,11 @@ constexpr int kUnsignedByte = 5121;
 // 1, 0.5, 0.25). Mesh 1: a triangle with vertex colours red, green, blue and
 // material 1, its vertex 0 bound to joint "arm" alone and vertices 1 and 2
 // shared half and half between "hip" and "arm". The animation "wave" moves
-// "arm" over one second. Without inverse bind matrices (which glTF allows)
-// the skin's joints are bound by the identity.
-inline std::string SkinnedGltf(bool withInverseBind = true) {
+// "arm" over one second, up from height waveFrom (by default where the file
+// puts it, 1, so the wave starts in the model's own pose) to 2. Without
+// inverse bind matrices (which glTF allows) the skin's joints are bound by
+// the identity.
+inline std::string SkinnedGltf(bool withInverseBind = true, float waveFrom = 1) {
   TGltfBuffer buffer;
   const int quadPositions = buffer.Add<float>({0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0}, kFloat, "VEC3", 4,
                                               ",\"min\":[0,0,0],\"max\":[1,1,0]");
@@ -93,7 +95,7 @@ inline std::string SkinnedGltf(bool withInverseBind = true) {
                                              1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, -1, 0, 1},
                                             kFloat, "MAT4", 2);
   const int times = buffer.Add<float>({0, 1}, kFloat, "SCALAR", 2, ",\"min\":[0],\"max\":[1]");
-  const int moves = buffer.Add<float>({0, 1, 0, 0, 2, 0}, kFloat, "VEC3", 2);
+  const int moves = buffer.Add<float>({0, waveFrom, 0, 0, 2, 0}, kFloat, "VEC3", 2);
   auto n = [](int i) { return std::to_string(i); };
   return "{\"asset\":{\"version\":\"2.0\"},\"scene\":0,\"scenes\":[{\"nodes\":[0]}],"
          "\"nodes\":[{\"name\":\"root\",\"children\":[1,2,3]},"

@@ -104,6 +104,16 @@ TEST_F(KestoolTest, PasswordsSelectTheDirectoryKeyAndAreNeverShown) {
   EXPECT_EQ(Run({"extract", P("own.kes"), "0", "--password", "Secret Word 1"}).out, "abc");
 }
 
+TEST_F(KestoolTest, HelpPrintsTheUsageAndSucceeds) {
+  for (const std::vector<std::string>& args :
+       std::vector<std::vector<std::string>>{{"--help"}, {"-h"}, {"list", "--help"}}) {
+    TToolRun run = Run(args);
+    EXPECT_EQ(run.exit, 0) << args.back() << ": " << run.err;
+    EXPECT_NE(run.out.find("usage:\n  kestool list FILE"), std::string::npos) << run.out;
+    EXPECT_EQ(run.err, "");
+  }
+}
+
 TEST_F(KestoolTest, ExitCodesAndMessages) {
   WriteBytes(dir / "a.png", TestBytes(100));
   WriteBytes(dir / "text.txt", {'h', 'e', 'l', 'l', 'o', ' ', 't', 'h', 'e', 'r', 'e'});

@@ -71,6 +71,8 @@ TEST(ConfigFile, KeysValuesAndWarnings) {
        nullptr},
       {"Resolution = 800X600", [](const TStartupValues& v) { EXPECT_EQ(v.resolutionMode, kResolutionAuto); },
        "Invalid value for parameter Resolution in config file."},
+      {"Resolution = 99999x99999", [](const TStartupValues& v) { EXPECT_EQ(v.resolutionMode, kResolutionAuto); },
+       "Invalid value for parameter Resolution in config file."},
       {"Brightness = 80", [](const TStartupValues& v) { EXPECT_EQ(v.brightness, 80); }, nullptr},
       {"Brightness = 101", [](const TStartupValues& v) { EXPECT_EQ(v.brightness, 100); },
        "Invalid value for parameter Brightness in config file."},

@@ -1,9 +1,9 @@
 // The player program itself, run as a user would start it: usage errors,
-// a missing game file, a second instance, the demo game's first
+// a missing game file, no display, a second instance, the demo game's first
 // scene in a letterboxed window with the log's version and timing lines, the
 // end by SIGTERM with the volumes written back, the program directory's
 // config.ini, window sizes the display cannot show, a window that cannot be
-// made, and the crash report of a SIGSEGV.
+// made, a video driver the user asks for, and the crash report of a SIGSEGV.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -83,6 +83,17 @@ TEST_F(PlayerProgram, InvalidCommandLineValuesAreWarnedAbout) {
   const std::string text = ReadText(log);
   for (const char* option : {"loglevel", "resolution", "usetexforwidescreen", "uselocaldir"})
     EXPECT_THAT(text, HasSubstr(std::string("Warning: Invalid value for command line parameter '") + option + "'."));
+}
+
+TEST_F(PlayerProgram, WithoutADisplayTheRunEndsWith255AndSaysSo) {
+  // No window system: SDL would fall back to a driver that shows nothing.
+  player.Unsetenv("DISPLAY");
+  player.Unsetenv("WAYLAND_DISPLAY");
+  player.Unsetenv("SDL_VIDEODRIVER");
+  const fs::path log = scratch / "early.log";
+  EXPECT_EQ(player.Run({"-w", "-nv", "-lf", log.string(), kDemoGame.string()}), kFailed) << player.Stderr();
+  EXPECT_THAT(player.Stderr(), HasSubstr("No display was found"));
+  EXPECT_THAT(ReadText(log), HasSubstr("Error: No display found: SDL could only start its '"));
 }
 
 // The demo's first run: start, first frame, SIGTERM.
@@ -262,6 +273,14 @@ TEST_F(DemoRun, AWindowThatCannotBeMadeEndsWith255AndSaysSo) {
   EXPECT_THAT(text, HasSubstr("Error: Init failed, could not load game"));
   EXPECT_THAT(player.Stderr(), HasSubstr("Init failed: Init failed, could not create the game window."));
   EXPECT_THAT(player.Stderr(), Not(HasSubstr("corrupted")));
+}
+
+TEST_F(DemoRun, AnInvisibleVideoDriverTheUserAsksForRuns) {
+  player.Unsetenv("DISPLAY");
+  player.Unsetenv("WAYLAND_DISPLAY");
+  player.Setenv("SDL_VIDEODRIVER", "offscreen");
+  StartDemo({"-w", "-nv", kDemoGame.string()});
+  EXPECT_EQ(StopWithSigterm(), 0) << player.Stderr();
 }
 
 TEST_F(DemoRun, SegmentationFaultLeavesACrashReportWithBacktrace) {

@@ -4,6 +4,7 @@
 #include <SDL.h>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 
 #include "baselib/containerPasswords.h"
@@ -44,6 +45,16 @@ std::string InstanceLockPath() {
   const std::string directory = platform::GetUserRuntimeDirectory();
   if (directory.empty()) return {};
   return directory + "/" + MakeSafePathComponent("Skarvel -" + GetLoginName()) + ".lock";
+}
+
+// Where no window system can be reached, SDL falls back to a video driver
+// that shows nothing, and the game would run unseen until it is killed. Only
+// a user who names such a driver in SDL_VIDEODRIVER wants that.
+bool HasNoDisplay() {
+  const char* current = SDL_GetCurrentVideoDriver();
+  if (!current || (std::strcmp(current, "offscreen") != 0 && std::strcmp(current, "dummy") != 0)) return false;
+  const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+  return !asked || !EqualsNoCase(asked, current);
 }
 
 void ApplyPasswords(const TStartupValues& values) {
@@ -97,6 +108,13 @@ int TPlayerShell::Run(const std::vector<std::string>& arguments) {
   if (SDL_Init(SDL_INIT_TIMER | SDL_INIT_VIDEO) != 0) {
     LOG_ERR("Unable to open SDL: %s", SDL_GetError());
     ShowMessageBox("SDL Init failed", "Couldn't init SDL. App will quit now.");
+    return kStartupFailed;
+  }
+  if (HasNoDisplay()) {
+    LOG_ERR("No display found: SDL could only start its '%s' video driver, which shows nothing.",
+            SDL_GetCurrentVideoDriver());
+    ShowMessageBox("No display", "No display was found: the game cannot be shown. App will quit now.");
+    SDL_Quit();
     return kStartupFailed;
   }
   SDL_ShowCursor(SDL_DISABLE);

@@ -6,18 +6,29 @@
 
 #include "baselib/byteorder.h"
 #include "baselib/membuf.h"
+#include "platform/regularFile.h"
 
 TFile::~TFile() { Close(); }
 
-bool TFile::OpenStream(const std::filesystem::path& path, const char* how) {
+bool TFile::OpenReadStream(const std::filesystem::path& path) {
   Close();
   path_ = path;
-  stream_.reset(std::fopen(path.c_str(), how));
+  // Every reader of the program comes through here: a FIFO or a device named
+  // as a game file, a savegame or a project fails like a missing file
+  // instead of blocking the process for good.
+  stream_.reset(platform::OpenRegularFileForReading(path));
+  return stream_ != nullptr;
+}
+
+bool TFile::OpenWriteStream(const std::filesystem::path& path) {
+  Close();
+  path_ = path;
+  stream_.reset(std::fopen(path.c_str(), "wb"));
   return stream_ != nullptr;
 }
 
 bool TFile::OpenRead(const std::filesystem::path& path) {
-  if (!OpenStream(path, "rb")) return false;
+  if (!OpenReadStream(path)) return false;
   mode_ = kReading;
   base_ = 0;
   position_ = 0;
@@ -32,7 +43,7 @@ bool TFile::OpenRead(const std::filesystem::path& path) {
 
 bool TFile::OpenReadSection(const std::filesystem::path& path, const std::string& password, int64_t base,
                             int64_t length) {
-  if (!OpenStream(path, "rb")) return false;
+  if (!OpenReadStream(path)) return false;
   password_ = password;
   mode_ = kReading;
   base_ = std::max<int64_t>(base, 0);
@@ -45,7 +56,7 @@ bool TFile::OpenReadSection(const std::filesystem::path& path, const std::string
 bool TFile::OpenWrite(const std::filesystem::path& path) {
   std::error_code error;
   auto absolute = std::filesystem::absolute(path, error);
-  if (!OpenStream(error ? path : absolute.lexically_normal(), "wb")) return false;
+  if (!OpenWriteStream(error ? path : absolute.lexically_normal())) return false;
   mode_ = kWriting;
   base_ = 0;
   position_ = 0;

@@ -30,6 +30,7 @@ class TFile {
   TFile& operator=(const TFile&) = delete;
   virtual ~TFile();
 
+  // Reading opens regular files only (see platform/regularFile.h).
   bool OpenRead(const std::filesystem::path& path);
   bool OpenReadSection(const std::filesystem::path& path, const std::string& password, int64_t base,
                        int64_t length);
@@ -98,7 +99,8 @@ class TFile {
   struct Closer {
     void operator()(std::FILE* f) const { std::fclose(f); }
   };
-  bool OpenStream(const std::filesystem::path& path, const char* how);
+  bool OpenReadStream(const std::filesystem::path& path);
+  bool OpenWriteStream(const std::filesystem::path& path);
   void MoveStream();
 
   std::unique_ptr<std::FILE, Closer> stream_;

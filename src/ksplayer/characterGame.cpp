@@ -10,6 +10,7 @@
 #include "ksplayer/animationGame.h"
 #include "ksplayer/control/gameControl.h"
 #include "ksplayer/polygons.h"
+#include "ksplayer/positionRange.h"
 #include "kstables/gameXmlNames.h"
 #include "modellib/modelAnimation.h"
 
@@ -49,9 +50,12 @@ void TGCharacter::Init() {
 }
 
 void TGCharacter::SetPosition(const TPoint& position) {
-  x_ = position.x;
-  y_ = position.y;
-  precise_ = TPointF{static_cast<float>(position.x), static_cast<float>(position.y)};
+  const TPoint held = ClampToPositionRange(position);
+  x_ = held.x;
+  y_ = held.y;
+  precise_ = TPointF{static_cast<float>(held.x), static_cast<float>(held.y)};
+  // The field says where the character is, for everyone who reads it.
+  if (held != position) handle_.SetPoint(CharacterPosition, held, kWriteOnChange);
 }
 
 bool TGCharacter::IsInShownScene() const {

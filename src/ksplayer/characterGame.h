@@ -184,7 +184,8 @@ class TGCharacter : public TMCharacter {
   static std::string GetAnimationIndexHook();
 
  protected:
-  // Sets position, integer and precise.
+  // Sets position, integer and precise, held to the position range (the
+  // field too, when it held more).
   void SetPosition(const TPoint& position);
   // Hides the main animation, CharacterAnimState 0, the random timer again.
   void ResetAnimationState();

@@ -36,7 +36,7 @@ bool IsGroupOf(const TObjectHandle& groupCommand, const TObjectHandle& command) 
 void TGCharacter::PlaceInScene(const TObjectHandle& scene, const TPoint& position, int direction) {
   handle_.AddLink(CharacterScene, scene, false);
   SetPosition(position);
-  handle_.SetPoint(CharacterPosition, position, kWriteOnChange);
+  handle_.SetPoint(CharacterPosition, {x_, y_}, kWriteOnChange);
   if (direction != -1) {
     directionIndex_ = GetAnimationIndex(direction, 0);
     handle_.SetInt(CharacterDirection, direction, kWriteOnChange);

@@ -14,6 +14,7 @@
 #include "ksplayer/animationGame.h"
 #include "ksplayer/characterGame.h"
 #include "ksplayer/control/gameControl.h"
+#include "ksplayer/positionRange.h"
 #include "ksplayer/runningGame.h"
 #include "kstables/character.h"
 #include "kstables/gameXmlNames.h"
@@ -32,7 +33,9 @@ constexpr int kDefaultModelWalkSpeed = 15;
 }  // namespace
 
 void TGCharacter::WalkTo(const TPoint& destination, bool keepDestinationObject) {
-  TPoint target = destination;
+  // A destination from a script or a savegame is a position like any other.
+  TPoint target = ClampToPositionRange(destination);
+  if (target != destination) handle_.SetPoint(CharacterDestination, target, kWriteOnChange);
   if (!keepDestinationObject) handle_.ClearLink(CharacterDestinationObject, false);
   if (!hasWayBorder_) {
     // Without a border the character walks from way point to way point.

@@ -134,9 +134,12 @@ float TWayFinder::GetScaleAt(const TPoint& point) const {
     upper = std::max<size_t>(1, static_cast<size_t>(found - scaleTable_.begin()));
   const TScalePoint& a = scaleTable_[upper - 1];
   const TScalePoint& b = scaleTable_[upper];
-  const float divisor = b.y == a.y ? 1.0f : static_cast<float>(b.y - a.y);
+  // Differences in 64 bits: heights far apart (a way point or a position at
+  // the ends of the int range) must not overflow; the result is the same
+  // single-precision value as for any other height.
+  const float divisor = b.y == a.y ? 1.0f : static_cast<float>(static_cast<int64_t>(b.y) - a.y);
   return static_cast<float>(a.scale) +
-         static_cast<float>(point.y - a.y) / divisor * static_cast<float>(b.scale - a.scale);
+         static_cast<float>(static_cast<int64_t>(point.y) - a.y) / divisor * static_cast<float>(b.scale - a.scale);
 }
 
 bool TWayFinder::IsBlocked(const TPoint& a, const TPoint& b) const {

@@ -1,5 +1,6 @@
-// The model cache: loading and reading each model file once, handing out
-// and taking back its animations, unloading models nobody uses.
+// The model cache: loading and reading each model file once (a file that
+// fails is not tried again), handing out and taking back its animations,
+// unloading models nobody uses.
 #include "modellib/modelCache.h"
 
 #include <algorithm>
@@ -39,8 +40,12 @@ Model* TModelCache::FindModel(const std::string& modelFile) const {
 
 Model* TModelCache::LoadModel(const std::string& modelFile, const TObjectHandle& outfit) {
   if (Model* cached = FindModel(modelFile)) return cached;
+  if (failed_.count(modelFile) != 0) return nullptr;  // logged when it failed
   auto model = std::make_unique<Model>();
-  if (!model->Load(modelFile, outfit)) return nullptr;
+  if (!model->Load(modelFile, outfit)) {
+    failed_.insert(modelFile);
+    return nullptr;
+  }
   Model* loaded = model.get();
   models_.emplace(modelFile, std::move(model));
   return loaded;
@@ -59,6 +64,7 @@ bool TModelCache::ReadModel(const std::string& modelFile) {
   if (!model || model->IsRead()) return false;
   if (model->Read()) return true;
   UnloadModel(modelFile);
+  failed_.insert(modelFile);
   return false;
 }
 

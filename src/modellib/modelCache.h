@@ -10,6 +10,11 @@
 // per frame TModelAnimation::Update and DrawFrame; ReleaseAnimation when the
 // game animation goes; Destroy at the end of the game.
 //
+// A file whose model fails to load or to read is remembered as failed until
+// the cache is destroyed: every later request answers null at once, instead
+// of importing the file again (in a child process) and logging the same
+// error for each animation that asks.
+//
 // A model that goes while some of its animations are still held (its read
 // failed, or it was unloaded) never frees them under their holders: they are
 // cut loose from it, do nothing from then on, and are freed when their last
@@ -19,6 +24,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -39,12 +45,13 @@ class TModelCache {
 
   bool IsCached(const std::string& modelFile) const;
   // The cached model of the file, else a newly loaded one (the outfit gives
-  // its settings); null when loading fails, leaving no entry.
+  // its settings); null when loading fails, leaving no entry, and at once
+  // for a file that failed before.
   Model* LoadModel(const std::string& modelFile, const TObjectHandle& outfit);
   // Hands a freshly loaded model the outfit's texture list.
   void SetTextureList(Model* model, const std::vector<std::filesystem::path>& textures);
   // Reads the cached model's data once; true only for the call that read it.
-  // A failed read unloads the model.
+  // A failed read unloads the model and counts as a failed load.
   bool ReadModel(const std::string& modelFile);
   // A model animation of a cached model; null when the file is not cached.
   TModelAnimation* CreateAnimation(const std::string& modelFile, int animationIndex);
@@ -63,5 +70,6 @@ class TModelCache {
   TModelCache();
 
   std::map<std::string, std::unique_ptr<Model>> models_;
+  std::set<std::string> failed_;
   std::vector<std::unique_ptr<TModelAnimation>> detached_;
 };

@@ -1,6 +1,13 @@
 #include "baselib/file.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <functional>
+#include <future>
 
 #include "baselib/entryencoder.h"
 #include "baselib/kpffile.h"
@@ -113,6 +120,48 @@ TEST_F(FileTest, CopyToFileCopiesTheWindowAndWriteAdvances) {
   EXPECT_EQ(ReadBytes(dir / "written.bin"), (std::vector<uint8_t>{'a', 'X', 'Y', 'd', 'e', 'f'}));
   EXPECT_FALSE(out.OpenRead(dir / "absent.bin"));
   EXPECT_FALSE(out.IsOpen());
+}
+
+// Opening a FIFO for reading would wait for a writer; should an open still
+// wait after a generous deadline (a hang guard, not a measure of time), the
+// test opens the FIFO for writing itself so that the open returns and the
+// test fails instead of hanging.
+bool ReturnsWithoutWaiting(const std::function<void()>& open, const std::filesystem::path& fifo) {
+  auto opened = std::async(std::launch::async, open);
+  if (opened.wait_for(std::chrono::seconds(60)) == std::future_status::ready) return true;
+  const int writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+  opened.wait();
+  if (writer >= 0) ::close(writer);
+  return false;
+}
+
+TEST_F(FileTest, OnlyRegularFilesOpenForReading) {
+  const std::filesystem::path fifo = dir / "pipe.kes";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  std::filesystem::create_directory(dir / "folder.kes");
+  std::filesystem::create_symlink(path, dir / "link.bin");
+  struct Case {
+    std::filesystem::path file;
+    bool opens;
+  };
+  const std::vector<Case> cases = {
+      {fifo, false}, {dir / "folder.kes", false}, {"/dev/null", false}, {path, true}, {dir / "link.bin", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    TFile whole, window;
+    bool wholeOpened = false, windowOpened = false;
+    ASSERT_TRUE(ReturnsWithoutWaiting([&] { wholeOpened = whole.OpenRead(c.file); }, fifo));
+    ASSERT_TRUE(ReturnsWithoutWaiting([&] { windowOpened = window.OpenReadSection(c.file, "", 10, 4); }, fifo));
+    EXPECT_EQ(wholeOpened, c.opens);
+    EXPECT_EQ(windowOpened, c.opens);
+    EXPECT_EQ(whole.IsOpen(), c.opens);
+    if (c.opens) {
+      EXPECT_EQ(whole.GetLength(), static_cast<int64_t>(bytes.size()));
+      uint8_t got[4];
+      ASSERT_EQ(window.Read(got, 4), 4);
+      EXPECT_EQ(std::vector<uint8_t>(got, got + 4), std::vector<uint8_t>(bytes.begin() + 10, bytes.begin() + 14));
+    }
+  }
 }
 
 TEST_F(FileTest, EntryNameUsesSlashesAndFlagsAnswerTheirBits) {

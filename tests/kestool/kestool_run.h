@@ -1,5 +1,7 @@
 // Runs the built kestool through the shell, its standard output and standard
-// error caught in files of the test's scratch directory.
+// error caught in files of the test's scratch directory. A run that hangs
+// (on a FIFO, say) is ended by timeout(1) after a generous deadline, a hang
+// guard only; it then answers 124 or 137.
 #pragma once
 
 #include <sys/wait.h>
@@ -22,7 +24,7 @@ inline std::string ShellQuote(const std::string& text) {
 }
 
 inline TToolRun RunKestool(const std::vector<std::string>& args, const TScratchDir& dir) {
-  std::string command = ShellQuote(KESTOOL_PROGRAM);
+  std::string command = "timeout -k 10 120 " + ShellQuote(KESTOOL_PROGRAM);
   for (const auto& a : args) command += " " + ShellQuote(a);
   command += " >" + ShellQuote((dir / "stdout").string()) + " 2>" + ShellQuote((dir / "stderr").string());
   const int status = std::system(command.c_str());

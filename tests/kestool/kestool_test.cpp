@@ -1,5 +1,6 @@
 // kestool end to end: the built program run on containers the tests make.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "baselib/containerPasswords.h"
 #include "kestool/kestool_run.h"
@@ -103,10 +104,22 @@ TEST_F(KestoolTest, PasswordsSelectTheDirectoryKeyAndAreNeverShown) {
   EXPECT_EQ(Run({"extract", P("own.kes"), "0", "--password", "Secret Word 1"}).out, "abc");
 }
 
+TEST_F(KestoolTest, HelpPrintsTheUsageAndSucceeds) {
+  for (const std::vector<std::string>& args :
+       std::vector<std::vector<std::string>>{{"--help"}, {"-h"}, {"list", "--help"}}) {
+    TToolRun run = Run(args);
+    EXPECT_EQ(run.exit, 0) << args.back() << ": " << run.err;
+    EXPECT_NE(run.out.find("usage:\n  kestool list FILE"), std::string::npos) << run.out;
+    EXPECT_EQ(run.err, "");
+  }
+}
+
 TEST_F(KestoolTest, ExitCodesAndMessages) {
   WriteBytes(dir / "a.png", TestBytes(100));
   WriteBytes(dir / "text.txt", {'h', 'e', 'l', 'l', 'o', ' ', 't', 'h', 'e', 'r', 'e'});
   ASSERT_EQ(Run({"pack", P("c.kes"), P("a.png@0x08"), P("a.png")}).exit, 0);
+  // Nothing ever writes into it: reading it must not wait.
+  ASSERT_EQ(mkfifo(P("pipe.kes").c_str(), 0600), 0);
   struct Case {
     std::vector<std::string> args;
     int exit;
@@ -126,6 +139,8 @@ TEST_F(KestoolTest, ExitCodesAndMessages) {
       {{"pack", P("x.kes"), P("a.png@0x20")}, 2, "unknown flag bits"},
       {{"list", P("absent.kes")}, 1, P("absent.kes") + ": cannot be read as a container"},
       {{"list", P("text.txt")}, 1, "The file " + P("text.txt") + " is not a composed file."},
+      {{"list", P("pipe.kes")}, 1, P("pipe.kes") + ": cannot be read as a container"},
+      {{"extract", P("pipe.kes"), "0", "-o", P("out")}, 1, P("pipe.kes") + ": cannot be read as a container"},
       {{"list", P("c.kes"), "--password", "wrong"}, 1, "Invalid header."},
       {{"extract", P("c.kes"), "2"}, 1, P("c.kes") + ": has no entry 2 (it holds 2)"},
       {{"extract", P("c.kes"), "0"}, 1, "name the output with -o"},

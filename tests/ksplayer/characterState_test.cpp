@@ -1,8 +1,11 @@
 // A character's field reactions, placing, comments, items and savegame
 // state: writes from outside start, stop and redirect it; comment sets
 // become buckets by command (group commands included); items move between
-// characters; and a walk interrupted by a save goes on after the load.
+// characters; a walk interrupted by a save goes on after the load; and
+// positions from scripts and savegames are held to the runtime's range.
 #include <gtest/gtest.h>
+
+#include <limits>
 
 #include "kstables/character.h"
 #include "ksplayer/actionCommandTable.h"
@@ -258,6 +261,49 @@ TEST_F(CharacterStateTest, AWalkToAnObjectGoesOnAfterALoadAsAWalkToItsPoint) {
   for (int i = 0; i < 40 && hero->IsMoving(); ++i) Frame(100);
   EXPECT_EQ(hero->GetPosition(), (TPoint{700, 400}));
   EXPECT_EQ(data.GetInt(CharacterDirection), 360);  // still facing its walk, not the chest
+}
+
+TEST_F(CharacterStateTest, PositionsFromScriptsAndSavegamesAreHeldToThePositionRange) {
+  // A border round the whole range, so that nothing but the range holds a
+  // position or a walk; sizes from way points, so that the scale is read at
+  // every position taken.
+  TObjectHandle ways = WaySystem({{-2000000, -2000000}, {2000000, -2000000}, {2000000, 2000000}, {-2000000, 2000000}});
+  runtime.project.WayPoint(ways, {500, 100}, 50);
+  runtime.project.WayPoint(ways, {500, 500}, 100);
+  THCharacter* hero = AddCharacter("Hero", {100, 400});
+  TObjectHandle data = hero->GetHandle();
+  data.SetBool(CharacterScale, true, kWriteOnChange);
+  constexpr int kLowest = std::numeric_limits<int>::min(), kHighest = std::numeric_limits<int>::max();
+  struct TCase {
+    const char* source;
+    TPoint written;
+    TPoint held;
+  };
+  // A script's setValue writes the field and notifies; a Lua 1e300 arrives
+  // as the largest int.
+  for (const TCase& c : std::vector<TCase>{{"script", {kHighest, kLowest}, {1000000, -1000000}},
+                                           {"script", {-1000001, 1000001}, {-1000000, 1000000}},
+                                           {"script", {1000000, -999999}, {1000000, -999999}}}) {
+    SCOPED_TRACE(c.source);
+    Write(data, CharacterPosition, c.written);
+    EXPECT_EQ(hero->GetPosition(), c.held);
+    EXPECT_EQ(data.GetPoint(CharacterPosition), c.held);
+    EXPECT_NEAR(data.GetFloat(CharacterSize), 37.5 + c.held.y / 8.0, 0.5);
+  }
+  // A savegame's field is taken as it is restored.
+  data.SetPoint(CharacterPosition, {kLowest, kHighest}, kWriteOnChange);
+  hero->RestoreState();
+  EXPECT_EQ(hero->GetPosition(), (TPoint{-1000000, 1000000}));
+  EXPECT_EQ(data.GetPoint(CharacterPosition), (TPoint{-1000000, 1000000}));
+
+  // A destination is a position like any other: walked to in a straight line.
+  Write(data, CharacterPosition, {100, 400});
+  Write(data, CharacterDestination, {kLowest, 400});
+  EXPECT_EQ(data.GetPoint(CharacterDestination), (TPoint{-1000000, 400}));
+  Frame(100);
+  EXPECT_TRUE(hero->IsMoving());
+  EXPECT_LT(hero->GetPosition().x, 100);
+  EXPECT_EQ(hero->GetPosition().y, 400);
 }
 
 TEST_F(CharacterStateTest, AnUnknownStateFromASavegameStands) {

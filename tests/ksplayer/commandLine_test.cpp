@@ -107,6 +107,15 @@ TEST(CommandLine, ValuesWarningsAndWhatItFixes) {
          EXPECT_EQ(v.windowSize, (TSize{1024, 600}));
        },
        nullptr},
+      {{"-r", "16384x16384"},
+       [](const TStartupValues& v, const TFixedValues&) { EXPECT_EQ(v.windowSize, (TSize{16384, 16384})); }, nullptr},
+      // No window has a side above 16384: such a size is refused like a bad one.
+      {{"-r", "16385x600"},
+       [](const TStartupValues& v, const TFixedValues& f) { EXPECT_TRUE(v.resolutionMode == kResolutionAuto && f.resolution); },
+       "Invalid value for command line parameter 'resolution'."},
+      {{"-r", "2000000000x2000000000"},
+       [](const TStartupValues& v, const TFixedValues&) { EXPECT_EQ(v.resolutionMode, kResolutionAuto); },
+       "Invalid value for command line parameter 'resolution'."},
       // A capital X is no size; the mode stays, but the value is fixed.
       {{"-r", "1024X600"},
        [](const TStartupValues& v, const TFixedValues& f) { EXPECT_TRUE(v.resolutionMode == kResolutionAuto && f.resolution); },

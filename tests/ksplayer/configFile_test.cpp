@@ -1,12 +1,14 @@
 // config.ini: every key with good and bad values, the rules of keys,
 // values, comments and quotes, byte-order marks and line ends, the password
-// keys, and the rewrite of the volume lines that keeps everything else.
+// keys, and the rewrite of the volume lines that keeps everything else and
+// the old file's permissions.
 #include "ksplayer/main/configFile.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <optional>
 
 #include "playerRun.h"
 #include "testsupport/log_capture.h"
@@ -68,6 +70,8 @@ TEST(ConfigFile, KeysValuesAndWarnings) {
        },
        nullptr},
       {"Resolution = 800X600", [](const TStartupValues& v) { EXPECT_EQ(v.resolutionMode, kResolutionAuto); },
+       "Invalid value for parameter Resolution in config file."},
+      {"Resolution = 99999x99999", [](const TStartupValues& v) { EXPECT_EQ(v.resolutionMode, kResolutionAuto); },
        "Invalid value for parameter Resolution in config file."},
       {"Brightness = 80", [](const TStartupValues& v) { EXPECT_EQ(v.brightness, 80); }, nullptr},
       {"Brightness = 101", [](const TStartupValues& v) { EXPECT_EQ(v.brightness, 100); },
@@ -159,8 +163,10 @@ TEST(ConfigFile, VolumeRewriteKeepsEveryOtherLineAndEndsWithTheVolumes) {
       {"", volumeLines},
       {"Language = English\r\nmusicvolume=99\r\n# note\r\nGlobalVolume = 1\r\nFullscreen = No\r\n",
        "Language = English\n# note\nFullscreen = No\n" + volumeLines},
-      // Any line starting with a volume key goes, whatever follows it.
-      {"MusicVolumeBoost = 3\nSpeechVolume\n", volumeLines},
+      // Only the five keys themselves go: longer keys and lines without "="
+      // are other settings or no settings at all.
+      {"MusicVolumeX = 7\nSpeechVolume\nGlobalVolume=8\nMOVIEVOLUME  = 9\n SoundVolume = 1\n",
+       "MusicVolumeX = 7\nSpeechVolume\n SoundVolume = 1\n" + volumeLines},
       {"\xEF\xBB\xBF" "Intro = No", "Intro = No\n" + volumeLines},
       {"a\n\nb\n", "a\n\nb\n" + volumeLines},
   };
@@ -178,6 +184,38 @@ TEST(ConfigFile, VolumeRewriteKeepsEveryOtherLineAndEndsWithTheVolumes) {
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(directory), std::filesystem::directory_iterator()), 1);
     // And the result reads back as written.
     EXPECT_EQ(Read(c.after).volumes, volumes);
+  }
+}
+
+TEST(ConfigFile, VolumeRewriteKeepsThePermissionsOfTheOldFile) {
+  using std::filesystem::perms;
+  const TScratchDir scratch;
+  const TVolumes volumes{10, 20, 30, 40, 50};
+  struct TCase {
+    std::optional<perms> before;  // none: no file yet
+    perms after;
+  };
+  const std::vector<TCase> cases = {
+      {std::nullopt, perms::owner_read | perms::owner_write},
+      {perms::owner_read | perms::owner_write, perms::owner_read | perms::owner_write},
+      {perms::owner_read | perms::owner_write | perms::group_read | perms::others_read,
+       perms::owner_read | perms::owner_write | perms::group_read | perms::others_read},
+      {perms::owner_read | perms::owner_write | perms::group_read, perms::owner_read | perms::owner_write | perms::group_read},
+  };
+  for (const TCase& c : cases) {
+    const std::filesystem::path directory = scratch / "user";
+    std::filesystem::remove_all(directory);
+    std::filesystem::create_directories(directory);
+    if (c.before) {
+      std::ofstream(directory / "config.ini") << "SavegamePassword = secret\n";
+      std::filesystem::permissions(directory / "config.ini", *c.before);
+    }
+    ASSERT_TRUE(WriteVolumeFile(directory, volumes));
+    // In octal when it fails, as a user would read permissions.
+    EXPECT_EQ(static_cast<int>(std::filesystem::status(directory / "config.ini").permissions() & perms::all),
+              static_cast<int>(c.after))
+        << std::oct << "before: " << static_cast<int>(c.before.value_or(perms::none)) << " after: "
+        << static_cast<int>(c.after);
   }
 }
 

@@ -3,13 +3,16 @@
 // games that cannot start, a game file named in capitals, a key bound to
 // quitting, a key the window system has no code for, Escape ending a
 // cut-scene, a wide scene scrolling with the pointer at its edge, a docked
-// interface taking its room from the scene,
-// a dialog line chosen with a click, a shown text standing for its time,
-// clicks right after a faded scene change and while a line shows, a game
-// saved in one run coming back in the next through the start-up's "-s",
-// and the demo played by mouse from the study to the end of its story.
+// interface taking its room from the scene, a dialog line chosen with a
+// click, a shown text standing for its time, clicks right after a faded
+// scene change and while a line shows, a game saved in one run coming back
+// in the next through the start-up's "-s", FIFOs where files are read (the
+// game file, the savegame of "-s", the target of ReplaceGame) failing as
+// files that cannot be opened instead of blocking the run, and the demo
+// played by mouse from the study to the end of its story.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <filesystem>
@@ -502,6 +505,50 @@ TEST_F(GameControlProgram, AGameSavedByAnActionComesBackWithTheStartUpsSavegameN
   ASSERT_EQ(Play(gameFile, "100 quit\n", std::chrono::seconds(60), {"-s", "7"}), 0) << player.Stderr();
   EXPECT_THAT(Log(), HasSubstr("savegame07.dat' could not be loaded: the game starts from its beginning."));
   EXPECT_EQ(CountOf(Log(), "first run"), 1);
+}
+
+// Opening a FIFO for reading waits for a writer that never comes. The runs'
+// deadline is a hang guard only: a player that hangs is killed (-1).
+fs::path MakeFifo(const fs::path& path) {
+  fs::create_directories(path.parent_path());
+  EXPECT_EQ(mkfifo(path.c_str(), 0600), 0) << path;
+  return path;
+}
+
+TEST_F(GameControlProgram, AFifoAsTheGameFileEndsTheStartLikeAFileThatCannotBeOpened) {
+  const fs::path fifo = MakeFifo(scratch.Path() / "game.kes");
+  EXPECT_EQ(Play(fifo, "20 quit\n"), kFailed) << player.Stderr();
+  EXPECT_THAT(Log(), HasSubstr("Error: Failed to initialize the composed file '" + fifo.string() + "'."));
+  EXPECT_THAT(Log(), HasSubstr("Error: Loading game from file '" + fifo.string() + "' failed!"));
+  EXPECT_THAT(player.Stderr(), HasSubstr("Init failed"));
+}
+
+TEST_F(GameControlProgram, AFifoAsTheSavegameOfTheStartUpsNumberStartsTheGameFromItsBeginning) {
+  game.project.gameObject.SetString(GameCompanyName, "Fifo Company", kWriteOnChange);
+  game.project.gameObject.SetString(GameGameName, "Fifo Game", kWriteOnChange);
+  const TObjectHandle start = build.Action("Start", {{eCmdExecuteLuaString, {}, {}, 0, 0, 0, "print('first run')"}});
+  game.project.gameObject.AddLink(GameStartAction, start, false);
+  MakeFifo(scratch.Path() / "home" / "data" / "Fifo Company" / "Fifo Game" / "Savegames" / "savegame01.dat");
+  EXPECT_EQ(Play(game.Write(), "20 quit\n", std::chrono::seconds(60), {"-s", "1"}), 0) << player.Stderr();
+  EXPECT_THAT(Log(), HasSubstr("savegame01.dat' could not be loaded: the game starts from its beginning."));
+  EXPECT_EQ(CountOf(Log(), "first run"), 1);
+}
+
+TEST_F(GameControlProgram, AFifoAsTheTargetOfReplaceGameFailsAndTheRunningGameGoesOn) {
+  const fs::path fifo = MakeFifo(scratch.Path() / "other.kes");
+  const std::string script =
+      "frames = 0\n"
+      "function tick()\n"
+      "  frames = frames + 1\n"
+      "  if frames == 3 then ReplaceGame('" + fifo.string() + "') end\n"
+      "  if frames == 10 then print('still the first game') end\n"
+      "end\n"
+      "registerEventHandler('mainLoop', 'tick')\n";
+  const TObjectHandle start = build.Action("Start", {{eCmdExecuteLuaString, {}, {}, 0, 0, 0, script}});
+  game.project.gameObject.AddLink(GameStartAction, start, false);
+  EXPECT_EQ(Play(game.Write(), "30 quit\n"), 0) << player.Stderr();
+  EXPECT_THAT(Log(), HasSubstr("Error: Failed to initialize the composed file '" + fifo.string() + "'."));
+  EXPECT_THAT(Log(), HasSubstr("still the first game"));
 }
 
 // The demo saved with its command bar's Save button while the hero stands

@@ -63,6 +63,8 @@ class TPlayerRun {
       }
     extra_.push_back(name + "=" + value);
   }
+  // Leaves the variable out of the player's environment.
+  void Unsetenv(const std::string& name) { removed_.push_back(name); }
   // Where the player's per-user files of the demo game go.
   std::filesystem::path DemoUserDir() const { return root_ / "home" / "data" / "Kestrovane Demo" / "The Garden Key"; }
   std::filesystem::path Root() const { return root_; }
@@ -75,6 +77,7 @@ class TPlayerRun {
       const std::string name = text.substr(0, text.find('='));
       bool replaced = false;
       for (const std::string& own : extra_) replaced = replaced || own.rfind(name + "=", 0) == 0;
+      for (const std::string& gone : removed_) replaced = replaced || gone == name;
       if (!replaced) environment.push_back(text);
     }
     environment.insert(environment.end(), extra_.begin(), extra_.end());
@@ -144,5 +147,6 @@ class TPlayerRun {
  private:
   std::filesystem::path root_;
   std::vector<std::string> extra_;
+  std::vector<std::string> removed_;
   pid_t pid_ = -1;
 };

@@ -1,9 +1,10 @@
 // The player program itself, run as a user would start it: usage errors,
-// a missing game file, a second instance, the demo game's first scene in a
-// letterboxed window with the log's version and timing lines, the log read
-// while the player runs and after it was killed, the end by SIGTERM with
-// the volumes written back, the program directory's config.ini,
-// and the crash report of a SIGSEGV.
+// a missing game file, no display, a second instance, the demo game's first
+// scene in a letterboxed window with the log's version and timing lines, the
+// log read while the player runs and after it was killed, the end by SIGTERM
+// with the volumes written back, the program directory's config.ini, window
+// sizes the display cannot show, a window that cannot be made, a video driver
+// the user asks for, and the crash report of a SIGSEGV.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -83,6 +84,17 @@ TEST_F(PlayerProgram, InvalidCommandLineValuesAreWarnedAbout) {
   const std::string text = ReadText(log);
   for (const char* option : {"loglevel", "resolution", "usetexforwidescreen", "uselocaldir"})
     EXPECT_THAT(text, HasSubstr(std::string("Warning: Invalid value for command line parameter '") + option + "'."));
+}
+
+TEST_F(PlayerProgram, WithoutADisplayTheRunEndsWith255AndSaysSo) {
+  // No window system: SDL would fall back to a driver that shows nothing.
+  player.Unsetenv("DISPLAY");
+  player.Unsetenv("WAYLAND_DISPLAY");
+  player.Unsetenv("SDL_VIDEODRIVER");
+  const fs::path log = scratch / "early.log";
+  EXPECT_EQ(player.Run({"-w", "-nv", "-lf", log.string(), kDemoGame.string()}), kFailed) << player.Stderr();
+  EXPECT_THAT(player.Stderr(), HasSubstr("No display was found"));
+  EXPECT_THAT(ReadText(log), HasSubstr("Error: No display found: SDL could only start its '"));
 }
 
 // The demo's first run: start, first frame, SIGTERM.
@@ -226,6 +238,62 @@ TEST_F(DemoRun, ProgramDirectoryConfigNamesTheGameWhenTheCommandLineDoesNot) {
   EXPECT_EQ(shot.width, 800);
   EXPECT_EQ(shot.height, 450);
   EXPECT_THAT(ReadText(player.DemoUserDir() / "config.ini"), EndsWith("GlobalVolume = 70\n"));
+}
+
+TEST_F(DemoRun, AWindowSizeTheDisplayCannotShowFallsBackToTheGamesSize) {
+  // Xvfb's desktop is 1920 x 1080; sizes above 16384 are refused when read.
+  struct TCase {
+    std::vector<std::string> options;
+    std::string config;  // the user's config.ini
+    std::string warning;
+  };
+  const std::vector<TCase> cases = {
+      {{"-w", "-r", "16000x16000"}, "", "Warning: A window of 16000x16000 cannot be made: the game opens in a window "
+                                        "of 640x360 instead."},
+      {{"-r", "16000x16000"}, "", "Warning: A window of 16000x16000 cannot be made"},
+      {{"-w", "-r", "2000000000x2000000000"}, "", "Warning: Invalid value for command line parameter 'resolution'."},
+      {{}, "Fullscreen = No\r\nResolution = 99999x99999\r\n",
+       "Warning: Invalid value for parameter Resolution in config file."},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.warning);
+    fs::remove_all(player.DemoUserDir());
+    fs::remove(capture);
+    fs::create_directories(player.DemoUserDir());
+    std::ofstream(player.DemoUserDir() / "config.ini", std::ios::binary) << c.config;
+    // The command line's warnings come before messages.log is opened.
+    const fs::path log = scratch / "early.log";
+    std::vector<std::string> arguments = c.options;
+    arguments.insert(arguments.end(), {"-nv", "-lf", log.string(), kDemoGame.string()});
+    StartDemo(arguments);
+    EXPECT_EQ(StopWithSigterm(), 0) << player.Stderr();
+    TScreenshot shot;
+    ASSERT_TRUE(ReadPng(capture.string(), shot));
+    EXPECT_EQ(shot.width, 640);
+    EXPECT_EQ(shot.height, 360);
+    EXPECT_THAT(ReadText(log), HasSubstr(c.warning));
+  }
+}
+
+TEST_F(DemoRun, AWindowThatCannotBeMadeEndsWith255AndSaysSo) {
+  // SDL's dummy driver, asked for by the user, makes no OpenGL window at all.
+  player.Setenv("SDL_VIDEODRIVER", "dummy");
+  const fs::path log = scratch / "early.log";
+  EXPECT_EQ(player.Run({"-w", "-nv", "-lf", log.string(), kDemoGame.string()}), kFailed);
+  const std::string text = ReadText(log);
+  EXPECT_THAT(text, HasSubstr("Warning: A window of 640x360 cannot be made: the game opens in a window of "));
+  EXPECT_THAT(text, HasSubstr("Error: Unable to open screen surface."));
+  EXPECT_THAT(text, HasSubstr("Error: Init failed, could not load game"));
+  EXPECT_THAT(player.Stderr(), HasSubstr("Init failed: Init failed, could not create the game window."));
+  EXPECT_THAT(player.Stderr(), Not(HasSubstr("corrupted")));
+}
+
+TEST_F(DemoRun, AnInvisibleVideoDriverTheUserAsksForRuns) {
+  player.Unsetenv("DISPLAY");
+  player.Unsetenv("WAYLAND_DISPLAY");
+  player.Setenv("SDL_VIDEODRIVER", "offscreen");
+  StartDemo({"-w", "-nv", kDemoGame.string()});
+  EXPECT_EQ(StopWithSigterm(), 0) << player.Stderr();
 }
 
 TEST_F(DemoRun, SegmentationFaultLeavesACrashReportWithBacktrace) {

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 #include "testsupport/test_project.h"
 
 namespace {
@@ -50,6 +53,23 @@ TEST_F(WayFinderTest, ScaleTableInterpolatesAndExtrapolates) {
   finder.SetWaySystem(level);
   finder.RebuildScaleTable();
   EXPECT_FLOAT_EQ(finder.GetScaleAt({0, 80}), 40.0f);
+
+  // Heights at the ends of the int range extrapolate without overflowing.
+  struct TFarCase {
+    int y;
+    double scale;
+  };
+  constexpr int kLowest = std::numeric_limits<int>::min(), kHighest = std::numeric_limits<int>::max();
+  finder.SetWaySystem(ways);
+  finder.RebuildScaleTable();
+  for (const TFarCase& c : std::vector<TFarCase>{{kLowest, 25.0 + kLowest / 4.0}, {kHighest, 25.0 + kHighest / 4.0}})
+    EXPECT_NEAR(finder.GetScaleAt({0, c.y}), c.scale, std::abs(c.scale) * 1e-6) << c.y;
+  TObjectHandle far = NewWaySystem({});
+  project.WayPoint(far, {0, kLowest}, 10);
+  project.WayPoint(far, {0, kHighest}, 110);
+  finder.SetWaySystem(far);
+  finder.RebuildScaleTable();
+  EXPECT_NEAR(finder.GetScaleAt({0, 0}), 60.0f, 0.01f);
 
   TObjectHandle single = NewWaySystem({});
   project.WayPoint(single, {0, 80}, 70);

@@ -1,9 +1,9 @@
 // The model cache with real models in an Xvfb context: one model per file
 // shared by its animations and unloaded with the last release; files that
-// do not load; reads that fail or an unload while animations are held (the
-// animations are cut loose, never freed under their holders); animation
-// indices, speeds and durations; the current animation; a new cache after
-// Destroy.
+// do not load, tried once per cache; reads that fail or an unload while
+// animations are held (the animations are cut loose, never freed under their
+// holders); animation indices, speeds and durations; the current animation;
+// a new cache after Destroy.
 #include "modellib/modelCache.h"
 
 #include <assimp/scene.h>
@@ -14,6 +14,7 @@
 #include "modellib/modelAnimation.h"
 #include "modellib/modelAnimator.h"
 #include "testsupport/log_capture.h"
+#include "testsupport/scratch_dir.h"
 
 namespace {
 
@@ -181,6 +182,25 @@ TEST_F(ModelCacheTest, FilesThatDoNotLoadLeaveNoEntry) {
   EXPECT_FALSE(cache_->ReadModel(Entry(eCube))) << "only the first reader reads";
 }
 
+TEST_F(ModelCacheTest, AFileThatFailsIsTriedOnceUntilTheCacheIsDestroyed) {
+  TScratchDir dir;
+  const std::string broken = (dir / "broken.gltf").string();
+  WriteBytes(broken, {'{', 'n', 'o', 't', ' ', 'a', ' ', 'm', 'o', 'd', 'e', 'l'});
+  TLogCapture log;
+  // As the animations of a scene ask for their model, frame after frame.
+  for (int request = 0; request < 5; ++request) {
+    EXPECT_FALSE(cache_->IsCached(broken));
+    EXPECT_EQ(cache_->LoadModel(broken, outfit_), nullptr);
+  }
+  EXPECT_EQ(log.Count(LOG_WARNING, "Error loading model \"" + broken + "\"."), 1u);
+  EXPECT_EQ(cache_->CreateAnimation(broken, 0), nullptr);
+  // The next game's cache tries again.
+  TModelCache::Destroy();
+  cache_ = TModelCache::Get();
+  EXPECT_EQ(cache_->LoadModel(broken, outfit_), nullptr);
+  EXPECT_EQ(log.Count(LOG_WARNING, "Error loading model \"" + broken + "\"."), 2u);
+}
+
 TEST_F(ModelCacheTest, FailedReadCutsHeldAnimationsLooseInsteadOfFreeingThem) {
   ASSERT_NE(cache_->LoadModel(Entry(eCube), outfit_), nullptr);
   TModelAnimation* held = cache_->CreateAnimation(Entry(eCube), 0);
@@ -191,6 +211,7 @@ TEST_F(ModelCacheTest, FailedReadCutsHeldAnimationsLooseInsteadOfFreeingThem) {
   SetGraphics(gfx_.get());
   EXPECT_FALSE(cache_->IsCached(Entry(eCube)));
   EXPECT_EQ(cache_->GetDetachedCount(), 1);
+  EXPECT_EQ(cache_->LoadModel(Entry(eCube), outfit_), nullptr) << "a failed read counts as a failed load";
 
   // The holder's object is still there and does nothing.
   EXPECT_EQ(held->GetModel(), nullptr);

@@ -13,6 +13,17 @@ const TToolCommand kCommands[] = {
     {"convert", "kestool convert IN OUT [--password TEXT]", RunConvert},
 };
 
+void PrintUsage(std::FILE* out) {
+  std::fprintf(out, "usage:\n");
+  for (const auto& command : kCommands) std::fprintf(out, "  %s\n", command.synopsis);
+  std::fprintf(out,
+               "ENTRY is PATH or PATH@FLAGS, flags decimal or 0x-hex: 0x01 zlib, 0x02 scrambled,\n"
+               "0x04 head scrambled, 0x08 picture header scrambled, 0x10 chunked zlib.\n"
+               "--password selects the directory password (default: the game-data setting);\n"
+               "--savegame selects the savegame password setting. For an entry with a scrambled\n"
+               "picture header, OUT must carry the entry's original base name.\n");
+}
+
 }  // namespace
 
 const TToolCommand* FindToolCommand(const std::string& name) {
@@ -21,15 +32,14 @@ const TToolCommand* FindToolCommand(const std::string& name) {
   return nullptr;
 }
 
+int Help() {
+  PrintUsage(stdout);
+  return std::fflush(stdout) == 0 ? kExitOk : Failure("<stdout>", "cannot be written");
+}
+
 int UsageError(const std::string& reason) {
-  std::fprintf(stderr, "kestool: %s\nusage:\n", reason.c_str());
-  for (const auto& command : kCommands) std::fprintf(stderr, "  %s\n", command.synopsis);
-  std::fprintf(stderr,
-               "ENTRY is PATH or PATH@FLAGS, flags decimal or 0x-hex: 0x01 zlib, 0x02 scrambled,\n"
-               "0x04 head scrambled, 0x08 picture header scrambled, 0x10 chunked zlib.\n"
-               "--password selects the directory password (default: the game-data setting);\n"
-               "--savegame selects the savegame password setting. For an entry with a scrambled\n"
-               "picture header, OUT must carry the entry's original base name.\n");
+  std::fprintf(stderr, "kestool: %s\n", reason.c_str());
+  PrintUsage(stderr);
   return kExitUsage;
 }
 

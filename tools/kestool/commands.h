@@ -23,6 +23,8 @@ int RunConvert(const TToolArgs& args);
 
 // The command of that name, or null.
 const TToolCommand* FindToolCommand(const std::string& name);
+// Prints the usage text to standard output; answers kExitOk.
+int Help();
 // Prints the usage text with the reason to standard error; answers kExitUsage.
 int UsageError(const std::string& reason);
 // Prints "kestool: FILE: what" to standard error; answers kExitFailure.

@@ -28,6 +28,7 @@ int main(int argc, char** argv) {
   std::string error;
   auto args = ParseToolArgs(argc, argv, error);
   if (!args) return UsageError(error);
+  if (args->help) return Help();
   const TToolCommand* command = FindToolCommand(args->command);
   if (!command) return UsageError("unknown command " + args->command);
   return command->run(*args);

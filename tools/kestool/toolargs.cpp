@@ -27,6 +27,8 @@ std::optional<TToolArgs> ParseToolArgs(int argc, char** argv, std::string& error
       if (!(args.password = value("--password"))) return std::nullopt;
     } else if (word == "--savegame") {
       args.savegame = true;
+    } else if (word == "--help" || word == "-h") {
+      args.help = true;
     } else if (word.size() > 1 && word[0] == '-') {
       error = "unknown option " + word;
       return std::nullopt;
@@ -36,6 +38,8 @@ std::optional<TToolArgs> ParseToolArgs(int argc, char** argv, std::string& error
       args.positionals.push_back(word);
     }
   }
+  // A request for help needs no command and is answered whatever else was given.
+  if (args.help) return args;
   if (args.command.empty()) return error = "no command given", std::nullopt;
   if (args.password && args.savegame) return error = "--password and --savegame exclude each other", std::nullopt;
   return args;

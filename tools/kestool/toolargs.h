@@ -12,6 +12,7 @@ struct TToolArgs {
   std::optional<std::string> output;    // -o OUT
   std::optional<std::string> password;  // --password TEXT
   bool savegame = false;                // --savegame
+  bool help = false;                    // --help or -h: the usage, nothing else
 
   // The container password these options select: the given text, the
   // savegame setting, or the game-data setting.

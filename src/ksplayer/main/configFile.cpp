@@ -21,8 +21,11 @@
 namespace {
 
 constexpr const char* kConfigFileName = "config.ini";
-constexpr const char* kVolumeKeys[] = {"musicvolume", "soundvolume", "speechvolume", "movievolume",
-                                       "globalvolume"};
+constexpr const char* kVolumeKeys[] = {"MusicVolume", "SoundVolume", "SpeechVolume", "MovieVolume",
+                                       "GlobalVolume"};
+// A file that did not exist is made readable by its user only: it may come
+// to hold the savegame password.
+constexpr auto kNewFilePermissions = std::filesystem::perms::owner_read | std::filesystem::perms::owner_write;
 
 bool IsSpace(char c) { return c == ' ' || c == '\t'; }
 
@@ -39,6 +42,24 @@ std::vector<std::string> SplitLines(const std::string& text) {
     start = end + 1;
   }
   return lines;
+}
+
+// The key of a setting line: the text from the line's start up to the first
+// space or the "=" at `equals`, whichever comes first.
+std::string KeyOf(const std::string& line, size_t equals) {
+  size_t keyEnd = 0;
+  while (keyEnd < equals && line[keyEnd] != ' ') ++keyEnd;
+  return line.substr(0, keyEnd);
+}
+
+// A line the reader takes as one of the five volumes: a rewrite replaces it.
+bool IsVolumeLine(const std::string& line) {
+  const size_t equals = line.find('=');
+  if (equals == std::string::npos) return false;
+  const std::string key = KeyOf(line, equals);
+  for (const char* volumeKey : kVolumeKeys)
+    if (EqualsNoCase(key, volumeKey)) return true;
+  return false;
 }
 
 void SetPercent(int* target, const std::string& value) {
@@ -124,9 +145,7 @@ bool LoadConfigText(const std::string& bytes, const TConfigTargets& targets) {
       unknownLines = true;
       continue;
     }
-    size_t keyEnd = 0;
-    while (keyEnd < equals && line[keyEnd] != ' ') ++keyEnd;
-    const std::string key = line.substr(0, keyEnd);
+    const std::string key = KeyOf(line, equals);
     size_t valueStart = equals + 1;
     while (valueStart < line.size() && IsSpace(line[valueStart])) ++valueStart;
     size_t valueEnd = valueStart;
@@ -209,19 +228,22 @@ bool WriteVolumeFile(const std::filesystem::path& directory, const TVolumes& vol
   }
   std::string bytes;
   std::error_code error;
-  if (std::filesystem::exists(file, error) && !ReadWholeFile(file, bytes)) {
+  const bool existed = std::filesystem::exists(file, error);
+  if (existed && !ReadWholeFile(file, bytes)) {
     LOG_ERR("Cannot read '%s': the volumes are not saved.", file.c_str());
     return false;
   }
+  // The new file takes the old one's permissions, so a file the user made
+  // private stays private once it is replaced.
+  std::filesystem::perms permissions = kNewFilePermissions;
+  if (existed) {
+    const std::filesystem::file_status status = std::filesystem::status(file, error);
+    if (!error) permissions = status.permissions() & std::filesystem::perms::all;
+  }
 
   std::string text;
-  for (const std::string& line : SplitLines(DecodeTextWithByteOrderMark(bytes))) {
-    std::string lower = line;
-    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    bool volumeLine = false;
-    for (const char* key : kVolumeKeys) volumeLine = volumeLine || lower.rfind(key, 0) == 0;
-    if (!volumeLine) text += line + "\n";
-  }
+  for (const std::string& line : SplitLines(DecodeTextWithByteOrderMark(bytes)))
+    if (!IsVolumeLine(line)) text += line + "\n";
   char lines[256];
   std::snprintf(lines, sizeof lines,
                 "MusicVolume = %d\nSoundVolume = %d\nSpeechVolume = %d\nMovieVolume = %d\nGlobalVolume = %d\n",
@@ -229,11 +251,14 @@ bool WriteVolumeFile(const std::filesystem::path& directory, const TVolumes& vol
   text += lines;
 
   std::filesystem::path temporary;
-  std::FILE* out = platform::CreateExclusiveFile(directory, "config", ".tmp", 0666, temporary);
+  // Made private first: it is never readable by more than the old file was.
+  std::FILE* out = platform::CreateExclusiveFile(directory, "config", ".tmp", 0600, temporary);
   if (!out) {
     LOG_ERR("Cannot create a temporary file in '%s': %s", directory.c_str(), std::strerror(errno));
     return false;
   }
+  // Should this fail, the file stays private: the safe side.
+  std::filesystem::permissions(temporary, permissions, std::filesystem::perm_options::replace, error);
   const bool written = std::fwrite(text.data(), 1, text.size(), out) == text.size() && SyncFileToDisk(out);
   const bool closed = std::fclose(out) == 0;
   if (!written || !closed) {

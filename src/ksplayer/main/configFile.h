@@ -42,9 +42,11 @@ bool LoadConfigFile(const std::filesystem::path& file, const TConfigTargets& tar
 // The same for text already read (byte-order mark and line ends as in a file).
 bool LoadConfigText(const std::string& bytes, const TConfigTargets& targets);
 
-// Rewrites directory + "config.ini" with every line but the volume lines,
-// then the five volume lines. The new file replaces the old one in one
-// rename, so a failure leaves the old file whole. False (logged) on failure.
+// Rewrites directory + "config.ini" with every line but the volume lines
+// (those whose key is one of the five volume keys), then the five volume
+// lines. The new file replaces the old one in one rename, so a failure leaves
+// the old file whole; it keeps the old file's permissions (a new file is
+// readable by its user only). False (logged) on failure.
 bool WriteVolumeFile(const std::filesystem::path& directory, const TVolumes& volumes);
 // The same in the user's configuration directory.
 bool WriteVolume(const TVolumes& volumes);

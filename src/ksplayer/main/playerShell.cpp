@@ -4,6 +4,7 @@
 #include <SDL.h>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 
 #include "baselib/containerPasswords.h"
@@ -44,6 +45,16 @@ std::string InstanceLockPath() {
   const std::string directory = platform::GetUserRuntimeDirectory();
   if (directory.empty()) return {};
   return directory + "/" + MakeSafePathComponent("Skarvel -" + GetLoginName()) + ".lock";
+}
+
+// Where no window system can be reached, SDL falls back to a video driver
+// that shows nothing, and the game would run unseen until it is killed. Only
+// a user who names such a driver in SDL_VIDEODRIVER wants that.
+bool HasNoDisplay() {
+  const char* current = SDL_GetCurrentVideoDriver();
+  if (!current || (std::strcmp(current, "offscreen") != 0 && std::strcmp(current, "dummy") != 0)) return false;
+  const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+  return !asked || !EqualsNoCase(asked, current);
 }
 
 void ApplyPasswords(const TStartupValues& values) {
@@ -99,14 +110,24 @@ int TPlayerShell::Run(const std::vector<std::string>& arguments) {
     ShowMessageBox("SDL Init failed", "Couldn't init SDL. App will quit now.");
     return kStartupFailed;
   }
+  if (HasNoDisplay()) {
+    LOG_ERR("No display found: SDL could only start its '%s' video driver, which shows nothing.",
+            SDL_GetCurrentVideoDriver());
+    ShowMessageBox("No display", "No display was found: the game cannot be shown. App will quit now.");
+    SDL_Quit();
+    return kStartupFailed;
+  }
   SDL_ShowCursor(SDL_DISABLE);
   SDL_StartTextInput();
 
-  if (!Init()) {
+  if (const TInitResult result = Init(); result != TInitResult::kReady) {
     LOG_ERR("Init failed, could not load game");
-    ShowMessageBox("Init failed",
-                   "Init failed, could not load game.\nThere is no game file or the game file is corrupted.\n"
-                   "For more info view messages.log.");
+    // A window that cannot be made says so: the game file is not to blame.
+    ShowMessageBox("Init failed", result == TInitResult::kNoWindow
+                                      ? "Init failed, could not create the game window.\n"
+                                        "For more info view messages.log."
+                                      : "Init failed, could not load game.\nThere is no game file or the game file "
+                                        "is corrupted.\nFor more info view messages.log.");
     ShutdownApplication(false);
     SDL_Quit();
     return kStartupFailed;
@@ -121,7 +142,7 @@ int TPlayerShell::Run(const std::vector<std::string>& arguments) {
   return 0;
 }
 
-bool TPlayerShell::Init() {
+TPlayerShell::TInitResult TPlayerShell::Init() {
   TShellState& shell = ShellState();
   SDL_StartTextInput();
   shell.windowFlags = SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN;
@@ -146,7 +167,7 @@ bool TPlayerShell::Init() {
   std::string password;
   if (!gameControl_->PreLoad(gamePath, password, true)) {
     LOG_ERR("%s", ("Loading game from file '" + values_.gameFile + "' failed!").c_str());
-    return false;
+    return TInitResult::kNoGame;
   }
   const long preloadMs = stopwatch.Elapsed();
   stopwatch.Restart();
@@ -163,7 +184,7 @@ bool TPlayerShell::Init() {
 
   if (!values_.fullscreen && fixed_.resolution && values_.resolutionMode != kResolutionExplicit)
     LOG_WARN("The command line parameter 'resolution' can only be used in fullscreen mode. Parameter is ignored.");
-  if (!CreateRenderer()) return false;
+  if (!CreateRenderer()) return TInitResult::kNoWindow;
 
   if (TSoundInterface* sound = gameControl_->GetSoundEngine()) {
     const TVolumes& v = values_.volumes;
@@ -189,9 +210,9 @@ bool TPlayerShell::Init() {
     }
   }
 
-  if (!CreateWindowGL(shell.windowSize, shell.gameSize, values_.brightness)) {
+  if (!OpenGameWindow(values_.resolutionMode == kResolutionExplicit)) {
     LOG_ERR("Unable to open screen surface.");
-    return false;
+    return TInitResult::kNoWindow;
   }
   SDL_DisableScreenSaver();
   SDL_ShowCursor(SDL_DISABLE);
@@ -204,7 +225,7 @@ bool TPlayerShell::Init() {
       if (feed_) feed_->OnFramePainted();
     });
 
-  if (!gameControl_->LoadAndInitGame(gamePath, password, values_.language, true)) return false;
+  if (!gameControl_->LoadAndInitGame(gamePath, password, values_.language, true)) return TInitResult::kNoGame;
   LOG_MSG("Time needed for loading game: %ld msec", static_cast<long>(stopwatch.Elapsed()));
   gameControl_->RegisterGameHandler();
 
@@ -218,13 +239,13 @@ bool TPlayerShell::Init() {
   // beginning rather than leaving the window without a scene.
   if (values_.savegameSlot >= 0) {
     TMSavegame savegame(false, values_.savegameSlot, 0, 0);
-    if (gameControl_->LoadSavegame(savegame)) return true;
+    if (gameControl_->LoadSavegame(savegame)) return TInitResult::kReady;
     LOG_ERR("The savegame '%s' could not be loaded: the game starts from its beginning.",
             savegame.GetFileName().c_str());
   }
   gameControl_->ShowCurrentScene();
   gameControl_->RunStartAction();
-  return true;
+  return TInitResult::kReady;
 }
 
 void TPlayerShell::ReadConfigFiles(bool programDirectoryFile) {

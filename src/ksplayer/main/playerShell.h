@@ -37,11 +37,17 @@ class TPlayerShell {
   int Run(const std::vector<std::string>& arguments);
 
  private:
-  bool Init();
+  enum class TInitResult { kReady, kNoGame, kNoWindow };
+  TInitResult Init();
   void ReadConfigFiles(bool programDirectoryFile);
   void DeriveUserDirectories();
   void OpenLogFile();
   bool CreateRenderer();
+  // The window at the shell's window size; when that size was asked for
+  // (explicitSize) and the display cannot show it, or when the window cannot
+  // be made, a window of the game's size, then of the desktop's, with a
+  // warning naming the size asked for.
+  bool OpenGameWindow(bool explicitSize);
   bool CreateWindowGL(const TSize& windowSize, const TSize& gameSize, int brightness);
   void ShutdownApplication(bool writeVolumes);
   TVolumes CurrentVolumes() const;

@@ -26,6 +26,14 @@ int ParseLogLevelName(const std::string& text) {
   return -1;
 }
 
+namespace {
+
+// SDL makes no window with a side above this: a larger size could never
+// open, and kept in the user's config.ini it would stop every later start.
+constexpr int kMaxWindowSide = 16384;
+
+}  // namespace
+
 bool ParseResolutionValue(const std::string& text, int& mode, TSize& windowSize) {
   if (EqualsNoCase(text, "Desktop")) {
     mode = kResolutionDesktop;
@@ -35,7 +43,7 @@ bool ParseResolutionValue(const std::string& text, int& mode, TSize& windowSize)
     mode = kResolutionAuto;
   } else {
     int width = 0, height = 0;
-    if (!ParseResolution(text, &width, &height)) return false;
+    if (!ParseResolution(text, &width, &height) || width > kMaxWindowSide || height > kMaxWindowSide) return false;
     windowSize = {width, height};
     mode = kResolutionExplicit;
   }

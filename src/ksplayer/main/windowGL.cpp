@@ -1,8 +1,10 @@
-// The game window with its OpenGL context, and the renderer's start in it.
+// The game window with its OpenGL context, the renderer's start in it, and
+// the windows tried when the size asked for cannot be had.
 #include <GL/glew.h>
 #include <SDL.h>
 
 #include <algorithm>
+#include <vector>
 
 #include "baselib/log.h"
 #include "graphicslib/graphicsOGL.h"
@@ -14,7 +16,56 @@ namespace {
 // Texture pages never grow beyond this edge, whatever the driver allows.
 constexpr int kMaxTexturePageSize = 2048;
 
+// A window that could not be set up goes with its context, so that the next
+// try starts clean and no stray window stays on the screen.
+void DiscardWindowGL() {
+  TShellState& shell = ShellState();
+  if (shell.glContext) SDL_GL_DeleteContext(shell.glContext);
+  if (shell.window) SDL_DestroyWindow(shell.window);
+  shell.glContext = nullptr;
+  shell.window = nullptr;
+}
+
+// Whether the first display can show a window of this size: in full screen
+// one of its modes is that large, in a window its desktop is. A window system
+// may well make a window larger than the screen, which then cannot be seen
+// whole. When the display cannot be asked, SDL is left to try.
+bool DisplayCanShow(const TSize& size, bool fullscreen) {
+  SDL_DisplayMode mode{};
+  // The modes come largest first.
+  const int answer = fullscreen ? SDL_GetDisplayMode(0, 0, &mode) : SDL_GetDesktopDisplayMode(0, &mode);
+  if (answer != 0 || mode.w <= 0 || mode.h <= 0) return true;
+  return size.width <= mode.w && size.height <= mode.h;
+}
+
 }  // namespace
+
+bool TPlayerShell::OpenGameWindow(bool explicitSize) {
+  TShellState& shell = ShellState();
+  const TSize asked = shell.windowSize;
+  const bool fullscreen = (shell.windowFlags & SDL_WINDOW_FULLSCREEN) != 0;
+  std::vector<TSize> failedWindows;
+  if (!explicitSize || DisplayCanShow(asked, fullscreen)) {
+    if (CreateWindowGL(asked, shell.gameSize, values_.brightness)) return true;
+    if (!fullscreen) failedWindows.push_back(asked);
+  }
+
+  // Whatever was asked for, the user gets to play: the game's own size in a
+  // window, else a window as large as the desktop.
+  shell.windowFlags &= ~static_cast<Uint32>(SDL_WINDOW_FULLSCREEN);
+  std::vector<TSize> fallbacks{shell.gameSize};
+  SDL_DisplayMode desktop{};
+  if (SDL_GetDesktopDisplayMode(0, &desktop) == 0 && desktop.w > 0 && desktop.h > 0)
+    fallbacks.push_back({desktop.w, desktop.h});
+  for (const TSize& size : fallbacks) {
+    if (std::find(failedWindows.begin(), failedWindows.end(), size) != failedWindows.end()) continue;
+    LOG_WARN("A window of %dx%d cannot be made: the game opens in a window of %dx%d instead.", asked.width,
+             asked.height, size.width, size.height);
+    if (CreateWindowGL(size, shell.gameSize, values_.brightness)) return true;
+    failedWindows.push_back(size);
+  }
+  return false;
+}
 
 bool TPlayerShell::CreateWindowGL(const TSize& windowSize, const TSize& gameSize, int brightness) {
   TShellState& shell = ShellState();
@@ -40,6 +91,7 @@ bool TPlayerShell::CreateWindowGL(const TSize& windowSize, const TSize& gameSize
   shell.glContext = SDL_GL_CreateContext(shell.window);
   if (!shell.glContext) {
     LOG_ERR("problem with SDL_SetVideoMode (%d, %d): %s", windowSize.width, windowSize.height, SDL_GetError());
+    DiscardWindowGL();
     return false;
   }
   SDL_GL_SetSwapInterval(1);
@@ -57,6 +109,7 @@ bool TPlayerShell::CreateWindowGL(const TSize& windowSize, const TSize& gameSize
     if (!(shell.windowSize == gameSize))
       LOG_ERR("Make sure graphics driver is up-to-date. If this does not work disabling wide-screen support could "
               "help.");
+    DiscardWindowGL();
     return false;
   }
 

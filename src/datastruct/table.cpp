@@ -104,6 +104,15 @@ TKestrovaneObject* TTable::DuplicateObject(TKestrovaneObject* source, const TObj
 }
 
 TKestrovaneObject* TTable::FindObject(int id) const {
+  // Ids are handed out one after another, so in most tables an object sits
+  // as far from the first as its id is: that place is tried first, which
+  // spares the search on every link followed in a large table.
+  if (!objects_.empty()) {
+    const int64_t guess = int64_t{id} - objects_.front()->GetObjectId().GetObjectId();
+    if (guess >= 0 && guess < static_cast<int64_t>(objects_.size()) &&
+        objects_[static_cast<size_t>(guess)]->GetObjectId().GetObjectId() == id)
+      return objects_[static_cast<size_t>(guess)];
+  }
   auto it = LowerBoundById(objects_, id);
   if (it == objects_.end() || (*it)->GetObjectId().GetObjectId() != id) return nullptr;
   return *it;

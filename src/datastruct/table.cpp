@@ -221,6 +221,8 @@ bool TTable::RemoveObject(TKestrovaneObject* object) {
   if (it == objects_.end() || *it != object) it = std::find(objects_.begin(), objects_.end(), object);
   if (it == objects_.end()) return false;
   objects_.erase(it);
+  // Links to it find nothing from now on.
+  if (owner_) owner_->ForgetLinkedOrders();
   object->Release();
   return true;
 }
@@ -233,6 +235,7 @@ void TTable::Clear() {
   nameIndex_.clear();
   pendingNames_.clear();
   nameIndexBuilt_ = false;
+  if (owner_) owner_->ForgetLinkedOrders();
   for (TKestrovaneObject* object : objects) object->Delete(false, true);
 }
 

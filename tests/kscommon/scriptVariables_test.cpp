@@ -65,6 +65,13 @@ TEST_F(ScriptVariables, KindsAndFormats) {
   const std::vector<TSnippet> rows = {
       {"flag = true; off = false", "flag:4:1=true off:4:1=false"},
       {"n = 0.1; third = 1/3; big = 1e15; neg = -7", "big:4:3=1e+15 n:4:3=0.1 neg:4:3=-7 third:4:3=0.33333333333333"},
+      // Lua's "%.14g" at its edges: whole numbers up to 14 digits, the
+      // first with an exponent, rounding to 14 digits, negative zero,
+      // subnormals and infinities.
+      {"big = 123456789012345; digits = 99999999999999; e14 = 1e14; negzero = 0 * -1; two53 = 2^53; "
+       "tiny = 5e-324; frac = -1.5e-7; inf = math.huge; ninf = -math.huge",
+       "big:4:3=1.2345678901234e+14 digits:4:3=99999999999999 e14:4:3=1e+14 frac:4:3=-1.5e-07 inf:4:3=inf "
+       "negzero:4:3=-0 ninf:4:3=-inf tiny:4:3=4.9406564584125e-324 two53:4:3=9.007199254741e+15"},
       {"s = 'h\\195\\169llo'; bad = '\\255\\254'", "bad:4:4= s:4:4=h\xC3\xA9llo"},
       // Functions, object values, coroutines and sprites are not saved,
       // neither as globals nor inside a table.
@@ -174,6 +181,8 @@ TEST_F(ScriptVariables, RoundTripThroughASavegameStream) {
   EXPECT_EQ(Eval("return keptBefore"), "\"mine\"");
 }
 
+// Entries that do not convert are passed over; numbers convert as Lua
+// converts them.
 TEST_F(ScriptVariables, RestoreRefusesWhatNoScriptCouldHaveSaved) {
   const TObjectHandle none;
   for (const char* name : {"print", "dofile", "os", "game", "end", "a b", "x;y", "1", "", "a.b"})
@@ -186,6 +195,12 @@ TEST_F(ScriptVariables, RestoreRefusesWhatNoScriptCouldHaveSaved) {
   AddSaved(table, "7", kScriptNumber, kScriptString, "seven");
   AddSaved(table, "odd", 1, kScriptString, "dropped");
   AddSaved(table, "ok", kScriptString, kScriptBoolean, "yes");
+  AddSaved(table, "0x3", kScriptNumber, kScriptString, "three");
+  AddSaved(table, "hex", kScriptString, kScriptNumber, "0x10");
+  AddSaved(table, "spaced", kScriptString, kScriptNumber, " 12 ");
+  AddSaved(table, "plus", kScriptString, kScriptNumber, "+5");
+  AddSaved(table, "huge", kScriptString, kScriptNumber, "1e400");
+  AddSaved(table, "tail", kScriptString, kScriptNumber, "12abc");
   // An entry that links back to its table is read once.
   table.AddLink(ScriptVariableItems, table, false);
 
@@ -194,7 +209,7 @@ TEST_F(ScriptVariables, RestoreRefusesWhatNoScriptCouldHaveSaved) {
   EXPECT_EQ(Eval("return type(print), type(dofile), type(os), type(game)"),
             "\"function\", \"function\", \"table\", \"userdata\"");
   EXPECT_EQ(Eval("return _G['end'], _G['a b'], _G['1'], _G[1], badNumber, badType"), "nil, nil, nil, nil, nil, nil");
-  EXPECT_EQ(Eval("return t"), "{7=\"seven\",ok=false}");
+  EXPECT_EQ(Eval("return t"), "{3=\"three\",7=\"seven\",hex=16,huge=inf,ok=false,plus=5,spaced=12}");
   EXPECT_EQ(log.Count(LOG_ERROR), 0u);
 }
 

@@ -162,7 +162,8 @@ TEST_F(ScriptVariables, TheTableHoldsOnlyTheLastSave) {
 
 TEST_F(ScriptVariables, RoundTripThroughASavegameStream) {
   ASSERT_EQ(Eval("n = 0.1; pi = math.pi; s = 'h\\195\\169'; yes = true; "
-                 "t = {[2.7] = 'two', list = {10, 20, 30}, [-1] = false, deep = {deeper = {x = 'y'}}}"),
+                 "t = {[2.7] = 'two', list = {10, 20, 30}, [-1] = false, deep = {deeper = {x = 'y'}}}; "
+                 "_G['a b'] = 'spaced'; _G['level-2'] = true; _G[1] = 'one'; _G['\\255x'] = 'raw'"),
             "");
   SaveScriptVariables(project);
   TScratchDir dir;
@@ -177,16 +178,21 @@ TEST_F(ScriptVariables, RoundTripThroughASavegameStream) {
             "true, true, \"h\xC3\xA9\", true");
   EXPECT_EQ(Eval("return t[2], t[2.7], t.list[3], #t.list, t[-1], t.deep.deeper.x"),
             "\"two\", nil, 30, 3, false, \"y\"");
+  // Globals whose keys are no Lua names come back too; a number key as the
+  // global named by its text, a key that is no UTF-8 with its own bytes.
+  EXPECT_EQ(Eval("return _G['a b'], _G['level-2'], _G['1'], _G[1], _G['\\255x'], _G['']"),
+            "\"spaced\", true, \"one\", nil, \"raw\", nil");
   // Restoring sets on top of what the state holds.
   EXPECT_EQ(Eval("return keptBefore"), "\"mine\"");
 }
 
-// Entries that do not convert are passed over; numbers convert as Lua
-// converts them.
-TEST_F(ScriptVariables, RestoreRefusesWhatNoScriptCouldHaveSaved) {
+// A restore sets any global a script could have made, but never one the
+// state was set up with; entries that do not convert are passed over, and
+// numbers convert as Lua converts them.
+TEST_F(ScriptVariables, RestoreRefusesBuiltInsAndWhatDoesNotConvert) {
   const TObjectHandle none;
   for (const char* name : {"print", "dofile", "os", "game", "end", "a b", "x;y", "1", "", "a.b"})
-    AddSaved(none, name, kScriptString, kScriptString, "replaced");
+    AddSaved(none, name, kScriptString, kScriptString, "restored");
   AddSaved(none, "badNumber", kScriptString, kScriptNumber, "twelve");
   AddSaved(none, "badType", kScriptString, 6, "");
   TObjectHandle table = AddSaved(none, "t", kScriptString, kScriptTable, "");
@@ -208,7 +214,9 @@ TEST_F(ScriptVariables, RestoreRefusesWhatNoScriptCouldHaveSaved) {
   RestoreScriptVariables(project);
   EXPECT_EQ(Eval("return type(print), type(dofile), type(os), type(game)"),
             "\"function\", \"function\", \"table\", \"userdata\"");
-  EXPECT_EQ(Eval("return _G['end'], _G['a b'], _G['1'], _G[1], badNumber, badType"), "nil, nil, nil, nil, nil, nil");
+  EXPECT_EQ(Eval("return _G['end'], _G['a b'], _G['x;y'], _G['1'], _G[''], _G['a.b']"),
+            "\"restored\", \"restored\", \"restored\", \"restored\", \"restored\", \"restored\"");
+  EXPECT_EQ(Eval("return _G[1], badNumber, badType"), "nil, nil, nil");
   EXPECT_EQ(Eval("return t"), "{3=\"three\",7=\"seven\",hex=16,huge=inf,ok=false,plus=5,spaced=12}");
   EXPECT_EQ(log.Count(LOG_ERROR), 0u);
 }

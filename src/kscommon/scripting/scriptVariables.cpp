@@ -18,7 +18,6 @@
 #include "baselib/utf8decode.h"
 #include "datastruct/kestrovane.h"
 #include "kscommon/scripting/kesLua.h"
-#include "kscommon/scripting/luaNames.h"
 #include "kstables/gameXmlNames.h"
 #include "kstables/tableIds.h"
 
@@ -199,7 +198,9 @@ void WriteVariables(TKestrovane& project, const TObjectHandle& parent, const std
 void ReadVariable(const TObjectHandle& object, int level, TScriptVariable& out,
                   std::unordered_set<TKestrovaneObject*>& seen) {
   using namespace xmlname;
-  out.name = object.GetName().ToWx();
+  // The key's bytes as they were saved: a key that is no valid UTF-8 keeps
+  // its own name instead of turning into the empty one.
+  out.name = object.GetName().CStr();
   out.keyType = object.GetInt(ScriptVariableKeyType);
   out.valueType = object.GetInt(ScriptVariableValueType);
   out.value = object.GetString(ScriptVariableValue);
@@ -322,9 +323,10 @@ void RestoreScriptVariables(TKestrovane& project) {
   seen.reserve(objects.size());
   for (const TObjectHandle& object : objects) {
     if (object.IsNull() || !object.GetBool(xmlname::ScriptVariableIsGlobalVar)) continue;
-    // A savegame names only globals a script could have made: never one the
-    // state was set up with (print, dofile, the commands).
-    if (!IsScriptOwnedGlobalName(object.GetName().ToWx()) || !seen.insert(object.Get()).second) continue;
+    // A script may make a global of any name (_G["a b"], _G[1]), and gets it
+    // back; but a savegame never replaces one the state was set up with
+    // (print, dofile, the commands).
+    if (IsBuiltinGlobal(object.GetName().CStr()) || !seen.insert(object.Get()).second) continue;
     ReadVariable(object, 1, globals.emplace_back(), seen);
   }
   lua_State* L = GetLuaState();

@@ -5,7 +5,8 @@
 // pointer at its edge, a docked interface taking its room from the scene,
 // a dialog line chosen with a click, a shown text standing for its time, a
 // game saved in one run coming back in the next through the start-up's
-// "-s", and the demo played by mouse from the study to the end of its story.
+// "-s", a damaged savegame leaving the game as it was, and the demo played
+// by mouse from the study to the end of its story.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -20,6 +21,7 @@
 #include "testGame.h"
 #include "testsupport/action_builder.h"
 #include "testsupport/gl_test_window.h"
+#include "testsupport/savegame_file.h"
 
 namespace {
 
@@ -382,6 +384,54 @@ TEST_F(GameControlProgram, AGameSavedByAnActionComesBackWithTheStartUpsSavegameN
   ASSERT_EQ(Play(gameFile, "100 quit\n", std::chrono::seconds(60), {"-s", "7"}), 0) << player.Stderr();
   EXPECT_THAT(Log(), HasSubstr("savegame07.dat' could not be loaded: the game starts from its beginning."));
   EXPECT_EQ(CountOf(Log(), "first run"), 1);
+}
+
+// An action part loads a bookmark whose state is damaged while a line
+// stands on screen: the load fails, and the game goes on as it was: the line
+// stays and ends at its own time (not shown anew by its action), the other
+// actions run on and the scripts' globals are as they were.
+TEST_F(GameControlProgram, ADamagedSavegameLeavesTheLineOnScreenAndTheGameAsItWas) {
+  game.project.gameObject.SetString(GameCompanyName, "Tests", kWriteOnChange);
+  game.project.gameObject.SetString(GameGameName, "Damaged Savegame", kWriteOnChange);
+  // "Hello" stands 650 ms, until frame 34; its glyphs are light cells of
+  // 8 x 10 pixels, left-aligned at (200, 200).
+  TObjectHandle font = game.project.BitmapFont("Speech", "Helo", 8, 10);
+  game.project.gameObject.SetInt(GameSpeakerTextAlignment, 0, kWriteOnChange);
+  TObjectHandle show = build.Action("Show", {{eCmdDisplayText, game.project.Text("Hello"), font, 200, 200, 0}});
+  TObjectHandle report = build.Action(
+      "Report", {{eCmdPause, {}, {}, 400}, {eCmdExecuteLuaString, {}, {}, 0, 0, 0, "print('visits ' .. visits)"}});
+  // The load at frame 10, from slot 1.
+  TObjectHandle start = build.Action("Start", {{eCmdExecuteLuaString, {}, {}, 0, 0, 0, "visits = 4"},
+                                               {eCmdStartStopAction, show},
+                                               {eCmdStartStopAction, report},
+                                               {eCmdPause, {}, {}, 200},
+                                               {eCmdLoadSaveAutosave, {}, {}, 0, 1}});
+  game.project.gameObject.AddLink(GameStartAction, start, false);
+  const fs::path gameFile = game.Write();
+  const fs::path savegames = scratch.Path() / "home" / "data" / "Tests" / "Damaged Savegame" / "Savegames";
+  fs::create_directories(savegames);
+  ASSERT_TRUE(WriteCutShortSavegame(game.project.game, savegames / "bookmark01.dat"));
+
+  const fs::path before = scratch.Path() / "before.png";
+  const fs::path after = scratch.Path() / "after.png";
+  const fs::path over = scratch.Path() / "over.png";
+  ASSERT_EQ(Play(gameFile, "5 capture " + before.string() + "\n25 capture " + after.string() + "\n40 capture " +
+                               over.string() + "\n41 quit\n"),
+            0)
+      << player.Stderr();
+  EXPECT_THAT(Log(), HasSubstr("bookmark01.dat' cannot be loaded."));
+  EXPECT_EQ(CountOf(Log(), "visits 4"), 1) << Log();
+  TScreenshot shown, still, gone;
+  ASSERT_TRUE(ReadPng(before.string(), shown));
+  ASSERT_TRUE(ReadPng(after.string(), still));
+  ASSERT_TRUE(ReadPng(over.string(), gone));
+  const uint32_t background = shown.At(150, 204);
+  for (int x : {203, 215, 235}) {
+    SCOPED_TRACE(x);
+    EXPECT_NE(shown.At(x, 204), background);
+    EXPECT_EQ(still.At(x, 204), shown.At(x, 204)) << "the line stays";
+    EXPECT_EQ(gone.At(x, 204), background) << "the line is over at its time";
+  }
 }
 
 // The demo saved with its command bar's Save button while the hero stands

@@ -1,6 +1,6 @@
-// Saving and loading a game state of 5,000 data objects through savegame
-// files, each against the bare KBIN stream of the same state in the same
-// run:
+// Saving and loading game states through savegame files, each against the
+// bare KBIN stream of the same state in the same run; the first four on a
+// state of 5,000 data objects:
 // - BM_SaveVsKbinWrite: a bookmark written (the state built in memory, the
 //   container written beside the old file, pushed to the disk and renamed
 //   over it) against the state built in memory alone, with the savegame
@@ -14,6 +14,13 @@
 // - BM_MenuSavegameSave: a menu savegame, which adds the thumbnail (the
 //   screen scaled and WebP-encoded); BM_ReadInfo: a menu's reading of a
 //   savegame's title.
+// - BM_ScriptTableSaveVsKbinWrite, BM_ScriptTableLoadVsKbinRead: a script
+//   global holding a table of 50,000 numbers (and one of a 1 MB string)
+//   saved (turned into ScriptVariables objects, then written as a bookmark)
+//   and loaded (the bookmark read, then the globals set again), against the
+//   bare KBIN write and read of the same state. Counters: save_ms or load_ms,
+//   kbin_write_ms or kbin_read_ms, vs_kbin (target: a save under 500 ms and
+//   at most 3 times the bare write).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -25,6 +32,8 @@
 #include "baselib/xmlStringWriter.h"
 #include "datastruct/kbinStream.h"
 #include "datastruct/table.h"
+#include "kscommon/scripting/kesLua.h"
+#include "kscommon/scripting/scriptVariables.h"
 #include "ksplayer/savegameDirectory.h"
 #include "ksplayer/savegameManaged.h"
 #include "ksplayer/savegameState.h"
@@ -53,6 +62,41 @@ struct TStep {
     cpuMs += 1000.0 * static_cast<double>(std::clock() - cpu) / CLOCKS_PER_SEC;
   }
 };
+
+// The times of a step and of its bare KBIN counterpart over a run.
+struct TBeside {
+  double ms = 0, bareMs = 0, cpuMs = 0, bareCpuMs = 0;
+};
+
+// Counters: the step's and the bare step's milliseconds (named), vs_kbin
+// (their ratio) and vs_kbin_cpu (the ratio of processor times).
+void ReportBeside(benchmark::State& state, const TBeside& times, const char* name, const char* bareName) {
+  const double n = static_cast<double>(state.iterations());
+  state.counters[name] = times.ms / n;
+  state.counters[bareName] = times.bareMs / n;
+  state.counters["vs_kbin"] = times.ms / times.bareMs;
+  state.counters["vs_kbin_cpu"] = times.cpuMs / times.bareCpuMs;
+}
+
+// The bare write: the state built in memory.
+void WriteBare(TKestrovaneGame& game, TBeside& times) {
+  const TStep bare;
+  TXMLStringWriter writer;
+  game.SaveToWriter(writer);
+  benchmark::DoNotOptimize(writer.GetBuffer().GetData());
+  bare.AddTo(times.bareMs, times.bareCpuMs);
+}
+
+// The bare read: the running copies go, as in every savegame load, and the
+// stream is read from memory.
+bool ReadBare(TKestrovaneGame& game, const TMemoryBuffer& stream, TBeside& times) {
+  const TStep bare;
+  for (TTable* table : game.GetTablesInOrder()) table->ClearIfSavegameOnly();
+  const bool read = kbin::ReadEnvelope(stream.GetData(), stream.GetSize(), "state") &&
+                    kbin::ReadPayload(game, 2, true, nullptr, nullptr, nullptr, "state");
+  bare.AddTo(times.bareMs, times.bareCpuMs);
+  return read;
+}
 
 // 5,000 objects whose savegame state is written: scene objects, conditions,
 // values and dialog parts of the project, and running copies of actions,
@@ -127,51 +171,32 @@ void BM_SaveVsKbinWrite(benchmark::State& state) {
     if (!f.shm) return state.SkipWithError("no /dev/shm");
     InitSavegameDirectory(f.shm->Path() / "Savegames");
   }
-  double save = 0, write = 0, saveCpu = 0, writeCpu = 0;
+  TBeside times;
   for (auto _ : state) {
-    const TStep bare;
-    TXMLStringWriter writer;
-    f.game.SaveToWriter(writer);
-    benchmark::DoNotOptimize(writer.GetBuffer().GetData());
-    bare.AddTo(write, writeCpu);
+    WriteBare(f.game, times);
     const TStep saving;
     TMSavegame bookmark(true, 1, 0, 0);
     if (!WriteSavegame(f.game, bookmark)) state.SkipWithError("save failed");
-    saving.AddTo(save, saveCpu);
+    saving.AddTo(times.ms, times.cpuMs);
   }
-  const double n = static_cast<double>(state.iterations());
   state.counters["objects"] = f.ObjectCount();
   state.counters["state_KB"] = f.state.GetSize() / 1024.0;
-  state.counters["save_ms"] = save / n;
-  state.counters["kbin_write_ms"] = write / n;
-  state.counters["vs_kbin"] = save / write;
-  state.counters["vs_kbin_cpu"] = saveCpu / writeCpu;
+  ReportBeside(state, times, "save_ms", "kbin_write_ms");
   InitSavegameDirectory(f.scratch.Path() / "Savegames");
 }
 
 void BM_LoadVsKbinRead(benchmark::State& state) {
   TFixture& f = Fixture();
   const std::filesystem::path file = MakeSavegameFilePath(true, 1);
-  double load = 0, read = 0, loadCpu = 0, readCpu = 0;
+  TBeside times;
   for (auto _ : state) {
-    // The bare read: the running copies go, as in every savegame load, and
-    // the stream is read from memory.
-    const TStep bare;
-    for (TTable* table : f.game.GetTablesInOrder()) table->ClearIfSavegameOnly();
-    if (!kbin::ReadEnvelope(f.state.GetData(), f.state.GetSize(), "state") ||
-        !kbin::ReadPayload(f.game, 2, true, nullptr, nullptr, nullptr, "state"))
-      state.SkipWithError("read failed");
-    bare.AddTo(read, readCpu);
+    if (!ReadBare(f.game, f.state, times)) state.SkipWithError("read failed");
     const TStep loading;
     if (!ReadSavegameState(f.game, file)) state.SkipWithError("load failed");
-    loading.AddTo(load, loadCpu);
+    loading.AddTo(times.ms, times.cpuMs);
   }
-  const double n = static_cast<double>(state.iterations());
   state.counters["objects"] = f.ObjectCount();
-  state.counters["load_ms"] = load / n;
-  state.counters["kbin_read_ms"] = read / n;
-  state.counters["vs_kbin"] = load / read;
-  state.counters["vs_kbin_cpu"] = loadCpu / readCpu;
+  ReportBeside(state, times, "load_ms", "kbin_read_ms");
 }
 
 void BM_MenuSavegameSave(benchmark::State& state) {
@@ -192,10 +217,74 @@ void BM_ReadInfo(benchmark::State& state) {
   }
 }
 
+// A game whose only state is the scripts' globals: a table of as many
+// numbers as the argument says and a 1 MB string, saved once.
+struct TScriptTableFixture {
+  explicit TScriptTableFixture(int elements) {
+    Log::SetMaxLevel(LOG_FATAL);
+    InitSavegameDirectory(scratch.Path() / "Savegames");
+    InitLua(game, "");
+    ready = LuaDoString("big = {} for i = 1, " + std::to_string(elements) +
+                        " do big[i] = i end; text = string.rep('x', 1048576)");
+    SaveScriptVariables(game);
+    TXMLStringWriter writer;
+    ready = ready && game.SaveToWriter(writer);
+    state.Append(writer.GetBuffer().GetData(), writer.GetBuffer().GetSize());
+  }
+  ~TScriptTableFixture() {
+    CloseLua();
+    InitSavegameDirectory(std::filesystem::path());
+  }
+
+  TScratchDir scratch;
+  TKestrovaneGame game;
+  TMemoryBuffer state;
+  bool ready = false;
+};
+
+// A save as the game control makes it: the globals into ScriptVariables
+// objects, then the bookmark written.
+void BM_ScriptTableSaveVsKbinWrite(benchmark::State& state) {
+  TScriptTableFixture f(static_cast<int>(state.range(0)));
+  if (!f.ready) return state.SkipWithError("no script state");
+  TBeside times;
+  for (auto _ : state) {
+    const TStep saving;
+    SaveScriptVariables(f.game);
+    TMSavegame bookmark(true, 1, 0, 0);
+    if (!WriteSavegame(f.game, bookmark)) state.SkipWithError("save failed");
+    saving.AddTo(times.ms, times.cpuMs);
+    WriteBare(f.game, times);
+  }
+  state.counters["objects"] = f.game.GetObjectCount(eScriptVariables);
+  ReportBeside(state, times, "save_ms", "kbin_write_ms");
+}
+
+// A load: the bookmark's state read into the game, then the globals set
+// again (which empties the ScriptVariables table). The bare read starts on
+// that empty table; the load first clears what the bare read made, as a
+// real load clears what the last save left.
+void BM_ScriptTableLoadVsKbinRead(benchmark::State& state) {
+  TScriptTableFixture f(static_cast<int>(state.range(0)));
+  TMSavegame bookmark(true, 1, 0, 0);
+  if (!f.ready || !WriteSavegame(f.game, bookmark)) return state.SkipWithError("save failed");
+  TBeside times;
+  for (auto _ : state) {
+    if (!ReadBare(f.game, f.state, times)) state.SkipWithError("read failed");
+    const TStep loading;
+    if (!ReadSavegameState(f.game, bookmark.GetFileName())) state.SkipWithError("load failed");
+    RestoreScriptVariables(f.game);
+    loading.AddTo(times.ms, times.cpuMs);
+  }
+  ReportBeside(state, times, "load_ms", "kbin_read_ms");
+}
+
 }  // namespace
 
 BENCHMARK(BM_SaveVsKbinWrite)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_LoadVsKbinRead)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_MenuSavegameSave)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadInfo)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScriptTableSaveVsKbinWrite)->Arg(50000)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_ScriptTableLoadVsKbinRead)->Arg(50000)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK_MAIN();

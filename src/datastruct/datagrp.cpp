@@ -91,6 +91,10 @@ void TDataGroup::MarkModified() const {
   if (TKestrovane* project = Project()) project->SetModified(true);
 }
 
+void TDataGroup::ForgetLinkedOrders() const {
+  if (TKestrovane* project = Project()) project->ForgetLinkedOrders();
+}
+
 void TDataGroup::AddBackLink(const TObjectId& target, int fieldId) const {
   if (TKestrovane* project = Project()) project->AddBackLink(OwnerId(), target, fieldId, true);
 }
@@ -231,7 +235,10 @@ bool TDataGroup::RemoveLinkTo(int fieldId, const TObjectId& target, bool notify)
     else
       RemoveBackLink(it->GetObjectId(), it->GetFieldId());
     links.erase(it);
-    if (project) project->SetModified(true);
+    if (project) {
+      project->SetModified(true);
+      project->ForgetLinkedOrders();
+    }
   } else {
     return false;
   }
@@ -259,6 +266,7 @@ void TDataGroup::ClearLinks(int fieldId) {
   void* slot = GetValue(fieldId, eKindLinks);
   if (!slot) return;
   MarkModified();
+  ForgetLinkedOrders();
   TLinks& links = GetRefLinks(slot);
   while (!links.empty()) {
     TLink first = links.front();
@@ -297,6 +305,7 @@ void TDataGroup::CopyFrom(const TDataGroup& source, bool copyOwnedLinks, const s
         for (const TLink& link : copy)
           if (!link.GetObjectId().IsNone()) AddBackLink(link.GetObjectId(), link.GetFieldId());
       stored = copy;
+      ForgetLinkedOrders();
     } else {
       AssignValue(field.GetKind(), slot, from);
     }
@@ -308,6 +317,7 @@ void TDataGroup::Reset() {
   name_ = GetDefaultObjectName();
   for (const TFieldDescriptor* field : typeGroup_->GetSaveList())
     if (void* slot = GetValueAddress(*field)) ResetValue(field->GetKind(), slot);
+  ForgetLinkedOrders();
   registrations_.clear();
 }
 
@@ -342,6 +352,7 @@ void TDataGroup::RemapLinks() {
       links.erase(std::remove_if(links.begin(), links.end(),
                                  [&](TLink& link) { return RemapLink(project, link) == TRemap::kGone; }),
                   links.end());
+      project->ForgetLinkedOrders();
     }
   }
 }

@@ -121,6 +121,8 @@ class TDataGroup {
   TKestrovane* Project() const;
   const TObjectId& OwnerId() const;
   void MarkModified() const;
+  // A links field lost or changed links (TKestrovane::ForgetLinkedOrders).
+  void ForgetLinkedOrders() const;
   void AddBackLink(const TObjectId& target, int fieldId) const;
   void RemoveBackLink(const TObjectId& target, int fieldId) const;
   void DetachOrphan(TKestrovane* project, const TObjectId& orphan) const;

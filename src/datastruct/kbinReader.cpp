@@ -337,8 +337,11 @@ bool ReadPayload(TKestrovane& registry, int mode, bool savegame, TSignalSlot* re
     LOG_ERR("Error reading project file %s. No binary payload was read before the full load.", source.c_str());
     return false;
   }
+  // The read replaces link lists under what is known of their orders.
+  registry.ForgetLinkedOrders();
   TPayloadReader reader(registry, mode, savegame, source);
   const bool ok = reader.Run(storedVersion, handler);
+  registry.ForgetLinkedOrders();
   if (mode == 0 && ok) {
     if (TKestrovaneObject* game = registry.GetGameObjectPtr(); game && game->GetDataGroup())
       game->GetDataGroup()->FreeObsoleteValues();

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "datastruct/backlinks.h"
+#include "datastruct/linkedOrders.h"
 #include "datastruct/objecthandle.h"
 
 class TFile;
@@ -118,6 +119,16 @@ class TKestrovane {
   void SortLinks() { backLinks_.SortAll(); }
   const TBackLinkIndex& GetBackLinks() const { return backLinks_; }
 
+  // The largest order among the objects that the holder's links find, -1
+  // for none (linkedOrders.h).
+  int GetLargestLinkedOrder(const TObjectId& holder, int fieldId, const std::vector<TLink>& links) {
+    return linkedOrders_.Largest(*this, holder, fieldId, links);
+  }
+  // Called by whatever may change such an answer other than by adding
+  // links at the end of a list: removing or replacing links, writing an
+  // order or an id, taking an object out of its table, reading a stream.
+  void ForgetLinkedOrders() { linkedOrders_.Forget(); }
+
   bool CreateGameObject();
   void Clear();
   void ClearTable(int tableId);
@@ -179,6 +190,7 @@ class TKestrovane {
   int revision_ = -1;
   std::vector<TParentRecord> parentRecords_;
   TBackLinkIndex backLinks_;
+  TLinkedOrders linkedOrders_;
   std::vector<TDuplicatePair> duplicatePairs_;
   bool modified_ = false;
   bool clearing_ = false;

@@ -53,9 +53,13 @@ bool TKestrovane::Load(const std::filesystem::path& file, const std::string& pas
     }
   }
   BeginUnsortedBackLinks();
+  // The readers fill and replace link lists under what is known of their
+  // orders.
+  ForgetLinkedOrders();
   const bool read = binary ? kbin::ReadPayload(*this, mode, savegame, receiver, storedVersion, handler, source)
                            : TXMLProjectReader(*this).WalkDocument(savegame, rootId, mode, storedVersion, receiver,
                                                                    handler, source);
+  ForgetLinkedOrders();
   if (!read) {
     LOG_ERR("Failed to load kpf file %s", file.stem().c_str());
     return false;

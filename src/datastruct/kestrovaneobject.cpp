@@ -223,13 +223,9 @@ bool TKestrovaneObject::GetLinksSorted(int fieldId, TObjectList& list) const {
 
 int TKestrovaneObject::GetMaxLinkedOrder(int fieldId) const {
   if (IsInvalid()) return 0;
-  int best = -1;
   void* slot = group_->GetValue(fieldId, eKindLinks);
   if (!slot) return -1;
-  for (const TLink& link : GetRefLinks(slot))
-    if (TKestrovaneObject* object = owner_->GetObjectByRef(link.GetObjectId()))
-      best = std::max(best, object->GetOrder());
-  return best;
+  return owner_->GetLargestLinkedOrder(id_, fieldId, GetRefLinks(slot));
 }
 
 TKestrovaneObject* TKestrovaneObject::FindLinkedWhere(const std::string& name, int fieldId, bool ignoreCase) const {
@@ -484,6 +480,12 @@ void TKestrovaneObject::SetIdentityFields(int objectId, int order) {
   id_ = TObjectId(Wrap24(objectId), id_.GetTableId());
   UpdateValidity();
   order_ = Wrap24(order);
+  if (owner_) owner_->ForgetLinkedOrders();
+}
+
+void TKestrovaneObject::SetOrder(int order) {
+  order_ = Wrap24(order);
+  if (owner_) owner_->ForgetLinkedOrders();
 }
 
 void SortByOrder(TObjectList& list) {

@@ -89,7 +89,7 @@ class TKestrovaneObject {
     parentField_ = static_cast<int16_t>(fieldId);
   }
   int GetOrder() const { return order_; }
-  void SetOrder(int order) { order_ = Wrap24(order); }
+  void SetOrder(int order);
   bool Move(int kind);
   void GetLinkedObjects(TObjectList& list) const;
   std::string GetQualifiedName(int levels) const;

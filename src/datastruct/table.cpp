@@ -104,6 +104,15 @@ TKestrovaneObject* TTable::DuplicateObject(TKestrovaneObject* source, const TObj
 }
 
 TKestrovaneObject* TTable::FindObject(int id) const {
+  // Ids are handed out one after another, so in most tables an object sits
+  // as far from the first as its id is: that place is tried first, which
+  // spares the search on every link followed in a large table.
+  if (!objects_.empty()) {
+    const int64_t guess = int64_t{id} - objects_.front()->GetObjectId().GetObjectId();
+    if (guess >= 0 && guess < static_cast<int64_t>(objects_.size()) &&
+        objects_[static_cast<size_t>(guess)]->GetObjectId().GetObjectId() == id)
+      return objects_[static_cast<size_t>(guess)];
+  }
   auto it = LowerBoundById(objects_, id);
   if (it == objects_.end() || (*it)->GetObjectId().GetObjectId() != id) return nullptr;
   return *it;
@@ -212,6 +221,8 @@ bool TTable::RemoveObject(TKestrovaneObject* object) {
   if (it == objects_.end() || *it != object) it = std::find(objects_.begin(), objects_.end(), object);
   if (it == objects_.end()) return false;
   objects_.erase(it);
+  // Links to it find nothing from now on.
+  if (owner_) owner_->ForgetLinkedOrders();
   object->Release();
   return true;
 }
@@ -224,6 +235,7 @@ void TTable::Clear() {
   nameIndex_.clear();
   pendingNames_.clear();
   nameIndexBuilt_ = false;
+  if (owner_) owner_->ForgetLinkedOrders();
   for (TKestrovaneObject* object : objects) object->Delete(false, true);
 }
 

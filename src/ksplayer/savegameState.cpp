@@ -37,3 +37,10 @@ bool ReadSavegameState(TKestrovaneGame& project, const std::filesystem::path& fi
   }
   return true;
 }
+
+bool IsSavegameStateLoadable(const std::filesystem::path& file) {
+  TKestrovaneGame state;
+  if (state.LoadSavegame(kSavegameStateEntry, TContainerPasswords::Savegame())) return true;
+  LOG_ERR("The game state of the savegame '%s' cannot be loaded.", file.c_str());
+  return false;
+}

@@ -27,3 +27,7 @@ bool WriteSavegame(TKestrovane& project, TMSavegame& savegame);
 // project, upgrading an older state; false (logged) when the file does not
 // open or the state does not load.
 bool ReadSavegameState(TKestrovaneGame& project, const std::filesystem::path& file);
+// Whether the state of the open savegame container (the file's) loads: it is
+// read into a project of its own, so a damaged state is found before the
+// running game changes. False is logged.
+bool IsSavegameStateLoadable(const std::filesystem::path& file);

@@ -65,6 +65,13 @@ TEST_F(ScriptVariables, KindsAndFormats) {
   const std::vector<TSnippet> rows = {
       {"flag = true; off = false", "flag:4:1=true off:4:1=false"},
       {"n = 0.1; third = 1/3; big = 1e15; neg = -7", "big:4:3=1e+15 n:4:3=0.1 neg:4:3=-7 third:4:3=0.33333333333333"},
+      // Lua's "%.14g" at its edges: whole numbers up to 14 digits, the
+      // first with an exponent, rounding to 14 digits, negative zero,
+      // subnormals and infinities.
+      {"big = 123456789012345; digits = 99999999999999; e14 = 1e14; negzero = 0 * -1; two53 = 2^53; "
+       "tiny = 5e-324; frac = -1.5e-7; inf = math.huge; ninf = -math.huge",
+       "big:4:3=1.2345678901234e+14 digits:4:3=99999999999999 e14:4:3=1e+14 frac:4:3=-1.5e-07 inf:4:3=inf "
+       "negzero:4:3=-0 ninf:4:3=-inf tiny:4:3=4.9406564584125e-324 two53:4:3=9.007199254741e+15"},
       {"s = 'h\\195\\169llo'; bad = '\\255\\254'", "bad:4:4= s:4:4=h\xC3\xA9llo"},
       // Functions, object values, coroutines and sprites are not saved,
       // neither as globals nor inside a table.
@@ -155,7 +162,8 @@ TEST_F(ScriptVariables, TheTableHoldsOnlyTheLastSave) {
 
 TEST_F(ScriptVariables, RoundTripThroughASavegameStream) {
   ASSERT_EQ(Eval("n = 0.1; pi = math.pi; s = 'h\\195\\169'; yes = true; "
-                 "t = {[2.7] = 'two', list = {10, 20, 30}, [-1] = false, deep = {deeper = {x = 'y'}}}"),
+                 "t = {[2.7] = 'two', list = {10, 20, 30}, [-1] = false, deep = {deeper = {x = 'y'}}}; "
+                 "_G['a b'] = 'spaced'; _G['level-2'] = true; _G[1] = 'one'; _G['\\255x'] = 'raw'"),
             "");
   SaveScriptVariables(project);
   TScratchDir dir;
@@ -170,14 +178,21 @@ TEST_F(ScriptVariables, RoundTripThroughASavegameStream) {
             "true, true, \"h\xC3\xA9\", true");
   EXPECT_EQ(Eval("return t[2], t[2.7], t.list[3], #t.list, t[-1], t.deep.deeper.x"),
             "\"two\", nil, 30, 3, false, \"y\"");
+  // Globals whose keys are no Lua names come back too; a number key as the
+  // global named by its text, a key that is no UTF-8 with its own bytes.
+  EXPECT_EQ(Eval("return _G['a b'], _G['level-2'], _G['1'], _G[1], _G['\\255x'], _G['']"),
+            "\"spaced\", true, \"one\", nil, \"raw\", nil");
   // Restoring sets on top of what the state holds.
   EXPECT_EQ(Eval("return keptBefore"), "\"mine\"");
 }
 
-TEST_F(ScriptVariables, RestoreRefusesWhatNoScriptCouldHaveSaved) {
+// A restore sets any global a script could have made, but never one the
+// state was set up with; entries that do not convert are passed over, and
+// numbers convert as Lua converts them.
+TEST_F(ScriptVariables, RestoreRefusesBuiltInsAndWhatDoesNotConvert) {
   const TObjectHandle none;
   for (const char* name : {"print", "dofile", "os", "game", "end", "a b", "x;y", "1", "", "a.b"})
-    AddSaved(none, name, kScriptString, kScriptString, "replaced");
+    AddSaved(none, name, kScriptString, kScriptString, "restored");
   AddSaved(none, "badNumber", kScriptString, kScriptNumber, "twelve");
   AddSaved(none, "badType", kScriptString, 6, "");
   TObjectHandle table = AddSaved(none, "t", kScriptString, kScriptTable, "");
@@ -186,6 +201,12 @@ TEST_F(ScriptVariables, RestoreRefusesWhatNoScriptCouldHaveSaved) {
   AddSaved(table, "7", kScriptNumber, kScriptString, "seven");
   AddSaved(table, "odd", 1, kScriptString, "dropped");
   AddSaved(table, "ok", kScriptString, kScriptBoolean, "yes");
+  AddSaved(table, "0x3", kScriptNumber, kScriptString, "three");
+  AddSaved(table, "hex", kScriptString, kScriptNumber, "0x10");
+  AddSaved(table, "spaced", kScriptString, kScriptNumber, " 12 ");
+  AddSaved(table, "plus", kScriptString, kScriptNumber, "+5");
+  AddSaved(table, "huge", kScriptString, kScriptNumber, "1e400");
+  AddSaved(table, "tail", kScriptString, kScriptNumber, "12abc");
   // An entry that links back to its table is read once.
   table.AddLink(ScriptVariableItems, table, false);
 
@@ -193,8 +214,10 @@ TEST_F(ScriptVariables, RestoreRefusesWhatNoScriptCouldHaveSaved) {
   RestoreScriptVariables(project);
   EXPECT_EQ(Eval("return type(print), type(dofile), type(os), type(game)"),
             "\"function\", \"function\", \"table\", \"userdata\"");
-  EXPECT_EQ(Eval("return _G['end'], _G['a b'], _G['1'], _G[1], badNumber, badType"), "nil, nil, nil, nil, nil, nil");
-  EXPECT_EQ(Eval("return t"), "{7=\"seven\",ok=false}");
+  EXPECT_EQ(Eval("return _G['end'], _G['a b'], _G['x;y'], _G['1'], _G[''], _G['a.b']"),
+            "\"restored\", \"restored\", \"restored\", \"restored\", \"restored\", \"restored\"");
+  EXPECT_EQ(Eval("return _G[1], badNumber, badType"), "nil, nil, nil");
+  EXPECT_EQ(Eval("return t"), "{3=\"three\",7=\"seven\",hex=16,huge=inf,ok=false,plus=5,spaced=12}");
   EXPECT_EQ(log.Count(LOG_ERROR), 0u);
 }
 

@@ -6,10 +6,11 @@
 // interface taking its room from the scene, a dialog line chosen with a
 // click, a shown text standing for its time, clicks right after a faded
 // scene change and while a line shows, a game saved in one run coming back
-// in the next through the start-up's "-s", FIFOs where files are read (the
-// game file, the savegame of "-s", the target of ReplaceGame) failing as
-// files that cannot be opened instead of blocking the run, and the demo
-// played by mouse from the study to the end of its story.
+// in the next through the start-up's "-s", a damaged savegame leaving the
+// game as it was, FIFOs where files are read (the game file, the savegame of
+// "-s", the target of ReplaceGame) failing as files that cannot be opened
+// instead of blocking the run, and the demo played by mouse from the study
+// to the end of its story.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -27,6 +28,7 @@
 #include "testGame.h"
 #include "testsupport/action_builder.h"
 #include "testsupport/gl_test_window.h"
+#include "testsupport/savegame_file.h"
 
 namespace {
 
@@ -549,6 +551,54 @@ TEST_F(GameControlProgram, AFifoAsTheTargetOfReplaceGameFailsAndTheRunningGameGo
   EXPECT_EQ(Play(game.Write(), "30 quit\n"), 0) << player.Stderr();
   EXPECT_THAT(Log(), HasSubstr("Error: Failed to initialize the composed file '" + fifo.string() + "'."));
   EXPECT_THAT(Log(), HasSubstr("still the first game"));
+}
+
+// An action part loads a bookmark whose state is damaged while a line
+// stands on screen: the load fails, and the game goes on as it was: the line
+// stays and ends at its own time (not shown anew by its action), the other
+// actions run on and the scripts' globals are as they were.
+TEST_F(GameControlProgram, ADamagedSavegameLeavesTheLineOnScreenAndTheGameAsItWas) {
+  game.project.gameObject.SetString(GameCompanyName, "Tests", kWriteOnChange);
+  game.project.gameObject.SetString(GameGameName, "Damaged Savegame", kWriteOnChange);
+  // "Hello" stands 650 ms, until frame 34; its glyphs are light cells of
+  // 8 x 10 pixels, left-aligned at (200, 200).
+  TObjectHandle font = game.project.BitmapFont("Speech", "Helo", 8, 10);
+  game.project.gameObject.SetInt(GameSpeakerTextAlignment, 0, kWriteOnChange);
+  TObjectHandle show = build.Action("Show", {{eCmdDisplayText, game.project.Text("Hello"), font, 200, 200, 0}});
+  TObjectHandle report = build.Action(
+      "Report", {{eCmdPause, {}, {}, 400}, {eCmdExecuteLuaString, {}, {}, 0, 0, 0, "print('visits ' .. visits)"}});
+  // The load at frame 10, from slot 1.
+  TObjectHandle start = build.Action("Start", {{eCmdExecuteLuaString, {}, {}, 0, 0, 0, "visits = 4"},
+                                               {eCmdStartStopAction, show},
+                                               {eCmdStartStopAction, report},
+                                               {eCmdPause, {}, {}, 200},
+                                               {eCmdLoadSaveAutosave, {}, {}, 0, 1}});
+  game.project.gameObject.AddLink(GameStartAction, start, false);
+  const fs::path gameFile = game.Write();
+  const fs::path savegames = scratch.Path() / "home" / "data" / "Tests" / "Damaged Savegame" / "Savegames";
+  fs::create_directories(savegames);
+  ASSERT_TRUE(WriteCutShortSavegame(game.project.game, savegames / "bookmark01.dat"));
+
+  const fs::path before = scratch.Path() / "before.png";
+  const fs::path after = scratch.Path() / "after.png";
+  const fs::path over = scratch.Path() / "over.png";
+  ASSERT_EQ(Play(gameFile, "5 capture " + before.string() + "\n25 capture " + after.string() + "\n40 capture " +
+                               over.string() + "\n41 quit\n"),
+            0)
+      << player.Stderr();
+  EXPECT_THAT(Log(), HasSubstr("bookmark01.dat' cannot be loaded."));
+  EXPECT_EQ(CountOf(Log(), "visits 4"), 1) << Log();
+  TScreenshot shown, still, gone;
+  ASSERT_TRUE(ReadPng(before.string(), shown));
+  ASSERT_TRUE(ReadPng(after.string(), still));
+  ASSERT_TRUE(ReadPng(over.string(), gone));
+  const uint32_t background = shown.At(150, 204);
+  for (int x : {203, 215, 235}) {
+    SCOPED_TRACE(x);
+    EXPECT_NE(shown.At(x, 204), background);
+    EXPECT_EQ(still.At(x, 204), shown.At(x, 204)) << "the line stays";
+    EXPECT_EQ(gone.At(x, 204), background) << "the line is over at its time";
+  }
 }
 
 // The demo saved with its command bar's Save button while the hero stands

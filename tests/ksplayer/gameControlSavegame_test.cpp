@@ -9,10 +9,7 @@
 #include <fstream>
 #include <functional>
 
-#include "baselib/composedentry.h"
-#include "baselib/composedfile.h"
 #include "baselib/composedfileManager.h"
-#include "baselib/containerPasswords.h"
 #include "baselib/xmlStringWriter.h"
 #include "kscommon/scripting/kesLua.h"
 #include "kscommon/scripting/scriptServices.h"
@@ -58,15 +55,9 @@ class GameControlSavegame : public ::testing::Test {
   // only entry is something else.
   static bool WriteSavegameFile(TKestrovane& project, const std::filesystem::path& file, bool withState = true) {
     TXMLStringWriter writer;
-    writer.SetFileName("kst_savedata1.xml");
     if (withState && !project.SaveToWriter(writer)) return false;
     if (!withState) writer.GetBuffer().AppendString("thumbnail");
-    TComposedFile container;
-    container.Reset(-1, kKindSavegame, true);
-    std::string name;
-    if (!container.AddBuffer(writer.GetBuffer(), withState ? "kst_savedata1.xml" : "kst_savepic1.webp", name, 0))
-      return false;
-    return container.WriteToDisk(file, TContainerPasswords::Savegame());
+    return WriteSavegameContainer(writer.GetBuffer(), withState ? "kst_savedata1.xml" : "kst_savepic1.webp", file);
   }
   // The loaded game's object of one the test made.
   TObjectHandle Loaded(const TObjectHandle& made) {
@@ -174,6 +165,47 @@ TEST_F(GameControlSavegame, SavegameFilesLoadWhenWholeAndBetweenFrames) {
   run.control->RemoveMainLoopHandler("loadSavegame");
   run.Frame(20);
   EXPECT_EQ(Global("saved"), "yes");
+}
+
+// A savegame whose state does not load leaves the running game as it was:
+// the line on screen, the shown scene, the project's running state and the
+// scripts. Nothing changes before the state was read and found whole.
+TEST_F(GameControlSavegame, ASavegameThatDoesNotLoadLeavesTheGameAsItWas) {
+  game.project.gameObject.SetInt(GameFadeEffect, 0, kWriteOnChange);
+  const TObjectHandle garden = game.project.Scene("Garden");
+  const TObjectHandle line = game.project.Text("The gate is locked, as it always was.");
+  ASSERT_TRUE(run.Start(game.Write()));
+  THGameControl& control = *run.control;
+  TKestrovaneGame& project = static_cast<TKestrovaneGame&>(*control.GetGameData());
+  InitLua(project, "");
+  ASSERT_TRUE(LuaDoString("visits = 3", "=t"));
+  control.PrepareSave();
+  TScratchDir dir;
+  ASSERT_TRUE(WriteCutShortSavegame(project, dir / "savegame01.dat"));
+
+  // The game goes on: another scene, a line on screen, other globals.
+  run.GameObject().AddLink(GameCurrentScene, Loaded(garden), true);
+  run.Frame(20);
+  control.ShowText(Loaded(line), control.GetCurrentCharacter(), 0, {}, {});
+  run.Frame(20);
+  ASSERT_TRUE(LuaDoString("visits = 4", "=t"));
+  const THText* shown = control.GetCurrentText();
+  ASSERT_NE(shown, nullptr);
+  const TObjectHandle running = shown->GetHandle();
+  const int runningTexts = project.GetObjectCount(eActiveTexts);
+
+  TLogCapture log;
+  EXPECT_FALSE(control.LoadSavegameFile(dir / "savegame01.dat", ""));
+  EXPECT_TRUE(log.HasError("cannot be loaded"));
+  EXPECT_EQ(control.GetCurrentText(), shown);
+  EXPECT_TRUE(control.IsTextActive(Loaded(line)));
+  EXPECT_FALSE(running.IsNull()) << "the running text's object stays";
+  EXPECT_EQ(project.GetObjectCount(eActiveTexts), runningTexts);
+  EXPECT_EQ(run.GameObject().GetLink(GameCurrentScene), Loaded(garden));
+  EXPECT_EQ(Global("visits"), "4");
+  EXPECT_FALSE(control.IsLoadingSavegame());
+  run.Frame(20);
+  EXPECT_EQ(control.GetCurrentText(), shown);
 }
 
 // A whole game through a slot of the savegame directory, as the action

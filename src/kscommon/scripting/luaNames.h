@@ -1,8 +1,8 @@
-// Which names a savegame may hand to the script state. Savegames carry the
-// names of script handlers and of global variables; a damaged or crafted
-// savegame must not make the engine call, or overwrite, a function the state
-// was set up with (print, dofile, the commands), nor a name no script could
-// have written as a plain global.
+// Which names a savegame may hand to the script state as handlers. A damaged
+// or crafted savegame must not make the engine call a function the state was
+// set up with (print, dofile, the commands), nor a name no script could have
+// registered as a plain function name. (Saved global variables may have any
+// name but a built-in one: scriptVariables.h.)
 #pragma once
 
 #include <string_view>

@@ -7,7 +7,7 @@
 
 #include <lua.hpp>
 
-#include <cinttypes>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -18,7 +18,6 @@
 #include "baselib/utf8decode.h"
 #include "datastruct/kestrovane.h"
 #include "kscommon/scripting/kesLua.h"
-#include "kscommon/scripting/luaNames.h"
 #include "kstables/gameXmlNames.h"
 #include "kstables/tableIds.h"
 
@@ -41,22 +40,38 @@ struct TSaveWalk {
   bool warned = false;
 };
 
+std::string IntegerText(int64_t number) {
+  char text[24];
+  const auto written = std::to_chars(text, text + sizeof text, number);
+  return std::string(text, written.ptr);
+}
+
 // The key of a number: its integer part, held inside the 64-bit range.
 std::string NumberKeyText(lua_Number number) {
   constexpr double kLimit = 9.2e18;
   double whole = std::trunc(number);
   if (!(whole > -kLimit)) whole = -kLimit;
   if (!(whole < kLimit)) whole = kLimit;
-  char text[32];
-  std::snprintf(text, sizeof text, "%" PRId64, static_cast<int64_t>(whole));
-  return text;
+  return IntegerText(static_cast<int64_t>(whole));
 }
 
-// Lua's own text of a number (14 significant digits).
+// Lua's own text of a number, LUA_NUMBER_FMT ("%.14g"), without printf's
+// cost, which a saved table of many numbers multiplies: a whole number of
+// at most 14 digits is its digits, and to_chars writes any other finite
+// number as printf does with the same precision. printf still spells
+// infinities and NaN.
 std::string NumberText(lua_Number number) {
+  constexpr int kDigits = 14;
+  constexpr double kFirstWithExponent = 1e14;
+  if (number == std::trunc(number) && std::fabs(number) < kFirstWithExponent && !(number == 0 && std::signbit(number)))
+    return IntegerText(static_cast<int64_t>(number));
   char text[LUAI_MAXNUMBER2STR + 8];
-  std::snprintf(text, sizeof text, LUA_NUMBER_FMT, number);
-  return text;
+  if (!std::isfinite(number)) {
+    std::snprintf(text, sizeof text, LUA_NUMBER_FMT, number);
+    return text;
+  }
+  const auto written = std::to_chars(text, text + sizeof text, number, std::chars_format::general, kDigits);
+  return std::string(text, written.ptr);
 }
 
 int ReadTemporaryField(lua_State* L) {
@@ -183,7 +198,9 @@ void WriteVariables(TKestrovane& project, const TObjectHandle& parent, const std
 void ReadVariable(const TObjectHandle& object, int level, TScriptVariable& out,
                   std::unordered_set<TKestrovaneObject*>& seen) {
   using namespace xmlname;
-  out.name = object.GetName().ToWx();
+  // The key's bytes as they were saved: a key that is no valid UTF-8 keeps
+  // its own name instead of turning into the empty one.
+  out.name = object.GetName().CStr();
   out.keyType = object.GetInt(ScriptVariableKeyType);
   out.valueType = object.GetInt(ScriptVariableValueType);
   out.value = object.GetString(ScriptVariableValue);
@@ -196,19 +213,31 @@ void ReadVariable(const TObjectHandle& object, int level, TScriptVariable& out,
 
 bool PushValue(lua_State* L, const TScriptVariable& variable);
 
+// Lua's own conversion of a text to a number, without its cost for the
+// texts a save writes: a text that from_chars reads whole, strtod (which
+// Lua uses) reads the same, in the C locale the player keeps; any other
+// text (hexadecimal, blanks, a "+") goes through Lua. Lua would make each
+// text a string of the state first, and convert it twice.
+bool TextToNumber(lua_State* L, const std::string& text, lua_Number& number) {
+  const char* end = text.data() + text.size();
+  const auto [stop, error] = std::from_chars(text.data(), end, number);
+  if (error == std::errc() && stop == end) return true;
+  lua_pushlstring(L, text.data(), text.size());
+  const bool converts = lua_isnumber(L, -1) != 0;
+  if (converts) number = lua_tonumber(L, -1);
+  lua_pop(L, 1);
+  return converts;
+}
+
 // The key of a table entry; false (nothing pushed) when it does not convert.
 bool PushKey(lua_State* L, const TScriptVariable& variable) {
   if (variable.keyType == kScriptString) {
     lua_pushlstring(L, variable.name.data(), variable.name.size());
     return true;
   }
-  if (variable.keyType != kScriptNumber) return false;
-  lua_pushlstring(L, variable.name.data(), variable.name.size());
-  const bool converts = lua_isnumber(L, -1) != 0;
-  const lua_Number number = converts ? lua_tonumber(L, -1) : 0;
-  lua_pop(L, 1);
+  lua_Number number = 0;
   // NaN is no table key (setting it raises).
-  if (!converts || std::isnan(number)) return false;
+  if (variable.keyType != kScriptNumber || !TextToNumber(L, variable.name, number) || std::isnan(number)) return false;
   lua_pushnumber(L, number);
   return true;
 }
@@ -233,13 +262,8 @@ bool PushValue(lua_State* L, const TScriptVariable& variable) {
   switch (variable.valueType) {
     case kScriptBoolean: lua_pushboolean(L, variable.value == "true"); return true;
     case kScriptNumber: {
-      lua_pushlstring(L, variable.value.data(), variable.value.size());
-      if (!lua_isnumber(L, -1)) {
-        lua_pop(L, 1);
-        return false;
-      }
-      const lua_Number number = lua_tonumber(L, -1);
-      lua_pop(L, 1);
+      lua_Number number = 0;
+      if (!TextToNumber(L, variable.value, number)) return false;
       lua_pushnumber(L, number);
       return true;
     }
@@ -296,11 +320,13 @@ void RestoreScriptVariables(TKestrovane& project) {
   project.GetTableObjects(eScriptVariables, &objects, false);
   std::vector<TScriptVariable> globals;
   std::unordered_set<TKestrovaneObject*> seen;
+  seen.reserve(objects.size());
   for (const TObjectHandle& object : objects) {
     if (object.IsNull() || !object.GetBool(xmlname::ScriptVariableIsGlobalVar)) continue;
-    // A savegame names only globals a script could have made: never one the
-    // state was set up with (print, dofile, the commands).
-    if (!IsScriptOwnedGlobalName(object.GetName().ToWx()) || !seen.insert(object.Get()).second) continue;
+    // A script may make a global of any name (_G["a b"], _G[1]), and gets it
+    // back; but a savegame never replaces one the state was set up with
+    // (print, dofile, the commands).
+    if (IsBuiltinGlobal(object.GetName().CStr()) || !seen.insert(object.Get()).second) continue;
     ReadVariable(object, 1, globals.emplace_back(), seen);
   }
   lua_State* L = GetLuaState();

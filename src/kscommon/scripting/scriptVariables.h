@@ -30,6 +30,7 @@ enum TScriptVariableType : int {
 // tables as child objects in ScriptVariableItems.
 void SaveScriptVariables(TKestrovane& project);
 // Sets the globals of the table's global objects (in table order) on top of
-// what the state holds, then empties the table. Names that are no plain Lua
-// names, or that name a built-in global, are passed over.
+// what the state holds, then empties the table. A global is named by the
+// object's name whatever its key was (a saved _G[1] comes back as _G["1"]);
+// names of built-in globals are passed over.
 void RestoreScriptVariables(TKestrovane& project);

@@ -7,7 +7,6 @@
 #include "baselib/composedfileManager.h"
 #include "baselib/containerPasswords.h"
 #include "baselib/log.h"
-#include "baselib/memfile.h"
 #include "baselib/standardpaths.h"
 #include "baselib/stopwatch.h"
 #include "kstables/kestrovaneGame.h"
@@ -97,15 +96,8 @@ void THGameControl::RestoreGameState() {
 
 namespace {
 
-// Opens the savegame container and checks that it holds a game state.
 bool OpenSavegame(const std::filesystem::path& file) {
-  if (!TComposedFileManager::OpenSavegameContainer(file, TContainerPasswords::Savegame())) return false;
-  TMemoryFile state;
-  if (!TComposedFileManager::GetMemoryFile(state, kSavegameStateEntry) || state.GetLength() == 0) {
-    LOG_ERR("The savegame '%s' holds no game state.", file.c_str());
-    return false;
-  }
-  return true;
+  return TComposedFileManager::OpenSavegameContainer(file, TContainerPasswords::Savegame());
 }
 
 }  // namespace
@@ -119,7 +111,10 @@ bool THGameControl::LoadSavegameFile(const std::filesystem::path& file, const st
 }
 
 bool THGameControl::LoadSavegameFileNow(const std::filesystem::path& file, const std::string& storedGameFile) {
-  if (!game_ || !OpenSavegame(file)) return false;
+  // The state is read and checked before the running game changes (its
+  // texts go, its project takes the state): a savegame that does not load
+  // leaves the game as it was, and does not switch game files either.
+  if (!game_ || !OpenSavegame(file) || !IsSavegameStateLoadable(file)) return false;
   bool loaded = true;
   loadingSavegame_ = true;
   if (!storedGameFile.empty() && storedGameFile != gamePath_.filename().string()) {

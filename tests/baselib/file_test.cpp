@@ -12,6 +12,7 @@
 #include "baselib/entryencoder.h"
 #include "baselib/kpffile.h"
 #include "baselib/membuf.h"
+#include "testsupport/fifo_guard.h"
 #include "testsupport/scratch_dir.h"
 
 namespace {
@@ -120,19 +121,6 @@ TEST_F(FileTest, CopyToFileCopiesTheWindowAndWriteAdvances) {
   EXPECT_EQ(ReadBytes(dir / "written.bin"), (std::vector<uint8_t>{'a', 'X', 'Y', 'd', 'e', 'f'}));
   EXPECT_FALSE(out.OpenRead(dir / "absent.bin"));
   EXPECT_FALSE(out.IsOpen());
-}
-
-// Opening a FIFO for reading would wait for a writer; should an open still
-// wait after a generous deadline (a hang guard, not a measure of time), the
-// test opens the FIFO for writing itself so that the open returns and the
-// test fails instead of hanging.
-bool ReturnsWithoutWaiting(const std::function<void()>& open, const std::filesystem::path& fifo) {
-  auto opened = std::async(std::launch::async, open);
-  if (opened.wait_for(std::chrono::seconds(60)) == std::future_status::ready) return true;
-  const int writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
-  opened.wait();
-  if (writer >= 0) ::close(writer);
-  return false;
 }
 
 TEST_F(FileTest, OnlyRegularFilesOpenForReading) {

@@ -1,16 +1,18 @@
 // config.ini: every key with good and bad values, the rules of keys,
 // values, comments and quotes, byte-order marks and line ends, the password
-// keys, and the rewrite of the volume lines that keeps everything else and
-// the old file's permissions.
+// keys, the rewrite of the volume lines that keeps everything else and the
+// old file's permissions, and a config.ini that is no regular file.
 #include "ksplayer/main/configFile.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <fstream>
 #include <optional>
 
 #include "playerRun.h"
+#include "testsupport/fifo_guard.h"
 #include "testsupport/log_capture.h"
 #include "testsupport/scratch_dir.h"
 
@@ -217,6 +219,22 @@ TEST(ConfigFile, VolumeRewriteKeepsThePermissionsOfTheOldFile) {
         << std::oct << "before: " << static_cast<int>(c.before.value_or(perms::none)) << " after: "
         << static_cast<int>(c.after);
   }
+}
+
+// A FIFO in config.ini's place is read as no file at all, and the volumes
+// are not written over it: neither waits for a writer.
+TEST(ConfigFile, AFifoInItsPlaceIsNeitherWaitedForNorReplaced) {
+  const TScratchDir scratch;
+  const std::filesystem::path fifo = scratch / "config.ini";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  TStartupValues values;
+  TFixedValues none;
+  bool loaded = true, written = true;
+  ASSERT_TRUE(ReturnsWithoutWaiting([&] { loaded = LoadConfigFile(fifo, ConfigTargetsFor(values, none, true)); }, fifo));
+  ASSERT_TRUE(ReturnsWithoutWaiting([&] { written = WriteVolumeFile(scratch.Path(), TVolumes{1, 2, 3, 4, 5}); }, fifo));
+  EXPECT_FALSE(loaded);
+  EXPECT_FALSE(written);
+  EXPECT_TRUE(std::filesystem::is_fifo(fifo));
 }
 
 }  // namespace

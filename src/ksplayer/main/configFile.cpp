@@ -6,11 +6,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <system_error>
 #include <vector>
 
+#include "baselib/file.h"
 #include "baselib/log.h"
 #include "baselib/standardpaths.h"
 #include "baselib/utf8decode.h"
@@ -115,13 +114,13 @@ bool StartsWith(const std::string& bytes, std::initializer_list<unsigned char> p
   return true;
 }
 
+// Through TFile, which opens regular files only: a config.ini that is a
+// FIFO would otherwise hold every start until a writer came.
 bool ReadWholeFile(const std::filesystem::path& file, std::string& bytes) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream content;
-  content << in.rdbuf();
-  bytes = content.str();
-  return !in.bad();
+  TFile in;
+  if (!in.OpenRead(file)) return false;
+  bytes.resize(static_cast<size_t>(in.GetLength()));
+  return in.Read(bytes.data(), in.GetLength()) == in.GetLength();
 }
 
 }  // namespace

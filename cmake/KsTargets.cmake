@@ -45,9 +45,17 @@ function(ks_benchmark name source)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark)
 endfunction()
 
-# ks_fuzzer(NAME SOURCE [DEPS target...]): one libFuzzer target with ASan/UBSan.
+# ks_fuzzer(NAME SOURCE [DEPS target...]): one libFuzzer target with ASan/UBSan
+# in the fuzz build; in the normal build the target joins the smoke driver
+# that fuzz/CMakeLists.txt makes (fuzz/smokeDriver.cpp), one CTest test each.
 function(ks_fuzzer name source)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  if(NOT KS_BUILD_FUZZ)
+    set_property(GLOBAL APPEND PROPERTY KS_FUZZ_SMOKE_TARGETS ${name})
+    set_property(GLOBAL APPEND PROPERTY KS_FUZZ_SMOKE_SOURCES ${source})
+    set_property(GLOBAL APPEND PROPERTY KS_FUZZ_SMOKE_DEPS ${ARG_DEPS})
+    return()
+  endif()
   add_executable(${name} ${source})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src)
   target_compile_options(${name} PRIVATE -fsanitize=fuzzer)

@@ -2,6 +2,8 @@
 # make test   installs what is missing, configures, builds and runs every test
 # make bench  builds and runs the benchmarks
 # make fuzz   builds the fuzzers with clang and runs each for FUZZ_SECONDS (60)
+# make fuzz-smoke  runs each fuzz target's seeds and generated inputs from the
+#             normal build (make test runs them too)
 # make tsan   builds the sound engine's tests with ThreadSanitizer and runs
 #             those that work the streaming thread
 BUILD ?= build
@@ -39,8 +41,8 @@ fuzz: deps $(FUZZ_BUILD)/build.ninja
 	@cmake --build $(FUZZ_BUILD) -j$(JOBS) --target fuzzers
 	@tools/run-fuzzers.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
-fuzz-smoke:
-	@$(MAKE) --no-print-directory fuzz FUZZ_SECONDS=5
+fuzz-smoke: build
+	@ctest --test-dir $(BUILD) -L fuzz --output-on-failure -j$(JOBS)
 
 # Only the sound tests: the streaming thread is the one thread of ours that
 # shares data with the main thread.

@@ -19,6 +19,15 @@ function(ks_library name)
   endforeach()
 endfunction()
 
+# ks_lighter_test_code(TARGET): in the RelWithDebInfo build (CI's), test code
+# is compiled with -O1 and line tables only (-g1): full debug information and
+# -O2 on template-heavy test files cost most of their compile time (a third
+# of the whole build) and give the tests nothing; backtraces keep their file
+# and line. The libraries under test keep their own flags.
+function(ks_lighter_test_code target)
+  target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo>:-O1 -g1>)
+endfunction()
+
 # ks_test_suite(NAME [DEPS target...] [XVFB]): one GoogleTest executable of
 # every *_test.cpp in the calling directory, each test registered with CTest.
 function(ks_test_suite name)
@@ -30,6 +39,7 @@ function(ks_test_suite name)
   add_executable(${name} ${sources})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+  ks_lighter_test_code(${name})
   # Where tests find the repository's sources and the build's own outputs.
   target_compile_definitions(${name} PRIVATE KS_SOURCE_DIR="${PROJECT_SOURCE_DIR}" KS_BUILD_DIR="${PROJECT_BINARY_DIR}")
   gtest_discover_tests(${name}
@@ -45,9 +55,17 @@ function(ks_benchmark name source)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark)
 endfunction()
 
-# ks_fuzzer(NAME SOURCE [DEPS target...]): one libFuzzer target with ASan/UBSan.
+# ks_fuzzer(NAME SOURCE [DEPS target...]): one libFuzzer target with ASan/UBSan
+# in the fuzz build; in the normal build the target joins the smoke driver
+# that fuzz/CMakeLists.txt makes (fuzz/smokeDriver.cpp), one CTest test each.
 function(ks_fuzzer name source)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  if(NOT KS_BUILD_FUZZ)
+    set_property(GLOBAL APPEND PROPERTY KS_FUZZ_SMOKE_TARGETS ${name})
+    set_property(GLOBAL APPEND PROPERTY KS_FUZZ_SMOKE_SOURCES ${source})
+    set_property(GLOBAL APPEND PROPERTY KS_FUZZ_SMOKE_DEPS ${ARG_DEPS})
+    return()
+  endif()
   add_executable(${name} ${source})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src)
   target_compile_options(${name} PRIVATE -fsanitize=fuzzer)

@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
 # Runs the whole CTest suite inside one virtual X server, so drawing tests get
-# a display; OpenGL uses Mesa's software renderer and OpenAL the null device.
+# a display; OpenGL uses Mesa's software renderer and OpenAL the null device
+# (the sound and movie tests choose its wave writer themselves).
 set -euo pipefail
 build=${1:-build}
 export LIBGL_ALWAYS_SOFTWARE=1
 export ALSOFT_DRIVERS=null
 export SDL_AUDIODRIVER=dummy
-# A few tests measure real time (a movie's picture against its sound, a
-# cross-fade's middle); with every core busy one of them can miss its window,
-# so a failed test runs once more. A real fault fails both times.
+# No test judges real time (they count frames and samples, or read the wave
+# writer's clock), so each runs once: a test that fails found a fault.
 exec xvfb-run -a -s "-screen 0 1920x1080x24" \
-  ctest --test-dir "$build" --output-on-failure -j"$(nproc)" --repeat until-pass:2
+  ctest --test-dir "$build" --output-on-failure -j"$(nproc)"

@@ -134,15 +134,24 @@ bool Stream::Update() {
     state_ = kStreamStopped;
     return false;
   }
-  ALint processed = 0;
+  ALint processed = 0, queued = 0;
   alGetSourcei(source_, AL_BUFFERS_PROCESSED, &processed);
+  alGetSourcei(source_, AL_BUFFERS_QUEUED, &queued);
   if (processed > kMaxProcessedBuffers) return false;
-  for (; processed > 0; --processed) {
+  Refill(processed);
+  // The source can play out the buffers it still had while the others were
+  // being refilled (this thread came late) and stop: those were heard, and
+  // a restart would begin the queue with them again.
+  if (IsSourceStopped()) Refill(queued - processed);
+  return true;
+}
+
+void Stream::Refill(int count) {
+  for (; count > 0; --count) {
     ALuint buffer = 0;
     alSourceUnqueueBuffers(source_, 1, &buffer);
     if (stream(buffer)) alSourceQueueBuffers(source_, 1, &buffer);
   }
-  return true;
 }
 
 bool Stream::Seek(int ms) {
@@ -190,6 +199,12 @@ void Stream::SetGain(float gain) {
 
 void Stream::SetSourcePosition(float x, float y, float z) {
   if (source_) alSource3f(source_, AL_POSITION, x, y, z);
+}
+
+bool Stream::IsSourceStopped() const {
+  ALint state = AL_STOPPED;
+  alGetSourcei(source_, AL_SOURCE_STATE, &state);
+  return state == AL_STOPPED;
 }
 
 bool Stream::IsSourcePlaying() const {

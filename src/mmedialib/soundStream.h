@@ -71,6 +71,11 @@ class Stream {
   int GetSampleRate() const;
 
  private:
+  // Unqueues that many buffers from the front of the queue, refills them
+  // and queues them again behind.
+  void Refill(int count);
+  bool IsSourceStopped() const;
+
   std::unique_ptr<TSoundDecoder> decoder_;
   std::string name_;
   bool loop_;

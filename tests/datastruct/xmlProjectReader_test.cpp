@@ -3,7 +3,6 @@
 // loaded project.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <clocale>
 #include <cstring>
 #include <random>
@@ -14,6 +13,7 @@
 #include "datastruct/xmlChunkReader.h"
 #include "datastruct/xmlProjectReader.h"
 #include "streamtest.h"
+#include "testsupport/cpu_time.h"
 #include "testsupport/log_capture.h"
 #include "testsupport/numeric_locale.h"
 
@@ -121,9 +121,9 @@ TEST_F(XmlProjectReaderTest, ManyFailuresKeepTheReadLinear) {
   WriteText(dir / "many.kpf", document);
   TStreamProject project;
   TLogCapture log;
-  const auto start = std::chrono::steady_clock::now();
+  const double start = ProcessCpuSeconds();
   EXPECT_FALSE(project.Load(dir / "many.kpf", "", false, 2, nullptr, nullptr, nullptr));
-  const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const double seconds = ProcessCpuSeconds() - start;
   EXPECT_TRUE(log.HasError("Object 1 of table F101 is out of order or duplicated. [many.kpf, line " +
                            std::to_string(kObjects + 2) + "]"));
   EXPECT_LT(seconds, 2.0);

@@ -4,11 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <numeric>
 #include <random>
 #include <tuple>
 #include <vector>
+
+#include "testsupport/cpu_time.h"
 
 namespace {
 bool HasFree(const TRectPacker& packer, const TRect& r) {
@@ -187,9 +188,9 @@ TEST(RectPackerTest, ReleasesFromABusyPageStayCheap) {
     placed.push_back(node);
   }
   std::shuffle(placed.begin(), placed.end(), random);
-  const auto start = std::chrono::steady_clock::now();
+  const double start = ProcessCpuSeconds();
   for (const TRect& r : placed) packer.FreeRect(r);
-  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const double seconds = ProcessCpuSeconds() - start;
   EXPECT_LT(seconds, 1.0);
   EXPECT_TRUE(packer.UsedRects().empty());
   ASSERT_EQ(packer.FreeRects().size(), 1u);

@@ -34,6 +34,9 @@ class ConsoleProgram : public ::testing::Test {
     player.Setenv("KSPLAYER_INPUT", input);
     player.Setenv("KSPLAYER_CAPTURE", capture.string());
     player.Setenv("KSPLAYER_CAPTURE_FRAME", std::to_string(frame));
+    // Time moves by frames, so the captured frame shows the same moment of
+    // a fade on any machine.
+    player.Setenv("KSPLAYER_FRAME_MS", "40");
     // Without the intro, whose movie would take the keys.
     player.Start({"-w", "-nv", "-r", "640x480", game.string()});
     EXPECT_TRUE(player.WaitForFile(capture)) << player.Stderr();

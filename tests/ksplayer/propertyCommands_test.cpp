@@ -4,7 +4,9 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <thread>
 
 #include "fakeSteamLink.h"
@@ -103,13 +105,21 @@ class BrowserCommand : public PropertyCommands {
     fs::permissions(opener, fs::perms::owner_all);
   }
   fs::path Log() const { return bin_.Path() / "opened.log"; }
-  // The lines the opener wrote, once it wrote something (or after 5 s).
+  // The lines the opener wrote, once it wrote its whole first call: the
+  // count and as many arguments (or what there is after 10 s). The opener
+  // runs on its own, so a busy machine may keep it between its lines.
   std::vector<std::string> Opened() const {
-    for (int i = 0; i < 500 && !fs::exists(Log()); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
     std::vector<std::string> lines;
-    std::ifstream in(Log());
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+      // Whole lines only: the one being written has no line end yet.
+      lines.clear();
+      std::ifstream in(Log());
+      const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+      for (size_t start = 0, end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+        lines.push_back(text.substr(start, end - start));
+      if (!lines.empty() && lines.size() > std::strtoul(lines.front().c_str(), nullptr, 10)) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
     return lines;
   }
 

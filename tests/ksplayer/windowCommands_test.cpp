@@ -131,10 +131,11 @@ TEST_F(WindowCommands, CursorThroughTheLetterbox) {
 
   // The pointer went to (560, 360) of the window; the main loop turns its
   // motion into the game's mouse position and hands it to the game, whose
-  // last position getCursorPos answers.
+  // last position getCursorPos answers. A busy X server delivers the motion
+  // late: it is awaited for a while.
   TMainLoop loop;
   TPoint seen{-1, -1};
-  for (int attempt = 0; attempt < 100 && !(seen == TPoint{560, 360}); ++attempt) {
+  for (int attempt = 0; attempt < 1000 && !(seen == TPoint{560, 360}); ++attempt) {
     SDL_PumpEvents();
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
@@ -162,7 +163,7 @@ std::string RunText(const std::string& command) {
 // The desktop learns a title through the X server: another client may see
 // it a little later on a busy display, so the search is tried for a while.
 bool DesktopHasWindowNamed(const std::string& pattern) {
-  for (int attempt = 0; attempt < 40; ++attempt) {
+  for (int attempt = 0; attempt < 200; ++attempt) {
     SDL_PumpEvents();
     if (!RunText("xdotool search --name '" + pattern + "'").empty()) return true;
     SDL_Delay(50);

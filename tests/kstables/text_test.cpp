@@ -4,9 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-
 #include "kstables/textfixture.h"
+#include "testsupport/cpu_time.h"
 #include "testsupport/log_capture.h"
 
 namespace {
@@ -55,9 +54,9 @@ TEST_F(Texts, ValueTagsAreExpandedInTurnUpToABound) {
   for (const TCase& row : cases) {
     TLogCapture log;
     std::string text = row.text;
-    const auto start = std::chrono::steady_clock::now();
+    const double start = ProcessCpuSeconds();
     EXPECT_EQ(ReplaceValueTags(text, project), row.ok) << row.text;
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1)) << row.text;
+    EXPECT_LT(ProcessCpuSeconds() - start, 1.0) << row.text;
     if (row.result) {
       EXPECT_EQ(text, row.result) << row.text;
     }

@@ -1,11 +1,12 @@
 // What the movie makes heard, recorded by OpenAL Soft's wave-file writer
-// and set against the pictures drawn: sound and pictures together, muting
-// when the window loses the focus, and the audio track of the game's
-// language.
+// and set against the pictures drawn on the writer's own clock: sound and
+// pictures together, muting when the window loses the focus, and the audio
+// track of the game's language.
 #include "mmedialib/movieAudioOutput.h"
 
 #include <gtest/gtest.h>
 
+#include "movieAvOffset.h"
 #include "movieTestSupport.h"
 #include "movieWaveOutput.h"
 
@@ -18,31 +19,18 @@ class MovieSoundTest : public MovieTest {
  protected:
   void SetUp() override {
     MovieTest::SetUp();
-    if (!wave_.Open()) GTEST_SKIP() << "OpenAL was set up for another output in this process";
+    ASSERT_TRUE(wave_.Open()) << "OpenAL plays through another output in this process";
   }
   TMovieWaveOutput wave_;
 };
 
 TEST_F(MovieSoundTest, FlashAndBeepComeOutTogether) {
-  TMovieClip clip;
-  clip.picture = TMovieClip::kFlash;
-  clip.flashFrame = 25;
-  clip.audio.push_back({"", 1000, 1.0, 1.1, 2.0});
-  ASSERT_TRUE(movie_.PlayCutScene(Request(Clip("flash.mkv", clip))));
-  ASSERT_GT(PlayToEnd(5.0), 0);
-  ASSERT_TRUE(wave_.Finish());
-  double flash = 0;
-  for (const auto& shown : recorder_.shown)
-    if (shown.brightness > 128) {
-      flash = shown.time;
-      break;
-    }
-  ASSERT_GT(flash, 0) << "the flash was not shown";
-  const long beep = wave_.FirstLoud(0, kLoud);
-  ASSERT_GE(beep, 0) << "the beep was not heard";
-  const double beepAt = wave_.TimeOf(static_cast<size_t>(beep));
-  EXPECT_NEAR(flash, beepAt, 0.040) << "flash " << flash - wave_.OpenedAt() << " s, beep " << beepAt - wave_.OpenedAt()
-                                    << " s after the output opened";
+  const TAvOffset played = MeasureAvOffset(Clip("flash.mkv", AvOffsetClip()));
+  ASSERT_TRUE(played.error.empty()) << played.error;
+  ASSERT_GE(played.beep, 0) << "the beep was not heard";
+  ASSERT_GT(played.offsetsMs.size(), 25u) << "most pictures were not shown";
+  // Pictures follow the audio clock up to the synchronisation threshold.
+  EXPECT_NEAR(played.MedianOffsetMs(), 0, 40) << "beep at " << played.beep << " s of the recording";
 }
 
 TEST_F(MovieSoundTest, LosingTheFocusMutesTheMovieWithinAFrame) {
@@ -53,14 +41,14 @@ TEST_F(MovieSoundTest, LosingTheFocusMutesTheMovieWithinAFrame) {
   double lost = 0;
   ASSERT_GT(PlayToEnd(5.0, [&](int) {
               if (lost == 0 && recorder_.LastFrame() >= 15) {
-                lost = MovieTimeNow();
+                lost = TMovieWaveOutput::Now();
                 PushWindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
               }
             }),
             0);
   ASSERT_TRUE(wave_.Finish());
   ASSERT_GT(lost, 0);
-  const size_t lostAt = static_cast<size_t>((lost - wave_.OpenedAt()) * wave_.rate);
+  const size_t lostAt = static_cast<size_t>(lost * wave_.rate);
   ASSERT_LT(lostAt, wave_.left.size());
   const long loudBefore = wave_.LastLoud(lostAt, kLoud);
   ASSERT_GE(loudBefore, 0);

@@ -26,7 +26,6 @@ int BarStart(const uint8_t* frame, int width, int height, int y) {
 
 TEST(MovieDisplay, OddWidthPictureShowsNoSkew) {
   if (!TGLTestWindow::HasDisplay()) GTEST_SKIP() << "no X display; drawing tests run under xvfb-run";
-  setenv("ALSOFT_DRIVERS", "null", 0);
   // Twice the clip's size, so the fitted picture fills the frame exactly.
   constexpr int kWidth = 322, kHeight = 182;
   TGLTestWindow window(kWidth, kHeight);
@@ -49,7 +48,9 @@ TEST(MovieDisplay, OddWidthPictureShowsNoSkew) {
   TMovieRequest request;
   request.file = (dir / "odd.mkv").string();
   ASSERT_TRUE(movie.PlayCutScene(request));
-  for (int pass = 0; pass < 3; ++pass) ASSERT_TRUE(movie.Update());
+  // Until the first picture is drawn, however long decoding takes.
+  for (int pass = 0; pass < 100 && movie.PicturesShown() == 0; ++pass) ASSERT_TRUE(movie.Update());
+  ASSERT_GT(movie.PicturesShown(), 0);
 
   int width = 0, height = 0;
   const uint8_t* frame = renderer.ReadFrame(width, height);

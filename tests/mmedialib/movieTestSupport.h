@@ -1,5 +1,5 @@
 // Fixture pieces of the movie tests: a renderer that records the movie
-// pictures it is given (without OpenGL), a receiver that plays the sound
+// pictures it is given (movieRecorder.h), a receiver that plays the sound
 // engine and the font manager, and a scratch directory with generated clips.
 #pragma once
 
@@ -22,56 +22,8 @@
 #include "mmedialib/movieClock.h"
 #include "mmedialib/soundInterface.h"
 #include "movieFixtures.h"
+#include "movieRecorder.h"
 #include "testsupport/scratch_dir.h"
-
-// One movie picture the renderer was asked to draw.
-struct TShownPicture {
-  int frame;          // frame counter read from the picture, -1 when unreadable
-  double time;        // MovieTimeNow() when drawn
-  int width;
-  int height;
-  double brightness;  // mean of the RGB bytes
-};
-
-class TMovieRecorder : public TFakeGraphics {
- public:
-  TMovieRecorder() : TFakeGraphics(256, 64) {}
-  void CreateMovieTexture(int width, int height, bool fit) override {
-    width_ = width;
-    height_ = height;
-    ++texturesMade;
-  }
-  void DeleteMovieTexture() override { ++texturesDeleted; }
-  void DrawMovieFrame(const uint8_t* rgb) override {
-    std::lock_guard lock(mutex_);
-    shown.push_back({ReadFrameCounter(rgb, width_, height_), MovieTimeNow(), width_, height_,
-                     MeanBrightness(rgb, width_, height_)});
-  }
-  void BeginFrame() override { ++framesBegun; }
-  void EndFrame(bool present) override { presents += present ? 1 : 0; }
-
-  int LastFrame() {
-    std::lock_guard lock(mutex_);
-    return shown.empty() ? -1 : shown.back().frame;
-  }
-  std::vector<int> Frames() {
-    std::lock_guard lock(mutex_);
-    std::vector<int> frames;
-    for (const auto& s : shown) frames.push_back(s.frame);
-    return frames;
-  }
-
-  std::vector<TShownPicture> shown;
-  int texturesMade = 0;
-  int texturesDeleted = 0;
-  int framesBegun = 0;
-  int presents = 0;
-
- private:
-  std::mutex mutex_;
-  int width_ = 0;
-  int height_ = 0;
-};
 
 // The sound engine's and the font manager's side of the signals a movie
 // sends: volumes, the muted flag and drawn subtitle lines, each line with
@@ -120,10 +72,6 @@ class TMovieSignals : public TSignalSlot {
 
 class MovieTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    // Sound goes nowhere unless a test records it.
-    setenv("ALSOFT_DRIVERS", "null", 0);
-  }
   void SetUp() override {
     TComposedFileManager::CloseAll();
     ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS), 0) << SDL_GetError();

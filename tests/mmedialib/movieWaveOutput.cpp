@@ -4,27 +4,16 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "mmedialib/audioDevice.h"
-#include "mmedialib/movieClock.h"
 
-// Short periods keep the file's time line close to the mixer's.
-TMovieWaveOutput::TMovieWaveOutput()
-    : output_("frequency = 44100\nperiod_size = 256\nsample-type = int16\nchannels = stereo\n") {}
-
-bool TMovieWaveOutput::Open() {
-  if (!OpenAudioDevice()) return false;
-  openedAt_ = MovieTimeNow();
-  return output_.DeviceIsWaveWriter();
-}
+bool TMovieWaveOutput::Open() { return output_.DeviceIsWaveWriter(); }
 
 bool TMovieWaveOutput::Finish() {
-  soundtest::TRecording recording;
-  if (!output_.Finish(recording)) return false;
-  rate = recording.sampleRate;
-  const size_t frames = recording.samples.size() / static_cast<size_t>(recording.channels);
+  if (!output_.Finish(recording_)) return false;
+  rate = recording_.sampleRate;
+  const size_t frames = recording_.samples.size() / static_cast<size_t>(recording_.channels);
   left.resize(frames);
   for (size_t i = 0; i < frames; ++i)
-    left[i] = static_cast<int16_t>(std::lround(recording.samples[i * recording.channels] * 32768.0f));
+    left[i] = static_cast<int16_t>(std::lround(recording_.samples[i * recording_.channels] * 32767.0f));
   return true;
 }
 
@@ -41,9 +30,7 @@ long TMovieWaveOutput::LastLoud(size_t to, int level) const {
 }
 
 double TMovieWaveOutput::Frequency(size_t from, size_t to) const {
-  to = std::min(to, left.size());
-  int crossings = 0;
-  for (size_t i = from + 1; i < to; ++i)
-    if ((left[i - 1] < 0) != (left[i] < 0)) ++crossings;
-  return to > from ? crossings / 2.0 / (static_cast<double>(to - from) / rate) : 0;
+  // Anything 40 dB below full scale is silence.
+  return recording_.SoundingFrequency(0, 1000.0 * static_cast<double>(from) / rate,
+                                      1000.0 * static_cast<double>(to) / rate, 0.01);
 }

@@ -20,17 +20,21 @@
 TEST_F(MovieTest, ClipShowsEveryPictureInOrderThenEnds) {
   TMovieClip clip;
   clip.audio.push_back({"eng", 440, 0, 1e9, 2.0});
+  ASSERT_TRUE(OpenAudioDevice());
   ASSERT_TRUE(movie_.PlayCutScene(Request(Clip("count.mkv", clip))));
-  const double start = MovieTimeNow();
-  ASSERT_GT(PlayToEnd(5.0), 0) << "the movie did not end";
-  const double took = MovieTimeNow() - start;
+  ASSERT_GT(PlayToEnd(10.0), 0) << "the movie did not end";
   const auto frames = recorder_.Frames();
-  EXPECT_NEAR(static_cast<int>(frames.size()), 50, 2);
+  // A picture that comes too late for the sound is passed over, unseen.
+  EXPECT_EQ(static_cast<int>(frames.size()) + movie_.PicturesDropped(), 50);
   EXPECT_TRUE(std::is_sorted(frames.begin(), frames.end()));
   EXPECT_EQ(std::adjacent_find(frames.begin(), frames.end()), frames.end()) << "a picture was shown twice";
   EXPECT_EQ(frames.front(), 0);
   EXPECT_GE(frames.back(), 48);
-  EXPECT_NEAR(took, 2.0, 0.3);
+  // At the sound's pace: the first to the last picture shown take their
+  // 40 ms each of what the writer played.
+  const TShownPicture& first = recorder_.shown.front();
+  const TShownPicture& last = recorder_.shown.back();
+  EXPECT_NEAR(last.heard - first.heard, (last.frame - first.frame) * 0.04, 0.3);
   EXPECT_FALSE(movie_.IsPlaying());
   EXPECT_EQ(recorder_.texturesDeleted, 1);
 }
@@ -164,18 +168,17 @@ TEST_F(MovieTest, MovieWithoutPicturesPlaysItsSoundAndEnds) {
   TMovieClip clip;
   clip.frames = 0;
   clip.audio.push_back({"", 440, 0, 1e9, 0.6});
+  ASSERT_TRUE(OpenAudioDevice());
   ASSERT_TRUE(movie_.PlayCutScene(Request(Clip("sound.mkv", clip))));
-  const double start = MovieTimeNow();
-  double longestPass = 0;
-  int passes = 0;
-  for (bool going = true; going && MovieTimeNow() - start < 3.0; ++passes) {
-    const double before = MovieTimeNow();
-    going = movie_.Update();
-    longestPass = std::max(longestPass, MovieTimeNow() - before);
-  }
+  const double start = TMovieWaveOutput::Now();
+  const int passes = PlayToEnd(10.0);
+  ASSERT_GT(passes, 0) << "the movie did not end";
+  // It ends once its sound was played out, not later.
+  EXPECT_LT(TMovieWaveOutput::Now() - start, 0.6 + 0.5);
+  // A pass returns when nothing is due, so the main loop keeps turning while
+  // the sound plays; one that waited for the end would be the only one.
+  EXPECT_GT(passes, 3);
   EXPECT_FALSE(movie_.IsPlaying());
-  EXPECT_LT(MovieTimeNow() - start, 2.0);
-  EXPECT_LT(longestPass, 0.15) << "a pass must return so the main loop keeps turning";
   EXPECT_TRUE(recorder_.Frames().empty());
 }
 

@@ -4,11 +4,11 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cmath>
 
 #include "mmedialib/ffmpegDecoder.h"
 #include "mmedialib/soundFixtures.h"
+#include "testsupport/cpu_time.h"
 #include "testsupport/log_capture.h"
 #include "testsupport/scratch_dir.h"
 
@@ -250,10 +250,10 @@ TEST(SoundDecoder, DamageIsSkippedAndUndecodableDataEnds) {
     for (const auto* bytes : {&damaged, &cut}) {
       auto decoder = OpenSoundDecoder(bytes->data(), bytes->size(), "damaged");
       if (!decoder) continue;
-      const auto started = std::chrono::steady_clock::now();
+      const double started = ProcessCpuSeconds();
       TDecoded decoded;
       ReadAll(*decoder, decoded);
-      EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+      EXPECT_LT(ProcessCpuSeconds() - started, 5.0);
       EXPECT_LT(decoded.Ms(decoded.Frames()), 4200) << synth::FormatName(format);
       if (bytes == &damaged) {
         EXPECT_GT(decoded.Ms(decoded.Frames()), 2500) << synth::FormatName(format) << " stopped at the damage";

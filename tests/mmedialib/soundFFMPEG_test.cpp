@@ -1,5 +1,5 @@
-// The sound engine on OpenAL Soft's null output (which plays in real time,
-// silently): ids and reuse, failures, finished sounds, music, properties,
+// The sound engine on the suite's output, the wave-file writer (which plays
+// in real time, like a sound card; nobody listens here): ids and reuse, failures, finished sounds, music, properties,
 // volumes, fades and the listing.
 #include "mmedialib/soundFFMPEG.h"
 
@@ -26,8 +26,6 @@ using namespace std::chrono_literals;
 
 class SoundEngineTest : public testing::Test {
  protected:
-  static void SetUpTestSuite() { setenv("ALSOFT_DRIVERS", "null", 0); }
-
   void SetUp() override {
     shortWav = soundtest::WriteFixture(dir.Path(), "short.wav",
                                        soundtest::EncodeOrFail(soundtest::TestTone(0.15), TFileFormat::kWav));
@@ -253,7 +251,7 @@ TEST_F(SoundEngineTest, VolumesReachThePlayingSoundsAndTheListener) {
 }
 
 TEST_F(SoundEngineTest, DisabledEngineOpensNoDevice) {
-  if (IsAudioDeviceOpen()) GTEST_SKIP() << "another test of this process opened the device";
+  CloseAudioDevice();  // a test before, in this process, may have opened it
   engine.SetDisabled(true);
   engine.SetVolumes(50, 50, 50, 50, 50);
   for (int kind = 0; kind <= 5; ++kind) EXPECT_EQ(engine.StartSound(toneOgg, 100, 0, false, kind, false, 0), -1);

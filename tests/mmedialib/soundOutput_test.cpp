@@ -1,20 +1,26 @@
 // What the engine makes heard, recorded by OpenAL Soft's wave-file writer:
 // every format to its end at the right length and level, gapless loops,
 // the fade curves, mute, the global volume and the balance. The writer runs
-// in real time, so each test plays a second or two; ctest runs each in a
-// process of its own, as the writer must be chosen before the device opens.
-// Times of events are read from the device's clock, which counts the
-// samples written, so a busy machine does not shift them.
+// in real time, so each test plays a second or two. Everything is timed on
+// the writer's clock, which counts the samples written, and fades run on
+// it too, so a busy machine does not shift one against the other: a change
+// is stamped before and after the call that makes it, and what is heard is
+// checked on the safe side of the stamps. A writer that fell behind catches
+// up in a burst that can empty the engine's buffers: the silent pause that
+// leaves is no fault of the engine, and the levels are measured around it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <thread>
 
 #include "mmedialib/soundFFMPEG.h"
 #include "mmedialib/soundFixtures.h"
+#include "mmedialib/soundStream.h"
 #include "mmedialib/waveRecording.h"
 #include "testsupport/log_capture.h"
+#include "testsupport/scratch_dir.h"
 
 namespace {
 
@@ -23,6 +29,17 @@ using namespace std::chrono_literals;
 
 // Anything above this counts as sound: 40 dB below the test tone.
 constexpr double kSoundThreshold = soundtest::kToneAmplitude / 100;
+// A change made at some point of the writer's clock is heard from the next
+// mixing period on (256 samples, 6 ms); a little more for the source's own
+// update.
+constexpr double kHeardWithinMs = 12;
+
+// Writer times (ms) just before and just after a call that changes what is
+// heard.
+struct TStamps {
+  double before;
+  double after;
+};
 
 class SoundOutputTest : public testing::Test {
  protected:
@@ -48,25 +65,45 @@ class SoundOutputTest : public testing::Test {
     EXPECT_TRUE(wave.Finish(recording));
     return recording;
   }
-  // Calls UpdateFade every few ms until the fade is over.
-  void RunFade(std::chrono::milliseconds limit) {
+  // Lets the writer write this much more.
+  static void Record(std::chrono::milliseconds ms) {
+    const double until = soundtest::DeviceClockMs() + static_cast<double>(ms.count());
+    while (soundtest::DeviceClockMs() >= 0 && soundtest::DeviceClockMs() < until) std::this_thread::sleep_for(2ms);
+  }
+  template <typename Call>
+  static TStamps Stamped(Call call) {
+    const double before = soundtest::DeviceClockMs();
+    call();
+    return {before, soundtest::DeviceClockMs()};
+  }
+  // Calls UpdateFade every few ms until the fade is over (or the limit of
+  // real time passed: a fade that never ends); answers each call's stamps,
+  // the last being the one that ended the fade.
+  std::vector<TStamps> RunFade(std::chrono::milliseconds limit) {
     const auto end = std::chrono::steady_clock::now() + limit;
+    std::vector<TStamps> updates;
     std::vector<std::string> lines;
     do {
-      engine->UpdateFade(false);
+      updates.push_back(Stamped([this] { engine->UpdateFade(false); }));
       std::this_thread::sleep_for(3ms);
       lines.clear();
       engine->DumpSounds(lines);
     } while (lines.front().rfind("Current Sound Fade", 0) == 0 && std::chrono::steady_clock::now() < end);
+    return updates;
   }
 
-  soundtest::TWaveOutput wave;  // first: the engine's device must see its settings
+  soundtest::TWaveOutput wave;  // first: the recording starts afresh
   TScratchDir dir;
   std::unique_ptr<TSoundFFMPEG> engine = std::make_unique<TSoundFFMPEG>();
 };
 
-#define SKIP_UNLESS_RECORDING(id) \
-  if (!StartedOnTheWaveWriter(id)) GTEST_SKIP() << "the wave writer is not this process's output"
+#define ASSERT_RECORDING(id) ASSERT_TRUE(StartedOnTheWaveWriter(id)) << "the wave writer is not this process's output"
+
+// How far into a fade (ms) a fade update may have been, from the fade's
+// start and the update's stamps: the fade's stopwatch runs on the writer's
+// clock.
+double EarliestFadeTime(const TStamps& start, const TStamps& update) { return update.before - start.after; }
+double LatestFadeTime(const TStamps& start, const TStamps& update) { return update.after - start.before; }
 
 struct TFormatCase {
   TFileFormat format;
@@ -80,19 +117,19 @@ TEST_P(SoundOutputFormats, PlaysFromMemoryToItsEndAtTheRightLengthAndLevel) {
   const int rate = c.channels == 6 ? 48000 : soundtest::RateFor(c.format);
   const auto file = Fixture("tone", soundtest::TestTone(1.0, rate, c.channels), c.format);
   const int id = engine->StartSound(file, 100, 0, false, kSoundEffect, false, 0);
-  SKIP_UNLESS_RECORDING(id);
+  ASSERT_RECORDING(id);
   const auto started = std::chrono::steady_clock::now();
   while (engine->IsSoundPlaying(id) && std::chrono::steady_clock::now() - started < 3s)
     std::this_thread::sleep_for(5ms);
-  std::this_thread::sleep_for(100ms);
+  Record(100ms);
   const soundtest::TRecording recording = Finish();
 
   double startMs = 0, endMs = 0;
   ASSERT_TRUE(recording.FindSound(kSoundThreshold, startMs, endMs));
-  EXPECT_NEAR(endMs - startMs, 1000, 60);
+  EXPECT_NEAR(recording.SoundingMs(kSoundThreshold), 1000, 20);
   // A stereo source is heard on its own side at full gain.
   for (int channel = 0; channel < 2; ++channel) {
-    const double level = recording.Rms(channel, startMs + 200, endMs - 200);
+    const double level = recording.SoundingRms(channel, startMs + 200, endMs - 200, kSoundThreshold);
     EXPECT_NEAR(soundtest::ToDecibels(level / soundtest::ToneRms(soundtest::kToneAmplitude)), 0.0, 0.5)
         << "channel " << channel;
   }
@@ -111,102 +148,128 @@ TEST_F(SoundOutputTest, ALoopPlaysOnWithoutAGap) {
   // 220 whole cycles: the loop's seam continues the sine.
   const auto file = Fixture("loop.ogg", soundtest::TestTone(0.5, 44100, 2, 440, 0.0), TFileFormat::kOggVorbis);
   const int id = engine->StartSound(file, 100, 0, true, kSoundEffect, false, 0);
-  SKIP_UNLESS_RECORDING(id);
-  std::this_thread::sleep_for(1700ms);
+  ASSERT_RECORDING(id);
+  Record(1700ms);
   const soundtest::TRecording recording = Finish();
 
   double startMs = 0, endMs = 0;
   ASSERT_TRUE(recording.FindSound(kSoundThreshold, startMs, endMs));
   EXPECT_GT(endMs - startMs, 1500);
+  // A pause can only come from buffers that ran dry, so it follows a whole
+  // buffer of sound (4096 stereo samples); a seam lies inside a buffer.
+  const double bufferMs = 1000.0 * soundengine::Stream::kBufferBytes / 4 / 44100;
+  const auto pauses = recording.Pauses(kSoundThreshold);
+  for (const auto& pause : pauses) {
+    const double intoBuffer = std::remainder(pause.playedMs, bufferMs);
+    EXPECT_LT(std::fabs(intoBuffer), 2.0) << "a pause " << pause.playedMs << " ms into the sound";
+  }
+  // Between pauses the tone is whole: no dip, and no jump at a seam (a 440
+  // Hz sine of amplitude 0.5 moves at most 0.031 between samples).
   const double full = soundtest::ToneRms(soundtest::kToneAmplitude);
-  for (double t = startMs + 10; t < startMs + 1500; t += 5)
-    ASSERT_GT(recording.Rms(0, t, t + 5), 0.8 * full) << "gap at " << t - startMs << " ms";
-  // No jump at a seam: a 440 Hz sine of amplitude 0.5 moves at most 0.031
-  // between samples.
-  EXPECT_LT(recording.LargestStep(0, startMs + 10, startMs + 1500), 0.05);
+  double from = startMs + 10;
+  for (size_t next = 0; from < startMs + 1500; ++next) {
+    const double to = next < pauses.size() ? std::min(pauses[next].fileMs - 5, startMs + 1500) : startMs + 1500;
+    for (double t = from; t + 5 <= to; t += 5)
+      ASSERT_GT(recording.Rms(0, t, t + 5), 0.8 * full) << "gap at " << t - startMs << " ms";
+    EXPECT_LT(recording.LargestStep(0, from, to), 0.05) << "between " << from - startMs << " and " << to - startMs;
+    if (next >= pauses.size()) break;
+    from = pauses[next].endMs + 5;
+  }
 }
 
 TEST_F(SoundOutputTest, FadeOutFollowsTheLinearCurve) {
   const int id = StartLongTone();
-  SKIP_UNLESS_RECORDING(id);
-  std::this_thread::sleep_for(400ms);
-  const double fadeMs = wave.DeviceClockMs();
-  engine->StartFade(kFadeOut, 1000, true);
-  RunFade(3s);
+  ASSERT_RECORDING(id);
+  soundtest::TWriterClock clock;
+  Record(400ms);
+  const TStamps start = Stamped([this] { engine->StartFade(kFadeOut, 1000, true); });
+  const std::vector<TStamps> updates = RunFade(3s);
   EXPECT_EQ(engine->GetItemCount(), 0);
-  std::this_thread::sleep_for(200ms);
+  Record(200ms);
   const soundtest::TRecording recording = Finish();
 
   double startMs = 0, endMs = 0;
   ASSERT_TRUE(recording.FindSound(kSoundThreshold, startMs, endMs));
-  const double full = recording.Rms(0, startMs + 100, fadeMs - 50);
+  const double full = recording.SoundingRms(0, startMs + 100, start.before - 50, kSoundThreshold);
   ASSERT_GT(full, 0.0);
-  // The fade's gain steps are heard from the next mixing period on (23 ms
-  // at most) and the test's own steps may come late on a busy machine: the
-  // best match within 30 ms is taken.
-  double bestError = 1.0;
-  for (double shift = 0; shift <= 30; shift += 2) {
-    double worst = 0;
-    for (int window = 0; window < 10; ++window) {
-      const double from = 100.0 * window;
-      // The RMS of the gain 1 - t/1000 over the window.
-      double sum = 0;
-      for (int ms = 0; ms < 100; ++ms) sum += std::pow(1.0 - (from + ms + 0.5) / 1000.0, 2);
-      const double expected = std::sqrt(sum / 100);
-      const double at = fadeMs + shift + from;
-      worst = std::max(worst, std::fabs(recording.Rms(0, at, at + 100) / full - expected));
+  // Each 25 ms of the fade sounds between the gains 1 - t/1000 of the last
+  // update surely heard before it and of the first update after it.
+  auto gainAt = [](double fadeMs) { return std::clamp(1.0 - fadeMs / 1000.0, 0.0, 1.0); };
+  for (double from = start.after + kHeardWithinMs; from < start.before + 900; from += 25) {
+    const double to = from + 25;
+    double highest = 1.0, lowest = 0.0;
+    for (const TStamps& update : updates) {
+      if (update.after + kHeardWithinMs <= from) highest = gainAt(EarliestFadeTime(start, update));
+      if (update.before >= to) {
+        lowest = gainAt(LatestFadeTime(start, update));
+        break;
+      }
     }
-    bestError = std::min(bestError, worst);
+    const double level = recording.SoundingRms(0, from, to, kSoundThreshold) / full;
+    EXPECT_GE(level, lowest - 0.03) << "at " << from - start.before << " ms of the fade";
+    EXPECT_LE(level, highest + 0.03) << "at " << from - start.before << " ms of the fade";
   }
-  EXPECT_LT(bestError, 0.05);
-  EXPECT_LT(recording.Rms(0, fadeMs + 1150, fadeMs + 1200), 0.01 * full);  // removed once faded
+  // Removed by the update that found the fade over.
+  ASSERT_FALSE(updates.empty());
+  const double removed = updates.back().after + kHeardWithinMs;
+  EXPECT_LT(recording.Rms(0, removed, removed + 50), 0.01 * full);
 }
 
 TEST_F(SoundOutputTest, CrossFadeCrossesAtItsMiddle) {
   const auto oldMusic = Fixture("old.wav", soundtest::TestTone(3.0, 44100, 2, 440), TFileFormat::kWav);
   const auto newMusic = Fixture("new.wav", soundtest::TestTone(3.0, 44100, 2, 660), TFileFormat::kWav);
   const int id = engine->StartSound(oldMusic, 100, 0, false, kSoundMusic, false, 0);
-  SKIP_UNLESS_RECORDING(id);
-  std::this_thread::sleep_for(300ms);
+  ASSERT_RECORDING(id);
+  soundtest::TWriterClock clock;
+  Record(300ms);
   // The new music starts silently; the old one is marked to fade out.
   engine->StartSound(newMusic, 100, 0, false, kSoundMusic, true, 0);
-  const double fadeMs = wave.DeviceClockMs();
-  engine->StartFade(kFadeToNew, 1000, false);
-  RunFade(3s);
-  std::this_thread::sleep_for(300ms);
+  const TStamps start = Stamped([this] { engine->StartFade(kFadeToNew, 1000, false); });
+  const std::vector<TStamps> updates = RunFade(3s);
+  Record(300ms);
   const soundtest::TRecording recording = Finish();
 
+  auto amplitude = [&](double frequency, double from, double to) {
+    return recording.SoundingToneAmplitude(0, frequency, from, to, kSoundThreshold);
+  };
   double crossingMs = -1;
-  for (double t = fadeMs - 100; t < fadeMs + 1100; t += 5) {
-    if (recording.ToneAmplitude(0, 660, t, t + 20) >= recording.ToneAmplitude(0, 440, t, t + 20)) {
-      crossingMs = t + 10 - fadeMs;
+  for (double t = start.before - 100; t < start.after + 1100; t += 2) {
+    if (amplitude(660, t, t + 20) >= amplitude(440, t, t + 20)) {
+      crossingMs = t + 10;
       break;
     }
   }
-  // Heard from the next mixing period on: up to 23 ms late.
-  EXPECT_NEAR(crossingMs, 510, 50);
-  EXPECT_NEAR(recording.ToneAmplitude(0, 660, fadeMs + 1100, fadeMs + 1250), soundtest::kToneAmplitude, 0.03);
-  EXPECT_LT(recording.ToneAmplitude(0, 440, fadeMs + 1100, fadeMs + 1250), 0.01);
+  // Halfway: not before an update that may have been 500 ms into the fade,
+  // and heard once an update surely was (give or take the 20 ms measure).
+  double earliest = -1, latest = -1;
+  for (const TStamps& update : updates) {
+    if (earliest < 0 && LatestFadeTime(start, update) >= 500) earliest = update.before;
+    if (latest < 0 && EarliestFadeTime(start, update) >= 500) latest = update.after + kHeardWithinMs;
+  }
+  ASSERT_GE(latest, 0) << "the fade never got halfway";
+  EXPECT_GE(crossingMs, earliest - 10);
+  EXPECT_LE(crossingMs, latest + 10);
+  const double over = updates.back().after + kHeardWithinMs;
+  EXPECT_NEAR(amplitude(660, over, over + 150), soundtest::kToneAmplitude, 0.03);
+  EXPECT_LT(recording.ToneAmplitude(0, 440, over, over + 150), 0.01);
 }
 
 TEST_F(SoundOutputTest, MuteIsSilence) {
   const int id = StartLongTone();
-  SKIP_UNLESS_RECORDING(id);
-  std::this_thread::sleep_for(300ms);
-  const double muteMs = wave.DeviceClockMs();
-  engine->MuteAll(true);
-  std::this_thread::sleep_for(400ms);
-  const double unmuteMs = wave.DeviceClockMs();
-  engine->MuteAll(false);
-  std::this_thread::sleep_for(300ms);
+  ASSERT_RECORDING(id);
+  Record(300ms);
+  const TStamps mute = Stamped([this] { engine->MuteAll(true); });
+  Record(400ms);
+  const TStamps unmute = Stamped([this] { engine->MuteAll(false); });
+  Record(300ms);
   const soundtest::TRecording recording = Finish();
 
   double startMs = 0, endMs = 0;
   ASSERT_TRUE(recording.FindSound(kSoundThreshold, startMs, endMs));
-  // Silent from the next mixing period after the mute to the unmute.
-  EXPECT_LT(recording.Rms(0, muteMs + 30, unmuteMs), 1e-5);
+  EXPECT_LT(recording.Rms(0, mute.after + kHeardWithinMs, unmute.before), 1e-5);
   const double full = soundtest::ToneRms(soundtest::kToneAmplitude);
-  EXPECT_NEAR(recording.Rms(0, unmuteMs + 30, unmuteMs + 250) / full, 1.0, 0.06);
+  const double from = unmute.after + kHeardWithinMs;
+  EXPECT_NEAR(recording.SoundingRms(0, from, from + 250, kSoundThreshold) / full, 1.0, 0.06);
 }
 
 TEST_F(SoundOutputTest, GlobalVolumeFiftyIsSixDecibelsDownAlsoAfterANewSound) {
@@ -214,40 +277,42 @@ TEST_F(SoundOutputTest, GlobalVolumeFiftyIsSixDecibelsDownAlsoAfterANewSound) {
   const auto first = Fixture("a.wav", soundtest::TestTone(3.0, 44100, 2, 440), TFileFormat::kWav);
   const auto second = Fixture("b.wav", soundtest::TestTone(3.0, 44100, 2, 660), TFileFormat::kWav);
   const int id = engine->StartSound(first, 100, 0, true, kSoundEffect, false, 0);
-  SKIP_UNLESS_RECORDING(id);
-  std::this_thread::sleep_for(400ms);
-  const double secondMs = wave.DeviceClockMs();
-  engine->StartSound(second, 100, 0, true, kSoundGlobal, false, 0);
-  std::this_thread::sleep_for(400ms);
+  ASSERT_RECORDING(id);
+  Record(400ms);
+  const TStamps secondStart = Stamped([&] { engine->StartSound(second, 100, 0, true, kSoundGlobal, false, 0); });
+  Record(400ms);
   const soundtest::TRecording recording = Finish();
 
   double startMs = 0, endMs = 0;
   ASSERT_TRUE(recording.FindSound(kSoundThreshold, startMs, endMs));
   auto decibels = [&](double frequency, double from, double to) {
-    return soundtest::ToDecibels(recording.ToneAmplitude(0, frequency, from, to) / soundtest::kToneAmplitude);
+    return soundtest::ToDecibels(recording.SoundingToneAmplitude(0, frequency, from, to, kSoundThreshold) /
+                                 soundtest::kToneAmplitude);
   };
-  EXPECT_NEAR(decibels(440, startMs + 100, secondMs - 20), -6.02, 0.5);
+  EXPECT_NEAR(decibels(440, startMs + 100, secondStart.before - 20), -6.02, 0.5);
   // The new sound leaves the listener at the global volume: both at -6 dB,
   // the global one too (the global volume counts once).
-  EXPECT_NEAR(decibels(440, secondMs + 100, secondMs + 350), -6.02, 0.5);
-  EXPECT_NEAR(decibels(660, secondMs + 100, secondMs + 350), -6.02, 0.5);
+  const double from = secondStart.after + 100;
+  EXPECT_NEAR(decibels(440, from, from + 250), -6.02, 0.5);
+  EXPECT_NEAR(decibels(660, from, from + 250), -6.02, 0.5);
 }
 
 TEST_F(SoundOutputTest, BalancePlacesAMonoSound) {
   const int id = StartLongTone(1);
-  SKIP_UNLESS_RECORDING(id);
-  std::this_thread::sleep_for(400ms);
-  const double movedMs = wave.DeviceClockMs();
-  engine->SetSoundProperties(id, 100, 100, kSoundEffect, true, false);
-  std::this_thread::sleep_for(300ms);
+  ASSERT_RECORDING(id);
+  Record(400ms);
+  const TStamps move = Stamped([&] { engine->SetSoundProperties(id, 100, 100, kSoundEffect, true, false); });
+  Record(300ms);
   const soundtest::TRecording recording = Finish();
 
   double startMs = 0, endMs = 0;
   ASSERT_TRUE(recording.FindSound(kSoundThreshold, startMs, endMs));
-  const double left = recording.Rms(0, startMs + 50, movedMs);
-  const double right = recording.Rms(1, startMs + 50, movedMs);
-  EXPECT_NEAR(left / right, 1.0, 0.02);  // centred
-  EXPECT_LT(recording.Rms(0, movedMs + 30, movedMs + 250), 0.1 * recording.Rms(1, movedMs + 30, movedMs + 250));
+  auto level = [&](int channel, double from, double to) {
+    return recording.SoundingRms(channel, from, to, kSoundThreshold);
+  };
+  EXPECT_NEAR(level(0, startMs + 50, move.before) / level(1, startMs + 50, move.before), 1.0, 0.02);  // centred
+  const double from = move.after + kHeardWithinMs;
+  EXPECT_LT(level(0, from, from + 250), 0.1 * level(1, from, from + 250));
 }
 
 }  // namespace

@@ -20,8 +20,9 @@ namespace {
 using synth::TFileFormat;
 using namespace std::chrono_literals;
 
+constexpr int kOperations = 2000;
+
 TEST(SoundStress, StartsStopsAndFadesAgainstTheStreamingThread) {
-  setenv("ALSOFT_DRIVERS", "null", 0);
   TLogCapture log;  // undecodable files are among the mix on purpose
   TScratchDir dir;
   const struct {
@@ -45,9 +46,10 @@ TEST(SoundStress, StartsStopsAndFadesAgainstTheStreamingThread) {
   std::mt19937 random(12345);
   auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
   std::vector<int> ids;
-  const auto end = std::chrono::steady_clock::now() + 2s;
-  int frames = 0;
-  while (std::chrono::steady_clock::now() < end) {
+  // A fixed count of operations, four to a frame: the same work on a quiet
+  // machine and on a busy one, where the streaming thread comes in at other
+  // places.
+  for (int operation = 1; operation <= kOperations; ++operation) {
     const auto& file = files[static_cast<size_t>(pick(static_cast<int>(files.size())))];
     const int id = ids.empty() ? -1 : ids[static_cast<size_t>(pick(static_cast<int>(ids.size())))];
     switch (pick(14)) {
@@ -69,13 +71,12 @@ TEST(SoundStress, StartsStopsAndFadesAgainstTheStreamingThread) {
       case 13: engine.GetOffsetOfSound(id), engine.GetDurationOfSound(id), engine.IsSoundPlaying(id); break;
     }
     // The frame's own calls, as the game control makes them.
-    if (++frames % 4 == 0) {
+    if (operation % 4 == 0) {
       engine.RemoveFinishedSounds();
       engine.UpdateFade(false);
       std::this_thread::sleep_for(1ms);
     }
   }
-  EXPECT_GT(frames, 100);
   engine.MuteAll(false);
   engine.ResumeAll();
   engine.UpdateFade(true);

@@ -14,6 +14,7 @@
 #include <numbers>
 
 #include "mmedialib/audioDevice.h"
+#include "testsupport/scratch_dir.h"
 
 namespace soundtest {
 
@@ -87,6 +88,93 @@ double TRecording::LargestStep(int channel, double fromMs, double toMs) const {
   return largest;
 }
 
+int TRecording::StretchFrames() const { return std::max(1, sampleRate / 1000); }
+
+std::vector<bool> TRecording::SoundingStretches(double threshold) const {
+  std::vector<bool> sounding;
+  if (channels <= 0 || sampleRate <= 0) return sounding;
+  const size_t frames = samples.size() / channels;
+  const size_t stretch = static_cast<size_t>(StretchFrames());
+  for (size_t first = 0; first < frames; first += stretch) {
+    const size_t end = std::min(frames, first + stretch) * channels;
+    bool loud = false;
+    for (size_t i = first * channels; i < end && !loud; ++i) loud = std::fabs(samples[i]) >= threshold;
+    sounding.push_back(loud);
+  }
+  return sounding;
+}
+
+template <typename Visit>
+void TRecording::ForEachSoundingFrame(double fromMs, double toMs, double threshold, Visit visit) const {
+  const std::vector<bool> sounding = SoundingStretches(threshold);
+  const auto frames = static_cast<int64_t>(sounding.empty() ? 0 : samples.size() / channels);
+  const int64_t from = std::max<int64_t>(0, static_cast<int64_t>(fromMs * sampleRate / 1000.0));
+  const int64_t to = std::min<int64_t>(frames, static_cast<int64_t>(toMs * sampleRate / 1000.0));
+  for (int64_t i = from; i < to; ++i)
+    if (sounding[static_cast<size_t>(i / StretchFrames())]) visit(i);
+}
+
+double TRecording::SoundingMs(double threshold) const {
+  const std::vector<bool> sounding = SoundingStretches(threshold);
+  const auto count = std::count(sounding.begin(), sounding.end(), true);
+  return 1000.0 * static_cast<double>(count) * StretchFrames() / std::max(1, sampleRate);
+}
+
+double TRecording::SoundingRms(int channel, double fromMs, double toMs, double threshold) const {
+  double sum = 0.0;
+  int64_t count = 0;
+  ForEachSoundingFrame(fromMs, toMs, threshold, [&](int64_t i) {
+    const double value = samples[static_cast<size_t>(i * channels + channel)];
+    sum += value * value;
+    ++count;
+  });
+  return count ? std::sqrt(sum / static_cast<double>(count)) : 0.0;
+}
+
+double TRecording::SoundingToneAmplitude(int channel, double frequency, double fromMs, double toMs,
+                                         double threshold) const {
+  const double omega = 2.0 * std::numbers::pi * frequency / sampleRate;
+  double re = 0.0, im = 0.0;
+  int64_t joined = 0;
+  ForEachSoundingFrame(fromMs, toMs, threshold, [&](int64_t i) {
+    const double value = samples[static_cast<size_t>(i * channels + channel)];
+    re += value * std::cos(omega * static_cast<double>(joined));
+    im -= value * std::sin(omega * static_cast<double>(joined));
+    ++joined;
+  });
+  return joined ? 2.0 * std::hypot(re, im) / static_cast<double>(joined) : 0.0;
+}
+
+double TRecording::SoundingFrequency(int channel, double fromMs, double toMs, double threshold) const {
+  int crossings = 0;
+  int64_t joined = 0;
+  float previous = 0;
+  ForEachSoundingFrame(fromMs, toMs, threshold, [&](int64_t i) {
+    const float value = samples[static_cast<size_t>(i * channels + channel)];
+    if (joined++ > 0 && (previous < 0) != (value < 0)) ++crossings;
+    previous = value;
+  });
+  return joined > 1 ? crossings / 2.0 / (static_cast<double>(joined) / sampleRate) : 0.0;
+}
+
+std::vector<TRecording::TPause> TRecording::Pauses(double threshold) const {
+  const std::vector<bool> sounding = SoundingStretches(threshold);
+  std::vector<TPause> pauses;
+  const double stretchMs = 1000.0 * StretchFrames() / std::max(1, sampleRate);
+  const auto last = std::find(sounding.rbegin(), sounding.rend(), true);
+  const size_t end = static_cast<size_t>(sounding.rend() - last);
+  double played = 0;
+  for (size_t i = 0; i < end; ++i) {
+    if (sounding[i]) {
+      if (!pauses.empty() && pauses.back().endMs < 0) pauses.back().endMs = static_cast<double>(i) * stretchMs;
+      played += stretchMs;
+    } else if (played > 0 && sounding[i - 1]) {
+      pauses.push_back({static_cast<double>(i) * stretchMs, -1, played});
+    }
+  }
+  return pauses;
+}
+
 bool ReadWave(const std::filesystem::path& path, TRecording& recording) {
   std::ifstream file(path, std::ios::binary);
   const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
@@ -124,16 +212,26 @@ bool ReadWave(const std::filesystem::path& path, TRecording& recording) {
   return false;
 }
 
-TWaveOutput::TWaveOutput(const std::string& settings) : file_(dir_ / "output.wav") {
-  const std::filesystem::path config = dir_ / "alsoft.conf";
-  std::ofstream out(config);
-  out << "[general]\n" << settings << "[wave]\nfile = " << file_.string() << "\n";
-  out.close();
-  setenv("ALSOFT_CONF", config.c_str(), 1);
-  setenv("ALSOFT_DRIVERS", "wave", 1);
+const std::filesystem::path& UseWaveWriter() {
+  // Kept to the end of the process. The device's exit handler is registered
+  // later (at its first opening), so it runs first and the writer lets go
+  // of the file before the directory goes.
+  static const struct TWaveWriterSetting {
+    TScratchDir dir;
+    std::filesystem::path file = dir / "output.wav";
+    TWaveWriterSetting() {
+      const std::filesystem::path config = dir / "alsoft.conf";
+      std::ofstream(config) << "[general]\nfrequency = 44100\nchannels = stereo\nsample-type = float32\n"
+                               "period_size = 256\n[wave]\nfile = "
+                            << file.string() << "\n";
+      setenv("ALSOFT_CONF", config.c_str(), 1);
+      setenv("ALSOFT_DRIVERS", "wave", 1);
+    }
+  } setting;
+  return setting.file;
 }
 
-double TWaveOutput::DeviceClockMs() {
+double DeviceClockMs() {
   ALCcontext* context = alcGetCurrentContext();
   ALCdevice* device = context ? alcGetContextsDevice(context) : nullptr;
   auto getInteger64 =
@@ -144,16 +242,23 @@ double TWaveOutput::DeviceClockMs() {
   return static_cast<double>(clockNs) / 1e6;
 }
 
+TWaveOutput::TWaveOutput() {
+  UseWaveWriter();
+  CloseAudioDevice();
+  SetListenerGain(1.0f);
+}
+
 TWaveOutput::~TWaveOutput() { CloseAudioDevice(); }
 
 bool TWaveOutput::DeviceIsWaveWriter() const {
-  // The writer makes its file when the device opens.
-  return OpenAudioDevice() && std::filesystem::exists(file_);
+  // The writer makes its file when the device opens; no other output of
+  // this process ever makes it.
+  return OpenAudioDevice() && std::filesystem::exists(UseWaveWriter());
 }
 
 bool TWaveOutput::Finish(TRecording& recording) {
   CloseAudioDevice();
-  return ReadWave(file_, recording);
+  return ReadWave(UseWaveWriter(), recording);
 }
 
 double ToneRms(double amplitude) { return amplitude / std::numbers::sqrt2; }

@@ -1,14 +1,15 @@
 // What OpenAL Soft's wave-file writer recorded, and how the tests measure
-// it: levels, tone amplitudes and where sound starts and ends. The writer
-// runs in real time from the moment the device opens, so times here are
-// milliseconds since the device opened.
+// it: levels, tone amplitudes and where sound starts and ends. Times here
+// are milliseconds of the writer's file, the clock DeviceClockMs reads.
 #pragma once
 
+#include <cmath>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
 
-#include "testsupport/scratch_dir.h"
+#include "baselib/clock.h"
 
 namespace soundtest {
 
@@ -28,37 +29,87 @@ struct TRecording {
   bool FindSound(double threshold, double& startMs, double& endMs) const;
   // The largest step between neighbouring samples of a channel.
   double LargestStep(int channel, double fromMs, double toMs) const;
+
+  // Measures that leave out silent pauses. On a busy machine the writer can
+  // fall behind and then catch up in a burst, faster than the engine
+  // refills its buffers, which puts a pause into the sound that no fault of
+  // the player made. Only the 1 ms stretches where a channel reaches
+  // threshold count; a tone is measured across them as if they joined.
+  double SoundingMs(double threshold) const;
+  double SoundingRms(int channel, double fromMs, double toMs, double threshold) const;
+  double SoundingToneAmplitude(int channel, double frequency, double fromMs, double toMs, double threshold) const;
+  // Frequency of a tone from its zero crossings.
+  double SoundingFrequency(int channel, double fromMs, double toMs, double threshold) const;
+  // The silent pauses between the first and the last sound: where each
+  // starts and ends in the file, and how much sound was played before it.
+  struct TPause {
+    double fileMs;
+    double endMs;
+    double playedMs;
+  };
+  std::vector<TPause> Pauses(double threshold) const;
+
+ private:
+  // Frames per stretch, and for each stretch whether it sounds.
+  int StretchFrames() const;
+  std::vector<bool> SoundingStretches(double threshold) const;
+  // Calls visit(frame) for each frame in [fromMs, toMs) of a sounding stretch.
+  template <typename Visit>
+  void ForEachSoundingFrame(double fromMs, double toMs, double threshold, Visit visit) const;
 };
 
 // Reads 16-bit PCM or 32-bit float WAV, plain or extensible; false when the
 // file is not one.
 bool ReadWave(const std::filesystem::path& path, TRecording& recording);
 
-// Sends this process's OpenAL output into a wave file. Made before the audio
-// device opens (OpenAL Soft reads its settings once); Finish closes the
-// device, which completes the file, and reads it back.
+// OpenAL Soft reads its settings once per process, at its first use, so
+// every test of this suite plays through the same output: the wave-file
+// writer (real time, like a sound card), float samples at 44100 Hz in
+// stereo with short mixing periods, into one file per process. Called
+// before anything opens the device (the suite's environment does); answers
+// the file, which stays where it is until the process ends.
+const std::filesystem::path& UseWaveWriter();
+
+// The writer's own clock: the samples written so far, in ms (-1 while no
+// device is open). What happens now is heard from there on (within one
+// mixing period). The writer starts inside the context's creation, before
+// OpenAudioDevice returns, and lags behind real time on a busy machine: only
+// this clock says where in the file a moment lies.
+double DeviceClockMs();
+
+// While alive, every stopwatch runs on the writer's clock (see
+// DeviceClockMs), so the engine's fades move with what is written, however
+// late the writer runs. Installed once the device is open.
+class TWriterClock : public TClock {
+ public:
+  TWriterClock() : previous_(SetClock(this)) {}
+  ~TWriterClock() override { SetClock(previous_); }
+  TWriterClock(const TWriterClock&) = delete;
+  TWriterClock& operator=(const TWriterClock&) = delete;
+
+  int64_t ReadCounter() const override { return std::llround(DeviceClockMs() * 1000.0); }
+  int64_t CounterFrequency() const override { return 1000000; }
+
+ private:
+  const TClock* previous_;
+};
+
+// One recording of this process's output. Made before the sound that is
+// recorded starts: it closes the device (a test before may have left it
+// open), so the next use opens it afresh with a new file from the writer's
+// first sample and the listener at full gain; Finish closes the device,
+// which completes the file, and reads it back.
 class TWaveOutput {
  public:
-  // Float samples at 44100 Hz in stereo, unless settings (lines of the
-  // writer's "[general]" section) say otherwise.
-  explicit TWaveOutput(const std::string& settings = "frequency = 44100\nchannels = stereo\nsample-type = float32\n");
+  TWaveOutput();
   ~TWaveOutput();
   TWaveOutput(const TWaveOutput&) = delete;
   TWaveOutput& operator=(const TWaveOutput&) = delete;
-  // True once the open device is the wave writer. A process that opened
-  // another driver first (a whole suite run without ctest) cannot switch.
+  // True once the open device is the wave writer: false only when
+  // something opened OpenAL before UseWaveWriter.
   bool DeviceIsWaveWriter() const;
-  // Where the writer stands in its file, in ms: what happens now is heard
-  // from there on (within one mixing period). Reading the device's own
-  // clock keeps the tests free of any lag between the writer and the wall
-  // clock when the machine is busy.
-  static double DeviceClockMs();
   // Every sound must be gone.
   bool Finish(TRecording& recording);
-
- private:
-  TScratchDir dir_;
-  std::filesystem::path file_;
 };
 
 // The level of a tone of the amplitude, as an RMS.

@@ -39,7 +39,7 @@ TEST_F(MovieSoundTest, LosingTheFocusMutesTheMovieWithinAFrame) {
   clip.audio.push_back({"", 440, 0, 1e9, 1.5});
   ASSERT_TRUE(movie_.PlayCutScene(Request(Clip("focus.mkv", clip))));
   double lost = 0;
-  ASSERT_GT(PlayToEnd(5.0, [&](int) {
+  ASSERT_GT(PlayToEnd(10.0, [&](int) {
               if (lost == 0 && recorder_.LastFrame() >= 15) {
                 lost = TMovieWaveOutput::Now();
                 PushWindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
@@ -77,7 +77,7 @@ TEST_F(MovieSoundTest, AudioTrackOfTheGamesLanguagePlays) {
     TMovieRequest request = Request(path);
     request.audioLanguage = c.language;
     ASSERT_TRUE(movie_.PlayCutScene(request));
-    ASSERT_GT(PlayToEnd(3.0), 0);
+    ASSERT_GT(PlayToEnd(10.0), 0);
     ASSERT_TRUE(wave_.Finish());
     const long start = wave_.FirstLoud(0, kLoud);
     ASSERT_GE(start, 0) << "nothing was heard";

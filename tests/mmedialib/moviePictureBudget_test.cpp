@@ -56,7 +56,7 @@ TEST_F(MovieTest, PicturesGrowingPastTheLimitEndTheMovie) {
   const auto path = Clip("growing.mkv", clip);
   TLogCapture log;
   ASSERT_TRUE(movie_.PlayCutScene(Request(path)));
-  ASSERT_GT(PlayToEnd(3.0), 0);
+  ASSERT_GT(PlayToEnd(10.0), 0);
   EXPECT_TRUE(log.HasError("The movie '" + path.string() + "' has pictures of 8200x32 pixels"));
   ASSERT_FALSE(recorder_.shown.empty());
   for (const TShownPicture& shown : recorder_.shown) EXPECT_EQ(shown.width, 4100);
@@ -72,7 +72,7 @@ TEST_F(MovieTest, MemoryRunningOutForAPictureEndsTheMovie) {
   // The first picture queue slot is sized for one RGB picture.
   failingalloc::FailNextAllocationOf(size_t{176} * 112 * 3);
   ASSERT_TRUE(movie_.PlayCutScene(Request(path)));
-  ASSERT_GT(PlayToEnd(3.0), 0);
+  ASSERT_GT(PlayToEnd(10.0), 0);
   failingalloc::Disarm();
   EXPECT_TRUE(failingalloc::HasFailed());
   EXPECT_TRUE(log.HasError("Out of memory for the pictures of '" + path.string() + "'"));

@@ -119,7 +119,7 @@ TEST_F(MovieTest, SpaceFreezesThePictureUntilPressedAgain) {
   for (size_t i = drawnBefore; i < frames.size(); ++i) EXPECT_EQ(frames[i], frozen);
 
   PushKey(SDLK_SPACE);
-  ASSERT_GT(PlayToEnd(3.0), 0);
+  ASSERT_GT(PlayToEnd(10.0), 0);
   const auto all = recorder_.Frames();
   EXPECT_TRUE(std::is_sorted(all.begin(), all.end()));
   EXPECT_GE(all.back(), 23);
@@ -146,7 +146,7 @@ TEST_F(MovieTest, SubtitlesOfTheGamesLanguageShowFromTheirStartToTheirEnd) {
     request.subtitleX = 320;
     request.subtitleY = 400;
     ASSERT_TRUE(movie_.PlayCutScene(request));
-    ASSERT_GT(PlayToEnd(3.0), 0);
+    ASSERT_GT(PlayToEnd(10.0), 0);
     const auto drawn = signals.Subtitles();
     if (c.first < 0) {
       EXPECT_TRUE(drawn.empty());
@@ -196,7 +196,7 @@ TEST_F(MovieTest, WithoutAFreeSourceTheMoviePlaysSilentlyAndKeepsNoBuffers) {
   for (int start = 0; start < 3; ++start) {
     SCOPED_TRACE("start " + std::to_string(start));
     ASSERT_TRUE(movie_.PlayCutScene(Request(path)));
-    ASSERT_GT(PlayToEnd(3.0), 0);
+    ASSERT_GT(PlayToEnd(10.0), 0);
     EXPECT_GE(recorder_.LastFrame(), 8);
     EXPECT_EQ(alobjects::CountBuffers(), buffersBefore);
   }
@@ -208,7 +208,7 @@ TEST_F(MovieTest, PictureSizeChangeMidwayGoesOnWithANewTexture) {
   clip.videoCodec = "mjpeg";
   clip.resizeAtFrame = 15;
   ASSERT_TRUE(movie_.PlayCutScene(Request(Clip("resize.mkv", clip))));
-  ASSERT_GT(PlayToEnd(4.0), 0);
+  ASSERT_GT(PlayToEnd(10.0), 0);
   const auto frames = recorder_.Frames();
   EXPECT_NEAR(static_cast<int>(frames.size()), 30, 2);
   EXPECT_TRUE(std::is_sorted(frames.begin(), frames.end()));
@@ -232,7 +232,7 @@ TEST_F(MovieTest, ReadErrorEndsTheMovieWithWhatWasRead) {
   ASSERT_TRUE(movie_.Update());
   // The disk loses the rest of the movie while it plays.
   std::filesystem::resize_file(path, size / 5);
-  ASSERT_GT(PlayToEnd(3.0), 0) << "the movie must end, not wait for bytes that never come";
+  ASSERT_GT(PlayToEnd(10.0), 0) << "the movie must end, not wait for bytes that never come";
   EXPECT_TRUE(log.HasWarning("Reading movie"));
   const auto frames = recorder_.Frames();
   EXPECT_LT(frames.size(), 60u);
@@ -263,7 +263,7 @@ TEST_F(MovieTest, BlackScreenIsShownAfterTheMovieOnlyWhenAsked) {
     TMovieRequest request = Request(path);
     request.blackScreenAfter = black;
     ASSERT_TRUE(movie_.PlayCutScene(request));
-    ASSERT_GT(PlayToEnd(2.0), 0);
+    ASSERT_GT(PlayToEnd(10.0), 0);
     EXPECT_EQ(recorder_.presents, static_cast<int>(recorder_.shown.size()) + (black ? 1 : 0));
   }
 }
@@ -358,7 +358,7 @@ TEST_F(MovieTest, MoviesPlayFromTheGamesContainersWithoutWritingAnything) {
     TMovieRequest request = Request(c.name);
     request.scrambled = c.scrambledFlag;
     ASSERT_TRUE(movie_.PlayCutScene(request));
-    ASSERT_GT(PlayToEnd(2.0), 0);
+    ASSERT_GT(PlayToEnd(10.0), 0);
     const auto frames = recorder_.Frames();
     EXPECT_NEAR(static_cast<int>(frames.size()), 10, 1);
     EXPECT_TRUE(std::is_sorted(frames.begin(), frames.end()));

@@ -135,6 +135,7 @@ bool THGameControl::LoadProject(TKestrovaneGame& project, const std::string& gam
   BeginMemoryMeasure("Struktur");
   const bool loaded = project.LoadGame(gamePath, password, 1, false, withLoadingScreen ? this : nullptr, nullptr);
   EndMemoryMeasure();
+  if (withLoadingScreen) EndLoadingScreen();
   if (!loaded) {
     LOG_ERR("Error loading game data from file '%s'", gamePath.c_str());
     return false;

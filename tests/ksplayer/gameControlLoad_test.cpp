@@ -314,4 +314,57 @@ TEST_F(GameControlReplace, AGameReplacedTwiceShowsItsLoadingScreenEachTime) {
   }
 }
 
+int ReplaceFromScriptChecked(lua_State* L) {
+  lua_pushboolean(L, GetGameControl()->ReplaceGame(lua_tostring(L, 1), false));
+  return 1;
+}
+
+// A script asks for games inside a frame: the answer says whether the game
+// loaded, and what loaded then is what takes over at the next frame.
+TEST_F(GameControlReplace, TheAnswerSaysWhetherTheGameLoadedAndTheLoadedGameTakesOverAtTheNextFrame) {
+  InitLua(*run.control->GetGameData(), "");
+  lua_register(GetLuaState(), "replaceWith", &ReplaceFromScriptChecked);
+  const fs::path damaged = game.project.Dir() / "damaged.kpf";
+  std::ofstream(damaged) << "<KestrovaneAdventure><broken";
+  TTestGame heroless;
+  heroless.project.gameObject.ClearLink(GameFirstCharacter, false);
+  heroless.project.game.DeleteObject(heroless.project.scene);
+  const fs::path cannotStart = heroless.Write("heroless.kpf");
+  ASSERT_TRUE(LuaDoString("function onFrame() answers = {replaceWith('" + damaged.string() + "'), replaceWith('" +
+                          cannotStart.string() + "'), replaceWith('" + second.string() + "')} end"));
+  run.control->AddMainLoopHandler("onFrame");
+  run.Frame(20);
+  ASSERT_TRUE(LuaDoString("assert(answers[1] == false and answers[2] == false and answers[3] == true)"));
+  EXPECT_EQ(RunningName(), "First");
+
+  other.project.gameObject.SetString(GameGameName, "Changed since", kWriteOnChange);
+  other.Write("second.kpf");
+  run.Frame(20);
+  EXPECT_EQ(RunningName(), "Second");
+  CloseLua();
+}
+
+// Loading the new game opens its files; the running game plays on with its
+// own until the switch.
+TEST_F(GameControlReplace, UntilTheSwitchTheRunningGameKeepsItsFilesAndDirectory) {
+  InitLua(*run.control->GetGameData(), "");
+  lua_register(GetLuaState(), "replaceWith", &ReplaceFromScriptChecked);
+  const fs::path packed = other.project.Dir() / "packed.kes";
+  fs::copy_file(kDemoGame, packed);
+  ASSERT_TRUE(LuaDoString("function onFrame() answer = replaceWith('" + packed.string() + "') end"));
+  run.control->AddMainLoopHandler("onFrame");
+  run.Frame(20);
+  ASSERT_TRUE(LuaDoString("assert(answer == true)"));
+  EXPECT_EQ(RunningName(), "First");
+  EXPECT_FALSE(IsPackedGameFile()) << "the running editor project reads plain files";
+  EXPECT_EQ(fs::current_path(), game.project.Dir());
+
+  run.Frame(20);
+  EXPECT_EQ(RunningName(), "The Garden Key");
+  EXPECT_EQ(run.control->GetGamePath(), packed);
+  EXPECT_TRUE(IsPackedGameFile());
+  EXPECT_EQ(fs::current_path(), other.project.Dir());
+  CloseLua();
+}
+
 }  // namespace

@@ -1,8 +1,10 @@
 // The one Lua state of the run. InitLua creates it for a project and fills
 // it with the standard libraries, the module loaders, the object and sprite
 // classes, the common commands (getObject, getTime), the constants and the
-// globals scripts see; CloseLua closes it. The registry of command syntaxes
-// (command.h) is emptied with each state, whose command globals it stands for.
+// globals scripts see, and the hook that stops a script once the run is
+// asked to end (luaStopHook.h); CloseLua closes it. The registry of command
+// syntaxes (command.h) is emptied with each state, whose command globals it
+// stands for.
 // While it lives it is the installed script host (scriptServices.h): the
 // runtime runs action scripts, calls handlers and hooks and sets
 // "currentAction" through it.

@@ -60,6 +60,11 @@ class TKesLua : public TScriptServices {
   // The garbage collector's count of whole kilobytes, in bytes.
   int64_t GetMemoryInUse() override;
 
+  // A handler or hook whose function does not exist is called every frame
+  // or event: its failure is logged once per name, and again only after the
+  // name was registered anew.
+  void ResetMissingFunctionReport(const std::string& name) { missingReported_.erase(name); }
+
   // Adds the name of every current global to the built-in set, which
   // savegames leave out of the script variables.
   void RecordBuiltinGlobals();
@@ -79,6 +84,8 @@ class TKesLua : public TScriptServices {
   TKestrovane& project_;
   std::string userDir_;
   std::unordered_set<std::string> builtinGlobals_;
+  // Names whose missing function was logged.
+  std::unordered_set<std::string> missingReported_;
   TScriptServices* previousServices_ = nullptr;
 };
 

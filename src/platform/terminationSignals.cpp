@@ -1,6 +1,8 @@
-// A flag set from the signal handler; nothing else is safe to do there.
+// A flag set from the signal handler (nothing else is safe to do there),
+// or from a window close seen in the event queue.
 #include "platform/terminationSignals.h"
 
+#include <SDL.h>
 #include <signal.h>
 
 namespace platform {
@@ -25,5 +27,11 @@ bool InstallTerminationHandler() {
 bool IsTerminationRequested() { return theRequest != 0; }
 
 void ClearTerminationRequest() { theRequest = 0; }
+
+void NoteWindowCloseRequest() {
+  if (!SDL_WasInit(SDL_INIT_EVENTS)) return;
+  SDL_PumpEvents();
+  if (SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_QUIT, SDL_QUIT) > 0) theRequest = 1;
+}
 
 }  // namespace platform

@@ -1,5 +1,6 @@
 // registerEventHandler, unregisterEventHandler and registerHookFunction:
 // the names they accept, where the registrations go, and the refusals.
+#include "kscommon/scripting/argValue.h"
 #include "ksplayer/animationGame.h"
 #include "ksplayer/characterGame.h"
 #include "ksplayer/textGame.h"
@@ -71,6 +72,39 @@ TEST_F(EventCommands, Refusals) {
     EXPECT_TRUE(log.Has(LOG_WARNING, row.message)) << row.call;
   }
   EXPECT_EQ(TGAnimation::GetStartedHandler(), "kept");
+}
+
+// A handler or hook naming no function fails at every call, every frame:
+// the failure is logged once per name until the name is registered anew;
+// a function that exists and fails is logged each time.
+TEST_F(EventCommands, AMissingFunctionIsLoggedOnceUntilItsNameIsRegisteredAgain) {
+  const std::string missing = "Failed to execute hook function 'onFrame': ";
+  for (const char* registration : {"registerEventHandler('mainLoop', 'onFrame')",
+                                   "registerHookFunction('getActionText', 'onFrame')"}) {
+    SCOPED_TRACE(registration);
+    TLogCapture log;
+    auto failures = [&] {
+      size_t count = 0;
+      for (const TLogRecord& record : log.Records()) count += record.text.rfind(missing, 0) == 0;
+      return count;
+    };
+    auto callThreeTimes = [] {
+      for (int call = 0; call < 3; ++call) {
+        std::vector<TArgValue> results;
+        EXPECT_FALSE(LuaExecuteFunction("onFrame", {}, results));
+      }
+    };
+    ASSERT_EQ(Eval(registration), "");
+    callThreeTimes();
+    EXPECT_EQ(failures(), 1u);
+    ASSERT_EQ(Eval(registration), "");
+    callThreeTimes();
+    EXPECT_EQ(failures(), 2u);
+    ASSERT_EQ(Eval("function onFrame() error('broken') end"), "");
+    callThreeTimes();
+    EXPECT_EQ(failures(), 5u);
+    ASSERT_EQ(Eval("onFrame = nil"), "");
+  }
 }
 
 }  // namespace

@@ -165,6 +165,49 @@ TEST_F(GameControlLoad, TheStartActionRunsItsFirstStepAtOnce) {
   EXPECT_EQ(run.sound->CallsStartingWith("stop all").size(), 1u) << "showing the scene silences the game";
 }
 
+// The game's loading screen: a picture of its own size, so its draws are
+// told apart from everything else.
+constexpr int kLoadingWidth = 96;
+constexpr int kLoadingHeight = 64;
+
+std::string GiveLoadingScreen(TTestGame& game, const std::string& name) {
+  const std::string picture = game.project.Picture(name, kLoadingWidth, kLoadingHeight);
+  TObjectHandle loading = game.project.gameObject.GetLink(GameLoading);
+  loading.SetSprite(LoadingSprite, TSprite(fs::path(picture)), kWriteOnChange);
+  return picture;
+}
+
+int LoadingScreenDraws(const TRecordingGraphics& graphics) {
+  int draws = 0;
+  for (const TRecordingGraphics::TDraw& draw : graphics.Sprites())
+    draws += draw.dest.width == kLoadingWidth && draw.dest.height == kLoadingHeight;
+  return draws;
+}
+
+// Whether the picture's texture is in the sprite cache with no picture
+// holding it (the statistics list idle entries before the used ones).
+bool IsCachedAndIdle(const TGraphicsInterface& renderer, const std::string& picture) {
+  std::vector<std::string> lines;
+  renderer.GetSpriteCacheStatistics(lines);
+  bool inUsedSection = false;
+  for (const std::string& line : lines) {
+    if (line == "Sprites which are currently used:") inUsedSection = true;
+    if (line.rfind(picture + "_", 0) == 0) return !inUsedSection;
+  }
+  return false;
+}
+
+// Nothing draws the loading screen after the load, and a cache clear (a
+// replaced game) must find no picture of it holding a texture.
+TEST_F(GameControlLoad, OnceTheGameIsLoadedTheLoadingScreenHoldsNoPicture) {
+  const std::string picture = GiveLoadingScreen(game, "loading");
+  std::string path = game.Write().string(), password;
+  ASSERT_TRUE(run.control->PreLoad(path, password, true));
+  ASSERT_TRUE(run.control->LoadAndInitGame(path, password, "", true));
+  EXPECT_GT(LoadingScreenDraws(run.graphics), 0) << "the loading screen was shown";
+  EXPECT_TRUE(IsCachedAndIdle(run.graphics, picture));
+}
+
 // Replacing the running game.
 class GameControlReplace : public GameControlLoad {
  protected:
@@ -255,6 +298,73 @@ TEST_F(GameControlReplace, AScriptsReplacementWaitsUntilNoScriptRunsAndTheNewSta
   EXPECT_TRUE(LuaDoString("assert(type(ReplaceGame) == 'function' and type(getObject) == 'function')"));
   EXPECT_EQ(TGCharacter::GetAnimationIndexHook(), "");
   CloseScriptState();
+}
+
+// The loading screen shown again by a second replacement draws from
+// textures of its own: the first one's went with the sprite cache.
+TEST_F(GameControlReplace, AGameReplacedTwiceShowsItsLoadingScreenEachTime) {
+  GiveLoadingScreen(other, "second_loading");
+  second = other.Write("second.kpf");
+  for (int replacement = 1; replacement <= 2; ++replacement) {
+    SCOPED_TRACE(replacement);
+    run.graphics.Clear();
+    ASSERT_TRUE(run.control->ReplaceGame(second, true));
+    EXPECT_EQ(RunningName(), "Second");
+    EXPECT_GT(LoadingScreenDraws(run.graphics), 0);
+  }
+}
+
+int ReplaceFromScriptChecked(lua_State* L) {
+  lua_pushboolean(L, GetGameControl()->ReplaceGame(lua_tostring(L, 1), false));
+  return 1;
+}
+
+// A script asks for games inside a frame: the answer says whether the game
+// loaded, and what loaded then is what takes over at the next frame.
+TEST_F(GameControlReplace, TheAnswerSaysWhetherTheGameLoadedAndTheLoadedGameTakesOverAtTheNextFrame) {
+  InitLua(*run.control->GetGameData(), "");
+  lua_register(GetLuaState(), "replaceWith", &ReplaceFromScriptChecked);
+  const fs::path damaged = game.project.Dir() / "damaged.kpf";
+  std::ofstream(damaged) << "<KestrovaneAdventure><broken";
+  TTestGame heroless;
+  heroless.project.gameObject.ClearLink(GameFirstCharacter, false);
+  heroless.project.game.DeleteObject(heroless.project.scene);
+  const fs::path cannotStart = heroless.Write("heroless.kpf");
+  ASSERT_TRUE(LuaDoString("function onFrame() answers = {replaceWith('" + damaged.string() + "'), replaceWith('" +
+                          cannotStart.string() + "'), replaceWith('" + second.string() + "')} end"));
+  run.control->AddMainLoopHandler("onFrame");
+  run.Frame(20);
+  ASSERT_TRUE(LuaDoString("assert(answers[1] == false and answers[2] == false and answers[3] == true)"));
+  EXPECT_EQ(RunningName(), "First");
+
+  other.project.gameObject.SetString(GameGameName, "Changed since", kWriteOnChange);
+  other.Write("second.kpf");
+  run.Frame(20);
+  EXPECT_EQ(RunningName(), "Second");
+  CloseLua();
+}
+
+// Loading the new game opens its files; the running game plays on with its
+// own until the switch.
+TEST_F(GameControlReplace, UntilTheSwitchTheRunningGameKeepsItsFilesAndDirectory) {
+  InitLua(*run.control->GetGameData(), "");
+  lua_register(GetLuaState(), "replaceWith", &ReplaceFromScriptChecked);
+  const fs::path packed = other.project.Dir() / "packed.kes";
+  fs::copy_file(kDemoGame, packed);
+  ASSERT_TRUE(LuaDoString("function onFrame() answer = replaceWith('" + packed.string() + "') end"));
+  run.control->AddMainLoopHandler("onFrame");
+  run.Frame(20);
+  ASSERT_TRUE(LuaDoString("assert(answer == true)"));
+  EXPECT_EQ(RunningName(), "First");
+  EXPECT_FALSE(IsPackedGameFile()) << "the running editor project reads plain files";
+  EXPECT_EQ(fs::current_path(), game.project.Dir());
+
+  run.Frame(20);
+  EXPECT_EQ(RunningName(), "The Garden Key");
+  EXPECT_EQ(run.control->GetGamePath(), packed);
+  EXPECT_TRUE(IsPackedGameFile());
+  EXPECT_EQ(fs::current_path(), other.project.Dir());
+  CloseLua();
 }
 
 }  // namespace

@@ -3,8 +3,9 @@
 // handler that, a few frames in, takes a screenshot, asks for properties,
 // writes a Steam statistic (the player copied beside the fake Steam
 // library) and replaces the game by a second one, whose own start action
-// finds the commands again and quits; and getCursorPos following the mouse
-// as the game takes it.
+// finds the commands again and quits; getCursorPos following the mouse as
+// the game takes it; and a chain of three games, each replacing the one
+// before behind its own loading screen.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -156,6 +157,52 @@ TEST(ScriptCommandsProgram, GetCursorPosAnswersTheLastMouseMoveTheGameHandled) {
   // game's; once the dialog is over it takes the pointer where it rests.
   EXPECT_EQ(LinesWith(log, "cursor "),
             (std::vector<std::string>{"cursor -1 -1", "cursor 14 110", "cursor 300 250"}));
+}
+
+// A game replaced by its script twice, each new game behind its own loading
+// screen: the second loading screen finds nothing of the first one's
+// textures, which went with the sprite cache at the first switch (the
+// sanitizer build of the program tests runs it).
+TEST(ScriptCommandsProgram, AGameReplacedTwiceShowsEachLoadingScreenAndEndsCleanly) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "the player needs a display; the program tests run under xvfb-run";
+  TScratchDir scratch;
+  const fs::path log = scratch.Path() / "run.log";
+  // Each game starts with a script, the last one also quits.
+  auto chained = [](TTestGame& game, const std::string& script, bool quits) {
+    std::vector<TPartSpec> parts{{eCmdExecuteLuaString, {}, {}, 0, 0, 0, script}};
+    if (quits) parts.push_back({eCmdQuitGame});
+    game.project.gameObject.AddLink(xmlname::GameStartAction, TActionBuilder(game.project).Action("Start", parts),
+                                    false);
+  };
+  auto withLoadingScreen = [](TTestGame& game, const std::string& name, uint32_t colour) {
+    TSprite picture(fs::path(game.project.Picture(name, 320, 200, colour)));
+    game.project.gameObject.GetLink(xmlname::GameLoading).SetSprite(xmlname::LoadingSprite, picture, kWriteOnChange);
+  };
+  TTestGame third;
+  withLoadingScreen(third, "third_loading", 0x30A030);
+  chained(third, "print('third game')", true);
+  const fs::path thirdFile = third.Write("third.kpf");
+  TTestGame second;
+  withLoadingScreen(second, "second_loading", 0xA03030);
+  chained(second, "print('second game') ReplaceGame('" + thirdFile.string() + "')", false);
+  const fs::path secondFile = second.Write("second.kpf");
+  TTestGame first;
+  chained(first, "ReplaceGame('" + secondFile.string() + "')", false);
+  const fs::path firstFile = first.Write("first.kpf");
+
+  TPlayerRun player{scratch.Path()};
+  player.Setenv("KSPLAYER_FRAME_MS", "20");
+  // Ends the run should the last game never quit.
+  const fs::path feed = scratch.Path() / "session.txt";
+  std::ofstream(feed) << "200 quit\n";
+  player.Setenv("KSPLAYER_INPUT_FEED", feed.string());
+  player.Start({"-w", "-lf", log.string(), firstFile.string()});
+  ASSERT_EQ(player.Wait(std::chrono::seconds(60)), 0) << player.Stderr();
+
+  const std::string text = ReadText(log);
+  EXPECT_THAT(text, HasSubstr("second game"));
+  EXPECT_THAT(text, HasSubstr("third game"));
+  EXPECT_THAT(text, Not(HasSubstr("Error: ")));
 }
 
 }  // namespace

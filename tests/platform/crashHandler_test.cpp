@@ -1,6 +1,8 @@
-// The crash report file and the termination request flag.
+// The crash report file, the termination request flag and a window close
+// taken as such a request.
 #include "platform/crashHandler.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -60,6 +62,27 @@ TEST(TerminationSignals, SigtermAndSigintSetTheRequest) {
   platform::ClearTerminationRequest();
   signal(SIGTERM, SIG_DFL);
   signal(SIGINT, SIG_DFL);
+}
+
+// Read while a script runs: a waiting quit becomes the request and stays
+// queued for the main loop; other events do not count.
+TEST(TerminationSignals, AQuitWaitingInTheEventQueueBecomesTheRequest) {
+  platform::ClearTerminationRequest();
+  platform::NoteWindowCloseRequest();  // before SDL's events start: nothing
+  EXPECT_FALSE(platform::IsTerminationRequested());
+  ASSERT_EQ(SDL_Init(SDL_INIT_EVENTS), 0) << SDL_GetError();
+  SDL_Event event{};
+  event.type = SDL_USEREVENT;
+  ASSERT_EQ(SDL_PushEvent(&event), 1);
+  platform::NoteWindowCloseRequest();
+  EXPECT_FALSE(platform::IsTerminationRequested());
+  event.type = SDL_QUIT;
+  ASSERT_EQ(SDL_PushEvent(&event), 1);
+  platform::NoteWindowCloseRequest();
+  EXPECT_TRUE(platform::IsTerminationRequested());
+  EXPECT_EQ(SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT), 2);
+  platform::ClearTerminationRequest();
+  SDL_Quit();
 }
 
 }  // namespace

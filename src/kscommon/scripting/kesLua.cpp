@@ -15,6 +15,7 @@
 #include "kscommon/scripting/luaConversion.h"
 #include "kscommon/scripting/luaPackages.h"
 #include "kscommon/scripting/luaPrint.h"
+#include "kscommon/scripting/luaStopHook.h"
 #include "kscommon/scripting/objAccess.h"
 #include "kscommon/scripting/objectClass.h"
 #include "kscommon/scripting/spriteClass.h"
@@ -52,6 +53,7 @@ TKesLua::~TKesLua() {
 
 int TKesLua::SetUp(lua_State* L) {
   auto* self = static_cast<TKesLua*>(lua_touserdata(L, 1));
+  InstallStopHook(L);
   luaL_openlibs(L);
   RegisterPrint(L);
   RegisterPackageLoaders(L);

@@ -1,8 +1,10 @@
 // The one Lua state of the run. InitLua creates it for a project and fills
 // it with the standard libraries, the module loaders, the object and sprite
 // classes, the common commands (getObject, getTime), the constants and the
-// globals scripts see; CloseLua closes it. The registry of command syntaxes
-// (command.h) is emptied with each state, whose command globals it stands for.
+// globals scripts see, and the hook that stops a script once the run is
+// asked to end (luaStopHook.h); CloseLua closes it. The registry of command
+// syntaxes (command.h) is emptied with each state, whose command globals it
+// stands for.
 // While it lives it is the installed script host (scriptServices.h): the
 // runtime runs action scripts, calls handlers and hooks and sets
 // "currentAction" through it.
@@ -58,6 +60,11 @@ class TKesLua : public TScriptServices {
   // The garbage collector's count of whole kilobytes, in bytes.
   int64_t GetMemoryInUse() override;
 
+  // A handler or hook whose function does not exist is called every frame
+  // or event: its failure is logged once per name, and again only after the
+  // name was registered anew.
+  void ResetMissingFunctionReport(const std::string& name) { missingReported_.erase(name); }
+
   // Adds the name of every current global to the built-in set, which
   // savegames leave out of the script variables.
   void RecordBuiltinGlobals();
@@ -77,6 +84,8 @@ class TKesLua : public TScriptServices {
   TKestrovane& project_;
   std::string userDir_;
   std::unordered_set<std::string> builtinGlobals_;
+  // Names whose missing function was logged.
+  std::unordered_set<std::string> missingReported_;
   TScriptServices* previousServices_ = nullptr;
 };
 

@@ -24,6 +24,8 @@ struct TKesLua::TCall {
   const TObjectHandle* eventObject = nullptr;
   // Every result had its declared kind.
   bool resultsMatched = true;
+  // No global of that name exists.
+  bool missingFunction = false;
 };
 
 namespace {
@@ -139,6 +141,7 @@ bool TakeResult(lua_State* L, int index, TArgValue& result, const std::string& n
 int TKesLua::CallFunction(lua_State* L) {
   auto* call = static_cast<TCall*>(lua_touserdata(L, 1));
   lua_getglobal(L, call->name.c_str());
+  call->missingFunction = lua_isnil(L, -1);
   int argumentCount = 0;
   if (call->isEvent) {
     if (call->eventObject)
@@ -163,7 +166,8 @@ bool TKesLua::Call(TCall& call) {
   if (!L_) return false;
   int top = lua_gettop(L_);
   int status = lua_cpcall(L_, CallFunction, &call);
-  if (status != 0)
+  const bool alreadyReported = call.missingFunction && !missingReported_.insert(call.name).second;
+  if (status != 0 && !alreadyReported)
     KS_LOG_AS(LOG_ERROR, "LuaExecuteFunction", "Failed to execute hook function '%s': %s", call.name.c_str(),
               LuaErrorText(L_, -1).c_str());
   lua_settop(L_, top);

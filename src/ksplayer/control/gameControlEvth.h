@@ -16,7 +16,8 @@
 // A game replacement or a savegame load asked for while the frame, an input
 // event or the start of the game runs (actions and script handlers run only
 // then) waits for the start of the next frame: the request comes from the
-// middle of what it would tear down.
+// middle of what it would tear down. A replacement loads its game before it
+// answers, so only a game that loaded waits for its turn.
 #pragma once
 
 #include <filesystem>
@@ -108,10 +109,11 @@ class THGameControl : public TGameControl, public TEventHandlerInterface {
   void ShowCurrentScene() override;
   void RunStartAction() override;
   // An absolute name is opened as it is, a relative one in the program
-  // directory. The new game loads into a project of its own; only when it
-  // loaded does it take the running game's place. False at once when no
-  // such file exists; asked for inside a frame, the switch waits for the
-  // next frame and a failure then is logged.
+  // directory. The new game loads into a project of its own before the
+  // answer: false, the running game untouched, when no such file exists,
+  // it does not load or it could not start. Asked for inside a frame or a
+  // script, the loaded game takes the running game's place at the start of
+  // the next frame.
   bool ReplaceGame(const std::filesystem::path& gameFile, bool runStartAction) override;
   const std::vector<TKeyAction>& GetKeyActions() const { return keyActions_; }
 
@@ -315,8 +317,29 @@ class THGameControl : public TGameControl, public TEventHandlerInterface {
   // The drawn object that shows an object's text: in the shown scene, then
   // the characters and the interfaces.
   TManagedObject* FindTextOwner(const TObjectHandle& owner);
-  // Replacement at the start of a frame; false leaves the running game.
+  // A game loaded to take the running game's place.
+  struct TReplacement {
+    std::unique_ptr<TKestrovaneGame> project;
+    // The game file as opened (absolute).
+    std::filesystem::path gameFile;
+    // The running game's standard language when the replacement was asked for.
+    std::string language;
+    TLoadingScreenInfo loadingScreen;
+    bool runStartAction = false;
+  };
+  // Loads the game file into a project of its own (behind the loading
+  // screen when the start action runs) while the running game stays as it
+  // was; null, logged, when it does not load or could not start.
+  std::unique_ptr<TReplacement> LoadReplacement(const std::filesystem::path& gameFile, bool runStartAction);
+  // The running game goes and the loaded one takes its place; false (the
+  // running game untouched) when its game file no longer opens.
+  bool SwitchToReplacement(std::unique_ptr<TReplacement> replacement);
+  // Load and switch at once, where no frame or script is under way.
   bool ReplaceGameNow(const std::filesystem::path& gameFile, bool runStartAction);
+  // Entry names are read from the game file's container (none for an editor
+  // project) and the side containers its game object names. False when the
+  // container does not open.
+  static bool OpenGameFiles(const std::filesystem::path& gameFile, const TObjectHandle& gameObject);
   // Everything the running game holds of its project goes, before the
   // project itself does.
   void TearDownRunningGame();
@@ -361,11 +384,7 @@ class THGameControl : public TGameControl, public TEventHandlerInterface {
   bool handlerRegistered_ = false;
 
   int busy_ = 0;
-  struct TReplaceRequest {
-    std::filesystem::path gameFile;
-    bool runStartAction = false;
-  };
-  std::optional<TReplaceRequest> pendingReplace_;
+  std::unique_ptr<TReplacement> pendingReplace_;
   struct TSavegameRequest {
     std::filesystem::path file;
     std::string storedGameFile;

@@ -135,6 +135,7 @@ bool THGameControl::LoadProject(TKestrovaneGame& project, const std::string& gam
   BeginMemoryMeasure("Struktur");
   const bool loaded = project.LoadGame(gamePath, password, 1, false, withLoadingScreen ? this : nullptr, nullptr);
   EndMemoryMeasure();
+  if (withLoadingScreen) EndLoadingScreen();
   if (!loaded) {
     LOG_ERR("Error loading game data from file '%s'", gamePath.c_str());
     return false;
@@ -253,47 +254,82 @@ bool THGameControl::ReplaceGame(const fs::path& gameFile, bool runStartAction) {
     LOG_ERR("game file does not exists %s", file.c_str());
     return false;
   }
+  std::unique_ptr<TReplacement> replacement = LoadReplacement(file, runStartAction);
+  if (!replacement) return false;
   if (busy_ > 0 || IsScriptRunning()) {
-    pendingReplace_ = TReplaceRequest{file, runStartAction};
+    pendingReplace_ = std::move(replacement);
     return true;
   }
-  return ReplaceGameNow(file, runStartAction);
+  return SwitchToReplacement(std::move(replacement));
 }
 
 bool THGameControl::ReplaceGameNow(const fs::path& gameFile, bool runStartAction) {
-  TBusy busy(*this);
-  const TObjectHandle oldGameObject = game_->GetGameObject();
-  const std::string language = oldGameObject.GetLink(GameStandardLanguage).GetName().CStr();
-  const TLoadingScreenInfo oldLoadingScreen = GetLoadingScreenInfo();
-  int oldWidth = 0, oldHeight = 0;
-  GetGameSize(oldWidth, oldHeight);
-  std::error_code error;
-  const fs::path oldDirectory = fs::current_path(error);
+  std::unique_ptr<TReplacement> replacement = LoadReplacement(gameFile, runStartAction);
+  return replacement && SwitchToReplacement(std::move(replacement));
+}
 
-  auto fresh = std::make_unique<TKestrovaneGame>();
+std::unique_ptr<THGameControl::TReplacement> THGameControl::LoadReplacement(const fs::path& gameFile,
+                                                                            bool runStartAction) {
+  if (!game_) return nullptr;
+  const TObjectHandle runningGameObject = game_->GetGameObject();
+  auto replacement = std::make_unique<TReplacement>();
+  replacement->project = std::make_unique<TKestrovaneGame>();
+  replacement->runStartAction = runStartAction;
+  // The running game's language, read before anything of the new game is.
+  replacement->language = runningGameObject.GetLink(GameStandardLanguage).GetName().CStr();
+  // What loading the new game changes of the running game's surroundings.
+  const TLoadingScreenInfo runningLoadingScreen = GetLoadingScreenInfo();
+  int runningWidth = 0, runningHeight = 0;
+  GetGameSize(runningWidth, runningHeight);
+  std::error_code error;
+  const fs::path runningDirectory = fs::current_path(error);
+
   std::string gamePath = gameFile.string();
   std::string password;
-  fs::path resolved;
   std::string why;
-  if (!PreLoadInto(*fresh, gamePath, password, runStartAction, resolved) ||
-      !LoadProject(*fresh, gamePath, password, runStartAction)) {
+  if (!PreLoadInto(*replacement->project, gamePath, password, runStartAction, replacement->gameFile) ||
+      !LoadProject(*replacement->project, gamePath, password, runStartAction)) {
     why = "it does not load";
   } else {
-    why = WhyNotStartable(*fresh);
+    why = WhyNotStartable(*replacement->project);
   }
-  if (!why.empty()) {
-    LOG_ERR("The game cannot be replaced by '%s' (%s); the running game goes on.", gameFile.c_str(), why.c_str());
-    // The running game's containers, directory and screen settings again.
-    if (TComposedFileManager::IsContainerGameFile(gamePath_))
-      TComposedFileManager::OpenMainContainer(gamePath_, TContainerPasswords::GameData());
-    else
-      TComposedFileManager::CloseAll();
-    OpenSideContainersOf(oldGameObject);
-    fs::current_path(oldDirectory, error);
-    SetLoadingScreenInfo(oldLoadingScreen);
-    SetGameSize(oldWidth, oldHeight);
+  replacement->loadingScreen = GetLoadingScreenInfo();
+
+  // The running game plays on until the switch, with its own containers,
+  // directory and screen.
+  OpenGameFiles(gamePath_, runningGameObject);
+  fs::current_path(runningDirectory, error);
+  SetLoadingScreenInfo(runningLoadingScreen);
+  SetGameSize(runningWidth, runningHeight);
+  if (why.empty()) return replacement;
+  LOG_ERR("The game cannot be replaced by '%s' (%s); the running game goes on.", gameFile.c_str(), why.c_str());
+  if (runStartAction && GetLoadingControl()) GetLoadingControl()->StopMusic(GetSoundEngine());
+  return nullptr;
+}
+
+bool THGameControl::OpenGameFiles(const fs::path& gameFile, const TObjectHandle& gameObject) {
+  if (TComposedFileManager::IsContainerGameFile(gameFile)) {
+    if (!TComposedFileManager::OpenMainContainer(gameFile, TContainerPasswords::GameData())) return false;
+  } else {
+    // An editor project reads its pictures from plain files.
+    TComposedFileManager::CloseAll();
+  }
+  OpenSideContainersOf(gameObject);
+  return true;
+}
+
+bool THGameControl::SwitchToReplacement(std::unique_ptr<TReplacement> replacement) {
+  TBusy busy(*this);
+  const TObjectHandle newGameObject = replacement->project->GetGameObject();
+  if (!OpenGameFiles(replacement->gameFile, newGameObject)) {
+    LOG_ERR("The game cannot be replaced by '%s' (it does not open any more); the running game goes on.",
+            replacement->gameFile.c_str());
+    OpenGameFiles(gamePath_, game_->GetGameObject());
     return false;
   }
+  std::error_code error;
+  fs::current_path(replacement->gameFile.parent_path(), error);
+  SetLoadingScreenInfo(replacement->loadingScreen);
 
   if (handlerRegistered_) game_->GetGameObject().RemoveEventHandler(this);
   handlerRegistered_ = false;
@@ -303,12 +339,13 @@ bool THGameControl::ReplaceGameNow(const fs::path& gameFile, bool runStartAction
   // the old game may stand for one of the new.
   if (TGraphicsInterface* renderer = GetGraphics()) renderer->ClearSpriteCache();
   CloseScriptState();
-  game_ = std::move(fresh);
-  gamePath_ = resolved;
+  game_ = std::move(replacement->project);
+  gamePath_ = replacement->gameFile;
   OpenScriptState(*game_);
-  if (!SetUpLoadedGame(language, runStartAction)) return false;
+  // Init fails only for what WhyNotStartable checked before the answer.
+  if (!SetUpLoadedGame(replacement->language, replacement->runStartAction)) return false;
   RegisterGameHandler();
-  if (runStartAction) {
+  if (replacement->runStartAction) {
     ShowCurrentScene();
     RunStartAction();
   }
@@ -317,11 +354,7 @@ bool THGameControl::ReplaceGameNow(const fs::path& gameFile, bool runStartAction
 
 void THGameControl::RunPendingRequests() {
   if (busy_ > 0) return;
-  if (pendingReplace_) {
-    const TReplaceRequest request = *pendingReplace_;
-    pendingReplace_.reset();
-    ReplaceGameNow(request.gameFile, request.runStartAction);
-  }
+  if (pendingReplace_) SwitchToReplacement(std::move(pendingReplace_));
   if (pendingSavegame_) {
     const TSavegameRequest request = *pendingSavegame_;
     pendingSavegame_.reset();

@@ -49,6 +49,11 @@ void TLoadingControl::Paint() {
   progressPicture_.DrawPart(partRectangle_, 1.0f, -1);
 }
 
+void TLoadingControl::ReleasePictures() {
+  loadingPicture_.Unload();
+  progressPicture_.Unload();
+}
+
 void TLoadingControl::StopMusic(TSoundInterface* soundEngine) {
   if (soundEngine && !loadingMusic_.empty()) soundEngine->StopSoundByFile(loadingMusic_);
 }

@@ -25,6 +25,11 @@ class TLoadingControl : public TPaintControl {
   void SetProgress(int done, int total);
   void Paint() override;
   void StopMusic(TSoundInterface* soundEngine);
+  // Once the load is over nothing draws the loading screen until the next
+  // Start: the pictures let go of their textures, which stay in the sprite
+  // cache as idle entries. A cache clear between two loads (a replaced game)
+  // then finds no picture of the control holding one of them.
+  void ReleasePictures();
 
   // What Paint draws of the progress picture, and where.
   const TRect& GetPartRectangle() const { return partRectangle_; }

@@ -201,4 +201,8 @@ void TMasterControl::ShowLoadingScreen() {
   loadingControl_->Start(loadingScreenInfo_, GetSoundEngine());
 }
 
+void TMasterControl::EndLoadingScreen() {
+  if (loadingControl_) loadingControl_->ReleasePictures();
+}
+
 void TMasterControl::DeleteLoadingControl() { loadingControl_.reset(); }

@@ -167,6 +167,9 @@ class TMasterControl : public TSignalSlot, public TPaintControl {
   void SetLoadingScreenInfo(const TLoadingScreenInfo& info) { loadingScreenInfo_ = info; }
   const TLoadingScreenInfo& GetLoadingScreenInfo() const { return loadingScreenInfo_; }
   void ShowLoadingScreen();
+  // The load is over: the loading screen lets its pictures go (its music
+  // plays on until the game is set up).
+  void EndLoadingScreen();
   // Null once the game control has let it go after the load.
   TLoadingControl* GetLoadingControl() const { return loadingControl_.get(); }
   void DeleteLoadingControl();

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "baselib/log.h"
+#include "kscommon/scripting/kesLua.h"
 #include "ksplayer/animationGame.h"
 #include "ksplayer/characterGame.h"
 #include "ksplayer/control/gameControl.h"
@@ -38,6 +39,12 @@ int IndexOfName(const std::array<const char*, N>& names, const std::string& name
   for (size_t i = 0; i < N; ++i)
     if (name == names[i]) return static_cast<int>(i);
   return -1;
+}
+
+// A name registered anew may be missing again: its next failed call is
+// logged once more.
+void ReportMissingFunctionAgain(const std::string& name) {
+  if (TKesLua* lua = GetKesLua()) lua->ResetMissingFunctionReport(name);
 }
 
 void AddNameArguments(TArgSyntax& syntax, const char* what, const char* function) {
@@ -88,6 +95,7 @@ class CmdRegisterEventHandler : public TCommand {
   }
 
   bool Redo() override {
+    ReportMissingFunctionAgain(handler_);
     switch (event_) {
       case kEventAnimationStarted: TGAnimation::SetStartedHandler(handler_); break;
       case kEventAnimationStopped: TGAnimation::SetStoppedHandler(handler_); break;
@@ -170,6 +178,7 @@ class CmdRegisterHookFunction : public TCommand {
   }
 
   bool Redo() override {
+    ReportMissingFunctionAgain(function_);
     if (hook_ == kHookActionText) {
       TMasterControl* master = GetMasterControl();
       if (TInteractionState* interaction = master ? master->GetInteraction() : nullptr)

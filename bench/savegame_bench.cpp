@@ -20,7 +20,8 @@
 //   and loaded (the bookmark read, then the globals set again), against the
 //   bare KBIN write and read of the same state. Counters: save_ms or load_ms,
 //   kbin_write_ms or kbin_read_ms, vs_kbin (target: a save under 500 ms and
-//   at most 3 times the bare write).
+//   at most 3 times the bare write); script_ms is the part of save_ms that
+//   turns the globals into objects.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -248,15 +249,19 @@ void BM_ScriptTableSaveVsKbinWrite(benchmark::State& state) {
   TScriptTableFixture f(static_cast<int>(state.range(0)));
   if (!f.ready) return state.SkipWithError("no script state");
   TBeside times;
+  double scriptMs = 0, scriptCpuMs = 0;
   for (auto _ : state) {
     const TStep saving;
+    const TStep objects;
     SaveScriptVariables(f.game);
+    objects.AddTo(scriptMs, scriptCpuMs);
     TMSavegame bookmark(true, 1, 0, 0);
     if (!WriteSavegame(f.game, bookmark)) state.SkipWithError("save failed");
     saving.AddTo(times.ms, times.cpuMs);
     WriteBare(f.game, times);
   }
   state.counters["objects"] = f.game.GetObjectCount(eScriptVariables);
+  state.counters["script_ms"] = scriptMs / static_cast<double>(state.iterations());
   ReportBeside(state, times, "save_ms", "kbin_write_ms");
 }
 

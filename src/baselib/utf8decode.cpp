@@ -2,6 +2,9 @@
 // validity test built on the same step.
 #include "baselib/utf8decode.h"
 
+#include <cstdint>
+#include <cstring>
+
 namespace {
 
 constexpr int kMaxUnicode = 0x10FFFF;
@@ -13,6 +16,13 @@ int ContinuationCount(unsigned char lead) {
   if (lead >= 0xE0 && lead <= 0xEF) return 2;
   if (lead >= 0xF0 && lead <= 0xF4) return 3;
   return 0;
+}
+
+// Eight bytes below 0x80.
+bool IsAsciiWord(const char* bytes) {
+  uint64_t word = 0;
+  std::memcpy(&word, bytes, sizeof word);
+  return (word & 0x8080808080808080u) == 0;
 }
 
 }  // namespace
@@ -36,6 +46,12 @@ bool IsValidUtf8(std::string_view text) {
   const char* cursor = text.data();
   const char* end = cursor + text.size();
   while (cursor < end) {
+    // Long texts (a saved script string of a megabyte) are mostly ASCII,
+    // which is passed over a word at a time.
+    if (end - cursor >= 8 && IsAsciiWord(cursor)) {
+      cursor += 8;
+      continue;
+    }
     const unsigned char lead = static_cast<unsigned char>(*cursor++);
     if (lead < 0x80) continue;
     const int value = DecodeUtf8Sequence(lead, &cursor, end);

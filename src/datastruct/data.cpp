@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <new>
 #include <tuple>
+#include <utility>
 
 #include "baselib/log.h"
 #include "datastruct/datagrp.h"
@@ -207,6 +208,13 @@ void AssignValue(int kind, void* slot, const void* source) {
     case eKindVText: SlotAs<TVText>(slot) = SlotAs<TVText>(source); break;
     default: break;  // link and links: only through the data group
   }
+}
+
+void MoveValue(int kind, void* slot, void* source) {
+  if (kind == eKindString || kind == eKindPath)
+    SlotAs<TUtf8String>(slot) = std::move(SlotAs<TUtf8String>(source));
+  else
+    AssignValue(kind, slot, source);
 }
 
 void ResetValue(int kind, void* slot) {

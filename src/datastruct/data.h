@@ -30,6 +30,9 @@ void DestroyValue(int kind, void* slot, TDataGroup* holder);
 // Links and link values are never assigned here: they change only through the
 // data group's link operations, which keep the back-link index in step.
 void AssignValue(int kind, void* slot, const void* source);
+// AssignValue that takes a text's bytes over instead of copying them; the
+// source is left empty. Other kinds are copied.
+void MoveValue(int kind, void* slot, void* source);
 void ResetValue(int kind, void* slot);
 // 0 when equal, -1 when different (also for unknown kinds).
 int CompareValue(int kind, const void* slot, const void* value);

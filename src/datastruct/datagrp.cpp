@@ -3,6 +3,7 @@
 #include "datastruct/datagrp.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "baselib/log.h"
 #include "baselib/xmlNames.h"
@@ -132,6 +133,14 @@ bool TDataGroup::GetLinkedObjectsSorted(int fieldId, std::vector<TObjectHandle>&
 }
 
 bool TDataGroup::SetValue(int fieldId, const void* value, int kind, int mode) {
+  return StoreValue(fieldId, value, nullptr, kind, mode);
+}
+
+bool TDataGroup::TakeValue(int fieldId, void* value, int kind, int mode) {
+  return StoreValue(fieldId, value, value, kind, mode);
+}
+
+bool TDataGroup::StoreValue(int fieldId, const void* value, void* taken, int kind, int mode) {
   const TFieldDescriptor& field = typeGroup_->GetTypeData(fieldId);
   if (field.GetKind() != kind && !(IsTextKind(field.GetKind()) && IsTextKind(kind))) return false;
   void* slot = GetValueAddress(field);
@@ -142,22 +151,30 @@ bool TDataGroup::SetValue(int fieldId, const void* value, int kind, int mode) {
   }
   if (mode != kWriteNotify && CompareValue(field.GetKind(), slot, value) == 0) return true;
   MarkModified();
-  AssignValue(field.GetKind(), slot, value);
+  if (taken)
+    MoveValue(field.GetKind(), slot, taken);
+  else
+    AssignValue(field.GetKind(), slot, value);
   if (mode != kWriteOnChange) Notify(fieldId, kEventFieldChanged, TObjectId());
   return true;
 }
 
-bool TDataGroup::SetName(const TUtf8String& name) {
+template <class Name>
+bool TDataGroup::StoreName(Name&& name) {
   if (name_.Equals(name)) return false;
-  name_ = name;
+  name_ = std::forward<Name>(name);
   MarkModified();
   return true;
 }
 
-void TDataGroup::SetIdentity(int id, int order, int revision, const TUtf8String& name) {
+bool TDataGroup::SetName(const TUtf8String& name) { return StoreName(name); }
+
+bool TDataGroup::SetName(TUtf8String&& name) { return StoreName(std::move(name)); }
+
+void TDataGroup::SetIdentity(int id, int order, int revision, TUtf8String name) {
   owner_->SetIdentityFields(id, order);
   revision_ = Wrap24(revision);
-  name_ = name;
+  name_ = std::move(name);
 }
 
 bool TDataGroup::SetLink(int fieldId, const TObjectId& target, bool owned, bool notify) {

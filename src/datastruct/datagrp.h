@@ -69,9 +69,14 @@ class TDataGroup {
   bool GetLinkedObjectsSorted(int fieldId, std::vector<TObjectHandle>& list);
 
   bool SetValue(int fieldId, const void* value, int kind, int mode);
+  // SetValue that takes a text's bytes from the value instead of copying
+  // them when it writes; the value is then left empty.
+  bool TakeValue(int fieldId, void* value, int kind, int mode);
   bool SetName(const TUtf8String& name);
-  // Stream readers only: no modified mark, no notification.
-  void SetIdentity(int id, int order, int revision, const TUtf8String& name);
+  bool SetName(TUtf8String&& name);
+  // Stream readers only: no modified mark, no notification. The name is
+  // taken over.
+  void SetIdentity(int id, int order, int revision, TUtf8String name);
 
   bool SetLink(int fieldId, const TObjectId& target, bool owned, bool notify);
   bool AddLink(int fieldId, const TObjectId& target, bool notify) { return SetLink(fieldId, target, false, notify); }
@@ -116,6 +121,12 @@ class TDataGroup {
     bool alive = true;
   };
 
+  // The write of SetValue and TakeValue: taken (non-null) is the value to
+  // move from, else value is copied.
+  bool StoreValue(int fieldId, const void* value, void* taken, int kind, int mode);
+  // The name copied or moved in; false when it is the name already held.
+  template <class Name>
+  bool StoreName(Name&& name);
   void* ReportMissingField(int fieldId) const;
   void* ReportEmptyField() const;
   TKestrovane* Project() const;

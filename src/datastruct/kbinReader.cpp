@@ -4,6 +4,7 @@
 // payload; a short or malformed payload answers false with a message that
 // names the stream and the offset.
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "baselib/file.h"
@@ -188,7 +189,7 @@ bool TPayloadReader::ReadTable(const TNode& node, TProgressEventHandler* handler
       // An object the game made while it ran (a dialog's action and its
       // parts) is not in the project: it is made again, in its id's place.
       if (!object && (object = table->CreateObjectWithId(id, order)))
-        object->GetDataGroup()->SetIdentity(id, order, revision, name);
+        object->GetDataGroup()->SetIdentity(id, order, revision, std::move(name));
     } else {
       const auto& objects = table->GetObjectPointers();
       if (!objects.empty() && objects.back()->GetObjectId().GetObjectId() >= id) {
@@ -198,7 +199,7 @@ bool TPayloadReader::ReadTable(const TNode& node, TProgressEventHandler* handler
         return false;
       }
       object = table->CreateEmptyObject();
-      object->GetDataGroup()->SetIdentity(id, order, revision, name);
+      object->GetDataGroup()->SetIdentity(id, order, revision, std::move(name));
     }
     if (!ReadValues(objectNode, *group, object, true)) return false;
     if (!object) continue;

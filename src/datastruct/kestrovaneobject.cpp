@@ -2,6 +2,7 @@
 #include "datastruct/kestrovaneobject.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "datastruct/kestrovane.h"
 #include "datastruct/neutralvalues.h"
@@ -331,17 +332,22 @@ bool TKestrovaneObject::SetLinks(int fieldId, const TObjectList& list, bool noti
 
 const TUtf8String& TKestrovaneObject::GetName() const { return IsInvalid() ? Neutral::Text() : group_->GetName(); }
 
-bool TKestrovaneObject::SetName(const TUtf8String& name) {
+template <class Name>
+bool TKestrovaneObject::Rename(Name&& name) {
   if (IsInvalid()) return false;
   TTable* table = nullptr;
   bool hasTable = owner_ && owner_->GetTable(id_.GetTableId(), &table);
   int position = -1;
   if (hasTable && !table->FindNamePosition(group_->GetName(), id_.GetObjectId(), &position)) position = -1;
-  if (!group_->SetName(name)) return false;
+  if (!group_->SetName(std::forward<Name>(name))) return false;
   if (hasTable) table->ReindexName(this, position);
   owner_->SetModified(true);
   return true;
 }
+
+bool TKestrovaneObject::SetName(const TUtf8String& name) { return Rename(name); }
+
+bool TKestrovaneObject::SetName(TUtf8String&& name) { return Rename(std::move(name)); }
 
 const std::string& TKestrovaneObject::GetDisplayName() const {
   static std::string text;
@@ -439,22 +445,33 @@ int TKestrovaneObject::GetListSize(int fieldId) const {
   }
 }
 
-bool TKestrovaneObject::SetValue(int fieldId, const void* value, int kind, int mode) {
+bool TKestrovaneObject::StoreValue(int fieldId, const void* value, void* taken, int kind, int mode) {
   if (IsInvalid()) return false;
   TKestrovane* project = owner_;
-  if (!group_->SetValue(fieldId, value, kind, mode)) return false;
+  const bool stored =
+      taken ? group_->TakeValue(fieldId, taken, kind, mode) : group_->SetValue(fieldId, value, kind, mode);
+  if (!stored) return false;
   if (project) project->SetModified(true);
   return true;
 }
 
+bool TKestrovaneObject::SetValue(int fieldId, const void* value, int kind, int mode) {
+  return StoreValue(fieldId, value, nullptr, kind, mode);
+}
+
+bool TKestrovaneObject::TakeValue(int fieldId, void* value, int kind, int mode) {
+  return StoreValue(fieldId, value, value, kind, mode);
+}
+
+// The converted text is a temporary: it is moved into the field, not copied.
 bool TKestrovaneObject::SetString(int fieldId, const std::string& value, int mode) {
   TUtf8String text(value);
-  return SetValue(fieldId, &text, eKindString, mode);
+  return TakeValue(fieldId, &text, eKindString, mode);
 }
 
 bool TKestrovaneObject::SetPath(int fieldId, const std::filesystem::path& value, int mode) {
   TUtf8String text(value);
-  return SetValue(fieldId, &text, eKindPath, mode);
+  return TakeValue(fieldId, &text, eKindPath, mode);
 }
 
 void TKestrovaneObject::CopyValuesFrom(const TKestrovaneObject* source, bool withName,
@@ -464,7 +481,7 @@ void TKestrovaneObject::CopyValuesFrom(const TKestrovaneObject* source, bool wit
   group_->CopyFrom(*source->group_, false, fieldIds);
   // The copy wrote the source's name past the table's name index; put ours
   // back so the index stays true, then rename through the index if asked.
-  group_->SetIdentity(id_.GetObjectId(), order_, group_->GetRevision(), ownName);
+  group_->SetIdentity(id_.GetObjectId(), order_, group_->GetRevision(), std::move(ownName));
   if (withName) SetName(source->GetName());
 }
 

@@ -112,6 +112,7 @@ class TKestrovaneObject {
 
   const TUtf8String& GetName() const;
   bool SetName(const TUtf8String& name);
+  bool SetName(TUtf8String&& name);
   // Valid until the next call.
   const std::string& GetDisplayName() const;
 
@@ -143,12 +144,18 @@ class TKestrovaneObject {
   // the kind; on true the project is marked modified, also when mode 1 or 2
   // found the value unchanged.
   bool SetValue(int fieldId, const void* value, int kind, int mode);
+  // SetValue that takes a text's bytes instead of copying them (the value is
+  // left empty when it was written).
+  bool TakeValue(int fieldId, void* value, int kind, int mode);
   bool SetBool(int fieldId, bool value, int mode) { return SetValue(fieldId, &value, eKindBool, mode); }
   bool SetInt(int fieldId, int32_t value, int mode) { return SetValue(fieldId, &value, eKindInt, mode); }
   bool SetFloat(int fieldId, float value, int mode) { return SetValue(fieldId, &value, eKindFloat, mode); }
   bool SetString(int fieldId, const std::string& value, int mode);
   bool SetStringUtf8(int fieldId, const TUtf8String& value, int mode) {
     return SetValue(fieldId, &value, eKindString, mode);
+  }
+  bool SetStringUtf8(int fieldId, TUtf8String&& value, int mode) {
+    return TakeValue(fieldId, &value, eKindString, mode);
   }
   bool SetPath(int fieldId, const std::filesystem::path& value, int mode);
   bool SetPoint(int fieldId, const TPoint& value, int mode) { return SetValue(fieldId, &value, eKindPoint, mode); }
@@ -189,6 +196,11 @@ class TKestrovaneObject {
   static void operator delete(void* memory, size_t /*blockSize*/) { ::operator delete(memory); }
   static size_t BlockOffset();
   void DropDataGroup();
+  // SetName's work for a name copied or moved in.
+  template <class Name>
+  bool Rename(Name&& name);
+  // SetValue's and TakeValue's work: taken (non-null) is moved from.
+  bool StoreValue(int fieldId, const void* value, void* taken, int kind, int mode);
 
   // The stream readers' identity step: id within the table, order.
   void SetIdentityFields(int objectId, int order);

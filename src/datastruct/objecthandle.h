@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "datastruct/kestrovaneobject.h"
@@ -151,6 +152,9 @@ class TObjectHandle {
   bool SetStringUtf8(int fieldId, const TUtf8String& value, int mode) {
     return object_ && object_->SetStringUtf8(fieldId, value, mode);
   }
+  bool SetStringUtf8(int fieldId, TUtf8String&& value, int mode) {
+    return object_ && object_->SetStringUtf8(fieldId, std::move(value), mode);
+  }
   bool SetPath(int fieldId, const std::filesystem::path& value, int mode) {
     return object_ && object_->SetPath(fieldId, value, mode);
   }
@@ -182,6 +186,7 @@ class TObjectHandle {
     return object_ && object_->SetVText(fieldId, value, mode);
   }
   bool SetName(const TUtf8String& name) { return object_ && object_->SetName(name); }
+  bool SetName(TUtf8String&& name) { return object_ && object_->SetName(std::move(name)); }
 
   void CopyValuesFrom(const TObjectHandle& source, bool withName, const std::vector<int>* fieldIds) {
     if (object_ && source.object_) object_->CopyValuesFrom(source.object_, withName, fieldIds);

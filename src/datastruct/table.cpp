@@ -236,6 +236,11 @@ void TTable::Clear() {
   pendingNames_.clear();
   nameIndexBuilt_ = false;
   if (owner_) owner_->ForgetLinkedOrders();
+  // The values (mostly small texts) go before the objects. Freed object by
+  // object, the objects' blocks merge into a growing free area, and once it
+  // passes 64 KB glibc sweeps its lists of small freed blocks at every free
+  // that grows it: one sweep per object instead of one in all.
+  for (TKestrovaneObject* object : objects) object->DropDataGroup();
   for (TKestrovaneObject* object : objects) object->Delete(false, true);
 }
 

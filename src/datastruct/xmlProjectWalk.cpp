@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
+#include <utility>
 
 #include "baselib/log.h"
 #include "baselib/progressevent.h"
@@ -354,7 +355,7 @@ void TXMLProjectWalk::StartObject(TNode* node, int id) {
       return;
     }
     s_.object = table->CreateEmptyObject();
-    s_.object->GetDataGroup()->SetIdentity(objectId, order, stamp, name);
+    s_.object->GetDataGroup()->SetIdentity(objectId, order, stamp, std::move(name));
   } else {
     s_.object = s_.registry->GetObjectByRef(TObjectId(objectId, table->GetTableId()));
   }

@@ -78,6 +78,23 @@ TEST(IsValidUtf8, StrictForm) {
   for (const auto& [text, valid] : cases) EXPECT_EQ(IsValidUtf8(text), valid) << testing::PrintToString(text);
 }
 
+// Runs of ASCII are passed a word at a time: a sequence is judged the same
+// at every place around the words, also at the very end.
+TEST(IsValidUtf8, SequencesAtEveryPlaceAmongAscii) {
+  const std::vector<std::pair<std::string, bool>> sequences = {
+      // two and four bytes, a surrogate, a cut sequence, a lone
+      // continuation, the last ASCII byte
+      {"\xC3\xA9", true}, {"\xF0\x9F\x98\x80", true}, {"\xED\xA0\x80", false},
+      {"\xC3", false}, {"\x80", false}, {"\x7F", true},
+  };
+  for (const auto& [sequence, valid] : sequences)
+    for (size_t before = 0; before <= 17; ++before)
+      for (size_t after : {0, 1, 7, 8, 9}) {
+        const std::string text = std::string(before, 'a') + sequence + std::string(after, 'z');
+        EXPECT_EQ(IsValidUtf8(text), valid) << testing::PrintToString(text);
+      }
+}
+
 TEST(AppendUtf8, EncodesScalarValuesAndRoundTrips) {
   for (long cp : {0x41L, 0xE9L, 0x7FFL, 0x800L, 0x20ACL, 0xFFFFL, 0x10000L, 0x1F600L, 0x10FFFFL}) {
     std::string out;

@@ -59,6 +59,46 @@ TEST_F(DataGroupTest, NotificationModesDecideWriteNotifyAndModified) {
   }
 }
 
+// A text handed over is stored, notified and marked as a copied one is; its
+// bytes are taken only when it is written (a path into a string field too).
+TEST_F(DataGroupTest, TakenTextsFollowTheModesOfCopiedOnes) {
+  struct TWrite {
+    std::string stored;
+    size_t notifications;
+    bool modified;
+    std::string left;  // what the given text holds afterwards
+  };
+  auto write = [&](bool take, int kind, int mode, const char* text) {
+    TUtf8String start("five");
+    Group()->SetValue(kSceneTitle, &start, eKindString, kWriteOnChange);
+    handler.events.clear();
+    project.SetModified(false);
+    TUtf8String value(text);
+    EXPECT_TRUE(take ? Group()->TakeValue(kSceneTitle, &value, kind, mode)
+                     : Group()->SetValue(kSceneTitle, &value, kind, mode));
+    return TWrite{scene.GetString(kSceneTitle), handler.events.size(), project.IsModified(), value.CStr()};
+  };
+  for (int kind : {eKindString, eKindPath})
+    for (int mode : {kWriteNotify, kWriteNotifyOnChange, kWriteOnChange})
+      for (const char* text : {"five", "six", ""}) {
+        SCOPED_TRACE(testing::Message() << "kind " << kind << " mode " << mode << " text '" << text << "'");
+        const TWrite copied = write(false, kind, mode, text);
+        const TWrite taken = write(true, kind, mode, text);
+        EXPECT_EQ(taken.stored, copied.stored);
+        EXPECT_EQ(taken.notifications, copied.notifications);
+        EXPECT_EQ(taken.modified, copied.modified);
+        EXPECT_EQ(copied.left, text);
+        const bool written = mode == kWriteNotify || std::string(text) != "five";
+        EXPECT_EQ(taken.left, written ? "" : text);
+      }
+  // A value of another kind is refused and changes nothing.
+  TUtf8String kept("five");
+  Group()->SetValue(kSceneTitle, &kept, eKindString, kWriteOnChange);
+  int32_t number = 1;
+  EXPECT_FALSE(Group()->TakeValue(kSceneTitle, &number, eKindInt, kWriteNotify));
+  EXPECT_STREQ(scene.GetStringRef(kSceneTitle).CStr(), "five");
+}
+
 TEST_F(DataGroupTest, ObjectSetterMarksModifiedEvenWhenUnchanged) {
   scene.SetBool(kSceneFlag, true, kWriteOnChange);
   handler.events.clear();

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "datastruct/objecthandle.h"
 #include "testproject.h"
 
@@ -101,17 +103,26 @@ TEST_F(ObjectTest, QualifiedNameWalksUpToLevelsAndNeverShowsTheGame) {
   for (const Case& c : cases) EXPECT_EQ(c.object->GetQualifiedName(c.levels), c.expected);
 }
 
+// A name given as a copy or handed over (moved in) is kept alike.
 TEST_F(ObjectTest, SetNameKeepsTheTableNameIndexTrue) {
-  TObjectHandle found;
-  EXPECT_TRUE(project.FindObjectByName("Kitchen", kScenes, &found));  // builds the index
-  project.SetModified(false);
-  EXPECT_FALSE(scene.SetName(TUtf8String("Kitchen")));
-  EXPECT_FALSE(project.IsModified());
-  EXPECT_TRUE(scene.SetName(TUtf8String("Cellar")));
-  EXPECT_TRUE(project.IsModified());
-  EXPECT_FALSE(project.FindObjectByName("Kitchen", kScenes, &found));
-  EXPECT_TRUE(project.FindObjectByName("Cellar", kScenes, &found));
-  EXPECT_EQ(found, scene);
+  for (const bool moved : {false, true}) {
+    SCOPED_TRACE(moved ? "moved" : "copied");
+    auto rename = [&](const char* name) {
+      TUtf8String text(name);
+      return moved ? scene.SetName(std::move(text)) : scene.SetName(text);
+    };
+    scene.SetName(TUtf8String("Kitchen"));  // the copied round renamed it
+    TObjectHandle found;
+    EXPECT_TRUE(project.FindObjectByName("Kitchen", kScenes, &found));  // builds the index
+    project.SetModified(false);
+    EXPECT_FALSE(rename("Kitchen"));
+    EXPECT_FALSE(project.IsModified());
+    EXPECT_TRUE(rename("Cellar"));
+    EXPECT_TRUE(project.IsModified());
+    EXPECT_FALSE(project.FindObjectByName("Kitchen", kScenes, &found));
+    EXPECT_TRUE(project.FindObjectByName("Cellar", kScenes, &found));
+    EXPECT_EQ(found, scene);
+  }
 }
 
 TEST_F(ObjectTest, FindLinkedByNameExactAndWithoutCase) {

@@ -94,6 +94,48 @@ TEST_F(ScriptVariables, KindsAndFormats) {
   }
 }
 
+// What a savegame stores of the table, object by object in id order: id,
+// order, parent, name, key and value types, value, the global mark and the
+// ids of the items. The walk over the state and the objects' making must
+// keep all of it, or savegames would change their bytes.
+TEST_F(ScriptVariables, ObjectsKeepTheirIdsOrderAndTexts) {
+  auto listing = [&] {
+    TObjectList objects;
+    project.GetTableObjects(eScriptVariables, &objects, false);
+    std::string text;
+    for (const TObjectHandle& object : objects) {
+      text += std::to_string(object.GetObjectId().GetObjectId()) + ":" + std::to_string(object.GetOrder()) + ":" +
+              std::to_string(object.GetParent().GetObjectId().GetObjectId()) + " " + object.GetName().CStr() + " " +
+              std::to_string(object.GetInt(ScriptVariableKeyType)) + "/" +
+              std::to_string(object.GetInt(ScriptVariableValueType)) + "=" +
+              object.GetStringRef(ScriptVariableValue).CStr() + (object.GetBool(ScriptVariableIsGlobalVar) ? " g" : "");
+      TObjectList items;
+      object.GetLinks(ScriptVariableItems, 0, items);
+      for (const TObjectHandle& item : items) text += " " + std::to_string(item.GetObjectId().GetObjectId());
+      text += "; ";
+    }
+    return text;
+  };
+  const std::vector<TSnippet> rows = {
+      {"t = {'a', 'b\\0c', true, {2.5}}",
+       "1:0:-1 t 4/5= g 2 3 4 5; 2:0:1 1 3/4=a; 3:1:1 2 3/4=b; 4:2:1 3 3/1=true; 5:3:1 4 3/5= 6; 6:0:5 1 3/3=2.5; "},
+      // Texts are kept up to a NUL, as every stored text; a built-in is
+      // known by all its bytes.
+      {"_G['k\\0ey'] = 'v\\0w'", "1:0:-1 k 4/4=v g; "},
+      {"_G['print\\0x'] = 1", "1:0:-1 print 4/3=1 g; "},
+      {"n = -2.5e-7", "1:0:-1 n 4/3=-2.5e-07 g; "},
+  };
+  for (const TSnippet& row : rows) {
+    Restart("");
+    ASSERT_EQ(Eval(row.code), "") << row.code;
+    SaveScriptVariables(project);
+    EXPECT_EQ(listing(), row.expected) << row.code;
+    // A second save replaces the first one's objects with the same.
+    SaveScriptVariables(project);
+    EXPECT_EQ(listing(), row.expected) << row.code;
+  }
+}
+
 TEST_F(ScriptVariables, NestingStopsAtTheTenthLevelWithOneWarning) {
   // deep holds nine tables below it: ten levels, the last one empty.
   ASSERT_EQ(Eval("deep = {}; local t = deep; for i = 2, 10 do t.next = {level = i}; t = t.next end; "

@@ -7,11 +7,15 @@
 
 #include <lua.hpp>
 
+#include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "baselib/log.h"
@@ -23,36 +27,45 @@
 
 namespace {
 
-// One saved entry: a global, or an entry of a saved table.
-struct TScriptVariable {
-  std::string name;
+// One entry: a global, or an entry of a saved table. A save reads the
+// texts into the form the objects keep (TUtf8String), so writing the objects
+// moves them in instead of copying them; a restore copies the objects' texts
+// out (std::string), since the scripts it runs may change the objects.
+template <class Text>
+struct TVariableRecord {
+  Text name;
   int keyType = kScriptString;
   int valueType = 0;
-  std::string value;
-  std::vector<TScriptVariable> items;
+  Text value;
+  std::vector<TVariableRecord> items;
 };
+using TSavedVariable = TVariableRecord<TUtf8String>;
+using TScriptVariable = TVariableRecord<std::string>;
 
 struct TSaveWalk {
-  std::vector<TScriptVariable> globals;
+  std::vector<TSavedVariable> globals;
   // The global whose tables are being walked, named by the depth warning,
   // which it gets once.
-  const std::string* global = nullptr;
+  const TUtf8String* global = nullptr;
   bool warned = false;
 };
 
-std::string IntegerText(int64_t number) {
-  char text[24];
-  const auto written = std::to_chars(text, text + sizeof text, number);
-  return std::string(text, written.ptr);
+// Room for every text of a number below; the walk keeps its texts on the
+// stack, where a Lua error's unwinding leaves nothing behind.
+using TNumberBuffer = std::array<char, LUAI_MAXNUMBER2STR + 8>;
+
+std::string_view IntegerText(int64_t number, TNumberBuffer& buffer) {
+  const auto written = std::to_chars(buffer.data(), buffer.data() + buffer.size(), number);
+  return std::string_view(buffer.data(), static_cast<size_t>(written.ptr - buffer.data()));
 }
 
 // The key of a number: its integer part, held inside the 64-bit range.
-std::string NumberKeyText(lua_Number number) {
+std::string_view NumberKeyText(lua_Number number, TNumberBuffer& buffer) {
   constexpr double kLimit = 9.2e18;
   double whole = std::trunc(number);
   if (!(whole > -kLimit)) whole = -kLimit;
   if (!(whole < kLimit)) whole = kLimit;
-  return IntegerText(static_cast<int64_t>(whole));
+  return IntegerText(static_cast<int64_t>(whole), buffer);
 }
 
 // Lua's own text of a number, LUA_NUMBER_FMT ("%.14g"), without printf's
@@ -60,18 +73,18 @@ std::string NumberKeyText(lua_Number number) {
 // at most 14 digits is its digits, and to_chars writes any other finite
 // number as printf does with the same precision. printf still spells
 // infinities and NaN.
-std::string NumberText(lua_Number number) {
+std::string_view NumberText(lua_Number number, TNumberBuffer& buffer) {
   constexpr int kDigits = 14;
   constexpr double kFirstWithExponent = 1e14;
   if (number == std::trunc(number) && std::fabs(number) < kFirstWithExponent && !(number == 0 && std::signbit(number)))
-    return IntegerText(static_cast<int64_t>(number));
-  char text[LUAI_MAXNUMBER2STR + 8];
+    return IntegerText(static_cast<int64_t>(number), buffer);
   if (!std::isfinite(number)) {
-    std::snprintf(text, sizeof text, LUA_NUMBER_FMT, number);
-    return text;
+    const int length = std::snprintf(buffer.data(), buffer.size(), LUA_NUMBER_FMT, number);
+    return std::string_view(buffer.data(), static_cast<size_t>(std::max(length, 0)));
   }
-  const auto written = std::to_chars(text, text + sizeof text, number, std::chars_format::general, kDigits);
-  return std::string(text, written.ptr);
+  const auto written =
+      std::to_chars(buffer.data(), buffer.data() + buffer.size(), number, std::chars_format::general, kDigits);
+  return std::string_view(buffer.data(), static_cast<size_t>(written.ptr - buffer.data()));
 }
 
 int ReadTemporaryField(lua_State* L) {
@@ -95,38 +108,40 @@ bool IsSavedValueType(int type) {
   return type == LUA_TBOOLEAN || type == LUA_TNUMBER || type == LUA_TSTRING || type == LUA_TTABLE;
 }
 
-void TraverseTable(lua_State* L, int index, int level, std::vector<TScriptVariable>& out, TSaveWalk& walk);
+void TraverseTable(lua_State* L, int index, int level, std::vector<TSavedVariable>& out, TSaveWalk& walk);
 
 // The entry with its key at -2 and its value at -1 of a table of that level
-// (0: the globals). Leaves the stack as it found it.
-void StoreEntry(lua_State* L, int level, std::vector<TScriptVariable>& out, TSaveWalk& walk) {
+// (0: the globals). Leaves the stack as it found it. Texts are stored as
+// every object text is: up to their first NUL.
+void StoreEntry(lua_State* L, int level, std::vector<TSavedVariable>& out, TSaveWalk& walk) {
   const int keyType = lua_type(L, -2);
   const int valueType = lua_type(L, -1);
   if ((keyType != LUA_TSTRING && keyType != LUA_TNUMBER) || !IsSavedValueType(valueType)) return;
 
-  TScriptVariable& entry = out.emplace_back();
-  entry.keyType = keyType;
-  entry.valueType = valueType;
+  TNumberBuffer number;
+  std::string_view key;
   if (keyType == LUA_TSTRING) {
     size_t length = 0;
-    const char* key = lua_tolstring(L, -2, &length);
-    entry.name.assign(key, length);
+    const char* bytes = lua_tolstring(L, -2, &length);
+    key = std::string_view(bytes, length);
   } else {
-    entry.name = NumberKeyText(lua_tonumber(L, -2));
+    key = NumberKeyText(lua_tonumber(L, -2), number);
   }
-  if (level == 0 && IsBuiltinGlobal(entry.name)) {
-    out.pop_back();
-    return;
-  }
+  // Built-ins are known by all the key's bytes.
+  if (level == 0 && IsBuiltinGlobal(std::string(key))) return;
 
+  TSavedVariable& entry = out.emplace_back();
+  entry.keyType = keyType;
+  entry.valueType = valueType;
+  entry.name.AssignWx(key);
   switch (valueType) {
-    case LUA_TBOOLEAN: entry.value = lua_toboolean(L, -1) ? "true" : "false"; break;
-    case LUA_TNUMBER: entry.value = NumberText(lua_tonumber(L, -1)); break;
+    case LUA_TBOOLEAN: entry.value.Assign(lua_toboolean(L, -1) ? "true" : "false"); break;
+    case LUA_TNUMBER: entry.value.AssignWx(NumberText(lua_tonumber(L, -1), number)); break;
     case LUA_TSTRING: {
       size_t length = 0;
       const char* text = lua_tolstring(L, -1, &length);
       // The stored text is UTF-8; bytes that are not stay out.
-      if (IsValidUtf8(std::string_view(text, length))) entry.value.assign(text, length);
+      if (IsValidUtf8(std::string_view(text, length))) entry.value.AssignWx(std::string_view(text, length));
       break;
     }
     default: {
@@ -148,7 +163,7 @@ void StoreEntry(lua_State* L, int level, std::vector<TScriptVariable>& out, TSav
             LOG_WARNING, __FILE__, __LINE__, "TraverseTable",
             "The whole lua table '%s' was not saved because there are more than 10 nested levels. Either fix "
             "possible cyclic reference or use '_temporary_' field to avoid table being stored in savegames.",
-            walk.global ? walk.global->c_str() : entry.name.c_str());
+            walk.global ? walk.global->CStr() : entry.name.CStr());
       }
       break;
     }
@@ -157,7 +172,7 @@ void StoreEntry(lua_State* L, int level, std::vector<TScriptVariable>& out, TSav
 
 // One entry per key of the table at the index (LUA_GLOBALSINDEX for the
 // globals, level 0), in the order the iteration gives.
-void TraverseTable(lua_State* L, int index, int level, std::vector<TScriptVariable>& out, TSaveWalk& walk) {
+void TraverseTable(lua_State* L, int index, int level, std::vector<TSavedVariable>& out, TSaveWalk& walk) {
   // Key, value, the copy and the temporary read: a level needs four slots.
   if (!lua_checkstack(L, 4)) return;
   lua_pushnil(L);
@@ -174,21 +189,22 @@ int WalkGlobals(lua_State* L) {
   return 0;
 }
 
-void WriteVariables(TKestrovane& project, const TObjectHandle& parent, const std::vector<TScriptVariable>& variables) {
+// The records' texts are moved into the objects.
+void WriteVariables(TKestrovane& project, const TObjectHandle& parent, std::vector<TSavedVariable>& variables) {
   using namespace xmlname;
   const bool global = parent.IsEmpty();
-  for (const TScriptVariable& variable : variables) {
+  for (TSavedVariable& variable : variables) {
     TObjectHandle object = global ? project.CreateObject(eScriptVariables, TObjectHandle(), -1)
                                   : project.CreateObject(eScriptVariables, parent, ScriptVariableItems);
     if (object.IsEmpty()) return;
-    object.SetName(TUtf8String(variable.name));
+    object.SetName(std::move(variable.name));
     object.SetInt(ScriptVariableKeyType, variable.keyType, kWriteNotifyOnChange);
     object.SetInt(ScriptVariableValueType, variable.valueType, kWriteNotifyOnChange);
     object.SetBool(ScriptVariableIsGlobalVar, global, kWriteNotifyOnChange);
     if (variable.valueType == kScriptTable)
       WriteVariables(project, object, variable.items);
     else
-      object.SetString(ScriptVariableValue, variable.value, kWriteNotifyOnChange);
+      object.SetStringUtf8(ScriptVariableValue, std::move(variable.value), kWriteNotifyOnChange);
   }
 }
 

@@ -15,6 +15,8 @@
 #include "pngRead.h"
 #include "testsupport/gl_test_window.h"
 #include "testsupport/scratch_dir.h"
+// Last: its X11 macros (None, Bool, Status and more) would change the headers above.
+#include <SDL_syswm.h>
 
 namespace {
 
@@ -160,12 +162,18 @@ std::string RunText(const std::string& command) {
   return output;
 }
 
-// The desktop learns a title through the X server: another client may see
-// it a little later on a busy display, so the search is tried for a while.
-bool DesktopHasWindowNamed(const std::string& pattern) {
+// The title another client of the X server reads from our window. Asked of
+// that one window: a search through every window's name fails whenever a
+// window of another test goes during the search. The server may show a
+// new title a little later on a busy display, so it is asked for a while.
+bool DesktopShowsTitle(SDL_Window* window, const std::string& title) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return false;
+  const std::string ask = "xdotool getwindowname " + std::to_string(info.info.x11.window);
   for (int attempt = 0; attempt < 200; ++attempt) {
     SDL_PumpEvents();
-    if (!RunText("xdotool search --name '" + pattern + "'").empty()) return true;
+    if (RunText(ask) == title + "\n") return true;
     SDL_Delay(50);
   }
   return false;
@@ -173,13 +181,12 @@ bool DesktopHasWindowNamed(const std::string& pattern) {
 
 TEST_F(WindowCommands, TitleAsTheDesktopSeesIt) {
   if (RunText("command -v xdotool").empty()) GTEST_SKIP() << "xdotool is not installed";
-  const std::string windowId = std::to_string(SDL_GetWindowID(window_->Window()));
   EXPECT_EQ(Eval("setWindowTitle('The Garden Key: Chapter 2')"), "");
-  EXPECT_TRUE(DesktopHasWindowNamed("^The Garden Key: Chapter 2$"));
+  EXPECT_TRUE(DesktopShowsTitle(window_->Window(), "The Garden Key: Chapter 2"));
   EXPECT_EQ(ShellState().windowTitle, "The Garden Key: Chapter 2");
   // An empty title changes nothing.
   EXPECT_EQ(Eval("setWindowTitle('')"), "");
-  EXPECT_TRUE(DesktopHasWindowNamed("^The Garden Key: Chapter 2$"));
+  EXPECT_TRUE(DesktopShowsTitle(window_->Window(), "The Garden Key: Chapter 2"));
   EXPECT_STREQ(SDL_GetWindowTitle(window_->Window()), "The Garden Key: Chapter 2");
 }
 

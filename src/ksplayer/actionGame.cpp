@@ -8,7 +8,7 @@
 #include "datastruct/datagrp.h"
 #include "datastruct/kestrovane.h"
 #include "ksplayer/actionEvth.h"
-#include "ksplayer/control/gameControl.h"
+#include "ksplayer/gameControl.h"
 #include "ksplayer/menuPause.h"
 #include "ksplayer/traceFlags.h"
 #include "kstables/gameXmlNames.h"

@@ -14,7 +14,7 @@
 #include "ksplayer/actionCommandTable.h"
 #include "ksplayer/actionGame.h"
 #include "ksplayer/animationGame.h"
-#include "ksplayer/control/gameControl.h"
+#include "ksplayer/gameControl.h"
 #include "ksplayer/sceneEvth.h"
 #include "ksplayer/traceFlags.h"
 #include "kstables/gameXmlNames.h"

@@ -9,7 +9,7 @@
 #include "datastruct/kestrovane.h"
 #include "ksplayer/actionEvth.h"
 #include "ksplayer/actionGame.h"
-#include "ksplayer/control/gameControl.h"
+#include "ksplayer/gameControl.h"
 #include "ksplayer/menuPause.h"
 #include "ksplayer/traceFlags.h"
 #include "kstables/gameXmlNames.h"

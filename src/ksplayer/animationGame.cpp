@@ -19,7 +19,7 @@
 #include "ksplayer/actionGame.h"
 #include "ksplayer/animationEvth.h"
 #include "ksplayer/animationOwner.h"
-#include "ksplayer/control/gameControl.h"
+#include "ksplayer/gameControl.h"
 #include "ksplayer/managedObject.h"
 #include "ksplayer/menuPause.h"
 #include "ksplayer/runningAnimations.h"

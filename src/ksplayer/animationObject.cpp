@@ -3,7 +3,7 @@
 
 #include "ksplayer/animationGame.h"
 #include "ksplayer/characterGame.h"
-#include "ksplayer/control/gameControl.h"
+#include "ksplayer/gameControl.h"
 #include "ksplayer/managedObject.h"
 #include "kstables/character.h"
 #include "kstables/isInTable.h"

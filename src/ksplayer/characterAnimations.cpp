@@ -11,7 +11,7 @@
 #include "datastruct/datagrp.h"
 #include "ksplayer/animationGame.h"
 #include "ksplayer/characterGame.h"
-#include "ksplayer/control/gameControl.h"
+#include "ksplayer/gameControl.h"
 #include "kstables/character.h"
 #include "kstables/gameXmlNames.h"
 

@@ -9,7 +9,7 @@
 #include "ksplayer/actionGame.h"
 #include "ksplayer/characterGame.h"
 #include "ksplayer/characterSceneCommands.h"
-#include "ksplayer/control/gameControl.h"
+#include "ksplayer/gameControl.h"
 #include "ksplayer/traceFlags.h"
 #include "kstables/character.h"
 #include "kstables/gameXmlNames.h"

@@ -4,7 +4,7 @@
 #include "datastruct/datagrp.h"
 #include "datastruct/kestrovane.h"
 #include "datastruct/kestrovaneobject.h"
-#include "ksplayer/control/gameControl.h"
+#include "ksplayer/gameControl.h"
 #include "kstables/gameXmlNames.h"
 
 using namespace xmlname;

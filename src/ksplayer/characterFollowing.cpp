@@ -9,7 +9,7 @@
 #include "ksplayer/actionGame.h"
 #include "ksplayer/animationGame.h"
 #include "ksplayer/characterGame.h"
-#include "ksplayer/control/gameControl.h"
+#include "ksplayer/gameControl.h"
 #include "kstables/gameXmlNames.h"
 
 using namespace xmlname;

@@ -8,7 +8,7 @@
 #include "datastruct/kestrovane.h"
 #include "graphicslib/picture.h"
 #include "ksplayer/animationGame.h"
-#include "ksplayer/control/gameControl.h"
+#include "ksplayer/gameControl.h"
 #include "ksplayer/polygons.h"
 #include "ksplayer/positionRange.h"
 #include "kstables/gameXmlNames.h"

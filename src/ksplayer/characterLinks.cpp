@@ -8,7 +8,7 @@
 #include "datastruct/kestrovane.h"
 #include "ksplayer/actionGame.h"
 #include "ksplayer/characterGame.h"
-#include "ksplayer/control/gameControl.h"
+#include "ksplayer/gameControl.h"
 #include "ksplayer/interactionState.h"
 #include "ksplayer/runningGame.h"
 #include "ksplayer/sceneActionarea.h"

@@ -7,7 +7,7 @@
 #include "ksplayer/actionCommandGroups.h"
 #include "ksplayer/actionCommandTable.h"
 #include "ksplayer/characterGame.h"
-#include "ksplayer/control/gameControl.h"
+#include "ksplayer/gameControl.h"
 
 TObjectHandle LinkOrCurrentCharacter(const TObjectHandle& link) {
   if (!link.IsEmpty()) return link;

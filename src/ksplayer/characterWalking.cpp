@@ -13,7 +13,7 @@
 #include "graphicslib/paint_control.h"
 #include "ksplayer/animationGame.h"
 #include "ksplayer/characterGame.h"
-#include "ksplayer/control/gameControl.h"
+#include "ksplayer/gameControl.h"
 #include "ksplayer/positionRange.h"
 #include "ksplayer/runningGame.h"
 #include "kstables/character.h"

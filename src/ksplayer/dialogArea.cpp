@@ -5,7 +5,7 @@
 #include "datastruct/kestrovane.h"
 #include "graphicslib/rect_ops.h"
 #include "kscommon/fontManager.h"
-#include "ksplayer/control/masterControl.h"
+#include "ksplayer/masterControl.h"
 #include "kstables/condition.h"
 #include "kstables/gameXmlNames.h"
 #include "kstables/tableIds.h"

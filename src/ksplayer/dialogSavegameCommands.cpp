@@ -5,7 +5,7 @@
 #include "ksplayer/actionCall.h"
 #include "ksplayer/actionCommandTable.h"
 #include "ksplayer/actionGame.h"
-#include "ksplayer/control/gameControl.h"
+#include "ksplayer/gameControl.h"
 #include "ksplayer/interfaceCommands.h"
 #include "ksplayer/sceneEvth.h"
 #include "ksplayer/traceFlags.h"

@@ -6,8 +6,8 @@
 #include "ksplayer/actionCall.h"
 #include "ksplayer/actionCommandTable.h"
 #include "ksplayer/actionGame.h"
-#include "ksplayer/control/gameControl.h"
 #include "ksplayer/controlCommands.h"
+#include "ksplayer/gameControl.h"
 #include "ksplayer/traceFlags.h"
 #include "kstables/gameXmlNames.h"
 

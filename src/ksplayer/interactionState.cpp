@@ -5,17 +5,17 @@
 
 #include "datastruct/datagrp.h"
 #include "datastruct/kestrovane.h"
+#include "ksplayer/actionTextHook.h"
+#include "ksplayer/characterGame.h"
+#include "ksplayer/gameControl.h"
+#include "ksplayer/managedObject.h"
+#include "ksplayer/runningGame.h"
+#include "ksplayer/sceneEvth.h"
 #include "kstables/button.h"
 #include "kstables/gameXmlNames.h"
 #include "kstables/isInTable.h"
 #include "kstables/object.h"
 #include "kstables/tableIds.h"
-#include "ksplayer/actionTextHook.h"
-#include "ksplayer/characterGame.h"
-#include "ksplayer/control/gameControl.h"
-#include "ksplayer/managedObject.h"
-#include "ksplayer/runningGame.h"
-#include "ksplayer/sceneEvth.h"
 
 using namespace xmlname;
 

@@ -5,9 +5,9 @@
 
 #include "datastruct/datagrp.h"
 #include "ksplayer/actionCall.h"
-#include "ksplayer/actionGame.h"
 #include "ksplayer/actionCommandTable.h"
-#include "ksplayer/control/gameControl.h"
+#include "ksplayer/actionGame.h"
+#include "ksplayer/gameControl.h"
 #include "ksplayer/interfaceCommands.h"
 #include "ksplayer/interfaceGame.h"
 #include "ksplayer/managedObject.h"

@@ -2,7 +2,7 @@
 #include "ksplayer/interfaceEvth.h"
 
 #include "datastruct/datagrp.h"
-#include "ksplayer/control/gameControl.h"
+#include "ksplayer/gameControl.h"
 #include "kstables/gameXmlNames.h"
 
 using namespace xmlname;

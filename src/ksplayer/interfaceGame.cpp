@@ -11,7 +11,7 @@
 #include "ksplayer/animationGame.h"
 #include "ksplayer/buttonGame.h"
 #include "ksplayer/characterGame.h"
-#include "ksplayer/control/gameControl.h"
+#include "ksplayer/gameControl.h"
 #include "ksplayer/interactionState.h"
 #include "ksplayer/itemGame.h"
 #include "ksplayer/runningGame.h"

@@ -4,7 +4,7 @@
 #include "datastruct/datagrp.h"
 #include "ksplayer/actionCall.h"
 #include "ksplayer/actionCommandTable.h"
-#include "ksplayer/control/gameControl.h"
+#include "ksplayer/gameControl.h"
 #include "ksplayer/interactionState.h"
 #include "ksplayer/interfaceCommands.h"
 #include "ksplayer/runningGame.h"

@@ -3,11 +3,11 @@
 #include "ksplayer/itemGame.h"
 
 #include "datastruct/datagrp.h"
+#include "ksplayer/animationGame.h"
+#include "ksplayer/gameControl.h"
+#include "ksplayer/runningGame.h"
 #include "kstables/button.h"
 #include "kstables/gameXmlNames.h"
-#include "ksplayer/animationGame.h"
-#include "ksplayer/control/gameControl.h"
-#include "ksplayer/runningGame.h"
 
 using namespace xmlname;
 

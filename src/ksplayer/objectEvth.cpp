@@ -1,9 +1,9 @@
 // A scene object's reactions to changes of its fields and its conditions.
 #include "ksplayer/objectEvth.h"
 
-#include "kstables/gameXmlNames.h"
 #include "ksplayer/conditionWatch.h"
-#include "ksplayer/control/gameControl.h"
+#include "ksplayer/gameControl.h"
+#include "kstables/gameXmlNames.h"
 
 using namespace xmlname;
 

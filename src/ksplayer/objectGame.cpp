@@ -6,11 +6,11 @@
 #include "graphicslib/graphics_instance.h"
 #include "graphicslib/graphics_interface.h"
 #include "kscommon/particles/particleSystemGame.h"
+#include "ksplayer/animationGame.h"
+#include "ksplayer/gameControl.h"
+#include "ksplayer/sceneEvth.h"
 #include "kstables/condition.h"
 #include "kstables/gameXmlNames.h"
-#include "ksplayer/animationGame.h"
-#include "ksplayer/control/gameControl.h"
-#include "ksplayer/sceneEvth.h"
 
 using namespace xmlname;
 

@@ -12,7 +12,7 @@
 #include "graphicslib/graphics_instance.h"
 #include "graphicslib/graphics_interface.h"
 #include "kscommon/fontManager.h"
-#include "ksplayer/control/masterControl.h"
+#include "ksplayer/masterControl.h"
 #include "ksplayer/savegameDirectory.h"
 #include "ksplayer/savegameGameFile.h"
 #include "ksplayer/savegameState.h"

@@ -10,11 +10,10 @@
 #include "graphicslib/graphics_interface.h"
 #include "graphicslib/picture.h"
 #include "kscommon/particles/particleSystemGame.h"
-#include "kstables/gameXmlNames.h"
 #include "ksplayer/actionGame.h"
 #include "ksplayer/animationGame.h"
 #include "ksplayer/characterGame.h"
-#include "ksplayer/control/gameControl.h"
+#include "ksplayer/gameControl.h"
 #include "ksplayer/interactionState.h"
 #include "ksplayer/menuPause.h"
 #include "ksplayer/objectEvth.h"
@@ -22,6 +21,7 @@
 #include "ksplayer/savegameArea.h"
 #include "ksplayer/sceneGame.h"
 #include "ksplayer/textGame.h"
+#include "kstables/gameXmlNames.h"
 #include "mmedialib/soundInterface.h"
 
 using namespace xmlname;

@@ -12,9 +12,9 @@
 #include "ksplayer/actionGame.h"
 #include "ksplayer/characterGame.h"
 #include "ksplayer/characterSceneCommands.h"
+#include "ksplayer/gameControl.h"
 #include "ksplayer/runningGame.h"
 #include "ksplayer/sceneEvth.h"
-#include "ksplayer/control/gameControl.h"
 #include "ksplayer/traceFlags.h"
 #include "kstables/gameXmlNames.h"
 

@@ -4,10 +4,10 @@
 #include <algorithm>
 
 #include "datastruct/datagrp.h"
-#include "kstables/gameXmlNames.h"
 #include "ksplayer/characterGame.h"
-#include "ksplayer/control/gameControl.h"
+#include "ksplayer/gameControl.h"
 #include "ksplayer/runningGame.h"
+#include "kstables/gameXmlNames.h"
 #include "mmedialib/soundInterface.h"
 
 using namespace xmlname;

@@ -10,13 +10,13 @@
 #include "graphicslib/graphics_interface.h"
 #include "graphicslib/picture.h"
 #include "kscommon/particles/particleSystemGame.h"
-#include "kstables/gameXmlNames.h"
 #include "ksplayer/characterGame.h"
-#include "ksplayer/control/gameControl.h"
+#include "ksplayer/gameControl.h"
 #include "ksplayer/interactionState.h"
 #include "ksplayer/managedObject.h"
 #include "ksplayer/runningGame.h"
 #include "ksplayer/savegameSlot.h"
+#include "kstables/gameXmlNames.h"
 
 using namespace xmlname;
 

@@ -4,11 +4,11 @@
 // report; the action goes on.
 #include <string>
 
+#include "kscommon/scripting/scriptServices.h"
 #include "ksplayer/actionCall.h"
 #include "ksplayer/actionCommandTable.h"
 #include "ksplayer/controlCommands.h"
-#include "ksplayer/scripting/scriptingutils.h"
-#include "kscommon/scripting/scriptServices.h"
+#include "ksplayer/scriptingutils.h"
 
 namespace {
 

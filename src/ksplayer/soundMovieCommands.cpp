@@ -11,7 +11,7 @@
 #include "ksplayer/actionCall.h"
 #include "ksplayer/actionCommandTable.h"
 #include "ksplayer/actionGame.h"
-#include "ksplayer/control/gameControl.h"
+#include "ksplayer/gameControl.h"
 #include "ksplayer/mediaCommands.h"
 #include "ksplayer/runningGame.h"
 #include "kstables/gameXmlNames.h"

@@ -6,7 +6,7 @@
 #include "ksplayer/actionCall.h"
 #include "ksplayer/actionCommandTable.h"
 #include "ksplayer/actionGame.h"
-#include "ksplayer/control/gameControl.h"
+#include "ksplayer/gameControl.h"
 #include "ksplayer/mediaCommands.h"
 #include "kstables/gameXmlNames.h"
 

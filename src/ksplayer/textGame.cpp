@@ -15,7 +15,7 @@
 #include "kscommon/fontManager.h"
 #include "kscommon/scripting/argValue.h"
 #include "kscommon/scripting/scriptServices.h"
-#include "ksplayer/control/gameControl.h"
+#include "ksplayer/gameControl.h"
 #include "ksplayer/menuPause.h"
 #include "ksplayer/runningGame.h"
 #include "ksplayer/textEvth.h"

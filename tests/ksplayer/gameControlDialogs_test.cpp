@@ -8,9 +8,9 @@
 
 #include "ksplayer/actionGame.h"
 #include "ksplayer/control/cursorControl.h"
-#include "ksplayer/control/masterControl.h"
 #include "ksplayer/dialogArea.h"
 #include "ksplayer/interactionState.h"
+#include "ksplayer/masterControl.h"
 #include "kstables/kestrovaneGame.h"
 #include "testGame.h"
 

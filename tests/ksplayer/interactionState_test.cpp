@@ -9,11 +9,11 @@
 
 #include "kscommon/fontManager.h"
 #include "kscommon/scripting/kesLua.h"
-#include "kstables/game.h"
-#include "ksplayer/actionTextDrawing.h"
 #include "ksplayer/actionGame.h"
-#include "ksplayer/control/masterControl.h"
+#include "ksplayer/actionTextDrawing.h"
 #include "ksplayer/managedObject.h"
+#include "ksplayer/masterControl.h"
+#include "kstables/game.h"
 #include "sceneFixture.h"
 
 using namespace xmlname;

@@ -10,8 +10,8 @@
 #include "baselib/signalslot.h"
 #include "graphicslib/graphicsOGL.h"
 #include "graphicslib/graphics_instance.h"
-#include "ksplayer/control/gameControl.h"
-#include "ksplayer/control/loadingScreenInfo.h"
+#include "ksplayer/gameControl.h"
+#include "ksplayer/loadingScreenInfo.h"
 #include "testsupport/gl_test_window.h"
 #include "testsupport/scratch_dir.h"
 

@@ -1,7 +1,7 @@
 // The master control without a window: the order of one frame's painting,
 // the signals, the routing of mouse events, the script handler registry,
 // edge scrolling and the screen quake.
-#include "ksplayer/control/masterControl.h"
+#include "ksplayer/masterControl.h"
 
 #include <gtest/gtest.h>
 
@@ -11,9 +11,9 @@
 #include "baselib/random.h"
 #include "kscommon/scripting/argValue.h"
 #include "kscommon/scripting/scriptServices.h"
+#include "ksplayer/gameControl.h"
 #include "kstables/gameXmlNames.h"
 #include "kstables/kestrovaneGame.h"
-#include "ksplayer/control/gameControl.h"
 #include "testsupport/fixed_clock.h"
 
 namespace {

@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "ksplayer/control/masterControl.h"
 #include "ksplayer/main/mainLoop.h"
+#include "ksplayer/masterControl.h"
 #include "testsupport/fixed_clock.h"
 
 namespace {

@@ -16,7 +16,7 @@
 
 #include "datastruct/objecthandle.h"
 #include "ksplayer/characterGame.h"
-#include "ksplayer/control/gameControl.h"
+#include "ksplayer/gameControl.h"
 #include "ksplayer/interactionState.h"
 #include "ksplayer/managedObject.h"
 #include "ksplayer/sceneEvth.h"

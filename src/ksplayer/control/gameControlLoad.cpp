@@ -12,10 +12,6 @@
 #include "graphicslib/graphics_interface.h"
 #include "graphicslib/sprite_cache.h"
 #include "kscommon/fontManager.h"
-#include "kstables/gameXmlNames.h"
-#include "kstables/kestrovaneGame.h"
-#include "kstables/tableIds.h"
-#include "kstables/text.h"
 #include "ksplayer/actionGame.h"
 #include "ksplayer/control/cursorControl.h"
 #include "ksplayer/control/gameControlEvth.h"
@@ -26,7 +22,11 @@
 #include "ksplayer/debug/memoryStatistics.h"
 #include "ksplayer/sceneActionarea.h"
 #include "ksplayer/sceneEvth.h"
-#include "ksplayer/scripting/scriptingutils.h"
+#include "ksplayer/scriptingutils.h"
+#include "kstables/gameXmlNames.h"
+#include "kstables/kestrovaneGame.h"
+#include "kstables/tableIds.h"
+#include "kstables/text.h"
 #include "mmedialib/soundInterface.h"
 
 namespace {

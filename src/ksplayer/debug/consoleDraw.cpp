@@ -7,9 +7,9 @@
 #include "kscommon/fontManager.h"
 #include "kscommon/textLayout.h"
 #include "ksplayer/animationGame.h"
-#include "ksplayer/control/masterControl.h"
 #include "ksplayer/debug/console.h"
 #include "ksplayer/debug/memoryChart.h"
+#include "ksplayer/masterControl.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include "kscommon/scripting/scriptServices.h"
 #include "kscommon/textLayout.h"
 #include "ksplayer/actionGame.h"
-#include "ksplayer/control/masterControl.h"
 #include "ksplayer/debug/memoryStatistics.h"
+#include "ksplayer/masterControl.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include "datastruct/kestrovane.h"
 #include "kscommon/scripting/scriptVariables.h"
 #include "ksplayer/animationGame.h"
-#include "ksplayer/control/gameControl.h"
+#include "ksplayer/gameControl.h"
 #include "ksplayer/scripting/scriptEventHandlers.h"
 #include "ksplayer/textGame.h"
 #include "kstables/gameXmlNames.h"

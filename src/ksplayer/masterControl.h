@@ -22,7 +22,7 @@
 #include "baselib/signalslot.h"
 #include "baselib/stopwatch.h"
 #include "graphicslib/paint_control.h"
-#include "ksplayer/control/loadingScreenInfo.h"
+#include "ksplayer/loadingScreenInfo.h"
 
 class TConsole;
 union SDL_Event;

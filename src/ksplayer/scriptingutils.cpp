@@ -1,5 +1,5 @@
 // Definition scripts and script objects.
-#include "ksplayer/scripting/scriptingutils.h"
+#include "ksplayer/scriptingutils.h"
 
 #include <string_view>
 

@@ -12,7 +12,7 @@
 
 #include "baselib/geometry.h"
 #include "datastruct/objecthandle.h"
-#include "ksplayer/control/masterControl.h"
+#include "ksplayer/masterControl.h"
 #include "ksplayer/savegameSlot.h"
 
 class TKestrovane;

@@ -1,5 +1,5 @@
 // The process-wide game control pointer.
-#include "ksplayer/control/gameControl.h"
+#include "ksplayer/gameControl.h"
 
 #include "datastruct/kestrovane.h"
 

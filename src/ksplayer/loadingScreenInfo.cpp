@@ -1,5 +1,5 @@
 // Reading the loading-screen settings from the project.
-#include "ksplayer/control/loadingScreenInfo.h"
+#include "ksplayer/loadingScreenInfo.h"
 
 #include "datastruct/objecthandle.h"
 #include "kstables/gameXmlNames.h"

@@ -13,7 +13,7 @@
 #include "baselib/geometry.h"
 #include "datastruct/objecthandle.h"
 #include "ksplayer/masterControl.h"
-#include "ksplayer/savegameSlot.h"
+#include "ksplayer/savegames/savegameSlot.h"
 
 class TKestrovane;
 class THScene;

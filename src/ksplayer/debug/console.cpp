@@ -5,7 +5,7 @@
 #include "baselib/geometry.h"
 #include "datastruct/kestrovane.h"
 #include "kscommon/fontManager.h"
-#include "ksplayer/animationGame.h"
+#include "ksplayer/animations/animationGame.h"
 #include "ksplayer/masterControl.h"
 #include "kstables/gameXmlNames.h"
 

@@ -6,7 +6,7 @@
 #include "graphicslib/graphics_interface.h"
 #include "kscommon/fontManager.h"
 #include "kscommon/textLayout.h"
-#include "ksplayer/animationGame.h"
+#include "ksplayer/animations/animationGame.h"
 #include "ksplayer/debug/console.h"
 #include "ksplayer/debug/memoryChart.h"
 #include "ksplayer/masterControl.h"

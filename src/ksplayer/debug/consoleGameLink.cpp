@@ -4,9 +4,9 @@
 #include "ksplayer/debug/consoleGameLink.h"
 
 #include "datastruct/kestrovane.h"
-#include "ksplayer/actionGame.h"
+#include "ksplayer/actions/actionGame.h"
 #include "ksplayer/gameControl.h"
-#include "ksplayer/sceneEvth.h"
+#include "ksplayer/scenes/sceneEvth.h"
 #include "kstables/gameXmlNames.h"
 
 namespace consolegame {

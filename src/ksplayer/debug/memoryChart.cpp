@@ -10,7 +10,7 @@
 #include "kscommon/fontManager.h"
 #include "kscommon/scripting/scriptServices.h"
 #include "kscommon/textLayout.h"
-#include "ksplayer/actionGame.h"
+#include "ksplayer/actions/actionGame.h"
 #include "ksplayer/debug/memoryStatistics.h"
 #include "ksplayer/masterControl.h"
 

@@ -25,7 +25,7 @@
 #include "ksplayer/main/miniDumper.h"
 #include "ksplayer/main/scriptedInput.h"
 #include "ksplayer/main/staticSetup.h"
-#include "ksplayer/savegameManaged.h"
+#include "ksplayer/savegames/savegameManaged.h"
 #include "kstables/gameXmlNames.h"
 #include "mmedialib/soundInterface.h"
 #include "platform/terminationSignals.h"

@@ -313,6 +313,7 @@ void TPlayerShell::ShutdownApplication(bool writeVolumes) {
     SetGraphics(nullptr);
     renderer_.reset();
   }
+  CloseGameWindow();
   Log::Flush();
   Log::SetTarget(nullptr);
 }

@@ -49,6 +49,8 @@ class TPlayerShell {
   // warning naming the size asked for.
   bool OpenGameWindow(bool explicitSize);
   bool CreateWindowGL(const TSize& windowSize, const TSize& gameSize, int brightness);
+  // Ends the window and its context once the GPU's work on them is done.
+  void CloseGameWindow();
   void ShutdownApplication(bool writeVolumes);
   TVolumes CurrentVolumes() const;
 

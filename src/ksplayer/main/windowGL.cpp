@@ -40,6 +40,16 @@ bool DisplayCanShow(const TSize& size, bool fullscreen) {
 
 }  // namespace
 
+// The software rasterizer's threads may still work on the last frame: a
+// context left for SDL_Quit to tear down with the display can be destroyed
+// under them, and its threads then wait for each other for good. Finishing
+// the frame first leaves them idle.
+void TPlayerShell::CloseGameWindow() {
+  TShellState& shell = ShellState();
+  if (shell.glContext && shell.window && SDL_GL_MakeCurrent(shell.window, shell.glContext) == 0) glFinish();
+  DiscardWindowGL();
+}
+
 bool TPlayerShell::OpenGameWindow(bool explicitSize) {
   TShellState& shell = ShellState();
   const TSize asked = shell.windowSize;

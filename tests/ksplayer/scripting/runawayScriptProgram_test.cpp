@@ -125,7 +125,7 @@ TEST(RunawayScriptProgram, SigtermEndsTheRunCleanlyWhereverTheScriptSpins) {
       run.StartScript(script);
     ASSERT_TRUE(run.StartSpinning()) << run.player.Stderr();
     run.player.Signal(SIGTERM);
-    EXPECT_EQ(run.player.Wait(std::chrono::seconds(60)), 0) << run.player.Stderr();
+    EXPECT_EQ(run.player.Wait(std::chrono::seconds(60)), 0) << run.player.Stderr() << ReadText(run.log);
     EXPECT_THAT(ReadText(run.log), HasSubstr("the script was stopped: the player is ending"));
     EXPECT_TRUE(run.WroteConfig()) << "the volumes are written back at a normal end";
   }

@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "ksplayer/actionCommandTable.h"
+#include "ksplayer/actions/actionCommandTable.h"
 #include "testsupport/action_builder.h"
 #include "testsupport/runtime_fixture.h"
 

@@ -11,7 +11,7 @@
 
 #include <vector>
 
-#include "ksplayer/animationGame.h"
+#include "ksplayer/animations/animationGame.h"
 #include "testsupport/runtime_fixture.h"
 
 namespace {

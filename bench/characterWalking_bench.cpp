@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "datastruct/datagrp.h"
-#include "ksplayer/actionGame.h"
-#include "ksplayer/characterEvth.h"
-#include "ksplayer/sceneActionarea.h"
+#include "ksplayer/actions/actionGame.h"
+#include "ksplayer/characters/characterEvth.h"
+#include "ksplayer/scenes/sceneActionarea.h"
 #include "kstables/gameXmlNames.h"
 #include "kstables/tableIds.h"
 #include "testsupport/runtime_fixture.h"

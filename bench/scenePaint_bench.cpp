@@ -18,8 +18,8 @@
 #include "frameRate.h"
 #include "graphicslib/graphics_instance.h"
 #include "graphicslib/picture.h"
-#include "ksplayer/animationGame.h"
-#include "ksplayer/sceneEvth.h"
+#include "ksplayer/animations/animationGame.h"
+#include "ksplayer/scenes/sceneEvth.h"
 #include "testsupport/runtime_fixture.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include <random>
 #include <vector>
 
-#include "ksplayer/wayFinder.h"
+#include "ksplayer/ways/wayFinder.h"
 #include "testsupport/test_project.h"
 
 namespace {

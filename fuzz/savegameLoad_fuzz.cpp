@@ -9,12 +9,12 @@
 #include <fstream>
 #include <string>
 
+#include "../tests/testsupport/scratch_dir.h"
 #include "baselib/composedfileManager.h"
 #include "graphicslib/picture.h"
-#include "ksplayer/savegameDirectory.h"
-#include "ksplayer/savegameManaged.h"
-#include "ksplayer/savegameState.h"
-#include "../tests/testsupport/scratch_dir.h"
+#include "ksplayer/savegames/savegameDirectory.h"
+#include "ksplayer/savegames/savegameManaged.h"
+#include "ksplayer/savegames/savegameState.h"
 #include "quiet_log.h"
 #include "savegameProject.h"
 

@@ -13,7 +13,7 @@
 #include "baselib/membuf.h"
 #include "baselib/xmlStringWriter.h"
 #include "graphicslib/picture.h"
-#include "ksplayer/savegameState.h"
+#include "ksplayer/savegames/savegameState.h"
 #include "savegameProject.h"
 
 namespace {

@@ -14,10 +14,10 @@
 #include "baselib/geometry.h"
 #include "baselib/stopwatch.h"
 #include "datastruct/objecthandle.h"
-#include "ksplayer/animationOwner.h"
-#include "ksplayer/objectEvent.h"
-#include "ksplayer/polygons.h"
-#include "ksplayer/textOwner.h"
+#include "ksplayer/animations/animationOwner.h"
+#include "ksplayer/scenes/objectEvent.h"
+#include "ksplayer/texts/textOwner.h"
+#include "ksplayer/ways/polygons.h"
 #include "kstables/kesObjRef.h"
 
 class TGAnimation;

@@ -2,8 +2,8 @@
 #include "ksplayer/runningGame.h"
 
 #include "datastruct/kestrovane.h"
+#include "ksplayer/gameControl.h"
 #include "kstables/gameXmlNames.h"
-#include "ksplayer/control/gameControl.h"
 
 TObjectHandle RunningGameObject() {
   TGameControl* control = GetGameControl();

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "graphicslib/picture.h"
-#include "ksplayer/animationGame.h"
+#include "ksplayer/animations/animationGame.h"
 #include "testsupport/log_capture.h"
 #include "testsupport/runtime_fixture.h"
 #include "testsupport/test_drawn_object.h"

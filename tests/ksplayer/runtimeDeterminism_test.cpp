@@ -7,9 +7,9 @@
 #include <memory>
 
 #include "graphicslib/picture.h"
-#include "ksplayer/actionGame.h"
-#include "ksplayer/animationGame.h"
-#include "ksplayer/animationObject.h"
+#include "ksplayer/actions/actionGame.h"
+#include "ksplayer/animations/animationGame.h"
+#include "ksplayer/animations/animationObject.h"
 #include "testsupport/runtime_fixture.h"
 #include "testsupport/test_drawn_object.h"
 

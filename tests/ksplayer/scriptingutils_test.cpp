@@ -1,6 +1,6 @@
 // The game's definition scripts run at start, in link order, each under its
 // name; execution scripts wait for their action parts.
-#include "ksplayer/scripting/scriptingutils.h"
+#include "ksplayer/scriptingutils.h"
 
 #include <gtest/gtest.h>
 

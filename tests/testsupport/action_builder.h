@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "datastruct/datagrp.h"
-#include "ksplayer/actionGame.h"
+#include "ksplayer/actions/actionGame.h"
 #include "kstables/gameXmlNames.h"
 #include "kstables/tableIds.h"
 #include "testsupport/fixed_clock.h"

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "ksplayer/characters/characterGame.h"
 #include "kstables/gameXmlNames.h"
-#include "ksplayer/characterGame.h"
 
 class TTestCharacter : public TGCharacter {
  public:

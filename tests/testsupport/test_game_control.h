@@ -15,11 +15,11 @@
 #include <vector>
 
 #include "datastruct/objecthandle.h"
-#include "ksplayer/characterGame.h"
-#include "ksplayer/control/gameControl.h"
-#include "ksplayer/interactionState.h"
+#include "ksplayer/characters/characterGame.h"
+#include "ksplayer/gameControl.h"
 #include "ksplayer/managedObject.h"
-#include "ksplayer/sceneEvth.h"
+#include "ksplayer/scenes/interactionState.h"
+#include "ksplayer/scenes/sceneEvth.h"
 
 class TTestGameControl : public TGameControl {
  public:

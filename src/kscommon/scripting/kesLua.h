@@ -13,7 +13,7 @@
 // mode, errors are logged, and the Lua stack is left as it was found.
 //
 // For the shell: InitLua(project, userDir) once the project exists (before
-// any script runs), RunDefinitionScripts (ksplayer/scripting/scriptingutils.h)
+// any script runs), RunDefinitionScripts (ksplayer/scriptingutils.h)
 // after the game is loaded, CloseLua at shutdown before the project is
 // deleted (closing collects every object value, which releases its object).
 #pragma once

@@ -4,9 +4,9 @@
 #include <algorithm>
 
 #include "graphicslib/picture.h"
+#include "ksplayer/animations/animationGame.h"
+#include "ksplayer/interfaces/itemGame.h"
 #include "kstables/gameXmlNames.h"
-#include "ksplayer/animationGame.h"
-#include "ksplayer/itemGame.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "baselib/geometry.h"
 #include "datastruct/objecthandle.h"
 #include "graphicslib/paint_control.h"
-#include "ksplayer/animationOwner.h"
+#include "ksplayer/animations/animationOwner.h"
 
 class TGAnimation;
 class TGItem;

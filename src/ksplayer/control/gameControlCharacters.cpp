@@ -3,13 +3,13 @@
 // current one changed, their walking sounds placed in the view.
 #include <algorithm>
 
+#include "ksplayer/characters/characterEvth.h"
+#include "ksplayer/control/gameControlEvth.h"
+#include "ksplayer/interfaces/interfaceGame.h"
+#include "ksplayer/scenes/sceneEvth.h"
 #include "kstables/gameXmlNames.h"
 #include "kstables/kestrovaneGame.h"
 #include "kstables/tableIds.h"
-#include "ksplayer/characterEvth.h"
-#include "ksplayer/control/gameControlEvth.h"
-#include "ksplayer/interfaceGame.h"
-#include "ksplayer/sceneEvth.h"
 #include "mmedialib/soundInterface.h"
 
 using namespace xmlname;

@@ -4,12 +4,12 @@
 // cursor while it runs. Also the active command taken back from the current
 // character's interfaces, which a dialog's end returns the cursor to.
 #include "datastruct/datagrp.h"
-#include "kstables/gameXmlNames.h"
-#include "kstables/kestrovaneGame.h"
-#include "ksplayer/characterGame.h"
+#include "ksplayer/characters/characterGame.h"
 #include "ksplayer/control/cursorControl.h"
 #include "ksplayer/control/gameControlEvth.h"
-#include "ksplayer/dialogArea.h"
+#include "ksplayer/interfaces/dialogArea.h"
+#include "kstables/gameXmlNames.h"
+#include "kstables/kestrovaneGame.h"
 
 using namespace xmlname;
 

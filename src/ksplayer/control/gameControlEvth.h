@@ -28,8 +28,8 @@
 
 #include "baselib/stopwatch.h"
 #include "datastruct/eventhandler.h"
-#include "ksplayer/control/gameControl.h"
 #include "ksplayer/control/keyActions.h"
+#include "ksplayer/gameControl.h"
 
 class TCursorControl;
 class TDialogArea;

@@ -5,15 +5,15 @@
 #include <algorithm>
 
 #include "datastruct/datagrp.h"
-#include "kstables/gameXmlNames.h"
-#include "kstables/kestrovaneGame.h"
-#include "ksplayer/actionGame.h"
+#include "ksplayer/actions/actionGame.h"
 #include "ksplayer/control/cursorControl.h"
 #include "ksplayer/control/gameControlEvth.h"
-#include "ksplayer/dialogArea.h"
-#include "ksplayer/interactionState.h"
+#include "ksplayer/interfaces/dialogArea.h"
 #include "ksplayer/runningGame.h"
-#include "ksplayer/sceneEvth.h"
+#include "ksplayer/scenes/interactionState.h"
+#include "ksplayer/scenes/sceneEvth.h"
+#include "kstables/gameXmlNames.h"
+#include "kstables/kestrovaneGame.h"
 
 using namespace xmlname;
 

@@ -6,15 +6,15 @@
 #include <algorithm>
 
 #include "datastruct/datagrp.h"
+#include "ksplayer/control/gameControlEvth.h"
+#include "ksplayer/control/interfaceDocking.h"
+#include "ksplayer/interfaces/buttonGame.h"
+#include "ksplayer/interfaces/interfaceEvth.h"
+#include "ksplayer/interfaces/itemGame.h"
+#include "ksplayer/scenes/interactionState.h"
+#include "ksplayer/scenes/sceneEvth.h"
 #include "kstables/gameXmlNames.h"
 #include "kstables/kestrovaneGame.h"
-#include "ksplayer/control/gameControlEvth.h"
-#include "ksplayer/buttonGame.h"
-#include "ksplayer/control/interfaceDocking.h"
-#include "ksplayer/interactionState.h"
-#include "ksplayer/interfaceEvth.h"
-#include "ksplayer/sceneEvth.h"
-#include "ksplayer/itemGame.h"
 
 using namespace xmlname;
 

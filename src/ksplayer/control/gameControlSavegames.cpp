@@ -7,14 +7,14 @@
 // list), -2 the one under the mouse. The start-up option "-s N" names menu
 // savegame N instead and loads it through LoadSavegame.
 #include "baselib/log.h"
+#include "ksplayer/control/gameControlEvth.h"
+#include "ksplayer/savegames/savegameDirectory.h"
+#include "ksplayer/savegames/savegameManaged.h"
+#include "ksplayer/savegames/savegameState.h"
+#include "ksplayer/scenes/sceneEvth.h"
 #include "kstables/gameXmlNames.h"
 #include "kstables/kestrovaneGame.h"
 #include "kstables/tableIds.h"
-#include "ksplayer/control/gameControlEvth.h"
-#include "ksplayer/savegameDirectory.h"
-#include "ksplayer/savegameManaged.h"
-#include "ksplayer/savegameState.h"
-#include "ksplayer/sceneEvth.h"
 
 namespace {
 

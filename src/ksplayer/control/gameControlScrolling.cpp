@@ -3,12 +3,12 @@
 // view's border, and the jump that centres the view on the character. The
 // arithmetic is viewScrolling.h's; here are its inputs and where the results
 // go.
-#include "kstables/gameXmlNames.h"
-#include "kstables/kestrovaneGame.h"
-#include "ksplayer/characterGame.h"
+#include "ksplayer/characters/characterGame.h"
 #include "ksplayer/control/gameControlEvth.h"
 #include "ksplayer/control/viewScrolling.h"
-#include "ksplayer/sceneEvth.h"
+#include "ksplayer/scenes/sceneEvth.h"
+#include "kstables/gameXmlNames.h"
+#include "kstables/kestrovaneGame.h"
 
 using namespace xmlname;
 

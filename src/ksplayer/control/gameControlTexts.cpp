@@ -5,15 +5,15 @@
 #include <algorithm>
 
 #include "graphicslib/paint_control.h"
+#include "ksplayer/characters/characterGame.h"
+#include "ksplayer/control/gameControlEvth.h"
+#include "ksplayer/managedObject.h"
+#include "ksplayer/scenes/sceneEvth.h"
+#include "ksplayer/texts/textEvth.h"
 #include "kstables/gameXmlNames.h"
 #include "kstables/isInTable.h"
 #include "kstables/kestrovaneGame.h"
 #include "kstables/tableIds.h"
-#include "ksplayer/characterGame.h"
-#include "ksplayer/control/gameControlEvth.h"
-#include "ksplayer/managedObject.h"
-#include "ksplayer/sceneEvth.h"
-#include "ksplayer/textEvth.h"
 
 using namespace xmlname;
 

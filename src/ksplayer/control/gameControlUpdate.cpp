@@ -8,13 +8,13 @@
 #include "graphicslib/sprite_cache.h"
 #include "kscommon/scripting/argValue.h"
 #include "kscommon/scripting/scriptServices.h"
-#include "ksplayer/actionGame.h"
-#include "ksplayer/animationGame.h"
+#include "ksplayer/actions/actionGame.h"
+#include "ksplayer/animations/animationGame.h"
 #include "ksplayer/control/cursorControl.h"
 #include "ksplayer/control/gameControlEvth.h"
-#include "ksplayer/dialogArea.h"
-#include "ksplayer/interactionState.h"
-#include "ksplayer/sceneEvth.h"
+#include "ksplayer/interfaces/dialogArea.h"
+#include "ksplayer/scenes/interactionState.h"
+#include "ksplayer/scenes/sceneEvth.h"
 #include "mmedialib/soundInterface.h"
 
 void THGameControl::Update() {

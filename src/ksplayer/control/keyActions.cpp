@@ -1,8 +1,8 @@
 // Key bindings and their blocking rules.
 #include "ksplayer/control/keyActions.h"
 
+#include "ksplayer/actions/actionCommandTable.h"
 #include "kstables/gameXmlNames.h"
-#include "ksplayer/actionCommandTable.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Layout and drawing of the loading screen.
 #include "ksplayer/control/loadingControl.h"
 
-#include "ksplayer/control/loadingScreenInfo.h"
+#include "ksplayer/loadingScreenInfo.h"
 #include "mmedialib/soundInterface.h"
 
 int FloorHalf(int value) { return value >= 0 ? value / 2 : -((-value + 1) / 2); }

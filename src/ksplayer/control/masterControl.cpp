@@ -1,6 +1,6 @@
 // The master control's frame, signals, mouse dispatch, edge scrolling,
 // quake and loading screen.
-#include "ksplayer/control/masterControl.h"
+#include "ksplayer/masterControl.h"
 
 #include <algorithm>
 

@@ -5,9 +5,9 @@
 #include "baselib/geometry.h"
 #include "datastruct/kestrovane.h"
 #include "kscommon/fontManager.h"
+#include "ksplayer/animations/animationGame.h"
+#include "ksplayer/masterControl.h"
 #include "kstables/gameXmlNames.h"
-#include "ksplayer/animationGame.h"
-#include "ksplayer/control/masterControl.h"
 
 namespace {
 

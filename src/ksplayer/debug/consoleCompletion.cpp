@@ -3,13 +3,13 @@
 #include <algorithm>
 
 #include "datastruct/kestrovane.h"
-#include "kstables/gameXmlNames.h"
-#include "kstables/sortByName.h"
-#include "kstables/tableIds.h"
-#include "ksplayer/animationGame.h"
+#include "ksplayer/animations/animationGame.h"
 #include "ksplayer/debug/console.h"
 #include "ksplayer/debug/consoleGameLink.h"
 #include "ksplayer/debug/consoleLanguage.h"
+#include "kstables/gameXmlNames.h"
+#include "kstables/sortByName.h"
+#include "kstables/tableIds.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include "graphicslib/graphics_interface.h"
 #include "kscommon/fontManager.h"
 #include "kscommon/textLayout.h"
-#include "ksplayer/animationGame.h"
-#include "ksplayer/control/masterControl.h"
+#include "ksplayer/animations/animationGame.h"
 #include "ksplayer/debug/console.h"
 #include "ksplayer/debug/memoryChart.h"
+#include "ksplayer/masterControl.h"
 
 namespace {
 

@@ -3,11 +3,11 @@
 // the scene calls answer false, and the commands that need them say so.
 #include "ksplayer/debug/consoleGameLink.h"
 
-#include "kstables/gameXmlNames.h"
 #include "datastruct/kestrovane.h"
-#include "ksplayer/actionGame.h"
-#include "ksplayer/control/gameControl.h"
-#include "ksplayer/sceneEvth.h"
+#include "ksplayer/actions/actionGame.h"
+#include "ksplayer/gameControl.h"
+#include "ksplayer/scenes/sceneEvth.h"
+#include "kstables/gameXmlNames.h"
 
 namespace consolegame {
 

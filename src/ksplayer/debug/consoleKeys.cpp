@@ -8,7 +8,7 @@
 #include "baselib/composedfileManager.h"
 #include "graphicslib/graphics_instance.h"
 #include "graphicslib/graphics_interface.h"
-#include "ksplayer/animationGame.h"
+#include "ksplayer/animations/animationGame.h"
 #include "ksplayer/debug/console.h"
 #include "ksplayer/debug/consoleLanguage.h"
 

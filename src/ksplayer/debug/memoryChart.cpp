@@ -10,9 +10,9 @@
 #include "kscommon/fontManager.h"
 #include "kscommon/scripting/scriptServices.h"
 #include "kscommon/textLayout.h"
-#include "ksplayer/actionGame.h"
-#include "ksplayer/control/masterControl.h"
+#include "ksplayer/actions/actionGame.h"
 #include "ksplayer/debug/memoryStatistics.h"
+#include "ksplayer/masterControl.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include "graphicslib/graphics_instance.h"
 #include "graphicslib/graphics_interface.h"
-#include "ksplayer/control/gameControl.h"
+#include "ksplayer/gameControl.h"
 #include "ksplayer/main/inputFeed.h"
 #include "ksplayer/main/staticSetup.h"
 #include "mmedialib/soundInterface.h"

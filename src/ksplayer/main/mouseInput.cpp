@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "ksplayer/control/masterControl.h"
+#include "ksplayer/masterControl.h"
 
 bool TMouseInput::Move(const TPoint& windowPosition, const TRect& viewport, const TSize& gameSize,
                        TPoint& pointerTarget) {

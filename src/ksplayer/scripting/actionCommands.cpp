@@ -3,9 +3,9 @@
 // animation machinery and get the active object that stands for the run.
 // An object argument may be an object value, an object path or an id text;
 // one that names nothing is refused by the parser.
-#include "ksplayer/actionGame.h"
-#include "ksplayer/animationGame.h"
-#include "ksplayer/animationObject.h"
+#include "ksplayer/actions/actionGame.h"
+#include "ksplayer/animations/animationGame.h"
+#include "ksplayer/animations/animationObject.h"
 #include "ksplayer/scripting/playerCommandList.h"
 
 namespace {

@@ -11,13 +11,13 @@
 
 #include "baselib/log.h"
 #include "kscommon/scripting/kesLua.h"
-#include "ksplayer/animationGame.h"
-#include "ksplayer/characterGame.h"
-#include "ksplayer/control/gameControl.h"
-#include "ksplayer/interactionState.h"
+#include "ksplayer/animations/animationGame.h"
+#include "ksplayer/characters/characterGame.h"
+#include "ksplayer/gameControl.h"
+#include "ksplayer/scenes/interactionState.h"
 #include "ksplayer/scripting/playerCommandList.h"
-#include "ksplayer/textGame.h"
 #include "ksplayer/scripting/scriptEventHandlers.h"
+#include "ksplayer/texts/textGame.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // (sound off, Steam missing), which the commands answer neutrally.
 #pragma once
 
-#include "ksplayer/control/gameControl.h"
+#include "ksplayer/gameControl.h"
 
 class TSoundInterface;
 class TSteamSDK;

@@ -7,7 +7,7 @@
 
 #include "baselib/log.h"
 #include "baselib/utf8string.h"
-#include "ksplayer/control/gameControl.h"
+#include "ksplayer/gameControl.h"
 #include "ksplayer/scripting/playerCommandList.h"
 #include "ksplayer/scripting/playerServices.h"
 #include "ksplayer/scripting/systemLanguage.h"

@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "ksplayer/control/masterControl.h"
+#include "ksplayer/masterControl.h"
 
 // Whether a name can be registered as a handler: the characters that
 // separate the parts of the saved string (";", ":", ",", "|") would make it

@@ -3,10 +3,10 @@
 
 #include "datastruct/kestrovane.h"
 #include "kscommon/scripting/scriptVariables.h"
-#include "ksplayer/animationGame.h"
-#include "ksplayer/control/gameControl.h"
+#include "ksplayer/animations/animationGame.h"
+#include "ksplayer/gameControl.h"
 #include "ksplayer/scripting/scriptEventHandlers.h"
-#include "ksplayer/textGame.h"
+#include "ksplayer/texts/textGame.h"
 #include "kstables/gameXmlNames.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include "graphicslib/graphics_interface.h"
 #include "graphicslib/picture.h"
 #include "kscommon/scripting/kesLua.h"
-#include "ksplayer/control/gameControl.h"
+#include "ksplayer/gameControl.h"
 #include "ksplayer/main/staticSetup.h"
 #include "ksplayer/scripting/playerCommandList.h"
 #include "kstables/gameXmlNames.h"

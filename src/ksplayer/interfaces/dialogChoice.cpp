@@ -1,0 +1,119 @@
+// The chosen line of a dialog: the dialog action that plays the exchange
+// and leads on, built in the game's GameDialogAction and started.
+//
+// The dialog action may still run when the next line is chosen (a dialog
+// started by it while it goes on). It is then left as it is, since the
+// interpreter walks its parts, and a new one is made; the replaced ones are
+// deleted once they no longer run, so the project does not fill up with them.
+#include "baselib/log.h"
+#include "datastruct/datagrp.h"
+#include "datastruct/kestrovane.h"
+#include "ksplayer/actions/actionCommandTable.h"
+#include "ksplayer/actions/actionGame.h"
+#include "ksplayer/gameControl.h"
+#include "ksplayer/interfaces/dialogArea.h"
+#include "kstables/gameXmlNames.h"
+#include "kstables/tableIds.h"
+#include "kstables/text.h"
+
+using namespace xmlname;
+
+namespace {
+
+// Every dialog part is made with its three texts, most of them left empty:
+// a text with nothing to say in the current language is taken as none.
+bool HasWords(const TObjectHandle& text) { return !text.IsNull() && !TTText(text).GetText().empty(); }
+
+bool Runs(const TObjectHandle& action) { return TGAction::FindRunningAction(action) != nullptr; }
+
+// A part created under the action, placed first (or last).
+TObjectHandle AddPart(TKestrovane& project, const TObjectHandle& action, int command, const TObjectHandle& link,
+                      const TObjectHandle& altLink, bool first) {
+  TObjectHandle part = project.CreateObject(eActionParts, action, ActionActionParts);
+  part.SetInt(ActionPartCommand, command, kWriteOnChange);
+  part.AddLink(ActionPartLink, link, true);
+  if (!altLink.IsNull()) part.AddLink(ActionPartAltLink, altLink, true);
+  part.Move(first ? 2 : 3);
+  return part;
+}
+
+}  // namespace
+
+bool HasAvailablePart(const TObjectHandle& dialog) {
+  TObjectList parts;
+  dialog.GetLinks(DialogDialogParts, 0, parts);
+  for (const TObjectHandle& part : parts)
+    if (part.GetBool(DialogPartAvailable)) return true;
+  return false;
+}
+
+TObjectHandle TDialogArea::MakeDialogAction(TKestrovane& project, const TObjectHandle& part) {
+  TObjectHandle game = project.GetGameObject();
+  const TObjectHandle previous = game.GetLink(GameDialogAction);
+  // A new action in the slot would delete the one there with its parts.
+  if (!previous.IsNull() && Runs(previous) && game.MoveOwnedChild(GameDialogAction, GameActions))
+    retiredActions_.push_back(previous);
+  const TObjectHandle linked = part.GetLink(DialogPartLinkedAction);
+  const TObjectHandle own = part.GetLink(DialogPartAction);
+  TObjectHandle action = game.GetLink(GameDialogAction);
+  if (!linked.IsNull()) {
+    action = project.CopyObject(linked, game, GameDialogAction);
+  } else if (!own.IsNull()) {
+    action = project.CopyObject(own, game, GameDialogAction);
+  } else if (action.IsNull()) {
+    action = project.CreateObject(eActions, game, GameDialogAction);
+  } else {
+    TObjectList parts;
+    action.GetLinks(ActionActionParts, 0, parts);
+    for (TObjectHandle& old : parts) old.Delete();
+  }
+  for (auto it = retiredActions_.begin(); it != retiredActions_.end();) {
+    if (!it->IsNull() && Runs(*it)) {
+      ++it;
+      continue;
+    }
+    it->Delete();
+    it = retiredActions_.erase(it);
+  }
+  return action;
+}
+
+void TDialogArea::ChoosePart(const TObjectHandle& chosen) {
+  TKestrovane* project = chosen.GetOwner();
+  if (!project) return;
+  TObjectHandle part = chosen;
+  const TObjectHandle owner = GetOwnerCharacter();
+  if (part.GetBool(DialogPartRemove)) part.SetBool(DialogPartAvailable, false, kWriteOnChange);
+
+  const TObjectHandle action = MakeDialogAction(*project, part);
+  TObjectList parts;
+  action.GetLinksSorted(ActionActionParts, parts);
+  const bool prepared = !parts.empty() && parts.front().GetLink(ActionPartLink) == part;
+  if (!prepared) {
+    // Each goes first: the line, then the answer, then the action's own parts.
+    const TObjectHandle answer = part.GetLink(DialogPartAnswerText);
+    if (HasWords(answer)) AddPart(*project, action, eCmdSayText, answer, owner, true);
+    const TObjectHandle said = part.GetLink(part.GetBool(DialogPartUseAltText) ? DialogPartAltText : DialogPartText);
+    if (HasWords(said)) AddPart(*project, action, eCmdSayText, said, character_, true);
+
+    const TObjectHandle next = part.GetLink(DialogPartNextDialog);
+    TObjectHandle following;
+    if (!next.IsNull() && HasAvailablePart(next)) {
+      following = next;
+    } else {
+      int kind = part.GetInt(DialogPartReturn);
+      if (kind == 0) {
+        if (HasAvailablePart(dialog_)) following = dialog_;
+        else kind = 1;  // nothing left here: up a level
+      }
+      if (kind == 1) {
+        const TObjectHandle upper = dialog_.GetParent().GetParent();
+        if (!upper.IsNull() && upper.GetObjectId().GetTableId() == eDialogs && HasAvailablePart(upper))
+          following = upper;
+      }
+    }
+    if (!following.IsNull()) AddPart(*project, action, eCmdStartDialog, following, {}, false);
+  }
+  TGAction::AddRunningAction(action);
+  if (TGameControl* control = GetGameControl()) control->EndDialog();
+}

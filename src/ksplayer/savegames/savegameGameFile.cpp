@@ -1,0 +1,64 @@
+// The game file of a savegame: reduced to a bare name, then checked in the
+// program directory before the game control may switch to it.
+#include "ksplayer/savegames/savegameGameFile.h"
+
+#include <algorithm>
+#include <cctype>
+#include <system_error>
+
+#include "baselib/composedentry.h"
+#include "baselib/composedfile.h"
+#include "baselib/composedfileManager.h"
+#include "baselib/containerPasswords.h"
+#include "baselib/log.h"
+
+namespace {
+
+bool IsProjectFile(const std::filesystem::path& file) {
+  std::string extension = FileExtension(file.string());
+  std::transform(extension.begin(), extension.end(), extension.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return extension == "kpf" || extension == "kpx";
+}
+
+TSavegameGame Refuse(const std::filesystem::path& savegameFile, const std::string& storedName, const char* why,
+                     std::string& message) {
+  message = "The savegame '" + savegameFile.filename().string() + "' belongs to the game file '" + storedName +
+            "', which " + why + ". The savegame is not loaded.";
+  LOG_ERR("%s", message.c_str());
+  return TSavegameGame::eRefused;
+}
+
+}  // namespace
+
+std::string BareGameFileName(const std::string& storedPath) {
+  const size_t separator = storedPath.find_last_of("/\\");
+  std::string name = separator == std::string::npos ? storedPath : storedPath.substr(separator + 1);
+  if (name == "." || name == "..") name.clear();
+  return name;
+}
+
+TSavegameGame CheckSavegameGameFile(const std::filesystem::path& savegameFile, const std::string& storedName,
+                                    const std::filesystem::path& runningGame,
+                                    const std::filesystem::path& programDirectory, std::filesystem::path& otherGame,
+                                    std::string& message) {
+  otherGame.clear();
+  message.clear();
+  const std::string name = BareGameFileName(storedName);
+  if (name.empty() || name == BareGameFileName(runningGame.string())) return TSavegameGame::eRunningGame;
+
+  const std::filesystem::path candidate = programDirectory / name;
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(candidate, error))
+    return Refuse(savegameFile, name, "is not in the program directory", message);
+  if (TComposedFileManager::IsContainerGameFile(candidate)) {
+    // Opened on its own: the running game's containers stay as they are.
+    TComposedFile container;
+    if (!container.Open(candidate, TContainerPasswords::GameData(), -1) || container.GetEntryCount() == 0)
+      return Refuse(savegameFile, name, "does not open as a game file", message);
+  } else if (!IsProjectFile(candidate)) {
+    return Refuse(savegameFile, name, "is not a game file", message);
+  }
+  otherGame = candidate;
+  return TSavegameGame::eOtherGame;
+}

@@ -1,0 +1,46 @@
+// Writing and reading the game state entry of savegame containers.
+#include "ksplayer/savegames/savegameState.h"
+
+#include "baselib/composedfileManager.h"
+#include "baselib/containerPasswords.h"
+#include "baselib/log.h"
+#include "baselib/xmlStringWriter.h"
+#include "ksplayer/savegames/savegameManaged.h"
+#include "kstables/kestrovaneGame.h"
+
+const char* const kSavegameStateEntry = "kst_savedata.xml#g#-01#00000#";
+
+std::string MakeSavegameStateName(int slot) { return "kst_savedata" + std::to_string(slot) + ".xml"; }
+
+std::string MakeSavegameThumbnailName(int slot) { return "kst_savepic" + std::to_string(slot) + ".webp"; }
+
+std::string MakeSavegameThumbnailEntry(int slot) { return MakeSavegameThumbnailName(slot) + "#g#-01#00001#"; }
+
+bool WriteSavegame(TKestrovane& project, TMSavegame& savegame) {
+  TXMLStringWriter writer;
+  writer.SetFileName(MakeSavegameStateName(savegame.GetSlot()));
+  if (!project.SaveToWriter(writer)) {
+    LOG_ERR("SaveGame: the game state for '%s' could not be built.", savegame.GetFileName().c_str());
+    return false;
+  }
+  return savegame.SaveGame(writer);
+}
+
+bool ReadSavegameState(TKestrovaneGame& project, const std::filesystem::path& file) {
+  if (!TComposedFileManager::OpenSavegameContainer(file, TContainerPasswords::Savegame())) {
+    LOG_ERR("The savegame '%s' cannot be opened.", file.c_str());
+    return false;
+  }
+  if (!project.LoadSavegame(kSavegameStateEntry, TContainerPasswords::Savegame())) {
+    LOG_ERR("The game state of the savegame '%s' cannot be loaded.", file.c_str());
+    return false;
+  }
+  return true;
+}
+
+bool IsSavegameStateLoadable(const std::filesystem::path& file) {
+  TKestrovaneGame state;
+  if (state.LoadSavegame(kSavegameStateEntry, TContainerPasswords::Savegame())) return true;
+  LOG_ERR("The game state of the savegame '%s' cannot be loaded.", file.c_str());
+  return false;
+}

@@ -1,0 +1,370 @@
+// The game control's loading and start: game files of every kind, the set-up
+// of a loaded game (characters, cursors, fonts, key bindings, language,
+// definition scripts, the start action), the games that cannot start, and
+// replacing the running game by another game file.
+#include <gtest/gtest.h>
+#include <lua.hpp>
+
+#include <filesystem>
+#include <fstream>
+
+#include "baselib/composedfileManager.h"
+#include "kscommon/fontManager.h"
+#include "kscommon/scripting/kesLua.h"
+#include "ksplayer/actions/actionCommandTable.h"
+#include "ksplayer/actions/actionGame.h"
+#include "ksplayer/characters/characterGame.h"
+#include "ksplayer/control/cursorControl.h"
+#include "ksplayer/control/gameScripting.h"
+#include "ksplayer/demo/demoGameFile.h"
+#include "kstables/text.h"
+#include "testGame.h"
+#include "testsupport/log_capture.h"
+#include "testsupport/recording_scripts.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace xmlname;
+
+class GameControlLoad : public ::testing::Test {
+ protected:
+  ~GameControlLoad() override {
+    TGAction::DeleteAllRunningActions();
+    TComposedFileManager::CloseAll();
+  }
+  TTestGame game;
+  TGameControlRun run;
+};
+
+TEST_F(GameControlLoad, ASmallGameIsSetUpForPlay) {
+  TObjectHandle cursor = game.project.Cursor("Arrow");
+  game.project.Animation(cursor, CursorActiveAnimation, "lit", game.project.Frames({"lit"}), 100, 1);
+  game.project.Animation(cursor, CursorInactiveAnimation, "dim", game.project.Frames({"dim"}), 100, 1);
+  TObjectHandle walk = game.project.game.CreateObject(eInterfaces, game.project.gameObject, GameInterfaces);
+  TObjectHandle walkButton = game.project.game.CreateObject(eButtons, walk, InterfaceButtons);
+  walkButton.AddLink(ButtonCursor, cursor, false);
+  game.project.game.CreateObject(eFonts, game.project.gameObject, GameFontLinks);
+  TObjectHandle quit = game.project.Action("Quit");
+  quit.SetInt(ActionExecutionType, 'q', kWriteOnChange);
+  game.project.gameObject.SetInt(GameScrollSpeed, 250, kWriteOnChange);
+  TRecordingScripts scripts;
+  TObjectHandle definition = game.project.game.CreateObject(eScripts, game.project.gameObject, GameScriptLinks);
+  definition.SetName(TUtf8String("Setup"));
+  definition.SetInt(ScriptType, 1, kWriteOnChange);
+  definition.SetString(ScriptScript, "a = 1<br/>b = 2", kWriteOnChange);
+
+  ASSERT_TRUE(run.Load(game.Write()));
+  const TObjectHandle gameObject = run.GameObject();
+  EXPECT_EQ(gameObject.GetLink(GameCurrentCharacter).GetName().CStr(), std::string("Hero"));
+  EXPECT_EQ(gameObject.GetLink(GameScrollCharacter).GetName().CStr(), std::string("Hero"));
+  EXPECT_EQ(gameObject.GetLink(GameCurrentScene).GetName().CStr(), std::string("Scene"));
+  EXPECT_TRUE(gameObject.GetBool(GameScrollCenterCharacter));
+  ASSERT_EQ(run.control->GetKeyActions().size(), 1u);
+  EXPECT_EQ(run.control->GetKeyActions()[0].keyCode, 'q');
+  EXPECT_EQ(run.control->GetFontManager()->GetFontCount(), 1);
+  ASSERT_EQ(run.control->GetCursorControl()->GetEntries().size(), 1u);
+  EXPECT_EQ(run.control->GetCursorControl()->GetEntries()[0]->commandIds,
+            std::vector<int>{walkButton.GetObjectId().GetObjectId()});
+  EXPECT_EQ(scripts.calls, std::vector<std::string>{"run a = 1\nb = 2"});
+  EXPECT_FLOAT_EQ(run.control->GetScrollSpeed(), 0.25f) << "pixels per millisecond";
+  EXPECT_EQ(run.control->GetGamePath(), game.project.Dir() / "game.kpf");
+  EXPECT_EQ(fs::current_path(), game.project.Dir());
+}
+
+TEST_F(GameControlLoad, GamesThatCannotStartSayWhy) {
+  // The loader itself refuses scenes without a first character; a game
+  // without scenes reaches the set-up, which needs a character to start with.
+  struct TCase {
+    const char* what;
+    bool keepScene;
+    bool keepHero;
+    std::vector<const char*> errors;
+  };
+  const std::vector<TCase> cases = {
+      {"no scene, no character", false, false,
+       {"There must be at least one character for a valid game.", "Failed to initialize game."}},
+      {"no scene, no first character", false, true,
+       {"An active character must be defined for a valid game.", "Failed to initialize game."}},
+      {"a scene without a first character", true, true,
+       {"The game must have one character activated as first character in the game settings",
+        "Error loading game data from file"}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    TTestGame spoilt;
+    spoilt.project.gameObject.ClearLink(GameFirstCharacter, false);
+    if (!c.keepHero) spoilt.project.game.DeleteObject(spoilt.hero);
+    if (!c.keepScene) spoilt.project.game.DeleteObject(spoilt.project.scene);
+    TGameControlRun fresh;
+    TLogCapture log;
+    EXPECT_FALSE(fresh.Load(spoilt.Write()));
+    for (const char* error : c.errors) EXPECT_TRUE(log.HasError(error)) << error;
+  }
+}
+
+TEST_F(GameControlLoad, MissingAndDamagedFilesDoNotLoad) {
+  std::string path = (game.project.Dir() / "nothing.kpf").string(), password;
+  EXPECT_FALSE(run.control->PreLoad(path, password, false));
+  std::string empty;
+  EXPECT_FALSE(run.control->PreLoad(empty, password, false));
+  const fs::path damaged = game.project.Dir() / "damaged.kes";
+  std::ofstream(damaged) << "KES3 but nothing after";
+  path = damaged.string();
+  EXPECT_FALSE(run.control->PreLoad(path, password, false));
+}
+
+TEST_F(GameControlLoad, ContainerExtensionsAreMatchedWithoutRegardToCase) {
+  const fs::path capitals = game.project.Dir() / "DEMO.KES";
+  fs::copy_file(kDemoGame, capitals);
+  std::string path = capitals.string(), password;
+  ASSERT_TRUE(run.control->PreLoad(path, password, false));
+  const int entries = TComposedFileManager::GetMainContainer().GetEntryCount();
+  char tail[32];
+  std::snprintf(tail, sizeof tail, "#k#-01#%05d#", entries - 1);
+  EXPECT_EQ(path, capitals.string() + tail) << "the project is the container's last entry";
+  EXPECT_FALSE(password.empty());
+  ASSERT_TRUE(run.control->LoadAndInitGame(path, password, "", false));
+  EXPECT_EQ(run.GameObject().GetString(GameGameName), "The Garden Key");
+}
+
+TEST_F(GameControlLoad, TheLanguageIsChosenByNameElseTheFirst) {
+  TObjectHandle english = game.project.gameObject.GetLink(GameStandardLanguage);
+  english.SetName(TUtf8String("English"));
+  TObjectHandle german = game.project.game.CreateObject(eLanguages, game.project.gameObject, GameLanguages);
+  german.SetName(TUtf8String("Deutsch"));
+  const fs::path file = game.Write();
+  struct TCase {
+    const char* asked;
+    const char* chosen;
+  };
+  for (const TCase& c : {TCase{"Deutsch", "Deutsch"}, TCase{"", "English"}, TCase{"Klingon", "English"}}) {
+    SCOPED_TRACE(c.asked);
+    TGameControlRun fresh;
+    std::string path = file.string(), password;
+    ASSERT_TRUE(fresh.control->PreLoad(path, password, false));
+    ASSERT_TRUE(fresh.control->LoadAndInitGame(path, password, c.asked, false));
+    TObjectHandle chosen;
+    ASSERT_TRUE(fresh.control->GetGameData()->FindObjectByName(c.chosen, eLanguages, &chosen));
+    EXPECT_EQ(GetTextLanguageId(), chosen.GetObjectId().GetObjectId());
+  }
+}
+
+TEST_F(GameControlLoad, TheStartActionRunsItsFirstStepAtOnce) {
+  TObjectHandle start = game.project.Action("Start");
+  TObjectHandle flag = game.project.game.CreateObject(eConditions, game.project.scene, SceneConditions);
+  TObjectHandle part = game.project.game.CreateObject(eActionParts, start, ActionActionParts);
+  part.SetInt(ActionPartCommand, eCmdSetCondition, kWriteOnChange);
+  part.AddLink(ActionPartLink, flag, false);
+  part.SetInt(ActionPartInt, 0, kWriteOnChange);  // 0 sets it
+  game.project.gameObject.AddLink(GameStartAction, start, false);
+  ASSERT_TRUE(run.Start(game.Write()));
+  TObjectHandle loaded;
+  ASSERT_TRUE(run.control->GetGameData()->GetObject(flag.GetObjectId(), &loaded, false));
+  EXPECT_TRUE(loaded.GetBool(ConditionValue));
+  EXPECT_EQ(run.sound->CallsStartingWith("stop all").size(), 1u) << "showing the scene silences the game";
+}
+
+// The game's loading screen: a picture of its own size, so its draws are
+// told apart from everything else.
+constexpr int kLoadingWidth = 96;
+constexpr int kLoadingHeight = 64;
+
+std::string GiveLoadingScreen(TTestGame& game, const std::string& name) {
+  const std::string picture = game.project.Picture(name, kLoadingWidth, kLoadingHeight);
+  TObjectHandle loading = game.project.gameObject.GetLink(GameLoading);
+  loading.SetSprite(LoadingSprite, TSprite(fs::path(picture)), kWriteOnChange);
+  return picture;
+}
+
+int LoadingScreenDraws(const TRecordingGraphics& graphics) {
+  int draws = 0;
+  for (const TRecordingGraphics::TDraw& draw : graphics.Sprites())
+    draws += draw.dest.width == kLoadingWidth && draw.dest.height == kLoadingHeight;
+  return draws;
+}
+
+// Whether the picture's texture is in the sprite cache with no picture
+// holding it (the statistics list idle entries before the used ones).
+bool IsCachedAndIdle(const TGraphicsInterface& renderer, const std::string& picture) {
+  std::vector<std::string> lines;
+  renderer.GetSpriteCacheStatistics(lines);
+  bool inUsedSection = false;
+  for (const std::string& line : lines) {
+    if (line == "Sprites which are currently used:") inUsedSection = true;
+    if (line.rfind(picture + "_", 0) == 0) return !inUsedSection;
+  }
+  return false;
+}
+
+// Nothing draws the loading screen after the load, and a cache clear (a
+// replaced game) must find no picture of it holding a texture.
+TEST_F(GameControlLoad, OnceTheGameIsLoadedTheLoadingScreenHoldsNoPicture) {
+  const std::string picture = GiveLoadingScreen(game, "loading");
+  std::string path = game.Write().string(), password;
+  ASSERT_TRUE(run.control->PreLoad(path, password, true));
+  ASSERT_TRUE(run.control->LoadAndInitGame(path, password, "", true));
+  EXPECT_GT(LoadingScreenDraws(run.graphics), 0) << "the loading screen was shown";
+  EXPECT_TRUE(IsCachedAndIdle(run.graphics, picture));
+}
+
+// Replacing the running game.
+class GameControlReplace : public GameControlLoad {
+ protected:
+  void SetUp() override {
+    game.project.gameObject.SetString(GameGameName, "First", kWriteOnChange);
+    ASSERT_TRUE(run.Load(game.Write("first.kpf")));
+    other.project.gameObject.SetString(GameGameName, "Second", kWriteOnChange);
+    TObjectHandle quit = other.project.Action("Quit");
+    quit.SetInt(ActionExecutionType, 'x', kWriteOnChange);
+    second = other.Write("second.kpf");
+  }
+  std::string RunningName() const { return run.GameObject().GetString(GameGameName); }
+
+  TTestGame other;
+  fs::path second;
+};
+
+TEST_F(GameControlReplace, AnAbsoluteNameOpensThatGame) {
+  const TKestrovane* before = run.control->GetGameData();
+  ASSERT_TRUE(run.control->ReplaceGame(second, false));
+  EXPECT_EQ(RunningName(), "Second");
+  EXPECT_NE(run.control->GetGameData(), before);
+  EXPECT_EQ(run.control->GetGamePath(), second);
+  ASSERT_EQ(run.control->GetKeyActions().size(), 1u);
+  EXPECT_EQ(run.control->GetKeyActions()[0].keyCode, 'x');
+  // The new game's field reactions are on.
+  run.GameObject().SetInt(GameScrollSpeed, 500, kWriteNotify);
+  EXPECT_FLOAT_EQ(run.control->GetScrollSpeed(), 0.5f);
+}
+
+TEST_F(GameControlReplace, AGameThatDoesNotLoadLeavesTheRunningGameAsItWas) {
+  TLogCapture log;
+  EXPECT_FALSE(run.control->ReplaceGame(game.project.Dir() / "missing.kpf", true));
+  EXPECT_TRUE(log.HasError("game file does not exists"));
+
+  const fs::path damaged = game.project.Dir() / "damaged.kpf";
+  std::ofstream(damaged) << "<KestrovaneAdventure><broken";
+  const TKestrovane* before = run.control->GetGameData();
+  EXPECT_FALSE(run.control->ReplaceGame(damaged, true));
+  EXPECT_TRUE(log.HasError("The game cannot be replaced by"));
+  EXPECT_EQ(run.control->GetGameData(), before);
+  EXPECT_EQ(RunningName(), "First");
+  EXPECT_EQ(run.control->GetGamePath(), game.project.Dir() / "first.kpf");
+
+  // A game that loads but cannot start is refused the same way.
+  TTestGame heroless;
+  heroless.project.gameObject.ClearLink(GameFirstCharacter, false);
+  heroless.project.game.DeleteObject(heroless.project.scene);
+  EXPECT_FALSE(run.control->ReplaceGame(heroless.Write(), true));
+  EXPECT_TRUE(log.HasError("An active character must be defined for a valid game."));
+  EXPECT_EQ(RunningName(), "First");
+}
+
+// A script's request waits for the next frame: the script runs inside the
+// frame that the replacement would tear down.
+int ReplaceFromScript(lua_State* L) {
+  const bool accepted = GetGameControl()->ReplaceGame(lua_tostring(L, 1), false);
+  lua_pushboolean(L, accepted);
+  return 1;
+}
+
+TEST_F(GameControlReplace, AReplacementAskedForDuringAFrameHappensAtTheNextFrame) {
+  InitLua(*run.control->GetGameData(), "");
+  lua_register(GetLuaState(), "replaceWith", &ReplaceFromScript);
+  ASSERT_TRUE(LuaDoString("function onFrame() accepted = replaceWith('" + second.string() + "') end"));
+  run.control->AddMainLoopHandler("onFrame");
+  run.Frame(20);
+  EXPECT_EQ(RunningName(), "First") << "not inside the frame that asked";
+  ASSERT_TRUE(LuaDoString("assert(accepted == true)"));
+  run.Frame(20);
+  EXPECT_EQ(RunningName(), "Second");
+  CloseLua();
+}
+
+// Also outside a frame: closing the script state under the running script
+// would pull the ground from under it. The replacing game's state comes with
+// the player's commands again, and no hook naming an old game's function.
+TEST_F(GameControlReplace, AScriptsReplacementWaitsUntilNoScriptRunsAndTheNewStateHasTheCommands) {
+  OpenScriptState(*run.control->GetGameData());
+  ASSERT_TRUE(LuaDoString("registerHookFunction('getCharacterAnimationIndex', 'pick')"));
+  ASSERT_EQ(TGCharacter::GetAnimationIndexHook(), "pick");
+  ASSERT_TRUE(LuaDoString("answers = select('#', ReplaceGame('" + second.string() + "'))"));
+  EXPECT_EQ(RunningName(), "First");
+  ASSERT_TRUE(LuaDoString("assert(answers == 0)"));
+  run.Frame(20);
+  EXPECT_EQ(RunningName(), "Second");
+  EXPECT_EQ(GetScriptProject(), run.control->GetGameData());
+  EXPECT_TRUE(LuaDoString("assert(type(ReplaceGame) == 'function' and type(getObject) == 'function')"));
+  EXPECT_EQ(TGCharacter::GetAnimationIndexHook(), "");
+  CloseScriptState();
+}
+
+// The loading screen shown again by a second replacement draws from
+// textures of its own: the first one's went with the sprite cache.
+TEST_F(GameControlReplace, AGameReplacedTwiceShowsItsLoadingScreenEachTime) {
+  GiveLoadingScreen(other, "second_loading");
+  second = other.Write("second.kpf");
+  for (int replacement = 1; replacement <= 2; ++replacement) {
+    SCOPED_TRACE(replacement);
+    run.graphics.Clear();
+    ASSERT_TRUE(run.control->ReplaceGame(second, true));
+    EXPECT_EQ(RunningName(), "Second");
+    EXPECT_GT(LoadingScreenDraws(run.graphics), 0);
+  }
+}
+
+int ReplaceFromScriptChecked(lua_State* L) {
+  lua_pushboolean(L, GetGameControl()->ReplaceGame(lua_tostring(L, 1), false));
+  return 1;
+}
+
+// A script asks for games inside a frame: the answer says whether the game
+// loaded, and what loaded then is what takes over at the next frame.
+TEST_F(GameControlReplace, TheAnswerSaysWhetherTheGameLoadedAndTheLoadedGameTakesOverAtTheNextFrame) {
+  InitLua(*run.control->GetGameData(), "");
+  lua_register(GetLuaState(), "replaceWith", &ReplaceFromScriptChecked);
+  const fs::path damaged = game.project.Dir() / "damaged.kpf";
+  std::ofstream(damaged) << "<KestrovaneAdventure><broken";
+  TTestGame heroless;
+  heroless.project.gameObject.ClearLink(GameFirstCharacter, false);
+  heroless.project.game.DeleteObject(heroless.project.scene);
+  const fs::path cannotStart = heroless.Write("heroless.kpf");
+  ASSERT_TRUE(LuaDoString("function onFrame() answers = {replaceWith('" + damaged.string() + "'), replaceWith('" +
+                          cannotStart.string() + "'), replaceWith('" + second.string() + "')} end"));
+  run.control->AddMainLoopHandler("onFrame");
+  run.Frame(20);
+  ASSERT_TRUE(LuaDoString("assert(answers[1] == false and answers[2] == false and answers[3] == true)"));
+  EXPECT_EQ(RunningName(), "First");
+
+  other.project.gameObject.SetString(GameGameName, "Changed since", kWriteOnChange);
+  other.Write("second.kpf");
+  run.Frame(20);
+  EXPECT_EQ(RunningName(), "Second");
+  CloseLua();
+}
+
+// Loading the new game opens its files; the running game plays on with its
+// own until the switch.
+TEST_F(GameControlReplace, UntilTheSwitchTheRunningGameKeepsItsFilesAndDirectory) {
+  InitLua(*run.control->GetGameData(), "");
+  lua_register(GetLuaState(), "replaceWith", &ReplaceFromScriptChecked);
+  const fs::path packed = other.project.Dir() / "packed.kes";
+  fs::copy_file(kDemoGame, packed);
+  ASSERT_TRUE(LuaDoString("function onFrame() answer = replaceWith('" + packed.string() + "') end"));
+  run.control->AddMainLoopHandler("onFrame");
+  run.Frame(20);
+  ASSERT_TRUE(LuaDoString("assert(answer == true)"));
+  EXPECT_EQ(RunningName(), "First");
+  EXPECT_FALSE(IsPackedGameFile()) << "the running editor project reads plain files";
+  EXPECT_EQ(fs::current_path(), game.project.Dir());
+
+  run.Frame(20);
+  EXPECT_EQ(RunningName(), "The Garden Key");
+  EXPECT_EQ(run.control->GetGamePath(), packed);
+  EXPECT_TRUE(IsPackedGameFile());
+  EXPECT_EQ(fs::current_path(), other.project.Dir());
+  CloseLua();
+}
+
+}  // namespace

@@ -1,0 +1,759 @@
+// The game control in the real player under Xvfb, driven by a scripted
+// session (KSPLAYER_INPUT_FEED, on the manual clock of KSPLAYER_FRAME_MS):
+// games that cannot start, a game file named in capitals, a key bound to
+// quitting, a key the window system has no code for, Escape ending a
+// cut-scene, a wide scene scrolling with the pointer at its edge, a docked
+// interface taking its room from the scene, a dialog line chosen with a
+// click, a shown text standing for its time, clicks right after a faded
+// scene change and while a line shows, a game saved in one run coming back
+// in the next through the start-up's "-s", a damaged savegame leaving the
+// game as it was, FIFOs where files are read (the game file, the savegame of
+// "-s", the target of ReplaceGame) failing as files that cannot be opened
+// instead of blocking the run, and the demo played by mouse from the study
+// to the end of its story.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+#include "ksplayer/actions/actionCommandTable.h"
+#include "ksplayer/playerRun.h"
+#include "ksplayer/pngRead.h"
+#include "kstables/game.h"
+#include "testGame.h"
+#include "testsupport/action_builder.h"
+#include "testsupport/gl_test_window.h"
+#include "testsupport/savegame_file.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace xmlname;
+using ::testing::HasSubstr;
+
+const fs::path kDemoGame = fs::path(DEMO_DIR) / "demo.kes";
+constexpr int kFailed = 255;
+constexpr int kFrameMs = 20;
+
+bool HasDisplay() { return std::getenv("DISPLAY") != nullptr; }
+
+class GameControlProgram : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!HasDisplay()) GTEST_SKIP() << "the player needs a display; the program tests run under xvfb-run";
+    player.Setenv("KSPLAYER_FRAME_MS", std::to_string(kFrameMs));
+  }
+  // Plays the game with the session's commands; answers the exit status.
+  int Play(const fs::path& gameFile, const std::string& session, std::chrono::seconds timeout = std::chrono::seconds(60),
+           const std::vector<std::string>& options = {}) {
+    const fs::path feed = scratch.Path() / "session.txt";
+    std::ofstream(feed) << session;
+    player.Setenv("KSPLAYER_INPUT_FEED", feed.string());
+    std::vector<std::string> arguments = {"-w", "-lf", log.string()};
+    arguments.insert(arguments.end(), options.begin(), options.end());
+    arguments.push_back(gameFile.string());
+    player.Start(arguments);
+    return player.Wait(timeout);
+  }
+  // The bookmark a run saved becomes the menu savegame of that number (what
+  // "-s" loads); no bookmark of that number is left.
+  ::testing::AssertionResult BookmarkAsMenuSavegame(int number) {
+    const std::string bookmark = "bookmark0" + std::to_string(number) + ".dat";
+    for (const auto& entry : fs::recursive_directory_iterator(scratch.Path()))
+      if (entry.path().filename() == bookmark) {
+        fs::rename(entry.path(), entry.path().parent_path() / ("savegame0" + std::to_string(number) + ".dat"));
+        return ::testing::AssertionSuccess();
+      }
+    return ::testing::AssertionFailure() << "no " << bookmark << " was saved";
+  }
+  std::string Log() const { return ReadText(log); }
+
+  TScratchDir scratch;
+  TPlayerRun player{scratch.Path()};
+  fs::path log = scratch.Path() / "run.log";
+  TTestGame game;
+  TActionBuilder build{game.project};
+};
+
+TEST_F(GameControlProgram, GamesWithoutACharacterToStartWithEndWith255) {
+  struct TCase {
+    const char* what;
+    bool keepScene;
+    bool keepHero;
+    const char* message;
+  };
+  const std::vector<TCase> cases = {
+      {"no character", false, false, "Error: There must be at least one character for a valid game."},
+      {"no first character", false, true, "Error: An active character must be defined for a valid game."},
+      {"a scene but no first character", true, true,
+       "Error: The game must have one character activated as first character in the game settings"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    TTestGame spoilt;
+    spoilt.project.gameObject.ClearLink(GameFirstCharacter, false);
+    if (!c.keepHero) spoilt.project.game.DeleteObject(spoilt.hero);
+    if (!c.keepScene) spoilt.project.game.DeleteObject(spoilt.project.scene);
+    TPlayerRun run{scratch.Path() / c.what};
+    const fs::path runLog = scratch.Path() / (std::string(c.what) + ".log");
+    EXPECT_EQ(run.Run({"-w", "-lf", runLog.string(), spoilt.Write().string()}), kFailed);
+    const std::string text = ReadText(runLog);
+    EXPECT_THAT(text, HasSubstr(c.message));
+    EXPECT_THAT(text, HasSubstr("Error: Init failed, could not load game"));
+    EXPECT_THAT(run.Stderr(), HasSubstr("Init failed"));
+  }
+}
+
+TEST_F(GameControlProgram, AGameFileNamedInCapitalsOpens) {
+  const fs::path capitals = scratch.Path() / "GARDEN.KES";
+  fs::copy_file(kDemoGame, capitals);
+  const fs::path shot = scratch.Path() / "first.png";
+  // Escape ends the intro movie.
+  EXPECT_EQ(Play(capitals, "1 key Escape\n20 capture " + shot.string() + "\n21 quit\n"), 0) << player.Stderr();
+  EXPECT_TRUE(fs::exists(shot));
+  EXPECT_THAT(Log(), ::testing::Not(HasSubstr("Error: ")));
+}
+
+// Counts the lines of the text that hold the piece.
+int CountOf(const std::string& text, const std::string& piece) {
+  int count = 0;
+  for (size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1)) ++count;
+  return count;
+}
+
+TEST_F(GameControlProgram, AKeyBoundToQuittingEndsTheRunWithExitStatus0) {
+  // Pressing q says so; releasing it quits. Typing "q" is no key press.
+  TObjectHandle press = build.Action("Press", {{eCmdExecuteLuaString, {}, {}, 0, 0, 0, "print('pressed q')"}});
+  press.SetInt(ActionExecutionType, 'q', kWriteOnChange);
+  TObjectHandle quit = build.Action("Quit", {{eCmdQuitGame}});
+  quit.SetInt(ActionExecutionType, 10000 + 'q', kWriteOnChange);
+  EXPECT_EQ(Play(game.Write(), "5 text q\n10 key q\n"), 0) << player.Stderr();
+  EXPECT_EQ(CountOf(Log(), "pressed q"), 1);
+  EXPECT_THAT(Log(), ::testing::Not(HasSubstr("Error: ")));
+}
+
+TEST_F(GameControlProgram, AKeyTheWindowSystemHasNoCodeForStartsNoAction) {
+  // A game action of execution type 0 (the right click) is bound to the key
+  // code 0 too, which is the code of a key the window system does not know.
+  TObjectHandle rightClick =
+      build.Action("Right click", {{eCmdExecuteLuaString, {}, {}, 0, 0, 0, "print('type 0 ran')"}});
+  rightClick.SetInt(ActionExecutionType, 0, kWriteOnChange);
+  TObjectHandle quit = build.Action("Quit", {{eCmdQuitGame}});
+  quit.SetInt(ActionExecutionType, 10000 + 'q', kWriteOnChange);
+  player.Setenv("KSPLAYER_INPUT", "keycode:0\nq\n");
+  EXPECT_EQ(Play(game.Write(), "100 quit\n"), 0) << player.Stderr();
+  EXPECT_EQ(CountOf(Log(), "type 0 ran"), 0);
+  EXPECT_THAT(Log(), ::testing::Not(HasSubstr("Scripted input")));
+}
+
+TEST_F(GameControlProgram, EscapeEndsACutscene) {
+  // Ten minutes of cut-scene, then the game quits.
+  TObjectHandle intro = build.Action("Intro", {{eCmdCutscene, {}, {}, 0},
+                                               {eCmdPause, {}, {}, 600000},
+                                               {eCmdCutscene, {}, {}, 1},
+                                               {eCmdQuitGame}});
+  game.project.gameObject.AddLink(GameStartAction, intro, false);
+  EXPECT_EQ(Play(game.Write(), "20 key Escape\n"), 0) << player.Stderr();
+}
+
+// The scene is twice as wide as the game: 64-pixel columns of their own
+// colour.
+std::string WideBackground(TTestProject& project) {
+  const std::string path = (project.Dir() / "wide.png").string();
+  TPictureIO picture;
+  picture.SetSize(1280, 480);
+  picture.SetAlpha();
+  if (!picture.InitMemory(true)) return path;
+  for (int y = 0; y < 480; ++y) {
+    uint8_t* row = picture.GetRow(y);
+    for (int x = 0; x < 1280; ++x)
+      row = picture.WritePixel(row, static_cast<uint8_t>(x / 64 * 12), 80, static_cast<uint8_t>(255 - x / 64 * 12), 255);
+  }
+  picture.SaveToFile(path, false);
+  return path;
+}
+
+TEST_F(GameControlProgram, AWideSceneScrollsWithThePointerAtItsEdge) {
+  TObjectHandle scene = game.project.scene;
+  scene.SetSprite(SceneSprite, TSprite(fs::path(WideBackground(game.project))), kWriteOnChange);
+  scene.SetBool(SceneScrollOnEdges, true, kWriteOnChange);
+  game.project.gameObject.SetInt(GameScrollSpeed, 300, kWriteOnChange);
+  game.project.gameObject.SetInt(GameCursorHorizontalScrollDistance, 20, kWriteOnChange);
+  const fs::path before = scratch.Path() / "before.png";
+  const fs::path after = scratch.Path() / "after.png";
+  // The pointer rests in the middle, then at the right edge for a second.
+  EXPECT_EQ(Play(game.Write(), "3 move 320 240\n5 capture " + before.string() + "\n6 move 635 240\n" +
+                                   "56 capture " + after.string() + "\n57 quit\n"),
+            0)
+      << player.Stderr();
+  TScreenshot first, second;
+  ASSERT_TRUE(ReadPng(before.string(), first));
+  ASSERT_TRUE(ReadPng(after.string(), second));
+  // 300 pixels a second for 50 frames of 20 ms: about 300 pixels further
+  // right, so the left edge shows the column 300 / 64 = 4 or 5 of the picture.
+  const uint32_t left = second.At(2, 100);
+  const int column = static_cast<int>(left & 0xFF) / 12;
+  EXPECT_EQ(static_cast<int>(first.At(2, 100) & 0xFF) / 12, 0);
+  EXPECT_GE(column, 4);
+  EXPECT_LE(column, 5);
+}
+
+TEST_F(GameControlProgram, AnInterfaceDockedAtTheLeftMovesTheSceneRightOfIt) {
+  game.project.scene.SetSprite(SceneSprite, TSprite(fs::path(WideBackground(game.project))), kWriteOnChange);
+  // A bar of two 64-pixel columns, without blue, down the left edge.
+  TObjectHandle bar = game.project.Interface("Bar");
+  TSprite picture(fs::path(game.project.Picture("bar", 128, 480, 0x0000F0)));
+  picture.SetPosition({0, 0}, -1);
+  bar.SetSprite(InterfaceSprite, picture, kWriteOnChange);
+  bar.SetInt(InterfaceDisplacement, 2, kWriteOnChange);
+  bar.SetBool(InterfaceVisible, true, kWriteOnChange);
+  game.hero.AddLink(CharacterInterfaces, bar, false);
+  const fs::path shot = scratch.Path() / "docked.png";
+  EXPECT_EQ(Play(game.Write(), "3 move 320 20\n5 capture " + shot.string() + "\n6 quit\n"), 0) << player.Stderr();
+  TScreenshot frame;
+  ASSERT_TRUE(ReadPng(shot.string(), frame));
+  auto blue = [&frame](int x, int y) { return static_cast<int>((frame.At(x, y) >> 16) & 0xFF); };
+  auto column = [&frame](int x, int y) { return static_cast<int>(frame.At(x, y) & 0xFF) / 12; };
+  for (int x : {2, 60, 125}) EXPECT_EQ(blue(x, 300), 0) << "the bar at " << x;
+  // The scene's first column starts where the bar ends, its third at 256.
+  EXPECT_EQ(column(130, 300), 0);
+  EXPECT_EQ(column(190, 300), 0);
+  EXPECT_EQ(column(260, 300), 2);
+  EXPECT_EQ(column(636, 300), 7) << "the scene's view is 512 wide";
+}
+
+TEST_F(GameControlProgram, AClickOnADialogLineChoosesIt) {
+  // The start action opens the dialog; its one line, "AB" in light 8 x 20
+  // cells, stands at (10, 100). The line's own action says so.
+  TTestProject& project = game.project;
+  const TObjectHandle dialog = game.HeroDialog(game.hero, {"AB"});
+  TObjectList parts;
+  dialog.GetLinksSorted(DialogDialogParts, parts);
+  TObjectHandle part = parts.at(0);
+  part.SetBool(DialogPartUseAltText, true, kWriteOnChange);  // none: the hero says nothing
+  part.SetBool(DialogPartRemove, true, kWriteOnChange);      // once said, the dialog has nothing left
+  build.Part(project.game.CreateObject(eActions, part, DialogPartAction),
+             {eCmdExecuteLuaString, {}, {}, 0, 0, 0, "print('chose AB')"});
+  project.gameObject.AddLink(GameStartAction, build.Action("Talk", {{eCmdStartDialog, dialog}}), false);
+  const fs::path during = scratch.Path() / "during.png";
+  const fs::path after = scratch.Path() / "after.png";
+  EXPECT_EQ(Play(game.Write(), "3 move 14 110\n5 capture " + during.string() +
+                                   "\n6 press left\n8 release left\n12 capture " + after.string() + "\n13 quit\n"),
+            0)
+      << player.Stderr();
+  TScreenshot shown, gone;
+  ASSERT_TRUE(ReadPng(during.string(), shown));
+  ASSERT_TRUE(ReadPng(after.string(), gone));
+  const uint32_t background = gone.At(200, 110);
+  EXPECT_NE(shown.At(21, 110), background) << "the line's B";
+  EXPECT_EQ(gone.At(21, 110), background) << "the dialog is over";
+  EXPECT_EQ(CountOf(Log(), "chose AB"), 1);
+}
+
+TEST_F(GameControlProgram, AShownTextStandsForItsTimeOrUntilAClickAndTheActionGoesOnAfterIt) {
+  // "Hello" at the default speed stands 650 ms: 33 frames of 20 ms. Its
+  // glyphs are light cells of 8 x 10 pixels, left-aligned at (200, 200).
+  TObjectHandle font = game.project.BitmapFont("Speech", "Helo", 8, 10);
+  game.project.gameObject.SetInt(GameSpeakerTextAlignment, 0, kWriteOnChange);
+  TObjectHandle hello = game.project.Text("Hello");
+  TObjectHandle show = build.Action("Show", {{eCmdDisplayText, hello, font, 200, 200, 0},
+                                             {eCmdExecuteLuaString, {}, {}, 0, 0, 0, "print('text over')"},
+                                             {eCmdPause, {}, {}, 600000}});
+  game.project.gameObject.AddLink(GameStartAction, show, false);
+  const fs::path gameFile = game.Write();
+
+  struct TCase {
+    const char* name;
+    std::string input;
+    int goneAt;  // the frame captured once the text is over
+  };
+  const std::vector<TCase> cases = {
+      {"its time", "", 50},
+      {"a click", "8 move 320 240\n9 press left\n10 release left\n", 12},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    log = scratch.Path() / (std::to_string(c.goneAt) + ".log");
+    const fs::path during = scratch.Path() / "during.png";
+    const fs::path after = scratch.Path() / "after.png";
+    const std::string goneAt = std::to_string(c.goneAt);
+    EXPECT_EQ(Play(gameFile, "5 capture " + during.string() + "\n" + c.input + goneAt + " capture " + after.string() +
+                                 "\n" + std::to_string(c.goneAt + 1) + " quit\n"),
+              0)
+        << player.Stderr();
+    TScreenshot shown, gone;
+    ASSERT_TRUE(ReadPng(during.string(), shown));
+    ASSERT_TRUE(ReadPng(after.string(), gone));
+    const uint32_t background = shown.At(150, 204);
+    for (int x : {203, 215, 235}) {
+      SCOPED_TRACE(x);
+      EXPECT_NE(shown.At(x, 204), background);
+      EXPECT_EQ(gone.At(x, 204), background) << "the text is gone";
+    }
+    for (const TPoint& outside : {TPoint{245, 204}, TPoint{215, 195}, TPoint{215, 212}})
+      EXPECT_EQ(shown.At(outside.x, outside.y), background)
+          << "outside the glyphs at " << outside.x << "," << outside.y;
+    EXPECT_EQ(CountOf(Log(), "text over"), 1);
+  }
+}
+
+// A script for the start action: counts the frames and says, with the
+// frame's number, when a text starts or stops.
+const char* const kFrameWatch =
+    "frame = 0\n"
+    "function tick() frame = frame + 1 end\n"
+    "registerEventHandler('mainLoop', 'tick')\n"
+    "function started() print('frame ' .. frame .. ' text started') end\n"
+    "function stopped() print('frame ' .. frame .. ' text stopped') end\n"
+    "registerEventHandler('textStarted', 'started')\n"
+    "registerEventHandler('textStopped', 'stopped')\n";
+
+// The frame numbers of the log's "frame N <what>" lines, in order.
+std::vector<int> FramesOf(const std::string& log, const std::string& what) {
+  std::vector<int> frames;
+  std::istringstream lines(log);
+  for (std::string line; std::getline(lines, line);) {
+    const size_t at = line.find(": frame ");
+    if (at == std::string::npos || line.find(" " + what, at) == std::string::npos) continue;
+    frames.push_back(std::stoi(line.substr(at + 8)));
+  }
+  return frames;
+}
+
+TEST_F(GameControlProgram, OnlyTheClickOfThePassRightAfterAFadedSceneChangeIsIgnored) {
+  // The start action changes to the garden with a 400 ms fade before the
+  // first frame; the game's left-click action says when a click reaches it.
+  TObjectHandle garden = game.project.Scene("Garden");
+  TObjectHandle gate = game.project.Object(garden, "Gate", {300, 400});
+  game.project.gameObject.SetInt(GameFadeEffect, eFadeIn, kWriteOnChange);
+  game.project.gameObject.SetInt(GameFadeDelay, 400, kWriteOnChange);
+  TObjectHandle start = build.Action("Start", {{eCmdChangeScene, gate, {}, 1, -1}});
+  game.project.gameObject.AddLink(GameStartAction, start, false);
+  TObjectHandle arrive = game.project.OwnAction(garden, SceneActions, "Arrive", 31);
+  build.Part(arrive, {eCmdExecuteLuaString, {}, {}, 0, 0, 0, "print('in the garden')"});
+  TObjectHandle click = game.project.OwnAction(game.project.gameObject, GameLeftClickAction, "Click", 0);
+  build.Part(click, {eCmdExecuteLuaString, {}, {}, 0, 0, 0, "print('the click reached the game')"});
+  const fs::path gameFile = game.Write();
+
+  // The first pass takes the ignore request whether a click is pending or
+  // not: a click made during the fade is pending then, a later one is not.
+  struct TCase {
+    const char* name;
+    std::string clicks;
+    int reached;
+  };
+  const std::vector<TCase> cases = {
+      {"a click in the first frame", "1 press left\n1 release left\n", 0},
+      {"a click in a later frame", "2 press left\n3 release left\n", 1},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(Play(gameFile, "1 move 320 240\n" + c.clicks + "10 quit\n"), 0) << player.Stderr();
+    EXPECT_EQ(CountOf(Log(), "in the garden"), 1);
+    EXPECT_EQ(CountOf(Log(), "the click reached the game"), c.reached);
+  }
+}
+
+TEST_F(GameControlProgram, AClickEndsTheLineTheGameWaitsForNotALineSaidInTheBackground) {
+  // Clicking the painting makes the hero say a line of 11 characters
+  // (1430 ms, 72 frames) and then puts him elsewhere in the scene. A second
+  // click comes while the line shows.
+  TObjectHandle painting = game.project.Object(game.project.scene, "Painting", {300, 100});
+  painting.SetVPoint(ObjectPolygon, {{300, 100}, {500, 100}, {500, 200}, {300, 200}}, kWriteOnChange);
+  game.hero.AddLink(CharacterFont, game.project.BitmapFont("Speech", "Helo", 8, 10), false);
+  TObjectHandle line = game.project.Text("Hello Hello");
+  TObjectHandle start = build.Action("Start", {{eCmdExecuteLuaString, {}, {}, 0, 0, 0, kFrameWatch}});
+  game.project.gameObject.AddLink(GameStartAction, start, false);
+  TObjectHandle look = game.project.OwnAction(painting, ObjectActions, "Look", 7);
+  build.Part(look, {eCmdExecuteLuaString, {}, {}, 0, 0, 0, "print('frame ' .. frame .. ' look')"});
+  build.Part(look, {eCmdSayText, line, game.hero, 0});
+  build.Part(look, {eCmdPlaceCharacterAtPosition, game.hero, {}, 400, 420});
+  const fs::path waited = game.Write("waited.kpf");
+  TObjectList parts;
+  look.GetLinksSorted(ActionActionParts, parts);
+  parts.at(1).SetInt(ActionPartInt, 1, kWriteOnChange);
+  const fs::path background = game.Write("background.kpf");
+
+  // The line the game waits for hides the cursor, and a click skips it; a
+  // line in the background leaves the cursor to the game, and the click
+  // goes to the painting again while the line stands its time.
+  struct TCase {
+    const char* name;
+    fs::path gameFile;
+    int looks;
+    int lineEndsAt;
+  };
+  const std::vector<TCase> cases = {
+      {"a line the action waits for", waited, 1, 30},
+      {"a line in the background", background, 2, 4 + 72},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(Play(c.gameFile, "3 move 350 150\n4 press left\n5 release left\n30 press left\n31 release left\n"
+                               "120 quit\n"),
+              0)
+        << player.Stderr();
+    EXPECT_EQ(FramesOf(Log(), "look").size(), static_cast<size_t>(c.looks));
+    EXPECT_EQ(FramesOf(Log(), "text started"), (std::vector<int>{4}));
+    EXPECT_EQ(FramesOf(Log(), "text stopped"), (std::vector<int>{c.lineEndsAt}));
+  }
+}
+
+TEST_F(GameControlProgram, TheDemoStartsWithItsIntroMovie) {
+  // A q pressed while the four-second intro plays is the movie's, not the
+  // game's: the game quits only on the q after it.
+  const auto start = std::chrono::steady_clock::now();
+  ASSERT_EQ(Play(kDemoGame, "5 key q\n160 key q\n"), 0) << player.Stderr();
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(3500));
+  EXPECT_THAT(Log(), ::testing::Not(HasSubstr("Error: ")));
+}
+
+// The columns of the floor band (y 180 to the scene's bottom) where the
+// frame differs from the study's picture: where the hero stands. The
+// crystal hangs above the band and the cursor waits in the top corner.
+struct TSpan {
+  int left = -1;
+  int right = -1;
+  int Centre() const { return (left + right) / 2; }
+};
+// A smaller bottom leaves out the cursor's action text near the floor's
+// lower edge.
+TSpan HeroColumns(const TScreenshot& frame, const TScreenshot& study, int bottom = 300) {
+  TSpan span;
+  for (int x = 0; x < study.width; ++x)
+    for (int y = 180; y < bottom; ++y) {
+      const uint32_t a = frame.At(x, y), b = study.At(x, y);
+      int difference = 0;
+      for (int shift : {0, 8, 16}) difference += std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF));
+      if (difference <= 24) continue;
+      if (span.left < 0) span.left = x;
+      span.right = x;
+      break;
+    }
+  return span;
+}
+
+TEST_F(GameControlProgram, TheDemoPlaysFromItsIntroToQuitting) {
+  // Escape ends the intro; the start action walks the hero from the middle
+  // of the study to the window, where he speaks; a click ends his line (the
+  // cursor is hidden while he speaks), another on the middle of the floor
+  // sends him back there; Q quits. The music of the study plays into the
+  // null output.
+  const fs::path atWindow = scratch.Path() / "window.png";
+  const fs::path inMiddle = scratch.Path() / "middle.png";
+  const std::string session = "1 key Escape\n"
+                              "5 move 630 5\n"
+                              "130 capture " + atWindow.string() + "\n"
+                              "140 move 320 270\n141 press left\n142 release left\n"
+                              "144 press left\n145 release left\n146 move 630 5\n"
+                              "240 capture " + inMiddle.string() + "\n"
+                              "245 key q\n";
+  // Mesa's software renderer draws the study in tens of milliseconds a
+  // frame, far more while the other tests run beside it.
+  ASSERT_EQ(Play(kDemoGame, session, std::chrono::seconds(240)), 0) << player.Stderr();
+  TScreenshot study, first, second;
+  ASSERT_TRUE(ReadPng((fs::path(DEMO_DIR) / "pictures" / "study.png").string(), study));
+  ASSERT_TRUE(ReadPng(atWindow.string(), first));
+  ASSERT_TRUE(ReadPng(inMiddle.string(), second));
+  // The window's spot is x 114, the click x 320.
+  EXPECT_NEAR(HeroColumns(first, study).Centre(), 114, 20);
+  EXPECT_NEAR(HeroColumns(second, study).Centre(), 320, 20);
+  EXPECT_THAT(Log(), ::testing::Not(HasSubstr("Error: ")));
+}
+
+// The first run's start action moves the hero, sets script globals,
+// registers a frame handler (the game's definition script defines it),
+// saves into a bookmark and quits. Started with "-s 1" on that savegame as
+// menu savegame 1, the second run does not start the game afresh: the
+// restored handler runs and finds the globals and the hero as they were
+// saved.
+TEST_F(GameControlProgram, AGameSavedByAnActionComesBackWithTheStartUpsSavegameNumber) {
+  constexpr int kDefinitionScript = 1;
+  build.Script("Definitions",
+               "function tick()\n"
+               "  frames = frames + 1\n"
+               "  if frames ~= 5 then return end\n"
+               "  local at = getObject('Characters[Hero]'):getPoint(VCharacterPosition)\n"
+               "  print('restored visits ' .. visits .. ' hero at ' .. at.x .. ',' .. at.y)\n"
+               "end\n")
+      .SetInt(ScriptType, kDefinitionScript, kWriteOnChange);
+  const std::string script =
+      "visits = 3\n"
+      "frames = 0\n"
+      "registerEventHandler('mainLoop', 'tick')\n"
+      "getObject('Characters[Hero]'):setValue(VCharacterPosition, {x = 250, y = 410})\n"
+      "print('first run')\n";
+  const TObjectHandle start = build.Action(
+      "Start", {{eCmdExecuteLuaString, {}, {}, 0, 0, 0, script}, {eCmdLoadSaveAutosave, {}, {}, 1, 1, 0}, {eCmdQuitGame}});
+  game.project.gameObject.AddLink(GameStartAction, start, false);
+  const fs::path gameFile = game.Write();
+  ASSERT_EQ(Play(gameFile, "100 quit\n"), 0) << player.Stderr();
+  EXPECT_THAT(Log(), ::testing::Not(HasSubstr("restored visits")));
+  ASSERT_TRUE(BookmarkAsMenuSavegame(1));
+
+  log = scratch.Path() / "second.log";
+  ASSERT_EQ(Play(gameFile, "20 quit\n", std::chrono::seconds(60), {"-s", "1"}), 0) << player.Stderr();
+  EXPECT_EQ(CountOf(Log(), "first run"), 0) << "the start action ran again";
+  EXPECT_EQ(CountOf(Log(), "restored visits 3 hero at 250,410"), 1) << Log();
+  EXPECT_THAT(Log(), ::testing::Not(HasSubstr("Error: ")));
+
+  // A savegame number with no savegame starts the game from its beginning.
+  log = scratch.Path() / "third.log";
+  ASSERT_EQ(Play(gameFile, "100 quit\n", std::chrono::seconds(60), {"-s", "7"}), 0) << player.Stderr();
+  EXPECT_THAT(Log(), HasSubstr("savegame07.dat' could not be loaded: the game starts from its beginning."));
+  EXPECT_EQ(CountOf(Log(), "first run"), 1);
+}
+
+// Opening a FIFO for reading waits for a writer that never comes. The runs'
+// deadline is a hang guard only: a player that hangs is killed (-1).
+fs::path MakeFifo(const fs::path& path) {
+  fs::create_directories(path.parent_path());
+  EXPECT_EQ(mkfifo(path.c_str(), 0600), 0) << path;
+  return path;
+}
+
+TEST_F(GameControlProgram, AFifoAsTheGameFileEndsTheStartLikeAFileThatCannotBeOpened) {
+  const fs::path fifo = MakeFifo(scratch.Path() / "game.kes");
+  EXPECT_EQ(Play(fifo, "20 quit\n"), kFailed) << player.Stderr();
+  EXPECT_THAT(Log(), HasSubstr("Error: Failed to initialize the composed file '" + fifo.string() + "'."));
+  EXPECT_THAT(Log(), HasSubstr("Error: Loading game from file '" + fifo.string() + "' failed!"));
+  EXPECT_THAT(player.Stderr(), HasSubstr("Init failed"));
+}
+
+TEST_F(GameControlProgram, AFifoAsTheSavegameOfTheStartUpsNumberStartsTheGameFromItsBeginning) {
+  game.project.gameObject.SetString(GameCompanyName, "Fifo Company", kWriteOnChange);
+  game.project.gameObject.SetString(GameGameName, "Fifo Game", kWriteOnChange);
+  const TObjectHandle start = build.Action("Start", {{eCmdExecuteLuaString, {}, {}, 0, 0, 0, "print('first run')"}});
+  game.project.gameObject.AddLink(GameStartAction, start, false);
+  MakeFifo(scratch.Path() / "home" / "data" / "Fifo Company" / "Fifo Game" / "Savegames" / "savegame01.dat");
+  EXPECT_EQ(Play(game.Write(), "20 quit\n", std::chrono::seconds(60), {"-s", "1"}), 0) << player.Stderr();
+  EXPECT_THAT(Log(), HasSubstr("savegame01.dat' could not be loaded: the game starts from its beginning."));
+  EXPECT_EQ(CountOf(Log(), "first run"), 1);
+}
+
+TEST_F(GameControlProgram, AFifoAsTheTargetOfReplaceGameFailsAndTheRunningGameGoesOn) {
+  const fs::path fifo = MakeFifo(scratch.Path() / "other.kes");
+  const std::string script =
+      "frames = 0\n"
+      "function tick()\n"
+      "  frames = frames + 1\n"
+      "  if frames == 3 then ReplaceGame('" + fifo.string() + "') end\n"
+      "  if frames == 10 then print('still the first game') end\n"
+      "end\n"
+      "registerEventHandler('mainLoop', 'tick')\n";
+  const TObjectHandle start = build.Action("Start", {{eCmdExecuteLuaString, {}, {}, 0, 0, 0, script}});
+  game.project.gameObject.AddLink(GameStartAction, start, false);
+  EXPECT_EQ(Play(game.Write(), "30 quit\n"), 0) << player.Stderr();
+  EXPECT_THAT(Log(), HasSubstr("Error: Failed to initialize the composed file '" + fifo.string() + "'."));
+  EXPECT_THAT(Log(), HasSubstr("still the first game"));
+}
+
+// An action part loads a bookmark whose state is damaged while a line
+// stands on screen: the load fails, and the game goes on as it was: the line
+// stays and ends at its own time (not shown anew by its action), the other
+// actions run on and the scripts' globals are as they were.
+TEST_F(GameControlProgram, ADamagedSavegameLeavesTheLineOnScreenAndTheGameAsItWas) {
+  game.project.gameObject.SetString(GameCompanyName, "Tests", kWriteOnChange);
+  game.project.gameObject.SetString(GameGameName, "Damaged Savegame", kWriteOnChange);
+  // "Hello" stands 650 ms, until frame 34; its glyphs are light cells of
+  // 8 x 10 pixels, left-aligned at (200, 200).
+  TObjectHandle font = game.project.BitmapFont("Speech", "Helo", 8, 10);
+  game.project.gameObject.SetInt(GameSpeakerTextAlignment, 0, kWriteOnChange);
+  TObjectHandle show = build.Action("Show", {{eCmdDisplayText, game.project.Text("Hello"), font, 200, 200, 0}});
+  TObjectHandle report = build.Action(
+      "Report", {{eCmdPause, {}, {}, 400}, {eCmdExecuteLuaString, {}, {}, 0, 0, 0, "print('visits ' .. visits)"}});
+  // The load at frame 10, from slot 1.
+  TObjectHandle start = build.Action("Start", {{eCmdExecuteLuaString, {}, {}, 0, 0, 0, "visits = 4"},
+                                               {eCmdStartStopAction, show},
+                                               {eCmdStartStopAction, report},
+                                               {eCmdPause, {}, {}, 200},
+                                               {eCmdLoadSaveAutosave, {}, {}, 0, 1}});
+  game.project.gameObject.AddLink(GameStartAction, start, false);
+  const fs::path gameFile = game.Write();
+  const fs::path savegames = scratch.Path() / "home" / "data" / "Tests" / "Damaged Savegame" / "Savegames";
+  fs::create_directories(savegames);
+  ASSERT_TRUE(WriteCutShortSavegame(game.project.game, savegames / "bookmark01.dat"));
+
+  const fs::path before = scratch.Path() / "before.png";
+  const fs::path after = scratch.Path() / "after.png";
+  const fs::path over = scratch.Path() / "over.png";
+  ASSERT_EQ(Play(gameFile, "5 capture " + before.string() + "\n25 capture " + after.string() + "\n40 capture " +
+                               over.string() + "\n41 quit\n"),
+            0)
+      << player.Stderr();
+  EXPECT_THAT(Log(), HasSubstr("bookmark01.dat' cannot be loaded."));
+  EXPECT_EQ(CountOf(Log(), "visits 4"), 1) << Log();
+  TScreenshot shown, still, gone;
+  ASSERT_TRUE(ReadPng(before.string(), shown));
+  ASSERT_TRUE(ReadPng(after.string(), still));
+  ASSERT_TRUE(ReadPng(over.string(), gone));
+  const uint32_t background = shown.At(150, 204);
+  for (int x : {203, 215, 235}) {
+    SCOPED_TRACE(x);
+    EXPECT_NE(shown.At(x, 204), background);
+    EXPECT_EQ(still.At(x, 204), shown.At(x, 204)) << "the line stays";
+    EXPECT_EQ(gone.At(x, 204), background) << "the line is over at its time";
+  }
+}
+
+// The demo saved with its command bar's Save button while the hero stands
+// at the window comes back there when started with "-s", instead of starting
+// in the middle of the study.
+TEST_F(GameControlProgram, TheDemoSavedAtTheWindowComesBackThereWithTheStartUpsSavegameNumber) {
+  // Escape ends the intro; the hero walks to the window and speaks; a click
+  // ends his line, another on Save saves.
+  const fs::path saved = scratch.Path() / "saved.png";
+  const std::string saving = "1 key Escape\n"
+                             "5 move 630 5\n"
+                             "130 move 300 317\n131 press left\n132 release left\n"
+                             "134 press left\n135 release left\n"
+                             "150 capture " + saved.string() + "\n"
+                             "160 quit\n";
+  ASSERT_EQ(Play(kDemoGame, saving, std::chrono::seconds(240)), 0) << player.Stderr();
+  ASSERT_TRUE(BookmarkAsMenuSavegame(1));
+  TScreenshot study, shot;
+  ASSERT_TRUE(ReadPng((fs::path(DEMO_DIR) / "pictures" / "study.png").string(), study));
+  ASSERT_TRUE(ReadPng(saved.string(), shot));
+  EXPECT_NEAR(HeroColumns(shot, study).Centre(), 114, 20) << "saved at the window";
+
+  log = scratch.Path() / "second.log";
+  const fs::path restored = scratch.Path() / "restored.png";
+  ASSERT_EQ(Play(kDemoGame, "3 move 630 5\n10 capture " + restored.string() + "\n11 quit\n", std::chrono::seconds(240),
+                 {"-nv", "-s", "1"}),
+            0)
+      << player.Stderr();
+  ASSERT_TRUE(ReadPng(restored.string(), shot));
+  // Above the action text of the cursor on the floor ("Walk to" at y 280).
+  EXPECT_NEAR(HeroColumns(shot, study, 275).Centre(), 114, 20);
+  EXPECT_THAT(Log(), ::testing::Not(HasSubstr("Error: ")));
+}
+
+// The share of pixels in the rectangle that pass the test.
+template <typename TTest>
+double ShareOf(const TScreenshot& shot, TRect area, TTest test) {
+  int passed = 0;
+  for (int y = area.y; y < area.y + area.height; ++y)
+    for (int x = area.x; x < area.x + area.width; ++x) passed += test(shot.At(x, y), x, y) ? 1 : 0;
+  return static_cast<double>(passed) / (area.width * area.height);
+}
+bool IsBrass(uint32_t p) { return Red(p) > 170 && Green(p) > 130 && Green(p) < 210 && Blue(p) < 110; }
+
+TEST_F(GameControlProgram, TheGardenKeyPlaysFromTheStudyToItsEnd) {
+  // The whole story by mouse, on 40 ms frames: the hero takes the key from
+  // the desk (Take, then the key), uses it on the door (Use, the key in the
+  // bar's first slot, the door), goes through the door (Use, the door), walks
+  // towards the gardener, talks to him (Talk to, the gardener), says "Lovely
+  // roses!" and then "Goodbye." in the dialog, and the farewell ends the game.
+  // A click while someone speaks ends the line (the cursor is hidden then).
+  // The editor project of the demo has the debug console, which traces the
+  // actions the clicks start into the log.
+  player.Setenv("KSPLAYER_FRAME_MS", "40");
+  std::string session = "2 key Tab\n3 text SET TRACE ACTION ON\n4 key Return\n5 key Tab\n6 move 630 5\n";
+  const auto click = [&session](int frame, int x, int y) {
+    session += std::to_string(frame) + " move " + std::to_string(x) + " " + std::to_string(y) + "\n" +
+               std::to_string(frame + 1) + " press left\n" + std::to_string(frame + 2) + " release left\n";
+  };
+  const auto skipLine = [&session](int frame) {
+    session += std::to_string(frame) + " press left\n" + std::to_string(frame + 1) + " release left\n";
+  };
+  const auto capture = [&session, this](int frame, const std::string& name) {
+    const fs::path file = scratch.Path() / (name + ".png");
+    session += std::to_string(frame) + " capture " + file.string() + "\n";
+    return file;
+  };
+  const TPoint take{220, 317}, use{48, 344}, talk{134, 344}, firstSlot{488, 330};
+  const TPoint keyOnDesk{444, 162}, door{575, 140}, gardener{470, 215}, aside{400, 150};
+  skipLine(62);  // "Such a fine day ..." at the window
+  click(70, take.x, take.y);
+  click(75, keyOnDesk.x, keyOnDesk.y);
+  skipLine(152);  // "Got it!"
+  const fs::path keyTaken = capture(155, "keyTaken");
+  click(160, use.x, use.y);
+  click(165, firstSlot.x, firstSlot.y);
+  click(170, door.x, door.y);
+  skipLine(217);  // "Click! The door is unlocked."
+  const fs::path unlocked = capture(220, "unlocked");
+  click(225, use.x, use.y);
+  click(230, door.x, door.y);
+  const fs::path garden = capture(250, "garden");
+  click(255, 620, 260);  // walking to the right, the view follows
+  click(360, talk.x, talk.y);
+  click(365, gardener.x, gardener.y);
+  const fs::path dialog = capture(398, "dialog");
+  click(400, 60, 314);  // "Lovely roses!"
+  session += "403 move " + std::to_string(aside.x) + " " + std::to_string(aside.y) + "\n";
+  skipLine(406);
+  skipLine(410);  // the gardener's answer
+  const fs::path fewerLines = capture(414, "fewerLines");
+  click(416, 40, 335);  // "Goodbye.", now the second line
+  session += "419 move " + std::to_string(aside.x) + " " + std::to_string(aside.y) + "\n";
+  skipLine(422);
+  skipLine(426);  // "Mind the tulips ..."
+  const fs::path lastLine = capture(428, "lastLine");
+  skipLine(430);
+  // Only if the game failed to end by itself.
+  const fs::path tooLate = capture(520, "tooLate");
+  session += "521 quit\n";
+
+  const fs::path editorProject = fs::path(DEMO_DIR) / "demoEditor.kpf";
+  player.Setenv("KSPLAYER_INPUT_FEED", (scratch.Path() / "session.txt").string());
+  std::ofstream(scratch.Path() / "session.txt") << session;
+  player.Start({"-w", "-nv", "-lf", log.string(), editorProject.string()});
+  // Mesa draws a frame in 35 to 80 ms, far more on a busy machine.
+  ASSERT_EQ(player.Wait(std::chrono::seconds(300)), 0) << player.Stderr();
+  EXPECT_FALSE(fs::exists(tooLate)) << "the game did not end after the farewell";
+
+  // The order of the story in the log, and nothing went wrong.
+  const std::string text = Log();
+  size_t at = 0;
+  for (const char* action : {"Take the key", "Unlock the door", "Open the door", "Talk to the gardener", "The end"}) {
+    const size_t found = text.find(std::string("Action added: \"") + action + "\"", at);
+    EXPECT_NE(found, std::string::npos) << action;
+    if (found != std::string::npos) at = found;
+  }
+  EXPECT_THAT(text, ::testing::Not(HasSubstr("Error: ")));
+
+  TScreenshot shot;
+  // The key left the desk for the bar's first slot, and left the slot when
+  // it unlocked the door.
+  ASSERT_TRUE(ReadPng(keyTaken.string(), shot));
+  const auto brass = [](uint32_t p, int, int) { return IsBrass(p); };
+  EXPECT_GT(ShareOf(shot, {470, 316, 36, 28}, brass), 0.05);
+  EXPECT_LT(ShareOf(shot, {424, 152, 40, 20}, brass), 0.01);
+  ASSERT_TRUE(ReadPng(unlocked.string(), shot));
+  EXPECT_LT(ShareOf(shot, {470, 316, 36, 28}, brass), 0.01);
+  // The garden's sky where the study has its wall.
+  ASSERT_TRUE(ReadPng(garden.string(), shot));
+  const uint32_t sky = shot.At(320, 20);
+  EXPECT_GT(Blue(sky), Red(sky) + 60) << std::hex << sky;
+  // The dialog's panel over the command bar; once "Lovely roses!" was said
+  // it is no longer offered: two lines, then one less.
+  TScreenshot panel;
+  ASSERT_TRUE(ReadPng((fs::path(DEMO_DIR) / "pictures" / "dialog_panel.png").string(), panel));
+  const auto onPanel = [&panel](const TScreenshot& frame) {
+    return ShareOf(frame, {300, 302, 300, 56}, [&](uint32_t p, int x, int y) { return IsNearColour(p, panel.At(x, y - 300), 12); });
+  };
+  // Three lines do not fit: the arrow that scrolls down is shown; two do.
+  const auto downArrow = [](const TScreenshot& frame) {
+    return ShareOf(frame, {618, 334, 16, 20}, [](uint32_t p, int, int) { return IsNearColour(p, 0x7896AA, 20); });
+  };
+  ASSERT_TRUE(ReadPng(dialog.string(), shot));
+  EXPECT_GT(onPanel(shot), 0.95);
+  EXPECT_GT(downArrow(shot), 0.05);
+  ASSERT_TRUE(ReadPng(fewerLines.string(), shot));
+  EXPECT_GT(onPanel(shot), 0.95);
+  EXPECT_LT(downArrow(shot), 0.01);
+  // The hero's last line over the two of them.
+  ASSERT_TRUE(ReadPng(lastLine.string(), shot));
+  EXPECT_GT(ShareOf(shot, {230, 120, 360, 50}, [](uint32_t p, int, int) {
+              return Red(p) > 200 && Green(p) > 200 && Blue(p) < 170;
+            }),
+            0.03);
+}
+
+}  // namespace

@@ -1,0 +1,364 @@
+// The game control around a savegame: what it writes into the project
+// before a save, and the rebuild after a state was loaded: the saved scene
+// shown again, and the scripts' handlers and globals back in a fresh script
+// state; a whole game saved into a slot of the savegame directory and loaded
+// from it; which file a slot number and the start-up's savegame name.
+#include <gtest/gtest.h>
+#include <lua.hpp>
+
+#include <fstream>
+#include <functional>
+
+#include "baselib/composedfileManager.h"
+#include "baselib/xmlStringWriter.h"
+#include "kscommon/scripting/kesLua.h"
+#include "kscommon/scripting/scriptServices.h"
+#include "ksplayer/actions/actionCommandTable.h"
+#include "ksplayer/actions/actionGame.h"
+#include "ksplayer/animations/animationGame.h"
+#include "ksplayer/characters/characterGame.h"
+#include "ksplayer/interfaces/dialogArea.h"
+#include "ksplayer/savegames/savegameDirectory.h"
+#include "ksplayer/savegames/savegameManaged.h"
+#include "ksplayer/scenes/sceneEvth.h"
+#include "ksplayer/texts/textEvth.h"
+#include "ksplayer/texts/textGame.h"
+#include "kstables/kestrovaneGame.h"
+#include "testGame.h"
+#include "testsupport/action_builder.h"
+#include "testsupport/log_capture.h"
+#include "testsupport/savegame_file.h"
+
+namespace {
+
+using namespace xmlname;
+
+class GameControlSavegame : public ::testing::Test {
+ protected:
+  ~GameControlSavegame() override {
+    CloseLua();
+    TGAction::DeleteAllRunningActions();
+    TGAnimation::SetStartedHandler({});
+    TGText::SetStartedHandler({});
+    TGText::SetStoppedHandler({});
+    InitSavegameDirectory(std::filesystem::path());
+    TComposedFileManager::CloseAll();
+  }
+  std::string Global(const char* name) {
+    lua_State* L = GetLuaState();
+    lua_getglobal(L, name);
+    std::string value = lua_isstring(L, -1) ? lua_tostring(L, -1) : "nil";
+    lua_pop(L, 1);
+    return value;
+  }
+  // A savegame container as a save writes it; without state, one whose
+  // only entry is something else.
+  static bool WriteSavegameFile(TKestrovane& project, const std::filesystem::path& file, bool withState = true) {
+    TXMLStringWriter writer;
+    if (withState && !project.SaveToWriter(writer)) return false;
+    if (!withState) writer.GetBuffer().AppendString("thumbnail");
+    return WriteSavegameContainer(writer.GetBuffer(), withState ? "kst_savedata1.xml" : "kst_savepic1.webp", file);
+  }
+  // The loaded game's object of one the test made.
+  TObjectHandle Loaded(const TObjectHandle& made) {
+    TObjectHandle loaded;
+    run.control->GetGameData()->GetObject(made.GetObjectId(), &loaded, false);
+    return loaded;
+  }
+
+  TTestGame game;
+  TGameControlRun run;
+  TScratchDir savegames;
+};
+
+TEST_F(GameControlSavegame, AStateSavedAndLoadedBringsBackSceneAndScripts) {
+  TObjectHandle garden = game.project.Scene("Garden");
+  ASSERT_TRUE(run.Start(game.Write()));
+  TKestrovaneGame& project = static_cast<TKestrovaneGame&>(*run.control->GetGameData());
+  InitLua(project, "");
+  ASSERT_TRUE(LuaDoString("visits = 3; notes = {first = 'rose'}; function tick() visits = visits + 1 end", "=t"));
+  run.control->AddMainLoopHandler("tick");
+  run.control->AddMouseEventHandler("tick", {4, 2});
+  TGAnimation::SetStartedHandler("tick");
+  TGText::SetStoppedHandler("tick");
+  TObjectHandle gameObject = run.GameObject();
+  const TObjectHandle shown = gameObject.GetLink(GameCurrentScene);
+
+  run.control->PrepareSave();
+  EXPECT_EQ(gameObject.GetString(GameRegisteredEventHandlers),
+            "mainLoop:tick;mouseEvent:tick|4|2;animationStarted:tick;animationStopped:;textStarted:;textStopped:tick");
+  TScratchDir dir;
+  ASSERT_TRUE(WriteSavegameState(project, dir / "state.kbin"));
+
+  // The game goes on elsewhere; then the savegame is loaded into a fresh
+  // script state, as after a start with a savegame.
+  gameObject.AddLink(GameCurrentScene, garden, false);
+  run.control->RemoveMainLoopHandler("tick");
+  run.control->SetMouseEventHandlers({});
+  TGText::SetStoppedHandler({});
+  InitLua(project, "");
+  ASSERT_TRUE(LuaDoString("function tick() visits = visits + 10 end", "=t"));
+  ASSERT_TRUE(project.LoadSavegame(dir / "state.kbin", ""));
+  run.control->RestoreGameState();
+
+  EXPECT_EQ(gameObject.GetLink(GameCurrentScene), shown);
+  EXPECT_EQ(run.control->GetMainLoopHandlers(), std::vector<std::string>{"tick"});
+  ASSERT_EQ(run.control->GetMouseEventHandlers().size(), 1u);
+  EXPECT_EQ(run.control->GetMouseEventHandlers()[0].codes, (std::vector<int>{4, 2}));
+  EXPECT_EQ(TGText::GetStoppedHandler(), "tick");
+  EXPECT_EQ(Global("visits"), "3");
+  run.Frame(20);  // the restored mainLoop handler runs in the frame
+  EXPECT_EQ(Global("visits"), "13");
+  EXPECT_EQ(project.GetObjectCount(eScriptVariables), 0);
+}
+
+// The load of a savegame file: what must hold before anything changes, and
+// a load asked for while a frame runs (as from a script handler or an
+// action) waiting for the start of the next frame.
+TEST_F(GameControlSavegame, SavegameFilesLoadWhenWholeAndBetweenFrames) {
+  ASSERT_TRUE(run.Start(game.Write()));
+  TKestrovaneGame& project = static_cast<TKestrovaneGame&>(*run.control->GetGameData());
+  InitLua(project, "");
+  ASSERT_TRUE(LuaDoString("saved = 'yes'", "=t"));
+  run.control->PrepareSave();
+  TScratchDir dir;
+  ASSERT_TRUE(WriteSavegameFile(project, dir / "savegame01.dat"));
+  ASSERT_TRUE(WriteSavegameFile(project, dir / "savegame02.dat", false));
+  { std::ofstream(dir / "savegame03.dat") << "not a container"; }
+  ASSERT_TRUE(LuaDoString("saved = 'no'", "=t"));
+
+  struct TCase {
+    const char* file;
+    const char* storedGame;
+    bool loads;
+  };
+  const std::vector<TCase> cases = {
+      {"savegame03.dat", "", false},
+      {"savegame02.dat", "", false},
+      {"savegame01.dat", "../elsewhere.kpf", false},
+      {"savegame01.dat", "missing.kes", false},
+      {"savegame01.dat", "game.kpf", true},  // the running game's own file: no switch
+      {"savegame01.dat", "", true},
+  };
+  for (const TCase& row : cases) {
+    TLogCapture log;
+    ASSERT_TRUE(LuaDoString("saved = 'no'", "=t"));
+    EXPECT_EQ(run.control->LoadSavegameFile(dir / row.file, row.storedGame), row.loads) << row.file << row.storedGame;
+    EXPECT_EQ(Global("saved"), row.loads ? "yes" : "no") << row.file << row.storedGame;
+    EXPECT_EQ(run.control->GetGameData(), &project) << "the running game stays";
+    EXPECT_FALSE(run.control->IsLoadingSavegame());
+  }
+
+  // Asked for inside a frame: nothing changes until the next frame starts.
+  static THGameControl* control;
+  static std::filesystem::path file;
+  control = run.control.get();
+  file = dir / "savegame01.dat";
+  lua_register(GetLuaState(), "loadSavegame", [](lua_State*) {
+    control->LoadSavegameFile(file, "");
+    return 0;
+  });
+  ASSERT_TRUE(LuaDoString("saved = 'no'", "=t"));
+  run.control->AddMainLoopHandler("loadSavegame");
+  run.Frame(20);
+  EXPECT_EQ(Global("saved"), "no");
+  run.control->RemoveMainLoopHandler("loadSavegame");
+  run.Frame(20);
+  EXPECT_EQ(Global("saved"), "yes");
+}
+
+// A savegame whose state does not load leaves the running game as it was:
+// the line on screen, the shown scene, the project's running state and the
+// scripts. Nothing changes before the state was read and found whole.
+TEST_F(GameControlSavegame, ASavegameThatDoesNotLoadLeavesTheGameAsItWas) {
+  game.project.gameObject.SetInt(GameFadeEffect, 0, kWriteOnChange);
+  const TObjectHandle garden = game.project.Scene("Garden");
+  const TObjectHandle line = game.project.Text("The gate is locked, as it always was.");
+  ASSERT_TRUE(run.Start(game.Write()));
+  THGameControl& control = *run.control;
+  TKestrovaneGame& project = static_cast<TKestrovaneGame&>(*control.GetGameData());
+  InitLua(project, "");
+  ASSERT_TRUE(LuaDoString("visits = 3", "=t"));
+  control.PrepareSave();
+  TScratchDir dir;
+  ASSERT_TRUE(WriteCutShortSavegame(project, dir / "savegame01.dat"));
+
+  // The game goes on: another scene, a line on screen, other globals.
+  run.GameObject().AddLink(GameCurrentScene, Loaded(garden), true);
+  run.Frame(20);
+  control.ShowText(Loaded(line), control.GetCurrentCharacter(), 0, {}, {});
+  run.Frame(20);
+  ASSERT_TRUE(LuaDoString("visits = 4", "=t"));
+  const THText* shown = control.GetCurrentText();
+  ASSERT_NE(shown, nullptr);
+  const TObjectHandle running = shown->GetHandle();
+  const int runningTexts = project.GetObjectCount(eActiveTexts);
+
+  TLogCapture log;
+  EXPECT_FALSE(control.LoadSavegameFile(dir / "savegame01.dat", ""));
+  EXPECT_TRUE(log.HasError("cannot be loaded"));
+  EXPECT_EQ(control.GetCurrentText(), shown);
+  EXPECT_TRUE(control.IsTextActive(Loaded(line)));
+  EXPECT_FALSE(running.IsNull()) << "the running text's object stays";
+  EXPECT_EQ(project.GetObjectCount(eActiveTexts), runningTexts);
+  EXPECT_EQ(run.GameObject().GetLink(GameCurrentScene), Loaded(garden));
+  EXPECT_EQ(Global("visits"), "4");
+  EXPECT_FALSE(control.IsLoadingSavegame());
+  run.Frame(20);
+  EXPECT_EQ(control.GetCurrentText(), shown);
+}
+
+// A whole game through a slot of the savegame directory, as the action
+// parts save and load: after the game went on elsewhere, the load brings
+// back the shown scene and current character, the hero where he stood, his
+// line with the time it had left, the running dialog, an action in the
+// middle of its pause, and the scripts' globals and handlers.
+TEST_F(GameControlSavegame, ASlotSavedAndLoadedBringsTheGameBackAsItWas) {
+  game.project.gameObject.SetInt(GameFadeEffect, 0, kWriteOnChange);
+  game.project.gameObject.SetInt(GameTextSpeed, 100, kWriteOnChange);
+  const TObjectHandle garden = game.project.Scene("Garden");
+  TObjectHandle gardener = game.project.Character("Gardener", garden);
+  gardener.AddLink(CharacterStartObject, game.project.Object(garden, "Gate", {300, 420}), false);
+  const TObjectHandle line = game.project.Text("The key must be somewhere in this garden, under a stone maybe.");
+  const TObjectHandle talk = game.HeroDialog(game.hero, {"AB", "BA"});
+  TActionBuilder build(game.project);
+  const TObjectHandle done = build.Value("Done", 0);
+  const TObjectHandle waiting = build.Action("Wait", {{eCmdPause, {}, {}, 1000}, {eCmdSetValue, done, {}, 0, 1}});
+  ASSERT_TRUE(run.Start(game.Write()));
+  THGameControl& control = *run.control;
+  TKestrovaneGame& project = static_cast<TKestrovaneGame&>(*control.GetGameData());
+  InitSavegameDirectory(savegames.Path());
+  InitLua(project, "");
+  ASSERT_TRUE(LuaDoString("visits = 3; ticks = 0; function tick() ticks = ticks + 1 end; function said() end", "=t"));
+  control.AddMainLoopHandler("tick");
+  TGText::SetStartedHandler("said");
+  TObjectHandle hero = Loaded(game.hero);
+  hero.SetPoint(CharacterPosition, {250, 410}, kWriteNotifyOnChange);
+  control.ShowText(Loaded(line), control.GetCurrentCharacter(), 0, {}, {});
+  control.StartDialog(Loaded(talk));
+  TGAction::AddRunningAction(Loaded(waiting));
+  run.Frame(20);  // the pause starts
+  run.Frame(400);
+  ASSERT_TRUE(control.SaveSavegameSlot(2));
+  EXPECT_TRUE(std::filesystem::exists(savegames / "bookmark02.dat"));
+  EXPECT_FALSE(control.SavegameExists(-3)) << "a bookmark is no menu savegame";
+  const int textSpent = control.GetCurrentText()->GetHandle().GetInt(TextTimeElapsed);
+
+  // The game goes on: the pause ends, the line is over, the gardener takes
+  // over in his garden, the scripts change.
+  run.Frame(700);
+  EXPECT_EQ(Loaded(done).GetInt(ValueInt), 1);
+  control.ClearTexts();
+  control.EndDialog();
+  hero.SetPoint(CharacterPosition, {500, 440}, kWriteNotifyOnChange);
+  control.ChangeCharacter(Loaded(gardener), false, {});
+  run.Frame(20);
+  ASSERT_EQ(run.GameObject().GetLink(GameCurrentScene), Loaded(garden));
+  ASSERT_TRUE(LuaDoString("visits = 99", "=t"));
+  control.RemoveMainLoopHandler("tick");
+  TGText::SetStartedHandler({});
+
+  ASSERT_TRUE(control.LoadSavegameSlot(2));
+  EXPECT_EQ(run.GameObject().GetLink(GameCurrentScene), Loaded(game.project.scene));
+  EXPECT_EQ(control.GetScene()->GetLastPlayableScene(), Loaded(game.project.scene));
+  ASSERT_NE(control.GetCurrentCharacter(), nullptr);
+  EXPECT_EQ(control.GetCurrentCharacter()->GetHandle(), hero);
+  EXPECT_EQ(control.GetCurrentCharacter()->GetPosition(), (TPoint{250, 410}));
+  ASSERT_NE(control.GetCurrentText(), nullptr);
+  EXPECT_TRUE(control.IsTextActive(Loaded(line)));
+  EXPECT_EQ(control.GetCurrentText()->GetHandle().GetInt(TextTimeElapsed), textSpent);
+  EXPECT_EQ(control.GetDialog(), Loaded(talk));
+  EXPECT_EQ(control.GetDialogArea().GetLines().size(), 2u);
+  EXPECT_EQ(Global("visits"), "3");
+  EXPECT_EQ(control.GetMainLoopHandlers(), std::vector<std::string>{"tick"});
+  EXPECT_EQ(TGText::GetStartedHandler(), "said");
+  EXPECT_EQ(Loaded(done).GetInt(ValueInt), 0);
+  // About 600 ms of the pause were left, not a whole second.
+  run.Frame(500);
+  EXPECT_EQ(Loaded(done).GetInt(ValueInt), 0);
+  run.Frame(150);
+  EXPECT_EQ(Loaded(done).GetInt(ValueInt), 1);
+}
+
+// Slot numbers of the action parts name bookmarks; the start-up's savegame
+// number names the menu savegame of that number.
+TEST_F(GameControlSavegame, TheStartUpsNumberLoadsTheMenuSavegameAndTheActionPartsTheBookmark) {
+  ASSERT_TRUE(run.Start(game.Write()));
+  THGameControl& control = *run.control;
+  InitSavegameDirectory(savegames.Path());
+  InitLua(*control.GetGameData(), "");
+  ASSERT_TRUE(LuaDoString("saved = 'menu'", "=t"));
+  ASSERT_TRUE(control.SaveSavegameSlot(5));
+  std::filesystem::rename(savegames / "bookmark05.dat", savegames / "savegame05.dat");
+  ASSERT_TRUE(LuaDoString("saved = 'bookmark'", "=t"));
+  ASSERT_TRUE(control.SaveSavegameSlot(5));
+
+  struct TCase {
+    const char* what;
+    std::function<bool()> load;
+    bool loads;
+    const char* saved;
+  };
+  const std::vector<TCase> cases = {
+      {"the start-up's menu savegame 5", [&] { TMSavegame menu(false, 5, 0, 0); return control.LoadSavegame(menu); },
+       true, "menu"},
+      {"the action parts' slot 5", [&] { return control.LoadSavegameSlot(5); }, true, "bookmark"},
+      {"a menu savegame that is not there", [&] { TMSavegame menu(false, 6, 0, 0); return control.LoadSavegame(menu); },
+       false, "none"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    TLogCapture log;
+    ASSERT_TRUE(LuaDoString("saved = 'none'", "=t"));
+    EXPECT_EQ(c.load(), c.loads);
+    EXPECT_EQ(Global("saved"), c.saved);
+  }
+}
+
+// A menu's savegame list: saving with the selection past the end of the
+// list makes the next menu savegame; it is found under the mouse, loads the
+// game behind the menu, is listed when the menu shows again, and deleting it
+// takes it off the list.
+TEST_F(GameControlSavegame, TheMenusSelectedSlotSavesANewSavegameLoadsAndDeletesIt) {
+  game.project.gameObject.SetInt(GameFadeEffect, 0, kWriteOnChange);
+  TObjectHandle menu = game.project.Scene("Menu");
+  menu.SetBool(SceneIsMenu, true, kWriteOnChange);
+  menu.SetVRect(SceneSavegameAreas, {{0, 0, 64, 48}, {100, 0, 64, 48}}, kWriteOnChange);
+  ASSERT_TRUE(run.Start(game.Write()));
+  THGameControl& control = *run.control;
+  run.graphics.SetCaptureSucceeds(true, 0x2080E0);
+  InitSavegameDirectory(savegames.Path());
+  InitLua(*control.GetGameData(), "");
+  ASSERT_TRUE(LuaDoString("saved = 'yes'", "=t"));
+  auto showMenu = [&] {
+    run.GameObject().AddLink(GameCurrentScene, Loaded(menu), true);
+    run.Frame(20);
+    control.OnMouseMove({10, 10});
+    control.GetScene()->SelectSavegameAt({10, 10});
+  };
+  showMenu();
+  ASSERT_TRUE(control.GetScene()->IsInMenu());
+  EXPECT_FALSE(control.SavegameExists(-1));
+  ASSERT_TRUE(control.SaveSavegameSlot(-1));
+  EXPECT_TRUE(std::filesystem::exists(savegames / "savegame00.dat"));
+  ASSERT_EQ(control.GetScene()->GetSavegameSlots().size(), 1u);
+  EXPECT_TRUE(control.GetScene()->GetSavegameSlots()[0]->IsActive()) << "the menu shows the new savegame";
+  EXPECT_TRUE(control.SavegameExists(-1));
+  EXPECT_TRUE(control.SavegameExists(-2));
+  EXPECT_TRUE(control.SavegameExists(-3));
+  control.OnMouseMove({300, 300});
+  EXPECT_FALSE(control.SavegameExists(-2));
+
+  ASSERT_TRUE(LuaDoString("saved = 'no'", "=t"));
+  ASSERT_TRUE(control.LoadSavegameSlot(-1));
+  EXPECT_EQ(Global("saved"), "yes");
+  EXPECT_EQ(run.GameObject().GetLink(GameCurrentScene), Loaded(game.project.scene)) << "the game behind the menu";
+
+  showMenu();
+  ASSERT_EQ(control.GetScene()->GetSavegameSlots().size(), 1u);
+  ASSERT_TRUE(control.DeleteSavegame(-1));
+  EXPECT_FALSE(std::filesystem::exists(savegames / "savegame00.dat"));
+  EXPECT_TRUE(control.GetScene()->GetSavegameSlots().empty());
+}
+
+}  // namespace

@@ -1,0 +1,234 @@
+// The displayed texts of the real game control: the blocking current text
+// with GameCurrentText and the cursor, its timing by the frame and skipping,
+// one background line per speaker, one text per object handed to its drawn
+// object (again after a scene change), stopping by Texts object, drawing,
+// and every kind going through a savegame.
+#include <gtest/gtest.h>
+
+#include "ksplayer/actions/actionGame.h"
+#include "ksplayer/control/cursorControl.h"
+#include "ksplayer/managedObject.h"
+#include "ksplayer/savegames/savegameDirectory.h"
+#include "ksplayer/scenes/sceneEvth.h"
+#include "ksplayer/texts/textEvth.h"
+#include "kstables/kestrovaneGame.h"
+#include "testGame.h"
+#include "testsupport/savegame_file.h"
+#include "testsupport/scratch_dir.h"
+#include "testsupport/test_character.h"
+
+namespace {
+
+using namespace xmlname;
+
+class GameControlTexts : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    base.project.gameObject.SetInt(GameTextSpeed, 100, kWriteOnChange);
+    const TObjectHandle hello = base.project.Text("Hello");  // 650 ms
+    const TObjectHandle twoParts = base.project.Text("Hello<p1>World");  // 1000 ms, then 650 ms
+    const TObjectHandle aside = base.project.Text("Hm");
+    const TObjectHandle other = base.project.Character("Other", base.project.scene);
+    ASSERT_TRUE(run.Start(base.Write()));
+    this->hello = Find(hello);
+    this->twoParts = Find(twoParts);
+    this->aside = Find(aside);
+    this->other = Find(other);
+    gameObject = run.GameObject();
+    control = run.control.get();
+  }
+  ~GameControlTexts() override { TGAction::DeleteAllRunningActions(); }
+
+  TObjectHandle Find(const TObjectHandle& made) {
+    TObjectHandle loaded;
+    run.control->GetGameData()->GetObject(made.GetObjectId(), &loaded, false);
+    return loaded;
+  }
+
+  TTestGame base;
+  TGameControlRun run;
+  THGameControl* control = nullptr;
+  TObjectHandle gameObject, hello, twoParts, aside, other;
+};
+
+TEST_F(GameControlTexts, TheCurrentTextHidesTheCursorUntilItsTimeIsOver) {
+  TCursorControl& cursor = *control->GetCursorControl();
+  ASSERT_TRUE(cursor.IsVisible());
+  control->ShowText(hello, nullptr, 2, {}, {100, 50});
+  ASSERT_NE(control->GetCurrentText(), nullptr);
+  EXPECT_TRUE(gameObject.GetLink(GameCurrentText) == control->GetCurrentText()->GetHandle());
+  EXPECT_TRUE(control->IsTextActive(hello));
+  EXPECT_FALSE(control->IsTextActive(aside));
+  EXPECT_FALSE(control->NoTextOrDialog());
+  EXPECT_FALSE(cursor.IsVisible());
+  EXPECT_TRUE(control->DrawTexts());
+
+  run.Frame(649);
+  EXPECT_TRUE(control->IsTextActive(hello));
+  run.Frame(1);
+  EXPECT_EQ(control->GetCurrentText(), nullptr);
+  EXPECT_TRUE(gameObject.GetLink(GameCurrentText).IsNull());
+  EXPECT_TRUE(control->NoTextOrDialog());
+  EXPECT_TRUE(cursor.IsVisible());
+  EXPECT_FALSE(control->DrawTexts());
+  // Its active copy went with it.
+  TObjectList copies;
+  control->GetGameData()->GetTableObjects(eActiveTexts, &copies, true);
+  EXPECT_TRUE(copies.empty());
+}
+
+TEST_F(GameControlTexts, TextsFollowTheScenesScrollButWhatIsDrawnAfterThemDoesNot) {
+  // The painting draws the dialog and the cursor after the texts, on the
+  // screen: with the scene's scroll left current they moved with the view.
+  control->ShowText(hello, nullptr, 2, {}, {100, 50});
+  for (bool textShown : {true, false}) {
+    SCOPED_TRACE(textShown ? "a text shown" : "no text");
+    control->SetCurrent();
+    EXPECT_EQ(control->DrawTexts(), textShown);
+    EXPECT_EQ(TPaintControl::GetCurrent(), control);
+    control->StopCurrentText();
+  }
+}
+
+TEST_F(GameControlTexts, SkippingGoesPartByPartUnlessTheCursorIsHiddenByTheGame) {
+  struct TCase {
+    const char* name;
+    bool hideCursor, alwaysAllow;
+    std::vector<std::string> afterSkips;  // the current part after each skip; "-" none
+  };
+  const std::vector<TCase> cases = {
+      {"skippable", false, false, {"World", "-"}},
+      {"hidden cursor", true, false, {"Hello", "Hello"}},
+      {"hidden cursor, always allowed", true, true, {"World", "-"}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    gameObject.SetBool(GameHideCursor, c.hideCursor, kWriteOnChange);
+    gameObject.SetBool(GameAlwaysAllowSkipText, c.alwaysAllow, kWriteOnChange);
+    control->ShowText(twoParts, nullptr, 0, {}, {0, 0});
+    for (const std::string& expected : c.afterSkips) {
+      control->SkipText();
+      THText* current = control->GetCurrentText();
+      EXPECT_EQ(current ? current->GetHandle().GetString(TextCurrentText) : "-", expected);
+    }
+    EXPECT_EQ(gameObject.GetLink(GameCurrentText).IsNull(), c.afterSkips.back() == "-");
+    control->StopCurrentText();
+  }
+}
+
+TEST_F(GameControlTexts, AClickSkipsOnePartOnItsRelease) {
+  TCursorControl& cursor = *control->GetCursorControl();
+  control->ShowText(twoParts, nullptr, 0, {}, {0, 0});
+  ASSERT_FALSE(cursor.IsVisible());
+  auto part = [this] { return control->GetCurrentText()->GetHandle().GetString(TextCurrentText); };
+  control->OnMouseClick({10, 10}, eEvtMouseLeftButtonDown);
+  EXPECT_EQ(part(), "Hello");
+  control->OnMouseClick({10, 10}, eEvtMouseLeftButtonUp);
+  EXPECT_EQ(part(), "World");
+  control->OnMouseClick({10, 10}, eEvtMouseRightButtonDown);
+  control->OnMouseClick({10, 10}, eEvtMouseRightButtonUp);
+  EXPECT_EQ(control->GetCurrentText(), nullptr);
+  EXPECT_TRUE(cursor.IsVisible());
+}
+
+TEST_F(GameControlTexts, ASpeakerSaysOneThingAtATime) {
+  TTestCharacter hero(Find(base.hero));
+  TTestCharacter other(this->other);
+
+  // A background line each; a second one of his is dropped.
+  control->ShowBackgroundText(aside, &hero, 0, {}, {});
+  control->ShowBackgroundText(hello, &hero, 0, {}, {});
+  control->ShowBackgroundText(hello, &other, 0, {}, {});
+  ASSERT_EQ(control->GetCharacterTexts().size(), 2u);
+  EXPECT_TRUE(control->GetCharacterTexts()[0]->GetTextObject() == aside);
+  EXPECT_TRUE(control->IsCharacterTalking(hero.GetHandle()));
+  EXPECT_TRUE(control->IsCharacterTalking(other.GetHandle()));
+  EXPECT_TRUE(control->NoTextOrDialog()) << "background lines do not block";
+
+  // His blocking line replaces his background line and blocks new ones.
+  control->ShowText(twoParts, &hero, 0, {}, {});
+  ASSERT_EQ(control->GetCharacterTexts().size(), 1u);
+  EXPECT_EQ(control->GetCharacterTexts()[0]->GetSpeaker(), &other);
+  control->ShowBackgroundText(aside, &hero, 0, {}, {});
+  EXPECT_EQ(control->GetCharacterTexts().size(), 1u);
+  EXPECT_TRUE(control->IsCharacterTalking(hero.GetHandle()));
+
+  // Stopped by its Texts object: the other's background line and the
+  // current one.
+  control->StopText(hello);
+  EXPECT_TRUE(control->GetCharacterTexts().empty());
+  control->StopText(twoParts);
+  EXPECT_EQ(control->GetCurrentText(), nullptr);
+  EXPECT_FALSE(control->IsCharacterTalking(hero.GetHandle()));
+
+  // A background line that timed out goes at the next draw.
+  control->ShowBackgroundText(aside, &other, 0, {}, {});
+  run.Frame(5000);
+  ASSERT_EQ(control->GetCharacterTexts().size(), 1u);
+  EXPECT_FALSE(control->GetCharacterTexts()[0]->IsActive());
+  control->DrawTexts();
+  EXPECT_TRUE(control->GetCharacterTexts().empty());
+}
+
+TEST_F(GameControlTexts, AnObjectShowsOneTextAtATime) {
+  TManagedObject* start = control->GetScene()->FindObject(Find(base.start));
+  ASSERT_NE(start, nullptr);
+  control->ShowObjectText(hello, start->GetHandle(), 0, {}, {10, 20});
+  control->ShowObjectText(aside, start->GetHandle(), 0, {}, {10, 20});
+  ASSERT_EQ(control->GetObjectTexts().size(), 1u);
+  THText* shown = control->GetObjectTexts()[0].get();
+  EXPECT_TRUE(shown->GetTextObject() == aside);
+  EXPECT_EQ(start->GetText(), shown);
+  // No time of its own: it stays until removed.
+  run.Frame(60000);
+  EXPECT_TRUE(shown->IsActive());
+  // A scene built anew hands it to the object again.
+  start->SetText(nullptr);
+  control->ReattachCharacterTexts();
+  EXPECT_EQ(start->GetText(), shown);
+  control->RemoveObjectText(start->GetHandle());
+  EXPECT_TRUE(control->GetObjectTexts().empty());
+  EXPECT_EQ(start->GetText(), nullptr);
+}
+
+TEST_F(GameControlTexts, EveryKindOfTextComesBackFromASavegame) {
+  TManagedObject* start = control->GetScene()->FindObject(Find(base.start));
+  // The hero's line names him as its owner; it comes back as the current
+  // text all the same, timed by the frame.
+  TTestCharacter hero(Find(base.hero));
+  control->ShowText(twoParts, &hero, 0, {}, {});
+  ASSERT_TRUE(control->GetCurrentText()->GetHandle().GetLink(TextOwner) == hero.GetHandle());
+  control->ShowBackgroundText(aside, nullptr, 0, {}, {});
+  control->ShowObjectText(hello, start->GetHandle(), 0, {}, {10, 20});
+  run.Frame(300);
+  TScratchDir scratch;
+  InitSavegameDirectory(scratch.Path());
+  EXPECT_TRUE(control->SaveSavegameSlot(1));
+  InitSavegameDirectory({});
+  EXPECT_EQ(control->GetCurrentText()->GetHandle().GetInt(TextTimeElapsed), 300);
+  const std::filesystem::path file = base.project.Dir() / "save.dat";
+  TKestrovaneGame& project = static_cast<TKestrovaneGame&>(*control->GetGameData());
+  ASSERT_TRUE(WriteSavegameState(project, file));
+  run.Frame(1000);
+  run.Frame(1000);
+  ASSERT_EQ(control->GetCurrentText(), nullptr);
+
+  // The load as the game control restores a game state.
+  ASSERT_TRUE(project.LoadSavegame(file, ""));
+  control->ClearTexts();
+  gameObject = run.GameObject();
+  control->RestoreTexts();
+  ASSERT_NE(control->GetCurrentText(), nullptr);
+  EXPECT_TRUE(control->IsTextActive(twoParts));
+  ASSERT_EQ(control->GetCharacterTexts().size(), 1u);
+  EXPECT_TRUE(control->GetCharacterTexts()[0]->GetTextObject() == aside);
+  ASSERT_EQ(control->GetObjectTexts().size(), 1u);
+  EXPECT_EQ(start->GetText(), control->GetObjectTexts()[0].get());
+  // The first part goes on with the 700 ms it had left.
+  run.Frame(699);
+  EXPECT_EQ(control->GetCurrentText()->GetHandle().GetString(TextCurrentText), "Hello");
+  run.Frame(1);
+  EXPECT_EQ(control->GetCurrentText()->GetHandle().GetString(TextCurrentText), "World");
+}
+
+}  // namespace

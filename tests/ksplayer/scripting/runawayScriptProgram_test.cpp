@@ -1,0 +1,147 @@
+// A script that never ends, in the real player under Xvfb: SIGTERM ends the
+// run as cleanly as ever (exit status 0, the volumes written to the user's
+// config.ini), whether the script is a definition script running at
+// start-up, a frame handler, or a frame handler catching the error that
+// stops it; and closing the window ends it too. Each run waits for the
+// script's own sign that it spins (a file it writes) before it is ended.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "ksplayer/actions/actionCommandTable.h"
+#include "ksplayer/control/testGame.h"
+#include "ksplayer/playerRun.h"
+#include "testsupport/action_builder.h"
+// Last: its macros (None, Bool, Status and more) would change the headers above.
+#include <X11/Xlib.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace xmlname;
+using ::testing::HasSubstr;
+
+constexpr int kDefinitionScript = 1;
+
+// Sends the close request a desktop's close button sends (WM_DELETE_WINDOW)
+// to the top-level windows of that title; false when there was none.
+bool CloseWindowTitled(const std::string& title) {
+  Display* display = XOpenDisplay(nullptr);
+  if (!display) return false;
+  const Atom protocols = XInternAtom(display, "WM_PROTOCOLS", False);
+  const Atom deleteWindow = XInternAtom(display, "WM_DELETE_WINDOW", False);
+  Window root = DefaultRootWindow(display), parent = 0;
+  Window* children = nullptr;
+  unsigned int count = 0;
+  bool sent = false;
+  if (XQueryTree(display, root, &root, &parent, &children, &count)) {
+    for (unsigned int i = 0; i < count; ++i) {
+      char* name = nullptr;
+      if (!XFetchName(display, children[i], &name) || !name) continue;
+      if (title == name) {
+        XEvent event{};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = children[i];
+        event.xclient.message_type = protocols;
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = static_cast<long>(deleteWindow);
+        event.xclient.data.l[1] = CurrentTime;
+        sent = XSendEvent(display, children[i], False, NoEventMask, &event) != 0 || sent;
+      }
+      XFree(name);
+    }
+    if (children) XFree(children);
+  }
+  XCloseDisplay(display);
+  return sent;
+}
+
+// One run of a game whose script spins, in a scratch directory of its own.
+struct TSpinningRun {
+  TSpinningRun() {
+    // The window's title, which no other test's window has.
+    title = "Runaway " + scratch.Path().filename().string();
+    game.project.gameObject.SetString(GameGameName, title, kWriteOnChange);
+  }
+  // Lua that writes the sign that the script is about to spin.
+  std::string Mark() const {
+    return "local sign = io.open('" + marker.string() + "', 'w') sign:write('spinning') sign:close() ";
+  }
+  void DefinitionScript(const std::string& text) {
+    TActionBuilder(game.project).Script("Runaway", text).SetInt(ScriptType, kDefinitionScript, kWriteOnChange);
+  }
+  void StartScript(const std::string& text) {
+    const TObjectHandle start =
+        TActionBuilder(game.project).Action("Start", {{eCmdExecuteLuaString, {}, {}, 0, 0, 0, text}});
+    game.project.gameObject.AddLink(GameStartAction, start, false);
+  }
+  // Starts the game; true once its script spins.
+  bool StartSpinning() {
+    player.Start({"-w", "-lf", log.string(), game.Write().string()});
+    return player.WaitForFile(marker);
+  }
+  bool WroteConfig() const {
+    for (const auto& entry : fs::recursive_directory_iterator(scratch.Path() / "home"))
+      if (entry.path().filename() == "config.ini") return true;
+    return false;
+  }
+
+  TScratchDir scratch;
+  TPlayerRun player{scratch.Path()};
+  TTestGame game;
+  std::string title;
+  fs::path marker = scratch.Path() / "spinning";
+  fs::path log = scratch.Path() / "run.log";
+};
+
+bool HasDisplay() { return std::getenv("DISPLAY") != nullptr; }
+
+TEST(RunawayScriptProgram, SigtermEndsTheRunCleanlyWhereverTheScriptSpins) {
+  if (!HasDisplay()) GTEST_SKIP() << "the player needs a display; the program tests run under xvfb-run";
+  struct TCase {
+    const char* where;
+    bool definition;
+    // The script, with MARK where it writes its sign.
+    std::string script;
+  };
+  const std::vector<TCase> cases = {
+      {"a definition script", true, "MARK while true do end"},
+      {"a frame handler", false, "function spin() MARK while true do end end registerEventHandler('mainLoop', 'spin')"},
+      {"a frame handler catching the error", false,
+       "function spin() MARK while true do pcall(function() while true do end end) end end "
+       "registerEventHandler('mainLoop', 'spin')"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.where);
+    TSpinningRun run;
+    std::string script = c.script;
+    script.replace(script.find("MARK"), 4, run.Mark());
+    if (c.definition)
+      run.DefinitionScript(script);
+    else
+      run.StartScript(script);
+    ASSERT_TRUE(run.StartSpinning()) << run.player.Stderr();
+    run.player.Signal(SIGTERM);
+    EXPECT_EQ(run.player.Wait(std::chrono::seconds(60)), 0) << run.player.Stderr() << ReadText(run.log);
+    EXPECT_THAT(ReadText(run.log), HasSubstr("the script was stopped: the player is ending"));
+    EXPECT_TRUE(run.WroteConfig()) << "the volumes are written back at a normal end";
+  }
+}
+
+// While a script runs, nobody reads the window system's queue but the
+// script's own hook: the close request waits there until the hook looks.
+TEST(RunawayScriptProgram, ClosingTheWindowEndsTheRunOfASpinningScript) {
+  if (!HasDisplay()) GTEST_SKIP() << "the player needs a display; the program tests run under xvfb-run";
+  TSpinningRun run;
+  run.DefinitionScript(run.Mark() + "while true do end");
+  ASSERT_TRUE(run.StartSpinning()) << run.player.Stderr();
+  ASSERT_TRUE(CloseWindowTitled(run.title));
+  EXPECT_EQ(run.player.Wait(std::chrono::seconds(60)), 0) << run.player.Stderr();
+  EXPECT_THAT(ReadText(run.log), HasSubstr("the script was stopped: the player is ending"));
+  EXPECT_TRUE(run.WroteConfig());
+}
+
+}  // namespace

@@ -1,0 +1,208 @@
+// The player's script commands in the real player under Xvfb, on a scripted
+// session's manual clock: a game whose start action registers a frame
+// handler that, a few frames in, takes a screenshot, asks for properties,
+// writes a Steam statistic (the player copied beside the fake Steam
+// library) and replaces the game by a second one, whose own start action
+// finds the commands again and quits; getCursorPos following the mouse as
+// the game takes it; and a chain of three games, each replacing the one
+// before behind its own loading screen.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
+#include "fakesteam/fakeSteamSettings.h"
+#include "ksplayer/actions/actionCommandTable.h"
+#include "ksplayer/control/testGame.h"
+#include "ksplayer/playerRun.h"
+#include "ksplayer/pngRead.h"
+#include "mmedialib/steamSdk.h"
+#include "testsupport/action_builder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+std::vector<std::string> Lines(const fs::path& file) {
+  std::vector<std::string> lines;
+  std::ifstream in(file);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+TEST(ScriptCommandsProgram, AGameScriptDrivesThePlayerAndReplacesTheGame) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "the player needs a display; the program tests run under xvfb-run";
+  TScratchDir scratch;
+  // A copy of the player beside the fake Steam library: the player loads it
+  // from its own directory only.
+  const fs::path programDir = scratch.Path() / "program";
+  fs::create_directories(programDir);
+  const fs::path program = programDir / "ksplayer";
+  fs::copy_file(KSPLAYER_PROGRAM, program);
+  fs::copy_file(FAKE_STEAM_API, programDir / kSteamLibraryFileName);
+  const fs::path steamCalls = scratch.Path() / "steam.log";
+  const fs::path shot = scratch.Path() / "shot.png";
+  const fs::path log = scratch.Path() / "run.log";
+
+  TTestGame second;
+  const TObjectHandle secondStart = TActionBuilder(second.project)
+      .Action("Start", {{eCmdExecuteLuaString, {}, {}, 0, 0, 0,
+                         "print('second game ' .. tostring(getSteamStat('kills')) .. ' ' .. type(startAction))"},
+                        {eCmdQuitGame}});
+  second.project.gameObject.AddLink(xmlname::GameStartAction, secondStart, false);
+  const fs::path secondFile = second.Write("second.kpf");
+
+  TTestGame first;
+  const std::string script =
+      "frames = 0\n"
+      "function tick()\n"
+      "  frames = frames + 1\n"
+      "  if frames ~= 3 then return end\n"
+      "  unregisterEventHandler('mainLoop', 'tick')\n"
+      "  setWindowTitle('Scripted')\n"
+      "  createScreenshot('" + shot.string() + "')\n"
+      "  print('platform ' .. getProperty('platform') .. ' steam ' .. tostring(getProperty('steam_initialized')))\n"
+      "  print('stat set ' .. tostring(setSteamStat('kills', 3)))\n"
+      "  setVolume(eMusicVolume, 40)\n"
+      "  print('music ' .. getVolume(eMusicVolume))\n"
+      "  print('replace ' .. select('#', ReplaceGame('" + secondFile.string() + "')))\n"
+      "end\n"
+      "registerEventHandler('mainLoop', 'tick')\n";
+  const TObjectHandle firstStart =
+      TActionBuilder(first.project).Action("Start", {{eCmdExecuteLuaString, {}, {}, 0, 0, 0, script}});
+  first.project.gameObject.AddLink(xmlname::GameStartAction, firstStart, false);
+  const fs::path firstFile = first.Write();
+
+  TPlayerRun player{scratch.Path()};
+  player.Setenv("KSPLAYER_FRAME_MS", "20");
+  player.Setenv(kFakeSteamLog, steamCalls.string());
+  player.Setenv(kFakeSteamStats, "kills=0");
+  // Ends the run should the second game never quit.
+  const fs::path feed = scratch.Path() / "session.txt";
+  std::ofstream(feed) << "200 quit\n";
+  player.Setenv("KSPLAYER_INPUT_FEED", feed.string());
+  player.Start({"-w", "-lf", log.string(), firstFile.string()}, program.string());
+  ASSERT_EQ(player.Wait(std::chrono::seconds(60)), 0) << player.Stderr();
+
+  const std::string text = ReadText(log);
+  EXPECT_THAT(text, HasSubstr("platform linux steam true"));
+  EXPECT_THAT(text, HasSubstr("stat set true"));
+  EXPECT_THAT(text, HasSubstr("music 40"));
+  EXPECT_THAT(text, HasSubstr("replace 0"));
+  // The replacing game's scripts have the commands, and the same Steam.
+  EXPECT_THAT(text, HasSubstr("second game 3 function"));
+  EXPECT_THAT(text, Not(HasSubstr("Error: ")));
+
+  const std::vector<std::string> calls = Lines(steamCalls);
+  const auto set = std::find(calls.begin(), calls.end(), "SetStat kills 3");
+  ASSERT_NE(set, calls.end());
+  ASSERT_NE(set + 1, calls.end());
+  EXPECT_EQ(*(set + 1), "StoreStats");
+
+  // The game-size picture, not the window's.
+  TScreenshot picture;
+  ASSERT_TRUE(ReadPng(shot.string(), picture));
+  EXPECT_EQ(picture.width, 640);
+  EXPECT_EQ(picture.height, 480);
+}
+
+// The lines of the log that start with the prefix (after the time stamp).
+std::vector<std::string> LinesWith(const fs::path& log, const std::string& prefix) {
+  std::vector<std::string> found;
+  for (const std::string& line : Lines(log)) {
+    const size_t at = line.find(": " + prefix);
+    if (at != std::string::npos) found.push_back(line.substr(at + 2));
+  }
+  return found;
+}
+
+TEST(ScriptCommandsProgram, GetCursorPosAnswersTheLastMouseMoveTheGameHandled) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "the player needs a display; the program tests run under xvfb-run";
+  TScratchDir scratch;
+  const fs::path log = scratch.Path() / "run.log";
+  // The start action watches getCursorPos every frame, saying each new
+  // answer, and opens a dialog with one line ("AB" at (10, 100)), which
+  // takes the mouse until a click chooses the line and so ends it.
+  TTestGame game;
+  const TObjectHandle dialog = game.HeroDialog(game.hero, {"AB"});
+  TObjectList parts;
+  dialog.GetLinksSorted(xmlname::DialogDialogParts, parts);
+  parts.at(0).SetBool(xmlname::DialogPartUseAltText, true, kWriteOnChange);
+  parts.at(0).SetBool(xmlname::DialogPartRemove, true, kWriteOnChange);
+  const std::string script =
+      "function watch()\n"
+      "  local pos = getCursorPos()\n"
+      "  local now = pos.x .. ' ' .. pos.y\n"
+      "  if now ~= said then print('cursor ' .. now); said = now end\n"
+      "end\n"
+      "registerEventHandler('mainLoop', 'watch')\n";
+  const TObjectHandle start = TActionBuilder(game.project)
+                                  .Action("Start", {{eCmdExecuteLuaString, {}, {}, 0, 0, 0, script},
+                                                    {eCmdStartDialog, dialog}});
+  game.project.gameObject.AddLink(xmlname::GameStartAction, start, false);
+
+  TPlayerRun player{scratch.Path()};
+  player.Setenv("KSPLAYER_FRAME_MS", "20");
+  const fs::path feed = scratch.Path() / "session.txt";
+  std::ofstream(feed) << "3 move 200 300\n5 move 14 110\n6 press left\n8 release left\n12 move 300 250\n16 quit\n";
+  player.Setenv("KSPLAYER_INPUT_FEED", feed.string());
+  player.Start({"-w", "-lf", log.string(), game.Write().string()});
+  ASSERT_EQ(player.Wait(std::chrono::seconds(60)), 0) << player.Stderr();
+
+  // Nothing before the first move; the moves during the dialog are not the
+  // game's; once the dialog is over it takes the pointer where it rests.
+  EXPECT_EQ(LinesWith(log, "cursor "),
+            (std::vector<std::string>{"cursor -1 -1", "cursor 14 110", "cursor 300 250"}));
+}
+
+// A game replaced by its script twice, each new game behind its own loading
+// screen: the second loading screen finds nothing of the first one's
+// textures, which went with the sprite cache at the first switch (the
+// sanitizer build of the program tests runs it).
+TEST(ScriptCommandsProgram, AGameReplacedTwiceShowsEachLoadingScreenAndEndsCleanly) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "the player needs a display; the program tests run under xvfb-run";
+  TScratchDir scratch;
+  const fs::path log = scratch.Path() / "run.log";
+  // Each game starts with a script, the last one also quits.
+  auto chained = [](TTestGame& game, const std::string& script, bool quits) {
+    std::vector<TPartSpec> parts{{eCmdExecuteLuaString, {}, {}, 0, 0, 0, script}};
+    if (quits) parts.push_back({eCmdQuitGame});
+    game.project.gameObject.AddLink(xmlname::GameStartAction, TActionBuilder(game.project).Action("Start", parts),
+                                    false);
+  };
+  auto withLoadingScreen = [](TTestGame& game, const std::string& name, uint32_t colour) {
+    TSprite picture(fs::path(game.project.Picture(name, 320, 200, colour)));
+    game.project.gameObject.GetLink(xmlname::GameLoading).SetSprite(xmlname::LoadingSprite, picture, kWriteOnChange);
+  };
+  TTestGame third;
+  withLoadingScreen(third, "third_loading", 0x30A030);
+  chained(third, "print('third game')", true);
+  const fs::path thirdFile = third.Write("third.kpf");
+  TTestGame second;
+  withLoadingScreen(second, "second_loading", 0xA03030);
+  chained(second, "print('second game') ReplaceGame('" + thirdFile.string() + "')", false);
+  const fs::path secondFile = second.Write("second.kpf");
+  TTestGame first;
+  chained(first, "ReplaceGame('" + secondFile.string() + "')", false);
+  const fs::path firstFile = first.Write("first.kpf");
+
+  TPlayerRun player{scratch.Path()};
+  player.Setenv("KSPLAYER_FRAME_MS", "20");
+  // Ends the run should the last game never quit.
+  const fs::path feed = scratch.Path() / "session.txt";
+  std::ofstream(feed) << "200 quit\n";
+  player.Setenv("KSPLAYER_INPUT_FEED", feed.string());
+  player.Start({"-w", "-lf", log.string(), firstFile.string()});
+  ASSERT_EQ(player.Wait(std::chrono::seconds(60)), 0) << player.Stderr();
+
+  const std::string text = ReadText(log);
+  EXPECT_THAT(text, HasSubstr("second game"));
+  EXPECT_THAT(text, HasSubstr("third game"));
+  EXPECT_THAT(text, Not(HasSubstr("Error: ")));
+}
+
+}  // namespace

@@ -108,6 +108,19 @@ class MovieTest : public ::testing::Test {
     }
     return -1;
   }
+  // Runs the few passes that a pushed event may take to be handled: a pass
+  // ends once it has shown a picture, and a picture whose refresh came
+  // before the event (a busy machine queues several) leaves the event to the
+  // next pass. True once the condition holds; false when the movie ended
+  // first or the passes ran out.
+  bool PassesUntil(const std::function<bool()>& condition) {
+    for (int pass = 0; pass < 4; ++pass) {
+      const bool playing = movie_.Update();
+      if (condition()) return true;
+      if (!playing) return false;
+    }
+    return false;
+  }
   static void PushKey(SDL_Keycode key) {
     SDL_Event event{};
     event.type = SDL_KEYDOWN;

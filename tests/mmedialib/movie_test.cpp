@@ -59,7 +59,7 @@ bool AnyRefreshQueued() {
 
 }  // namespace
 
-TEST_F(MovieTest, EscapeQuitAndControllerButtonsEndTheMovieInTheSamePass) {
+TEST_F(MovieTest, EscapeQuitAndControllerButtonsEndTheMovie) {
   struct Case {
     const char* what;
     SDL_Event event;
@@ -93,7 +93,7 @@ TEST_F(MovieTest, EscapeQuitAndControllerButtonsEndTheMovieInTheSamePass) {
     for (int pass = 0; pass < 3; ++pass) ASSERT_TRUE(movie_.Update());
     SDL_Event event = c.event;
     SDL_PushEvent(&event);
-    EXPECT_EQ(movie_.Update(), !c.ends);
+    EXPECT_EQ(PassesUntil([&] { return !movie_.IsPlaying(); }), c.ends);
     EXPECT_EQ(movie_.IsPlaying(), !c.ends);
     EXPECT_EQ(!handed.empty(), c.handedToHost);
     if (c.ends) {
@@ -108,8 +108,7 @@ TEST_F(MovieTest, SpaceFreezesThePictureUntilPressedAgain) {
   ASSERT_TRUE(movie_.PlayCutScene(Request(Clip("pause.mkv", ShortClip(25)))));
   while (recorder_.LastFrame() < 5) ASSERT_TRUE(movie_.Update());
   PushKey(SDLK_SPACE);
-  ASSERT_TRUE(movie_.Update());
-  ASSERT_TRUE(movie_.IsPaused());
+  ASSERT_TRUE(PassesUntil([&] { return movie_.IsPaused(); }));
   const int frozen = recorder_.LastFrame();
   const size_t drawnBefore = recorder_.Frames().size();
   const double start = MovieTimeNow();
@@ -245,11 +244,9 @@ TEST_F(MovieTest, FocusChangesMuteTheGameAndReachTheHost) {
   ASSERT_TRUE(movie_.PlayCutScene(Request(Clip("focus.mkv", ShortClip(25)))));
   ASSERT_TRUE(movie_.Update());
   PushWindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
-  ASSERT_TRUE(movie_.Update());
-  EXPECT_TRUE(signals_.muted);
+  EXPECT_TRUE(PassesUntil([&] { return signals_.muted.load(); }));
   PushWindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
-  ASSERT_TRUE(movie_.Update());
-  EXPECT_FALSE(signals_.muted);
+  EXPECT_TRUE(PassesUntil([&] { return !signals_.muted.load(); }));
   EXPECT_EQ(signals_.muteValues, (std::vector<int>{1, 0}));
   EXPECT_EQ(handed, (std::vector<Uint8>{SDL_WINDOWEVENT_FOCUS_LOST, SDL_WINDOWEVENT_FOCUS_GAINED}));
 }

@@ -42,9 +42,12 @@ function(ks_test_suite name)
   ks_lighter_test_code(${name})
   # Where tests find the repository's sources and the build's own outputs.
   target_compile_definitions(${name} PRIVATE KS_SOURCE_DIR="${PROJECT_SOURCE_DIR}" KS_BUILD_DIR="${PROJECT_BINARY_DIR}")
+  # The suite's name is its tests' label, so `ctest -L NAME` runs one suite
+  # (make asan builds and runs only some).
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    DISCOVERY_MODE PRE_TEST)
+    DISCOVERY_MODE PRE_TEST
+    PROPERTIES LABELS ${name})
 endfunction()
 
 # ks_benchmark(NAME SOURCE [DEPS target...]): one Google Benchmark program.

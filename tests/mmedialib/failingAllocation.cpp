@@ -1,5 +1,8 @@
-// The test program's replacement of operator new (the standard's delete
-// frees what it gives, as both go through malloc and free).
+// The test program's replacement of operator new, with the deletes that
+// free what it gives: the standard library's delete is only promised to
+// match the standard library's new (AddressSanitizer's run-time, which
+// brings a new and delete of its own, reports the mismatch), so the whole
+// unaligned family is replaced and all of it goes through malloc and free.
 #include "failingAllocation.h"
 
 #include <atomic>
@@ -37,3 +40,24 @@ void* operator new(std::size_t bytes) {
     handler();
   }
 }
+
+void* operator new(std::size_t bytes, const std::nothrow_t&) noexcept {
+  try {
+    return ::operator new(bytes);
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}
+
+void* operator new[](std::size_t bytes) { return ::operator new(bytes); }
+
+void* operator new[](std::size_t bytes, const std::nothrow_t& nothrow) noexcept {
+  return ::operator new(bytes, nothrow);
+}
+
+void operator delete(void* memory) noexcept { std::free(memory); }
+void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
+void operator delete(void* memory, const std::nothrow_t&) noexcept { std::free(memory); }
+void operator delete[](void* memory) noexcept { std::free(memory); }
+void operator delete[](void* memory, std::size_t) noexcept { std::free(memory); }
+void operator delete[](void* memory, const std::nothrow_t&) noexcept { std::free(memory); }

@@ -14,7 +14,6 @@
 #include "baselib/membuf.h"
 #include "baselib/scramblekey.h"
 #include "platform/exclusivefile.h"
-#include "platform/filesync.h"
 
 namespace {
 
@@ -261,14 +260,8 @@ bool TComposedFile::WriteToDisk(const std::filesystem::path& destination, const 
   if (!std::filesystem::exists(directory, error)) std::filesystem::create_directory(directory, error);
   if (listing) std::fprintf(listing, "Container '%s'\n%s\n", targetPath.c_str(), kListingRule.c_str());
 
-  std::filesystem::path temporary;
-  std::FILE* stream = platform::CreateExclusiveFile(directory, "." + targetPath.filename().string(), ".tmp", 0666,
-                                                    temporary);
   TFile out;
-  if (!out.AdoptWriteStream(stream, temporary)) {
-    LOG_ERR("Composed file '%s' cannot be written: no temporary file in its directory.", targetPath.c_str());
-    return false;
-  }
+  if (!out.OpenReplacing(targetPath, "." + targetPath.filename().string(), ".tmp", 0666)) return false;
   const uint32_t count = static_cast<uint32_t>(entries_.size());
   TMemoryBuffer header;
   if (writeDirectory_) {
@@ -288,19 +281,14 @@ bool TComposedFile::WriteToDisk(const std::filesystem::path& destination, const 
           .WriteU32BE(entry.flags);
     directoryBytes.Append(kDirectoryEnd, 3);
     directoryBytes.Scramble(password);
-    out.Seek(kFileHeaderLength, 0);
-    ok = out.WriteBuffer(directoryBytes, true) == directoryBytes.GetSize();
+    // The seek flushes the last entry's buffered bytes: a full disk may show
+    // here first.
+    ok = out.Seek(kFileHeaderLength, 0) && out.WriteBuffer(directoryBytes, true) == directoryBytes.GetSize();
   }
-  ok = ok && SyncFileToDisk(out.GetFILE());
+  // Commit checks every write once more; an incomplete file is given up,
+  // its temporary removed, when `out` closes.
+  ok = ok && out.Commit();
   out.Close();
-  if (ok) {
-    std::filesystem::rename(temporary, targetPath, error);
-    if (error) {
-      LOG_ERR("Composed file '%s' cannot be written: %s.", targetPath.c_str(), error.message().c_str());
-      ok = false;
-    }
-  }
-  if (!ok) std::filesystem::remove(temporary, error);
   if (listing) std::fprintf(listing, "%s\n\n", kListingRule.c_str());
   return ok;
 }

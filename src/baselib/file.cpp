@@ -2,6 +2,7 @@
 #include "baselib/file.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <system_error>
 
 #include "baselib/byteorder.h"
@@ -13,6 +14,7 @@ TFile::~TFile() { Close(); }
 bool TFile::OpenReadStream(const std::filesystem::path& path) {
   Close();
   path_ = path;
+  writeError_ = 0;
   // Every reader of the program comes through here: a FIFO or a device named
   // as a game file, a savegame or a project fails like a missing file
   // instead of blocking the process for good.
@@ -57,35 +59,34 @@ bool TFile::OpenWrite(const std::filesystem::path& path) {
   std::error_code error;
   auto absolute = std::filesystem::absolute(path, error);
   if (!OpenWriteStream(error ? path : absolute.lexically_normal())) return false;
-  mode_ = kWriting;
-  base_ = 0;
-  position_ = 0;
-  length_ = -1;
+  StartWriting();
   return true;
 }
 
-bool TFile::AdoptWriteStream(std::FILE* stream, const std::filesystem::path& path) {
-  Close();
-  if (!stream) return false;
-  stream_.reset(stream);
-  path_ = path;
+void TFile::StartWriting() {
   mode_ = kWriting;
   base_ = 0;
   position_ = 0;
   length_ = -1;
-  return true;
+  writeError_ = 0;
 }
 
 void TFile::Close() {
-  if (stream_) {
+  if (!replaceTarget_.empty()) {
+    DiscardReplacement();
+  } else if (stream_) {
     std::fflush(stream_.get());
     stream_.reset();
   }
   mode_ = kClosed;
 }
 
-void TFile::MoveStream() {
-  if (stream_) fseeko(stream_.get(), base_ + position_, SEEK_SET);
+bool TFile::MoveStream() {
+  return stream_ && fseeko(stream_.get(), base_ + position_, SEEK_SET) == 0;
+}
+
+void TFile::NoteWriteError() {
+  if (writeError_ == 0) writeError_ = errno != 0 ? errno : EIO;
 }
 
 int64_t TFile::Read(void* target, int64_t n) {
@@ -139,8 +140,8 @@ int64_t TFile::ReadToBuffer(TMemoryBuffer& buffer, int64_t n) {
   return total;
 }
 
-void TFile::Seek(int64_t offset, int mode) {
-  if (!stream_) return;
+bool TFile::Seek(int64_t offset, int mode) {
+  if (!stream_) return false;
   switch (mode) {
     case 0: position_ = offset; break;
     case 1: position_ += offset; break;
@@ -148,7 +149,10 @@ void TFile::Seek(int64_t offset, int mode) {
     default: break;
   }
   if (position_ < 0) position_ = 0;  // before the window is a caller error
-  MoveStream();
+  errno = 0;
+  if (MoveStream()) return true;
+  NoteWriteError();
+  return false;
 }
 
 int64_t TFile::Tell() const { return stream_ ? base_ + position_ : 0; }
@@ -160,11 +164,15 @@ bool TFile::IsAtEnd() const {
 
 int64_t TFile::Write(const void* data, int64_t n, bool keepPosition) {
   if (!stream_ || n <= 0) return 0;
+  errno = 0;
   const size_t written = std::fwrite(data, 1, static_cast<size_t>(n), stream_.get());
-  if (keepPosition)
-    MoveStream();
-  else
+  if (written != static_cast<size_t>(n)) NoteWriteError();
+  if (keepPosition) {
+    errno = 0;
+    if (!MoveStream()) NoteWriteError();
+  } else {
     position_ += static_cast<int64_t>(written);
+  }
   return static_cast<int64_t>(written);
 }
 
@@ -172,7 +180,13 @@ int64_t TFile::WriteBuffer(const TMemoryBuffer& buffer, bool keepPosition) {
   return Write(buffer.GetData(), buffer.GetSize(), keepPosition);
 }
 
-bool TFile::Flush() { return stream_ && std::fflush(stream_.get()) == 0 && !std::ferror(stream_.get()); }
+bool TFile::Flush() {
+  if (!stream_) return false;
+  errno = 0;
+  if (std::fflush(stream_.get()) == 0 && !std::ferror(stream_.get())) return true;
+  NoteWriteError();
+  return false;
+}
 
 bool TFile::CopyToFile(const std::filesystem::path& destination) {
   if (!stream_) return false;

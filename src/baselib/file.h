@@ -1,8 +1,9 @@
 // The file class of the system: a binary file on a C stream, opened whole,
 // as a read window over a byte range of a larger file (an entry inside a
-// container), or for writing. A window carries the entry's flags, name,
-// source length and the container password, so that a reader can undo the
-// entry's encoding without knowing where the bytes came from.
+// container), for writing, or for writing a file that replaces another one
+// only once it is complete. A window carries the entry's flags, name, source
+// length and the container password, so that a reader can undo the entry's
+// encoding without knowing where the bytes came from.
 #pragma once
 
 #include <algorithm>
@@ -35,9 +36,23 @@ class TFile {
   bool OpenReadSection(const std::filesystem::path& path, const std::string& password, int64_t base,
                        int64_t length);
   bool OpenWrite(const std::filesystem::path& path);
-  // Takes over a stream opened for writing elsewhere (an exclusively
-  // created file); the file then owns and closes it.
-  bool AdoptWriteStream(std::FILE* stream, const std::filesystem::path& path);
+  // Writing a file that a user would miss (a savegame, a project, the
+  // settings): the bytes go to a new file created exclusively beside
+  // `target`, named stem + extension (stem + "-N" + extension when that is
+  // taken; `mode` is the permission before the umask), and only Commit puts
+  // it in the target's place. Failures are logged with the target's name.
+  bool OpenReplacing(const std::filesystem::path& target, const std::string& stem, const std::string& extension,
+                     unsigned mode);
+  // Renames the file written since OpenReplacing over its target, once
+  // every write, seek and flush so far succeeded and the file was synced to
+  // its device and closed; otherwise (logged with the target and the
+  // reason) the temporary file is removed and the target stays as it was.
+  // The file is closed either way.
+  bool Commit();
+  // The file that Commit replaces; empty unless opened by OpenReplacing.
+  const std::filesystem::path& GetReplaceTarget() const { return replaceTarget_; }
+  // Closes; a replacement that was not committed is given up, its temporary
+  // file removed (a write that failed on the way is logged then).
   void Close();
   bool IsOpen() const { return stream_ != nullptr; }
   TOpenMode GetOpenMode() const { return mode_; }
@@ -54,8 +69,10 @@ class TFile {
   // Empties buffer and fills it with up to n bytes (0: up to the window's end).
   int64_t ReadToBuffer(TMemoryBuffer& buffer, int64_t n);
 
-  // Mode 0 from the start, 1 relative, 2 back from the window's end.
-  void Seek(int64_t offset, int mode);
+  // Mode 0 from the start, 1 relative, 2 back from the window's end. False
+  // when the stream cannot go there; on a file being written that is the
+  // flush of its buffered bytes failing.
+  bool Seek(int64_t offset, int mode);
   int64_t Tell() const;  // counts from the start of the whole file
   int64_t GetLength() const { return length_; }
   // Bytes from the current place to the window's end.
@@ -67,6 +84,9 @@ class TFile {
   int64_t Write(const void* data, int64_t n, bool keepPosition = false);
   int64_t WriteBuffer(const TMemoryBuffer& buffer, bool keepPosition = false);
   bool Flush();
+  // The errno of the first write, seek or flush that failed since the file
+  // was opened; 0 when none did.
+  int GetWriteError() const { return writeError_; }
 
   // Writes one container entry at the current place in the encoding its
   // flags ask for; `result` receives the flags as applied and the lengths.
@@ -101,10 +121,17 @@ class TFile {
   };
   bool OpenReadStream(const std::filesystem::path& path);
   bool OpenWriteStream(const std::filesystem::path& path);
-  void MoveStream();
+  void StartWriting();
+  bool MoveStream();
+  // Keeps errno (EIO when it holds none) as the write error unless an
+  // earlier failure was kept already.
+  void NoteWriteError();
+  void DiscardReplacement();
 
   std::unique_ptr<std::FILE, Closer> stream_;
   std::filesystem::path path_;
+  std::filesystem::path replaceTarget_;
+  int writeError_ = 0;
   std::string entryName_;
   TOpenMode mode_ = kClosed;
   uint32_t flags_ = 0;

@@ -24,15 +24,10 @@ class TXMLFileWriter : public TXMLWriter {
 
   const std::filesystem::path& GetTarget() const { return target_; }
   // The file being written until Finish renames it; empty when none.
-  const std::filesystem::path& GetTemporaryPath() const { return temporary_; }
+  std::filesystem::path GetTemporaryPath() const { return IsOpen() ? GetPath() : std::filesystem::path(); }
 
  private:
-  bool CreateTemporaryFile();
-  bool Fail(const char* step, int error);
-  void DiscardTemporaryFile();
-
   std::filesystem::path target_;
-  std::filesystem::path temporary_;
   int keyPosition_ = 0;
   bool finished_ = false;
 };

@@ -1,22 +1,12 @@
 // Temporary sibling, sync, backup and rename of a saved file.
 #include "datastruct/projectFileReplace.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <memory>
-#include <string>
 #include <system_error>
 
+#include "baselib/file.h"
 #include "baselib/log.h"
-#include "platform/exclusivefile.h"
-#include "platform/filesync.h"
 
 namespace {
-
-struct FileCloser {
-  void operator()(std::FILE* f) const { std::fclose(f); }
-};
 
 std::filesystem::path WithSuffix(const std::filesystem::path& path, const char* suffix) {
   std::filesystem::path result = path;
@@ -44,32 +34,16 @@ bool BackupExistingFile(const std::filesystem::path& target) {
 }
 
 bool WriteFileReplacing(const std::filesystem::path& target, const uint8_t* data, uint64_t size, bool keepBackup) {
-  std::filesystem::path temporary;
-  // Created exclusively, so neither a file an earlier crashed save left
-  // behind nor a planted link is ever written through.
-  errno = 0;
-  std::unique_ptr<std::FILE, FileCloser> stream(
-      platform::CreateExclusiveFile(target.parent_path(), target.filename().string(), ".tmp", 0666, temporary));
-  if (!stream) {
-    LOG_ERR("Cannot create a temporary file for \"%s\": %s", target.c_str(), std::strerror(errno ? errno : EIO));
+  TFile out;
+  if (!out.OpenReplacing(target, target.filename().string(), ".tmp", 0666)) return false;
+  // The flush shows a full disk before the backup touches anything.
+  if (out.Write(data, static_cast<int64_t>(size)) != static_cast<int64_t>(size) || !out.Flush()) {
+    out.Close();  // logs why
     return false;
   }
-  auto fail = [&](const char* step, int code) {
-    LOG_ERR("Cannot %s \"%s\": %s", step, target.c_str(), std::strerror(code));
-    stream.reset();
-    std::error_code ignored;
-    std::filesystem::remove(temporary, ignored);
+  if (keepBackup && !BackupExistingFile(target)) {
+    out.Close();
     return false;
-  };
-  errno = 0;
-  if (size && std::fwrite(data, 1, size, stream.get()) != size) return fail("write", errno ? errno : EIO);
-  errno = 0;
-  if (!SyncFileToDisk(stream.get())) return fail("write", errno ? errno : EIO);
-  errno = 0;
-  if (std::fclose(stream.release()) != 0) return fail("close", errno ? errno : EIO);
-  if (keepBackup && !BackupExistingFile(target)) return fail("back up", EIO);
-  std::error_code renameError;
-  std::filesystem::rename(temporary, target, renameError);
-  if (renameError) return fail("replace", renameError.value());
-  return true;
+  }
+  return out.Commit();
 }

@@ -9,10 +9,14 @@ bool TPictureFormat::HasDecodeBuffer(const TPictureMEM& picture, int width, int 
          picture.GetBufferHeight() == height && width > 0 && height > 0;
 }
 
+bool TPictureFormat::HasWriteArea(const TPictureMEM& picture, int width, int height) {
+  return picture.GetPixels() && width > 0 && height > 0 && width <= picture.GetBufferWidth() &&
+         height <= picture.GetBufferHeight();
+}
+
 TOutputFile TPictureFormat::OpenForWriting(const std::string& fileName, const TPictureMEM& picture, int width,
                                            int height, const char* failureMessage) {
-  if (!picture.GetPixels() || width <= 0 || height <= 0 || width > picture.GetBufferWidth() ||
-      height > picture.GetBufferHeight()) {
+  if (!HasWriteArea(picture, width, height)) {
     LOG_WARN(failureMessage, fileName.c_str());
     return nullptr;
   }

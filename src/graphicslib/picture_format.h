@@ -48,6 +48,8 @@ class TPictureFormat {
   // Whether the picture's buffer is the 4-byte buffer of the header's size
   // that ReadData decodes into.
   static bool HasDecodeBuffer(const TPictureMEM& picture, int width, int height);
+  // Whether the picture holds the area a writer is asked to write.
+  static bool HasWriteArea(const TPictureMEM& picture, int width, int height);
   // Opens the file a writer writes to when the picture holds the area to be
   // written; logs the writer's warnings and answers null otherwise.
   static TOutputFile OpenForWriting(const std::string& fileName, const TPictureMEM& picture, int width, int height,

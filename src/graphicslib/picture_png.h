@@ -5,6 +5,9 @@
 
 #include <png.h>
 
+#include <cstdint>
+#include <vector>
+
 #include "graphicslib/picture_format.h"
 
 class TPicturePNG : public TPictureFormat {
@@ -17,6 +20,10 @@ class TPicturePNG : public TPictureFormat {
   bool Close() override;
   bool Write(const std::string& fileName, const TPictureMEM& picture, int width, int height, int bytesPerPixel,
              bool alpha) override;
+  // The PNG file Write would write, as bytes, for a caller that puts them in
+  // place itself; false (nothing logged) when the picture cannot be encoded.
+  bool Encode(const TPictureMEM& picture, int width, int height, int bytesPerPixel, bool alpha,
+              std::vector<uint8_t>& bytes);
 
   // Where libpng pulls its bytes from: the input window and the position in it.
   struct TReadState {

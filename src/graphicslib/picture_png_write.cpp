@@ -3,6 +3,7 @@
 #include <csetjmp>
 #include <cstdio>
 #include <memory>
+#include <new>
 #include <unordered_map>
 #include <vector>
 
@@ -133,6 +134,39 @@ struct TPngWriteJob {
   png_write_end(png, info);
 }
 
+// libpng's output when the bytes stay in memory. libpng is C: nothing may
+// unwind through it, so a failed allocation becomes libpng's own error.
+void AppendToBytes(png_structp png, png_bytep data, png_size_t length) {
+  auto* bytes = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
+  bool appended = true;
+  try {
+    bytes->insert(bytes->end(), data, data + length);
+  } catch (const std::bad_alloc&) {
+    appended = false;
+  }
+  if (!appended) png_error(png, "out of memory");
+}
+
+void NoFlush(png_structp) {}
+
+// Runs libpng over the job into the file, or into `bytes` without one.
+bool EncodeJob(TPngWriteJob& job, std::FILE* file, std::vector<uint8_t>* bytes) {
+  if (!job.alpha) job.palette = CollectColors(*job.picture, job.width, job.height, job.bytesPerPixel);
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, PngError, PngWarning);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  volatile bool written = false;
+  if (png && info && !setjmp(png_jmpbuf(png))) {
+    if (file)
+      png_init_io(png, file);
+    else
+      png_set_write_fn(png, bytes, AppendToBytes, NoFlush);
+    WritePixels(png, info, job);
+    written = true;
+  }
+  png_destroy_write_struct(png ? &png : nullptr, info ? &info : nullptr);
+  return written;
+}
+
 }  // namespace
 
 bool TPicturePNG::Write(const std::string& fileName, const TPictureMEM& picture, int width, int height,
@@ -144,20 +178,20 @@ bool TPicturePNG::Write(const std::string& fileName, const TPictureMEM& picture,
   TOutputFile file = OpenForWriting(fileName, picture, width, height, kWriteFailure);
   if (!file) return false;
   TPngWriteJob job{&picture, width, height, bytesPerPixel, alpha, {}, {}, {}, {}, {}};
-  if (!alpha) job.palette = CollectColors(picture, width, height, bytesPerPixel);
-
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, PngError, PngWarning);
-  png_infop info = png ? png_create_info_struct(png) : nullptr;
-  volatile bool written = false;
-  if (png && info && !setjmp(png_jmpbuf(png))) {
-    png_init_io(png, file.get());
-    WritePixels(png, info, job);
-    written = true;
-  }
-  png_destroy_write_struct(png ? &png : nullptr, info ? &info : nullptr);
+  const bool written = EncodeJob(job, file.get(), nullptr);
   if (!CloseOutputFile(std::move(file)) || !written) {
     LOG_WARN(kWriteFailure, fileName.c_str());
     return false;
   }
   return true;
+}
+
+bool TPicturePNG::Encode(const TPictureMEM& picture, int width, int height, int bytesPerPixel, bool alpha,
+                         std::vector<uint8_t>& bytes) {
+  bytes.clear();
+  if (bytesPerPixel != picture.GetBytesPerPixel() || !HasWriteArea(picture, width, height)) return false;
+  TPngWriteJob job{&picture, width, height, bytesPerPixel, alpha, {}, {}, {}, {}, {}};
+  if (EncodeJob(job, nullptr, &bytes)) return true;
+  bytes.clear();
+  return false;
 }

@@ -9,6 +9,7 @@
 #include "baselib/file.h"
 #include "baselib/memfile.h"
 #include "baselib/membuf.h"
+#include "testsupport/file_size_limit.h"
 #include "testsupport/log_capture.h"
 #include "testsupport/scratch_dir.h"
 
@@ -463,6 +464,39 @@ TEST(ComposedFile, FailedEntryLeavesOldFileAndNoStrayBytes) {
   EXPECT_TRUE(log.HasError("Failed to paste file '" + (dir / "gone.png").string() + "' into composed file"));
   EXPECT_EQ(ReadBytes(dir / "save.dat"), (std::vector<uint8_t>{'o', 'l', 'd'}));
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1);  // no temporary left
+}
+
+// A disk that fills up while a container is written, from disk files as the
+// tool packs them and from a buffer as a savegame holds its state: wherever
+// the write stops, the old container stays whole. The case that once
+// replaced it is the cut in the last bytes, which reach the file only when
+// the directory is written at the front.
+TEST(ComposedFile, AWriteCutShortNeverReplacesTheOldFile) {
+  TScratchDir dir;
+  std::filesystem::create_directory(dir / "out");
+  WriteBytes(dir / "big.bin", TestBytes(20080, 3));
+  for (int i = 1; i <= 3; ++i) WriteBytes(dir / ("small" + std::to_string(i) + ".bin"), TestBytes(800, 10 + i));
+  TMemoryBuffer state;
+  const std::vector<uint8_t> stateBytes = TestBytes(9000, 7);
+  state.Append(stateBytes.data(), static_cast<uint32_t>(stateBytes.size()));
+  for (const bool fromBuffer : {false, true}) {
+    SCOPED_TRACE(fromBuffer ? "buffer" : "files");
+    const std::filesystem::path target = dir / "out" / "target.dat";
+    ExpectCutWritesKeepTheOldFile(target, TestBytes(500, 99), [&] {
+      TComposedFile writer;
+      writer.Reset(-1, fromBuffer ? kKindSavegame : -1, true);
+      std::map<std::string, std::string> map;
+      std::string name;
+      bool added = true;
+      if (fromBuffer) {
+        added = writer.AddBuffer(state, "kst_savedata1.xml", name, 0) && writer.AddFile(dir / "small1.bin", name, map, 0);
+      } else {
+        for (const char* source : {"big.bin", "small1.bin", "small2.bin", "small3.bin"})
+          added = added && writer.AddFile(dir / source, name, map, 0);
+      }
+      return added && writer.WriteToDisk(target, kPassword);
+    });
+  }
 }
 
 // A source that fails after some chunks: the entry's bytes are taken back.

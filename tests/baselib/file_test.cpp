@@ -13,6 +13,8 @@
 #include "baselib/kpffile.h"
 #include "baselib/membuf.h"
 #include "testsupport/fifo_guard.h"
+#include "testsupport/file_size_limit.h"
+#include "testsupport/log_capture.h"
 #include "testsupport/scratch_dir.h"
 
 namespace {
@@ -121,6 +123,80 @@ TEST_F(FileTest, CopyToFileCopiesTheWindowAndWriteAdvances) {
   EXPECT_EQ(ReadBytes(dir / "written.bin"), (std::vector<uint8_t>{'a', 'X', 'Y', 'd', 'e', 'f'}));
   EXPECT_FALSE(out.OpenRead(dir / "absent.bin"));
   EXPECT_FALSE(out.IsOpen());
+}
+
+// A replacing write lives in a temporary sibling, created beside the target
+// under a free name, until Commit renames it; closing without Commit gives
+// it up.
+TEST_F(FileTest, AReplacingWriteTakesTheTargetsPlaceOnlyOnCommit) {
+  const auto target = dir / "save.dat";
+  WriteBytes(target, {'o', 'l', 'd'});
+  WriteBytes(dir / "save.dat.tmp", {'l', 'e', 'f', 't'});  // a crashed save's
+  for (const bool commit : {false, true}) {
+    SCOPED_TRACE(commit ? "committed" : "closed");
+    TFile out;
+    ASSERT_TRUE(out.OpenReplacing(target, "save.dat", ".tmp", 0666));
+    EXPECT_EQ(out.GetReplaceTarget(), target);
+    EXPECT_EQ(out.GetPath(), dir / "save.dat-1.tmp");
+    EXPECT_EQ(out.Write("new", 3), 3);
+    EXPECT_EQ(ReadBytes(target), (std::vector<uint8_t>{'o', 'l', 'd'}));
+    if (commit) {
+      EXPECT_TRUE(out.Commit());
+      EXPECT_FALSE(out.IsOpen());
+    } else {
+      out.Close();
+    }
+    EXPECT_EQ(ReadBytes(target), commit ? (std::vector<uint8_t>{'n', 'e', 'w'}) : (std::vector<uint8_t>{'o', 'l', 'd'}));
+    EXPECT_EQ(DirectoryNames(dir.Path()), (std::vector<std::string>{"data.bin", "save.dat", "save.dat.tmp"}));
+    EXPECT_EQ(ReadBytes(dir / "save.dat.tmp"), (std::vector<uint8_t>{'l', 'e', 'f', 't'}));
+  }
+}
+
+// Writes whose failure the writer never sees: the flush inside a seek, a
+// flush of the stream made around the file, and the last buffered bytes
+// that only Commit flushes. Commit sees each of them and keeps the target.
+TEST_F(FileTest, CommitSeesEveryFailedWrite) {
+  struct Case {
+    const char* what;
+    std::function<void(TFile&)> finish;
+    int reason;  // a flush around the file leaves only the stream's error flag, not its cause
+  };
+  const std::vector<Case> cases = {
+      {"a seek whose answer is ignored", [](TFile& out) { out.Seek(0, 0); out.Write("HEAD", 4, true); }, EFBIG},
+      {"a flush of the stream", [](TFile& out) { std::fflush(out.GetFILE()); }, EIO},
+      {"the last buffered bytes", [](TFile&) {}, EFBIG},
+  };
+  const auto target = dir / "target.dat";
+  const std::vector<uint8_t> old = {'o', 'l', 'd'};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteBytes(target, old);
+    const std::string report = RunWithFileSizeLimit(500, [&]() -> std::string {
+      TLogCapture log;
+      TFile out;
+      if (!out.OpenReplacing(target, "target.dat", ".tmp", 0666)) return "not opened";
+      // 1000 bytes fit in the stream's buffer: nothing reached the file yet.
+      if (out.Write(bytes.data(), 1000) != 1000) return "the buffered write failed";
+      c.finish(out);
+      return CheckCutWriteReported(out.Commit(), log, target, c.reason);
+    });
+    EXPECT_EQ(report, "");
+    EXPECT_EQ(ReadBytes(target), old);
+    EXPECT_EQ(DirectoryNames(dir.Path()), (std::vector<std::string>{"data.bin", "target.dat"}));
+  }
+}
+
+// The seek that flushes buffered bytes tells its caller that they were lost.
+TEST_F(FileTest, ASeekWhoseFlushFailsAnswersFalse) {
+  const std::string report = RunWithFileSizeLimit(500, [&]() -> std::string {
+    TFile out;
+    if (!out.OpenWrite(dir / "limited.bin")) return "not opened";
+    out.Write(bytes.data(), 1000);
+    if (out.Seek(0, 0)) return "the seek answered true";
+    if (out.GetWriteError() != EFBIG) return "write error " + std::to_string(out.GetWriteError());
+    return "";
+  });
+  EXPECT_EQ(report, "");
 }
 
 TEST_F(FileTest, OnlyRegularFilesOpenForReading) {

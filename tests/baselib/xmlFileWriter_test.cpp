@@ -12,6 +12,7 @@
 #include <string>
 
 #include "baselib/xmlNames.h"
+#include "testsupport/file_size_limit.h"
 #include "testsupport/log_capture.h"
 #include "testsupport/scratch_dir.h"
 
@@ -131,12 +132,12 @@ TEST_F(XMLFileWriterTest, Failures) {
   struct Row {
     const char* what;
     std::filesystem::path target;
-    const char* message;
+    std::string message;
   };
   std::filesystem::create_directory(dir_ / "taken");
   const Row rows[] = {
       {"missing directory", dir_ / "missing" / "game.kpf", "Cannot create a temporary file for"},
-      {"target is a directory", dir_ / "taken", "Cannot replace XML file"},
+      {"target is a directory", dir_ / "taken", "Cannot replace \"" + (dir_ / "taken").string() + "\": Is a directory"},
       {"no file name", dir_.Path() / "", "not a file name"},
   };
   for (const Row& row : rows) {
@@ -163,9 +164,18 @@ TEST_F(XMLFileWriterTest, WriteErrorKeepsTheOldFile) {
         TXMLFileWriter writer(target);
         for (int i = 0; i < 2000; ++i) writer.WritePoint(XMLNAME_POINT, TPoint{i, i});
         const bool failed = !writer.Finish();
-        const bool logged = log.HasError("Cannot write XML file");
+        const bool logged = log.HasError("Cannot write \"" + target.string() + "\": File too large");
         const bool kept = FileText(target) == "old" && Entries(dir_.Path()).size() == 1;
         std::exit(failed && logged && kept ? 0 : 1);
       },
       ::testing::ExitedWithCode(0), "");
+}
+
+TEST_F(XMLFileWriterTest, AWriteCutShortNeverReplacesTheOldFile) {
+  const auto target = dir_ / "project.xml";
+  ExpectCutWritesKeepTheOldFile(target, std::vector<uint8_t>(300, 'o'), [&] {
+    TXMLFileWriter writer(target);
+    for (int i = 0; i < 500; ++i) writer.WritePoint(XMLNAME_POINT, TPoint{i, i});
+    return writer.Finish();
+  });
 }

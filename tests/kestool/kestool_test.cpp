@@ -4,6 +4,7 @@
 
 #include "baselib/containerPasswords.h"
 #include "kestool/kestool_run.h"
+#include "testsupport/file_size_limit.h"
 #include "testsupport/scratch_dir.h"
 
 namespace {
@@ -157,6 +158,44 @@ TEST_F(KestoolTest, ExitCodesAndMessages) {
   // A file name with '@' that is not followed by a number is a plain path.
   WriteBytes(dir / "at@home.txt", {'x'});
   EXPECT_EQ(Run({"pack", P("at.kes"), P("at@home.txt")}).exit, 0);
+}
+
+// Packing over an existing container on a disk that fills up: the tool
+// fails and says why, and the old container stays byte for byte. The run
+// happens in a child under the limit, which the tool inherits.
+TEST_F(KestoolTest, APackCutShortFailsAndKeepsTheOldContainer) {
+  std::filesystem::create_directory(dir / "out");
+  WriteBytes(dir / "big.bin", TestBytes(20080, 3));
+  for (const char* name : {"small1.bin", "small2.bin", "small3.bin"}) WriteBytes(dir / name, TestBytes(800, name[5]));
+  const std::filesystem::path target = dir / "out" / "target.kes";
+  std::string command = ShellQuote(KESTOOL_PROGRAM) + " pack " + ShellQuote(target.string());
+  for (const char* name : {"big.bin", "small1.bin", "small2.bin", "small3.bin"}) command += " " + ShellQuote(P(name));
+  command += " 2>&1";
+
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  const std::vector<uint8_t> written = ReadBytes(target);
+  const std::vector<uint8_t> old = TestBytes(600, 1);
+  for (const TCutPoint& cut : CutPoints(written.size())) {
+    SCOPED_TRACE(std::string(cut.where) + ", limit " + std::to_string(cut.limit));
+    WriteBytes(target, old);
+    const std::string report = RunWithFileSizeLimit(cut.limit, [&]() -> std::string {
+      std::FILE* run = popen(command.c_str(), "r");  // a pipe: the limit does not cut the output
+      if (!run) return "popen failed";
+      std::string output;
+      char piece[256];
+      for (size_t n; (n = std::fread(piece, 1, sizeof piece, run)) > 0;) output.append(piece, n);
+      const int status = pclose(run);
+      const bool succeeded = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+      if (cut.fits) return succeeded ? "" : "a pack that fits failed: " + output;
+      if (succeeded) return "a cut pack succeeded";
+      if (output.find(target.string()) == std::string::npos || output.find("File too large") == std::string::npos)
+        return "the reason was not given: " + output;
+      return "";
+    });
+    EXPECT_EQ(report, "");
+    EXPECT_EQ(ReadBytes(target), cut.fits ? written : old);
+    EXPECT_EQ(DirectoryNames(dir / "out"), std::vector<std::string>{"target.kes"});
+  }
 }
 
 }  // namespace

@@ -2,10 +2,8 @@
 #include "ksplayer/main/configFile.h"
 
 #include <cctype>
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <system_error>
 #include <vector>
 
@@ -13,8 +11,6 @@
 #include "baselib/log.h"
 #include "baselib/standardpaths.h"
 #include "baselib/utf8decode.h"
-#include "platform/exclusivefile.h"
-#include "platform/filesync.h"
 #include "platform/userdirs.h"
 
 namespace {
@@ -249,29 +245,13 @@ bool WriteVolumeFile(const std::filesystem::path& directory, const TVolumes& vol
                 volumes.music, volumes.sound, volumes.speech, volumes.movie, volumes.global);
   text += lines;
 
-  std::filesystem::path temporary;
+  TFile out;
   // Made private first: it is never readable by more than the old file was.
-  std::FILE* out = platform::CreateExclusiveFile(directory, "config", ".tmp", 0600, temporary);
-  if (!out) {
-    LOG_ERR("Cannot create a temporary file in '%s': %s", directory.c_str(), std::strerror(errno));
-    return false;
-  }
+  if (!out.OpenReplacing(file, "config", ".tmp", 0600)) return false;
   // Should this fail, the file stays private: the safe side.
-  std::filesystem::permissions(temporary, permissions, std::filesystem::perm_options::replace, error);
-  const bool written = std::fwrite(text.data(), 1, text.size(), out) == text.size() && SyncFileToDisk(out);
-  const bool closed = std::fclose(out) == 0;
-  if (!written || !closed) {
-    LOG_ERR("Cannot write '%s': %s", temporary.c_str(), std::strerror(errno));
-    std::filesystem::remove(temporary, error);
-    return false;
-  }
-  std::filesystem::rename(temporary, file, error);
-  if (error) {
-    LOG_ERR("Cannot replace '%s': %s", file.c_str(), error.message().c_str());
-    std::filesystem::remove(temporary, error);
-    return false;
-  }
-  return true;
+  std::filesystem::permissions(out.GetPath(), permissions, std::filesystem::perm_options::replace, error);
+  out.Write(text.data(), static_cast<int64_t>(text.size()));
+  return out.Commit();
 }
 
 bool WriteVolume(const TVolumes& volumes) { return WriteVolumeFile(TStandardPaths().GetConfigDir(), volumes); }

@@ -4,14 +4,16 @@
 #include <GL/glew.h>
 #include <SDL.h>
 
+#include <cstdint>
 #include <cstdlib>
-#include <filesystem>
 #include <memory>
-#include <system_error>
+#include <vector>
 
+#include "baselib/file.h"
 #include "baselib/log.h"
 #include "graphicslib/gl_client_state.h"
 #include "graphicslib/picture.h"
+#include "graphicslib/picture_png.h"
 #include "ksplayer/main/staticSetup.h"
 
 TFrameCapture TFrameCapture::FromEnvironment() {
@@ -43,9 +45,18 @@ bool TFrameCapture::WriteWindowPicture() {
 
   TPictureIO picture;
   picture.SetPixelData(std::move(pixels), width, height, false, true, true);
-  const std::string partial = path_ + ".part";
-  if (!picture.SaveToFile(partial, false)) return false;
-  std::error_code error;
-  std::filesystem::rename(partial, path_, error);
-  return !error;
+  return SaveCapturedFrame(picture, path_);
+}
+
+bool SaveCapturedFrame(const TPictureMEM& picture, const std::filesystem::path& path) {
+  std::vector<uint8_t> bytes;
+  if (!TPicturePNG().Encode(picture, picture.GetBufferWidth(), picture.GetBufferHeight(), picture.GetBytesPerPixel(),
+                            picture.HasAlpha(), bytes)) {
+    LOG_ERR("The captured frame cannot be encoded as PNG for '%s'", path.c_str());
+    return false;
+  }
+  TFile out;
+  if (!out.OpenReplacing(path, path.filename().string(), ".part", 0666)) return false;
+  out.Write(bytes.data(), static_cast<int64_t>(bytes.size()));
+  return out.Commit();
 }

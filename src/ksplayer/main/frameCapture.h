@@ -5,7 +5,15 @@
 // another name and renamed into place.
 #pragma once
 
+#include <filesystem>
 #include <string>
+
+class TPictureMEM;
+
+// Writes the whole picture as a PNG file that takes `path`'s place only
+// once all of it reached the disk; false (logged with the file and the
+// reason) otherwise, with any earlier file at `path` left as it was.
+bool SaveCapturedFrame(const TPictureMEM& picture, const std::filesystem::path& path);
 
 class TFrameCapture {
  public:

@@ -13,6 +13,7 @@
 
 #include "ksplayer/playerRun.h"
 #include "testsupport/fifo_guard.h"
+#include "testsupport/file_size_limit.h"
 #include "testsupport/log_capture.h"
 #include "testsupport/scratch_dir.h"
 
@@ -219,6 +220,16 @@ TEST(ConfigFile, VolumeRewriteKeepsThePermissionsOfTheOldFile) {
         << std::oct << "before: " << static_cast<int>(c.before.value_or(perms::none)) << " after: "
         << static_cast<int>(c.after);
   }
+}
+
+// A settings file of some length, as a user's grows with comments and keys.
+TEST(ConfigFile, AVolumeRewriteCutShortNeverReplacesTheOldFile) {
+  const TScratchDir scratch;
+  std::string settings;
+  for (int i = 0; i < 60; ++i) settings += "# line " + std::to_string(i) + " of the user's own notes\n";
+  settings += "Language = English\nMusicVolume = 3\n";
+  ExpectCutWritesKeepTheOldFile(scratch / "config.ini", std::vector<uint8_t>(settings.begin(), settings.end()),
+                                [&] { return WriteVolumeFile(scratch.Path(), TVolumes{10, 20, 30, 40, 50}); });
 }
 
 // A FIFO in config.ini's place is read as no file at all, and the volumes

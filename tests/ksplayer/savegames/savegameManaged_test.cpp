@@ -23,6 +23,7 @@
 #include "ksplayer/savegames/savegameDirectory.h"
 #include "ksplayer/savegames/savegameState.h"
 #include "mmedialib/steamSdk.h"
+#include "testsupport/file_size_limit.h"
 #include "testsupport/log_capture.h"
 
 namespace {
@@ -242,6 +243,15 @@ TEST_F(SavegameTest, ASaveFailingHalfWayLeavesThePreviousSavegame) {
     ASSERT_TRUE(ListSavegameNumbers(numbers));
     EXPECT_EQ(numbers, std::vector<int>{2});
   }
+}
+
+// The bookmark a script saves, where the disk fills up: the cut lies in the
+// state entry, in the last bytes written after it, or nowhere.
+TEST_F(SavegameTest, ABookmarkSaveCutShortNeverReplacesThePreviousOne) {
+  TMSavegame bookmark(true, 6, 0, 0);
+  std::filesystem::create_directories(bookmark.GetFileName().parent_path());
+  ExpectCutWritesKeepTheOldFile(bookmark.GetFileName(), TestBytes(400, 9), [&] { return Save(bookmark, "Cut"); });
+  EXPECT_EQ(StoredTitle(bookmark.GetFileName()), "Cut");
 }
 
 TEST_F(SavegameTest, TheTitleIsCentredUnderTheThumbnailInTheScenesFont) {

@@ -110,22 +110,56 @@ TEST_F(NamedScripts, ASyntaxErrorIsLoggedWithTheText) {
   EXPECT_FALSE(LuaDoString("x = = 1", "Broken"));
   EXPECT_EQ(lua_gettop(L), top);
   EXPECT_EQ(Texts(log, LOG_ERROR),
-            (std::vector<std::string>{"Failed to run string in Lua: [string \"Broken\"]:2: unexpected symbol near '='",
+            (std::vector<std::string>{"Failed to run string in Lua: [string \"Broken\"]:1: unexpected symbol near '='",
                                       "String content: x = = 1"}));
   EXPECT_STREQ(log.Records()[0].function, "LuaDoString");
 }
 
-TEST_F(NamedScripts, ARunTimeErrorPrintsItsMessageAndATraceback) {
-  TLogCapture log;
-  int top = lua_gettop(L);
-  EXPECT_FALSE(LuaDoString("local x = 1\nerror('boom')", "Boom"));
-  EXPECT_EQ(lua_gettop(L), top);
-  EXPECT_TRUE(Texts(log, LOG_ERROR).empty());
-  auto messages = Texts(log, LOG_MESSAGE);
-  ASSERT_EQ(messages.size(), 2u);
-  EXPECT_EQ(messages[0], "[string \"Boom\"]:3: boom");
-  EXPECT_EQ(messages[1].rfind("stack traceback:", 0), 0u);
-  EXPECT_NE(messages[1].find("[string \"Boom\"]:3"), std::string::npos);
+// A named script that fails while it runs gets one error record: its name,
+// Lua's message at the script's own line and, for an error it raised, a
+// traceback from there. What the script did to print and debug.traceback
+// takes no part in it.
+TEST_F(NamedScripts, RunTimeErrorsAreLoggedAsErrorsAtTheScriptsOwnLines) {
+  struct TRow {
+    const char* name;
+    const char* text;
+    // The start of the record.
+    const char* message;
+    // A line of the traceback.
+    const char* traceback;
+  };
+  const std::vector<TRow> rows = {
+      {"Boom", "local x = 1\nx = x + 1\nerror('boom')", "Script 'Boom' failed: [string \"Boom\"]:3: boom",
+       "\n\t[string \"Boom\"]:3: in main chunk"},
+      {"Index", "local t\n\nreturn t.field",
+       "Script 'Index' failed: [string \"Index\"]:3: attempt to index local 't' (a nil value)",
+       "\n\t[string \"Index\"]:3: in main chunk"},
+      {"Table", "\nerror({})", "Script 'Table' failed: (error object is a table value)",
+       "\n\t[string \"Table\"]:2: in main chunk"},
+      {"Deep", "local function deeper() return 1 + deeper() end\ndeeper()",
+       "Script 'Deep' failed: [string \"Deep\"]:1: stack overflow", "\n\t[string \"Deep\"]:2: in main chunk"},
+      {"Replacing",
+       "print = function() printed = true end\n"
+       "debug.traceback = function() traced = true return 'replaced' end\n"
+       "error('still logged')",
+       "Script 'Replacing' failed: [string \"Replacing\"]:3: still logged",
+       "\n\t[string \"Replacing\"]:3: in main chunk"},
+  };
+  for (const TRow& row : rows) {
+    SCOPED_TRACE(row.name);
+    TLogCapture log;
+    int top = lua_gettop(L);
+    EXPECT_FALSE(LuaDoString(row.text, row.name));
+    EXPECT_EQ(lua_gettop(L), top);
+    auto records = log.Records();
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].level, LOG_ERROR);
+    EXPECT_STREQ(records[0].function, "LuaDoString");
+    EXPECT_EQ(records[0].text.rfind(row.message, 0), 0u) << records[0].text;
+    EXPECT_NE(records[0].text.find("\nstack traceback:\n"), std::string::npos) << records[0].text;
+    EXPECT_NE(records[0].text.find(row.traceback), std::string::npos) << records[0].text;
+  }
+  EXPECT_EQ(Eval("return printed, traced"), "nil, nil");
   EXPECT_TRUE(LuaDoString("ran = (ran or 0) + 1", "Fine"));
   EXPECT_EQ(Eval("return ran"), "1");
 }

@@ -53,7 +53,7 @@ TEST_F(StopHook, ARunawayScriptStopsWhenTheRunIsAskedToEnd) {
       {"a plain text", "askToEnd() for i = 1, 1e9 do end finished = true", false, false,
        "Failed to run string in Lua: "},
       {"a named script", "askToEnd() for i = 1, 1e9 do end finished = true", true, false,
-       "Failed to run string in Lua: "},
+       "Script 'Runaway' failed: "},
       {"a function called by name", "function spin() askToEnd() for i = 1, 1e9 do end finished = true end", false,
        true, "Failed to execute hook function 'spin': "},
       {"a loop that catches the error",

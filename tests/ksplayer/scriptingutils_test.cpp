@@ -54,7 +54,7 @@ TEST_F(DefinitionScripts, RunInLinkOrderUnderTheirNames) {
   EXPECT_EQ(Global("order"), "setup,more");
   EXPECT_EQ(Global("lines"), "2");
   // A failing script names itself in its message; the next ones still run.
-  EXPECT_TRUE(log.Has(LOG_MESSAGE, "[string \"Broken\"]:2: bad definition"));
+  EXPECT_TRUE(log.HasError("Script 'Broken' failed: [string \"Broken\"]:1: bad definition"));
 }
 
 TEST_F(DefinitionScripts, ScriptSourceTurnsLineBreakTags) {

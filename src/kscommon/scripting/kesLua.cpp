@@ -13,6 +13,7 @@
 #include "kscommon/scripting/commoncommands.h"
 #include "kscommon/scripting/luaConstants.h"
 #include "kscommon/scripting/luaConversion.h"
+#include "kscommon/scripting/luaFailedRun.h"
 #include "kscommon/scripting/luaPackages.h"
 #include "kscommon/scripting/luaPrint.h"
 #include "kscommon/scripting/luaStopHook.h"
@@ -56,6 +57,7 @@ int TKesLua::SetUp(lua_State* L) {
   InstallStopHook(L);
   luaL_openlibs(L);
   RegisterPrint(L);
+  KeepErrorHandler(L);
   RegisterPackageLoaders(L);
   RegisterObjectClass(L);
   RegisterSpriteClass(L);

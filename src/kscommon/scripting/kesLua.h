@@ -41,10 +41,10 @@ class TKesLua : public TScriptServices {
   lua_State* State() const { return L_; }
   TKestrovane& Project() const { return project_; }
 
-  // With a chunk name (and the player's run-time mode), the text runs inside
-  // an error handler that prints the message and a traceback, and runs that
-  // take more than 20 ms are reported; without one it runs plainly. False
-  // when the text did not load or failed.
+  // With a chunk name (and the player's run-time mode), the text runs as a
+  // chunk of that name, an error it raises is logged with a traceback, and
+  // runs that take more than 20 ms are reported; without one it runs
+  // plainly. False when the text did not load or failed.
   bool DoString(const std::string& text, const std::string& chunkName) override;
   // The plain run, timed like a named one.
   bool DoStringTimed(const std::string& text);

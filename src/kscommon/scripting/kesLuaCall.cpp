@@ -4,7 +4,8 @@
 // error of a global's metamethod (a script may guard its globals) all end
 // there and are logged, never in Lua's panic function. The function run
 // protected holds only pointers to the caller's values, so an error skips no
-// destructor.
+// destructor. A failed call is followed by a full collection (luaFailedRun.h),
+// except when there was no function: then nothing ran.
 #include <lua.hpp>
 
 #include "baselib/clampToInt.h"
@@ -12,6 +13,7 @@
 #include "kscommon/scripting/argValue.h"
 #include "kscommon/scripting/kesLua.h"
 #include "kscommon/scripting/luaConversion.h"
+#include "kscommon/scripting/luaFailedRun.h"
 #include "kscommon/scripting/objectClass.h"
 
 
@@ -166,6 +168,9 @@ bool TKesLua::Call(TCall& call) {
   if (!L_) return false;
   int top = lua_gettop(L_);
   int status = lua_cpcall(L_, CallFunction, &call);
+  // A handler whose function is missing fails every frame; with nothing run
+  // there is nothing to collect.
+  if (status != 0 && !call.missingFunction) CollectFailedRun(L_);
   const bool alreadyReported = call.missingFunction && !missingReported_.insert(call.name).second;
   if (status != 0 && !alreadyReported)
     KS_LOG_AS(LOG_ERROR, "LuaExecuteFunction", "Failed to execute hook function '%s': %s", call.name.c_str(),
@@ -211,7 +216,10 @@ void TKesLua::SetGlobalObject(const std::string& name, const TObjectHandle& obje
   if (!L_) return;
   int top = lua_gettop(L_);
   TGlobalObject global{name, object};
-  if (lua_cpcall(L_, StoreGlobal, &global) != 0)
+  if (lua_cpcall(L_, StoreGlobal, &global) != 0) {
+    // A script's metamethod of the globals ran and failed.
+    CollectFailedRun(L_);
     LOG_ERR("Failed to set the global '%s': %s", name.c_str(), LuaErrorText(L_, -1).c_str());
+  }
   lua_settop(L_, top);
 }

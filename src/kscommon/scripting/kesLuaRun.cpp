@@ -1,5 +1,6 @@
 // Running script texts and files. Loading and calling are protected, so no
-// Lua error leaves these functions; each run ends with the stack as it was.
+// Lua error leaves these functions; each run ends with the stack as it was,
+// and a failed one with a full collection (luaFailedRun.h).
 #include <lua.hpp>
 
 #include "baselib/composedfileManager.h"
@@ -8,6 +9,7 @@
 #include "baselib/stopwatch.h"
 #include "datastruct/kestrovane.h"
 #include "kscommon/scripting/kesLua.h"
+#include "kscommon/scripting/luaFailedRun.h"
 
 // Records name the operation (KS_LOG_AS), as scripts' authors know it.
 namespace {
@@ -16,15 +18,15 @@ namespace {
 constexpr int kSlowScriptMs = 20;
 constexpr size_t kExcerptCharacters = 120;
 
-// A named script runs inside xpcall: a run-time error prints its message
-// and a traceback and the chunk still ends normally, answering the status.
-constexpr const char* kWrapBegin = "local status, err = xpcall(function()\n";
-constexpr const char* kWrapEnd =
-    "\nend,function(err)\nprint(err)\nprint(debug.traceback())\n end)\nreturn status\n";
-
 void ReportFailedRun(lua_State* L, const std::string& text) {
   KS_LOG_AS(LOG_ERROR, "LuaDoString", "Failed to run string in Lua: %s", LuaErrorText(L, -1).c_str());
   KS_LOG_AS(LOG_ERROR, "LuaDoString", "String content: %s", text.c_str());
+}
+
+// A named script that loaded but failed: its name, Lua's message and,
+// after an error the script raised, the traceback.
+void ReportFailedNamedRun(lua_State* L, const std::string& chunkName) {
+  KS_LOG_AS(LOG_ERROR, "LuaDoString", "Script '%s' failed: %s", chunkName.c_str(), LuaErrorText(L, -1).c_str());
 }
 
 void ReportSlowRun(const std::string& text, int elapsedMs) {
@@ -44,15 +46,22 @@ bool TKesLua::DoString(const std::string& text, const std::string& chunkName) {
 
 bool TKesLua::RunNamed(const std::string& text, const std::string& chunkName) {
   TStopwatch watch;
-  std::string wrapped = kWrapBegin + text + kWrapEnd;
   int top = lua_gettop(L_);
-  int status = luaL_loadbuffer(L_, wrapped.data(), wrapped.size(), chunkName.c_str());
-  if (status == 0) status = lua_pcall(L_, 0, 1, 0);
-  bool succeeded = status == 0 && lua_toboolean(L_, -1);
-  if (status != 0) ReportFailedRun(L_, text);
+  int handler = PushErrorHandler(L_);
+  // The text is the chunk, named for the script: line numbers in messages
+  // and tracebacks are the script's own.
+  int status = luaL_loadbuffer(L_, text.data(), text.size(), chunkName.c_str());
+  if (status == 0) status = lua_pcall(L_, 0, 0, handler);
+  if (status != 0) {
+    CollectFailedRun(L_);
+    if (status == LUA_ERRSYNTAX)
+      ReportFailedRun(L_, text);
+    else
+      ReportFailedNamedRun(L_, chunkName);
+  }
   lua_settop(L_, top);
   ReportSlowRun(text, watch.Elapsed());
-  return succeeded;
+  return status == 0;
 }
 
 bool TKesLua::RunPlain(const std::string& text) {
@@ -60,7 +69,10 @@ bool TKesLua::RunPlain(const std::string& text) {
   // Like loadstring: the text names its own chunk.
   int status = luaL_loadbuffer(L_, text.data(), text.size(), text.c_str());
   if (status == 0) status = lua_pcall(L_, 0, LUA_MULTRET, 0);
-  if (status != 0) ReportFailedRun(L_, text);
+  if (status != 0) {
+    CollectFailedRun(L_);
+    ReportFailedRun(L_, text);
+  }
   // What the chunk answered goes too: a run leaves the stack as it found it.
   lua_settop(L_, top);
   return status == 0;
@@ -72,7 +84,10 @@ bool TKesLua::RunConsoleChunk(const std::string& text, std::string& error) {
   int top = lua_gettop(L_);
   int status = luaL_loadbuffer(L_, text.data(), text.size(), text.c_str());
   if (status == 0) status = lua_pcall(L_, 0, 0, 0);
-  if (status != 0) error = LuaErrorText(L_, -1);
+  if (status != 0) {
+    CollectFailedRun(L_);
+    error = LuaErrorText(L_, -1);
+  }
   lua_settop(L_, top);
   return status == 0;
 }
@@ -101,9 +116,11 @@ bool TKesLua::DoFile(const std::filesystem::path& file) {
   const char* bytes = reinterpret_cast<const char*>(contents.Data());
   int status = luaL_loadbuffer(L_, bytes ? bytes : "", static_cast<size_t>(contents.GetLength()), chunkName.c_str());
   if (status == 0) status = lua_pcall(L_, 0, LUA_MULTRET, 0);
-  if (status != 0)
+  if (status != 0) {
+    CollectFailedRun(L_);
     KS_LOG_AS(LOG_ERROR, "LuaDoFile", "Failed to load and run file '%s' in Lua: %s", path.c_str(),
               LuaErrorText(L_, -1).c_str());
+  }
   lua_settop(L_, top);
   return status == 0;
 }

@@ -4,6 +4,8 @@
 // payload; a short or malformed payload answers false with a message that
 // names the stream and the offset.
 #include <algorithm>
+#include <string>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -39,12 +41,22 @@ bool g_hasPayload = false;
 
 struct TNode {
   uint16_t id = 0;
+  // Where the node starts in the payload, for messages.
+  uint32_t offset = 0;
   std::vector<TNode> children;
 };
 
 bool IsObjectAttribute(int id) {
   return id == XMLNAME_NAME || id == XMLNAME_ID || id == XMLNAME_ORDER || id == XMLNAME_LAST_MODIFIED;
 }
+// The four attributes head every object node: the record's name, id, order
+// and revision, read in that fixed order whatever the tree says.
+constexpr size_t kObjectAttributes = 4;
+
+bool IsHeaderLeaf(int id) { return id == XMLNAME_VERSION || id == XMLNAME_PROJECT_TYPE || id == XMLNAME_REVISION; }
+
+// "Name (id: n)", as the messages name fields and nodes.
+std::string Named(int id) { return std::string(TXMLNames::GetXMLNameUtf8(id)) + " (id: " + std::to_string(id) + ")"; }
 
 class TPayloadReader {
  public:
@@ -55,12 +67,16 @@ class TPayloadReader {
   bool Run(int* storedVersion, TProgressEventHandler* handler);
 
  private:
-  bool Fail(const char* what) {
-    LOG_ERR("Error reading project file %s. %s at offset %u.", source_.c_str(), what, in_.Position());
+  bool Fail(const char* what) { return FailAt(what, in_.Position()); }
+  bool FailAt(const std::string& what, uint32_t offset) {
+    LOG_ERR("Error reading project file %s. %s at offset %u.", source_.c_str(), what.c_str(), offset);
     in_.Fail();
     return false;
   }
   bool ReadNode(TNode& node, int depth);
+  const TTypeGroup* TableGroupOf(const TNode& node) const;
+  bool CheckSavegameTree(const TNode& root);
+  bool CheckFieldLeaves(const TNode& node, const TTypeGroup& group, bool objectNode, bool savegameFieldsOnly);
   bool ReadGameObject(const TNode& node);
   bool ReadTable(const TNode& node, TProgressEventHandler* handler, LoadSaveProgressEvent& event);
   bool SkipRecords(const TNode& objectNode, TTypeGroup* group);
@@ -77,6 +93,7 @@ class TPayloadReader {
 };
 
 bool TPayloadReader::ReadNode(TNode& node, int depth) {
+  node.offset = in_.Position();
   node.id = in_.U16();
   const auto count = static_cast<int16_t>(in_.U16());
   if (!in_.Ok()) return Fail("Unexpected end of the schema tree");
@@ -87,6 +104,80 @@ bool TPayloadReader::ReadNode(TNode& node, int depth) {
   node.children.resize(static_cast<size_t>(count));
   for (TNode& child : node.children)
     if (!ReadNode(child, depth + 1)) return false;
+  return true;
+}
+
+// The table of a node of the root, or null.
+const TTypeGroup* TPayloadReader::TableGroupOf(const TNode& node) const {
+  const int tableId = registry_.GetTableIdentifierByDescription(node.id, false);
+  TTable* table = nullptr;
+  if (tableId < 0 || !registry_.GetTable(tableId, &table)) return nullptr;
+  return table->GetTypeGroup();
+}
+
+// A savegame comes from the user's directory, where anything may have been
+// put, and its tree is what this program's writer made: whatever that writer
+// never writes is damage, refused before a value reaches the project. Read
+// on, a field named twice or in another field's place sends the values to
+// the wrong fields, and the state "loads" with nothing where it belongs. (A
+// project's tree is checked only as far as its records read it: an empty
+// table of a newer editor may name fields these schemas do not know.)
+bool TPayloadReader::CheckSavegameTree(const TNode& root) {
+  if (root.id != XMLNAME_FIRST_GAME)
+    return FailAt("The schema tree's root " + Named(root.id) + " is no game", root.offset);
+  const TTypeGroup* gameGroup = registry_.GetGameTypeGroup();
+  // A savegame's writer names savegame state only. A project stream read as
+  // a savegame names the project's tables too, and its project fields are
+  // read past.
+  const bool projectStream = std::any_of(root.children.begin(), root.children.end(), [&](const TNode& node) {
+    const TTypeGroup* group = TableGroupOf(node);
+    return group && group != gameGroup && !group->IsSavedIn(true);
+  });
+  std::unordered_set<uint16_t> seen;
+  for (const TNode& node : root.children) {
+    if (!seen.insert(node.id).second) return FailAt("The schema tree names " + Named(node.id) + " twice", node.offset);
+    if (IsHeaderLeaf(node.id)) {
+      if (!node.children.empty()) return FailAt("The header value " + Named(node.id) + " has children", node.offset);
+      continue;
+    }
+    if (gameGroup && node.id == gameGroup->GetElementId()) {
+      if (!CheckFieldLeaves(node, *gameGroup, false, !projectStream)) return false;
+      continue;
+    }
+    const TTypeGroup* group = TableGroupOf(node);
+    if (!group) return FailAt("The table node " + Named(node.id) + " names no table of the project", node.offset);
+    if (node.children.size() != 1)
+      return FailAt("The table node " + Named(node.id) + " has not exactly one object node", node.offset);
+    const TNode& objectNode = node.children.front();
+    if (objectNode.id != group->GetElementId())
+      return FailAt("The object node " + Named(objectNode.id) + " of the table " + Named(node.id) + " is not " +
+                        Named(group->GetElementId()),
+                    objectNode.offset);
+    if (!CheckFieldLeaves(objectNode, *group, true, !projectStream)) return false;
+  }
+  return true;
+}
+
+bool TPayloadReader::CheckFieldLeaves(const TNode& node, const TTypeGroup& group, bool objectNode,
+                                      bool savegameFieldsOnly) {
+  const std::string schema = " in the schema of " + Named(node.id);
+  std::unordered_set<uint16_t> seen;
+  size_t attributes = 0;
+  for (const TNode& leaf : node.children) {
+    if (!leaf.children.empty()) return FailAt("Field " + Named(leaf.id) + " has children" + schema, leaf.offset);
+    if (!seen.insert(leaf.id).second)
+      return FailAt("Field " + Named(leaf.id) + " is named twice" + schema, leaf.offset);
+    if (IsObjectAttribute(leaf.id)) {
+      if (!objectNode) return FailAt("The object attribute " + Named(leaf.id) + " stands" + schema, leaf.offset);
+      ++attributes;
+    } else if (!group.Declares(leaf.id)) {
+      return FailAt("Unknown field " + Named(leaf.id) + schema, leaf.offset);
+    } else if (savegameFieldsOnly && !group.GetTypeData(leaf.id).IsSavedIn(true)) {
+      return FailAt("Field " + Named(leaf.id) + " is no savegame state" + schema, leaf.offset);
+    }
+  }
+  if (objectNode && attributes != kObjectAttributes)
+    return FailAt("The object's name, id, order or revision is missing" + schema, node.offset);
   return true;
 }
 
@@ -225,6 +316,8 @@ bool TPayloadReader::Run(int* storedVersion, TProgressEventHandler* handler) {
     registry_.BuildSchemas(version);
     registry_.AllocateObsoleteBlocks();
   }
+  // Checked against the schemas of the version the state was written with.
+  if (savegame_ && !CheckSavegameTree(root)) return false;
   LoadSaveProgressEvent event("ProgressLoad%s", -1, true);
   TTypeGroup* gameGroup = registry_.GetGameTypeGroup();
   for (const TNode& node : root.children) {

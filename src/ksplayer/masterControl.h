@@ -167,6 +167,8 @@ class TMasterControl : public TSignalSlot, public TPaintControl {
   void SetLoadingScreenInfo(const TLoadingScreenInfo& info) { loadingScreenInfo_ = info; }
   const TLoadingScreenInfo& GetLoadingScreenInfo() const { return loadingScreenInfo_; }
   void ShowLoadingScreen();
+  // One whole frame that holds only the loading screen, presented.
+  void PresentLoadingScreen();
   // The load is over: the loading screen lets its pictures go (its music
   // plays on until the game is set up).
   void EndLoadingScreen();

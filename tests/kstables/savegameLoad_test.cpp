@@ -1,11 +1,12 @@
-// Savegame states of older versions loaded over a running game get the
-// savegame version steps.
+// Savegame states loaded over a running game: older versions get the
+// savegame version steps; project fields and damaged schema trees.
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <string>
 #include <tuple>
 
+#include "baselib/xmlNames.h"
 #include "baselib/xmlStringWriter.h"
 #include "datastruct/kestrovane.h"
 #include "datastruct/table.h"
@@ -14,6 +15,7 @@
 #include "kstables/kestrovaneGame.h"
 #include "kstables/tableIds.h"
 #include "testsupport/log_capture.h"
+#include "testsupport/savegame_file.h"
 #include "testsupport/scratch_dir.h"
 
 namespace {
@@ -150,6 +152,72 @@ TEST(SavegameLoad, AStateOfAnOlderVersionLeavesTheCurrentSchemas) {
     // A field the older version did not know is one of the schemas again.
     EXPECT_TRUE(texts->GetTypeGroup()->GetTypeData(TextAlignment).IsInStoredVersion());
   }
+}
+
+// The schema tree at the head of a savegame's state says which field each
+// value belongs to. A tree the savegame writer never writes is damage: the
+// state does not load, the message names the stream and what is wrong, and
+// no value of the game's objects changes. (Read on, such a tree sends values
+// to other fields or nowhere, and the state "loaded" with nothing restored.)
+TEST(SavegameLoad, AStateWhoseSchemaTreeIsDamagedDoesNotLoad) {
+  auto build = [](TKestrovaneGame& game, const std::string& title) {
+    TObjectHandle root = game.GetGameObject();
+    TObjectHandle scene = game.CreateObject(eScenes, root, GameSceneLinks);
+    TObjectHandle hero = game.CreateObject(eCharacters, root, GameCharacterLinks);
+    root.AddLink(GameCurrentScene, scene, false);
+    root.AddLink(GameCurrentCharacter, hero, false);
+    root.SetString(GameSaveGameName, title, kWriteOnChange);
+  };
+  TKestrovaneGame saved;
+  build(saved, "Saved");
+  TXMLStringWriter writer;
+  ASSERT_TRUE(saved.SaveToWriter(writer));
+  const TMemoryBuffer& state = writer.GetBuffer();
+  ASSERT_EQ(saved.GetObjectCount(eScriptVariables), 0) << "a table without objects";
+
+  struct TDamage {
+    const char* what;
+    int parent, id, newId;
+    const char* message;
+  };
+  const std::vector<TDamage> damages = {
+      {"a savegame field named as another", Game, GameCurrentScene, GameCurrentCharacter,
+       "Field GameCurrentCharacter (id: 468) is named twice in the schema of Game (id: 116)"},
+      {"a savegame field named as a project field", Game, GameFadeEffect, GameMinificationFilter,
+       "Field GameMinificationFilter (id: 548) is no savegame state in the schema of Game (id: 116)"},
+      {"a field of an empty table named as no field of its schema", ScriptVariable, ScriptVariableValue,
+       CharacterSpeed, "Unknown field CharacterSpeed (id: 245) in the schema of ScriptVariable (id: 693)"},
+      {"an object node named as another table's", Characters, Character, Scene,
+       "The object node Scene (id: 129) of the table Characters (id: 105) is not Character (id: 148)"},
+      {"an object attribute named as another", Character, XMLNAME_NAME, XMLNAME_ID,
+       "Field id (id: 13) is named twice in the schema of Character (id: 148)"},
+      {"the root named as a table", 0, KestrovaneAdventure, Scenes,
+       "The schema tree's root Scenes (id: 101) is no game"},
+  };
+  TScratchDir dir;
+  const std::filesystem::path file = dir / "save.dat";
+  for (const TDamage& damage : damages) {
+    SCOPED_TRACE(damage.what);
+    TMemoryBuffer damaged;
+    damaged.Append(state.GetData(), state.GetSize());
+    ASSERT_TRUE(RenameStateTreeNode(damaged, damage.parent, damage.id, damage.newId));
+    std::ofstream(file, std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(damaged.GetData()), damaged.GetSize());
+    TKestrovaneGame running;
+    build(running, "Running");
+    const TObjectHandle hero = running.GetGameObject().GetLink(GameCurrentCharacter);
+    TLogCapture log;
+    EXPECT_FALSE(running.LoadSavegame(file, ""));
+    EXPECT_TRUE(log.HasError("Error reading project file save.dat. " + std::string(damage.message)));
+    EXPECT_EQ(running.GetGameObject().GetString(GameSaveGameName), "Running");
+    EXPECT_EQ(running.GetGameObject().GetLink(GameCurrentCharacter), hero);
+  }
+  // The state as written loads.
+  ASSERT_TRUE(WriteSavegameState(saved, file));
+  TKestrovaneGame running;
+  build(running, "Running");
+  EXPECT_TRUE(running.LoadSavegame(file, ""));
+  EXPECT_EQ(running.GetGameObject().GetString(GameSaveGameName), "Saved");
 }
 
 }  // namespace

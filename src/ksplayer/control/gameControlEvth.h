@@ -327,12 +327,13 @@ class THGameControl : public TGameControl, public TEventHandlerInterface {
     TLoadingScreenInfo loadingScreen;
     bool runStartAction = false;
   };
-  // Loads the game file into a project of its own (behind the loading
-  // screen when the start action runs) while the running game stays as it
-  // was; null, logged, when it does not load or could not start.
+  // Loads the game file into a project of its own while the running game
+  // stays as it was, showing and playing nothing of the new game; null,
+  // logged, when it does not load or could not start.
   std::unique_ptr<TReplacement> LoadReplacement(const std::filesystem::path& gameFile, bool runStartAction);
-  // The running game goes and the loaded one takes its place; false (the
-  // running game untouched) when its game file no longer opens.
+  // The running game goes and the loaded one takes its place, set up behind
+  // its loading screen when its start action runs; false (the running game
+  // untouched) when its game file no longer opens.
   bool SwitchToReplacement(std::unique_ptr<TReplacement> replacement);
   // Load and switch at once, where no frame or script is under way.
   bool ReplaceGameNow(const std::filesystem::path& gameFile, bool runStartAction);

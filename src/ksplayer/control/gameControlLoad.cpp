@@ -287,8 +287,10 @@ std::unique_ptr<THGameControl::TReplacement> THGameControl::LoadReplacement(cons
   std::string gamePath = gameFile.string();
   std::string password;
   std::string why;
+  // The check runs inside the asking frame: it shows and plays nothing of the
+  // new game, whose loading screen stands at the switch.
   if (!PreLoadInto(*replacement->project, gamePath, password, runStartAction, replacement->gameFile) ||
-      !LoadProject(*replacement->project, gamePath, password, runStartAction)) {
+      !LoadProject(*replacement->project, gamePath, password, false)) {
     why = "it does not load";
   } else {
     why = WhyNotStartable(*replacement->project);
@@ -303,7 +305,6 @@ std::unique_ptr<THGameControl::TReplacement> THGameControl::LoadReplacement(cons
   SetGameSize(runningWidth, runningHeight);
   if (why.empty()) return replacement;
   LOG_ERR("The game cannot be replaced by '%s' (%s); the running game goes on.", gameFile.c_str(), why.c_str());
-  if (runStartAction && GetLoadingControl()) GetLoadingControl()->StopMusic(GetSoundEngine());
   return nullptr;
 }
 
@@ -342,6 +343,17 @@ bool THGameControl::SwitchToReplacement(std::unique_ptr<TReplacement> replacemen
   game_ = std::move(replacement->project);
   gamePath_ = replacement->gameFile;
   OpenScriptState(*game_);
+  if (replacement->runStartAction) {
+    // The new game is set up behind its loading screen, as a game that
+    // starts is. Its project was read before the switch: the screen stands
+    // once, as for the one progress report of a packed game's load, and its
+    // music plays until the set-up is done.
+    const TPoint size = newGameObject.GetPoint(GameWindowResolution);
+    SetGameSize(size.x, size.y);
+    ShowLoadingScreen();
+    PresentLoadingScreen();
+    EndLoadingScreen();
+  }
   // Init fails only for what WhyNotStartable checked before the answer.
   if (!SetUpLoadedGame(replacement->language, replacement->runStartAction)) return false;
   RegisterGameHandler();

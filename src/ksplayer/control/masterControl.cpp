@@ -45,11 +45,7 @@ void TMasterControl::OnSignal(const TSignalMessage& message, TSignalMessage& rep
     case kSignalLoadProgress:
       if (loadingControl_) {
         loadingControl_->SetProgress(message.value1, message.value2);
-        if (TGraphicsInterface* renderer = GetGraphics()) {
-          renderer->BeginFrame();
-          loadingControl_->Paint();
-          renderer->EndFrame(true);
-        }
+        PresentLoadingScreen();
       }
       break;
     case kSignalFrameUpdate: Update(); break;
@@ -199,6 +195,14 @@ void TMasterControl::ShowLoadingScreen() {
   if (!loadingControl_) return;
   loadingScreenInfo_.screenSize = {gameWidth_, gameHeight_};
   loadingControl_->Start(loadingScreenInfo_, GetSoundEngine());
+}
+
+void TMasterControl::PresentLoadingScreen() {
+  TGraphicsInterface* renderer = GetGraphics();
+  if (!loadingControl_ || !renderer) return;
+  renderer->BeginFrame();
+  loadingControl_->Paint();
+  renderer->EndFrame(true);
 }
 
 void TMasterControl::EndLoadingScreen() {

@@ -314,6 +314,37 @@ TEST_F(GameControlReplace, AGameReplacedTwiceShowsItsLoadingScreenEachTime) {
   }
 }
 
+// A script's replacement is checked inside the asking frame, which shows
+// and plays nothing of the new game. At the switch the new game is set up
+// behind its loading screen, its music playing until the set-up is done.
+TEST_F(GameControlReplace, TheNewGamesLoadingScreenAndMusicComeAtTheSwitchNotInTheAskingFrame) {
+  GiveLoadingScreen(other, "second_loading");
+  other.project.gameObject.GetLink(GameLoading).SetPath(LoadingMusic, "loading.ogg", kWriteOnChange);
+  second = other.Write("second.kpf");
+  OpenScriptState(*run.control->GetGameData());
+  run.graphics.Clear();
+  run.sound->Clear();
+  const int frames = run.graphics.frameCount;
+  const int presents = run.graphics.presentCount;
+  ASSERT_TRUE(LuaDoString("ReplaceGame('" + second.string() + "')"));
+  EXPECT_EQ(RunningName(), "First");
+  EXPECT_TRUE(run.graphics.draws.empty());
+  EXPECT_EQ(run.graphics.frameCount, frames);
+  EXPECT_EQ(run.graphics.presentCount, presents);
+  EXPECT_TRUE(run.sound->calls.empty()) << run.sound->calls.front();
+
+  run.Frame(20);
+  EXPECT_EQ(RunningName(), "Second");
+  EXPECT_GT(LoadingScreenDraws(run.graphics), 0);
+  EXPECT_EQ(run.graphics.presentCount, presents + 1);
+  const std::vector<std::string> music = run.sound->CallsStartingWith("play loading.ogg");
+  ASSERT_EQ(music.size(), 1u);
+  const auto played = std::find(run.sound->calls.begin(), run.sound->calls.end(), music.front());
+  const auto stopped = std::find(run.sound->calls.begin(), run.sound->calls.end(), "stop loading.ogg");
+  EXPECT_LT(played, stopped) << "the music stops once the new game is set up";
+  CloseScriptState();
+}
+
 int ReplaceFromScriptChecked(lua_State* L) {
   lua_pushboolean(L, GetGameControl()->ReplaceGame(lua_tostring(L, 1), false));
   return 1;

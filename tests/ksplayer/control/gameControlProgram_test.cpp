@@ -9,8 +9,9 @@
 // in the next through the start-up's "-s", a damaged savegame leaving the
 // game as it was, FIFOs where files are read (the game file, the savegame of
 // "-s", the target of ReplaceGame) failing as files that cannot be opened
-// instead of blocking the run, and the demo played by mouse from the study
-// to the end of its story.
+// instead of blocking the run, a savegame of "-s" whose field table is
+// damaged starting the game afresh, and the demo played by mouse from the
+// study to the end of its story.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -532,6 +533,26 @@ TEST_F(GameControlProgram, AFifoAsTheSavegameOfTheStartUpsNumberStartsTheGameFro
   game.project.gameObject.AddLink(GameStartAction, start, false);
   MakeFifo(scratch.Path() / "home" / "data" / "Fifo Company" / "Fifo Game" / "Savegames" / "savegame01.dat");
   EXPECT_EQ(Play(game.Write(), "20 quit\n", std::chrono::seconds(60), {"-s", "1"}), 0) << player.Stderr();
+  EXPECT_THAT(Log(), HasSubstr("savegame01.dat' could not be loaded: the game starts from its beginning."));
+  EXPECT_EQ(CountOf(Log(), "first run"), 1);
+}
+
+// A menu savegame whose state's schema tree names a field twice (read on,
+// the saved scene went into the current character's place and the game
+// "loaded" into nothing) starts the game from its beginning, saying why.
+TEST_F(GameControlProgram, ASavegameWithADamagedFieldTableStartsTheGameFromItsBeginning) {
+  game.project.gameObject.SetString(GameCompanyName, "Tests", kWriteOnChange);
+  game.project.gameObject.SetString(GameGameName, "Damaged Fields", kWriteOnChange);
+  const TObjectHandle start = build.Action("Start", {{eCmdExecuteLuaString, {}, {}, 0, 0, 0, "print('first run')"}});
+  game.project.gameObject.AddLink(GameStartAction, start, false);
+  const fs::path savegame =
+      scratch.Path() / "home" / "data" / "Tests" / "Damaged Fields" / "Savegames" / "savegame01.dat";
+  fs::create_directories(savegame.parent_path());
+  ASSERT_TRUE(
+      WriteSavegameWithRenamedNode(game.project.game, Game, GameCurrentScene, GameCurrentCharacter, savegame));
+  EXPECT_EQ(Play(game.Write(), "20 quit\n", std::chrono::seconds(60), {"-s", "1"}), 0) << player.Stderr();
+  EXPECT_THAT(Log(), HasSubstr("Field GameCurrentCharacter (id: 468) is named twice in the schema of Game (id: 116)"));
+  EXPECT_THAT(Log(), HasSubstr("The game state of the savegame '" + savegame.string() + "' cannot be loaded."));
   EXPECT_THAT(Log(), HasSubstr("savegame01.dat' could not be loaded: the game starts from its beginning."));
   EXPECT_EQ(CountOf(Log(), "first run"), 1);
 }

@@ -169,7 +169,9 @@ TEST_F(GameControlSavegame, SavegameFilesLoadWhenWholeAndBetweenFrames) {
 
 // A savegame whose state does not load leaves the running game as it was:
 // the line on screen, the shown scene, the project's running state and the
-// scripts. Nothing changes before the state was read and found whole.
+// scripts. Nothing changes before the state was read and found whole. The
+// state is cut short, or its schema tree names a field twice (read on, the
+// saved scene went into the current character's place).
 TEST_F(GameControlSavegame, ASavegameThatDoesNotLoadLeavesTheGameAsItWas) {
   game.project.gameObject.SetInt(GameFadeEffect, 0, kWriteOnChange);
   const TObjectHandle garden = game.project.Scene("Garden");
@@ -181,7 +183,17 @@ TEST_F(GameControlSavegame, ASavegameThatDoesNotLoadLeavesTheGameAsItWas) {
   ASSERT_TRUE(LuaDoString("visits = 3", "=t"));
   control.PrepareSave();
   TScratchDir dir;
-  ASSERT_TRUE(WriteCutShortSavegame(project, dir / "savegame01.dat"));
+  struct TDamage {
+    const char* what;
+    std::filesystem::path file;
+    const char* message;
+  };
+  const std::vector<TDamage> damages = {
+      {"cut short", dir / "savegame01.dat", "Unexpected end of data"},
+      {"a field named twice", dir / "savegame02.dat", "Field GameCurrentCharacter (id: 468) is named twice"},
+  };
+  ASSERT_TRUE(WriteCutShortSavegame(project, damages[0].file));
+  ASSERT_TRUE(WriteSavegameWithRenamedNode(project, Game, GameCurrentScene, GameCurrentCharacter, damages[1].file));
 
   // The game goes on: another scene, a line on screen, other globals.
   run.GameObject().AddLink(GameCurrentScene, Loaded(garden), true);
@@ -193,19 +205,25 @@ TEST_F(GameControlSavegame, ASavegameThatDoesNotLoadLeavesTheGameAsItWas) {
   ASSERT_NE(shown, nullptr);
   const TObjectHandle running = shown->GetHandle();
   const int runningTexts = project.GetObjectCount(eActiveTexts);
+  TGCharacter* hero = control.GetCurrentCharacter();
 
-  TLogCapture log;
-  EXPECT_FALSE(control.LoadSavegameFile(dir / "savegame01.dat", ""));
-  EXPECT_TRUE(log.HasError("cannot be loaded"));
-  EXPECT_EQ(control.GetCurrentText(), shown);
-  EXPECT_TRUE(control.IsTextActive(Loaded(line)));
-  EXPECT_FALSE(running.IsNull()) << "the running text's object stays";
-  EXPECT_EQ(project.GetObjectCount(eActiveTexts), runningTexts);
-  EXPECT_EQ(run.GameObject().GetLink(GameCurrentScene), Loaded(garden));
-  EXPECT_EQ(Global("visits"), "4");
-  EXPECT_FALSE(control.IsLoadingSavegame());
-  run.Frame(20);
-  EXPECT_EQ(control.GetCurrentText(), shown);
+  for (const TDamage& damage : damages) {
+    SCOPED_TRACE(damage.what);
+    TLogCapture log;
+    EXPECT_FALSE(control.LoadSavegameFile(damage.file, ""));
+    EXPECT_TRUE(log.HasError("The game state of the savegame '" + damage.file.string() + "' cannot be loaded."));
+    EXPECT_TRUE(log.HasError(damage.message));
+    EXPECT_EQ(control.GetCurrentText(), shown);
+    EXPECT_TRUE(control.IsTextActive(Loaded(line)));
+    EXPECT_FALSE(running.IsNull()) << "the running text's object stays";
+    EXPECT_EQ(project.GetObjectCount(eActiveTexts), runningTexts);
+    EXPECT_EQ(run.GameObject().GetLink(GameCurrentScene), Loaded(garden));
+    EXPECT_EQ(control.GetCurrentCharacter(), hero);
+    EXPECT_EQ(Global("visits"), "4");
+    EXPECT_FALSE(control.IsLoadingSavegame());
+    run.Frame(20);
+    EXPECT_EQ(control.GetCurrentText(), shown);
+  }
 }
 
 // A whole game through a slot of the savegame directory, as the action

@@ -5,7 +5,7 @@
 // library) and replaces the game by a second one, whose own start action
 // finds the commands again and quits; getCursorPos following the mouse as
 // the game takes it; and a chain of three games, each replacing the one
-// before behind its own loading screen.
+// before behind its own loading screen, shown at the switch.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -159,14 +159,27 @@ TEST(ScriptCommandsProgram, GetCursorPosAnswersTheLastMouseMoveTheGameHandled) {
             (std::vector<std::string>{"cursor -1 -1", "cursor 14 110", "cursor 300 250"}));
 }
 
+// The blue of the screenshot's centre: the loading pictures below are of
+// one blue each, centred in the 640 x 480 game.
+int CentreBlue(const fs::path& shot) {
+  TScreenshot picture;
+  if (!ReadPng(shot.string(), picture) || picture.width < 640 || picture.height < 480) return -1;
+  return static_cast<int>((picture.At(320, 240) >> 16) & 0xFF);
+}
+
 // A game replaced by its script twice, each new game behind its own loading
 // screen: the second loading screen finds nothing of the first one's
 // textures, which went with the sprite cache at the first switch (the
-// sanitizer build of the program tests runs it).
+// sanitizer build of the program tests runs it). Each asking script takes
+// a screenshot right after its call, and each new game's definition script
+// (run while the new game is set up) one more: the new game's loading
+// screen is drawn at the switch, not inside the frame that asked.
 TEST(ScriptCommandsProgram, AGameReplacedTwiceShowsEachLoadingScreenAndEndsCleanly) {
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "the player needs a display; the program tests run under xvfb-run";
   TScratchDir scratch;
   const fs::path log = scratch.Path() / "run.log";
+  auto shot = [&](const std::string& name) { return scratch.Path() / (name + ".png"); };
+  auto screenshot = [&](const std::string& name) { return "createScreenshot('" + shot(name).string() + "')"; };
   // Each game starts with a script, the last one also quits.
   auto chained = [](TTestGame& game, const std::string& script, bool quits) {
     std::vector<TPartSpec> parts{{eCmdExecuteLuaString, {}, {}, 0, 0, 0, script}};
@@ -174,20 +187,27 @@ TEST(ScriptCommandsProgram, AGameReplacedTwiceShowsEachLoadingScreenAndEndsClean
     game.project.gameObject.AddLink(xmlname::GameStartAction, TActionBuilder(game.project).Action("Start", parts),
                                     false);
   };
-  auto withLoadingScreen = [](TTestGame& game, const std::string& name, uint32_t colour) {
+  // The loading picture's blue is the colour's upper byte (0xBBGGRR).
+  auto withLoadingScreen = [&](TTestGame& game, const std::string& name, uint32_t colour) {
     TSprite picture(fs::path(game.project.Picture(name, 320, 200, colour)));
     game.project.gameObject.GetLink(xmlname::GameLoading).SetSprite(xmlname::LoadingSprite, picture, kWriteOnChange);
+    constexpr int kDefinitionScript = 1;
+    TActionBuilder(game.project)
+        .Script("Definitions", screenshot("set_up_" + name))
+        .SetInt(xmlname::ScriptType, kDefinitionScript, kWriteOnChange);
   };
+  constexpr int kSecondBlue = 0xA0, kThirdBlue = 0x30;
   TTestGame third;
-  withLoadingScreen(third, "third_loading", 0x30A030);
+  withLoadingScreen(third, "third", kThirdBlue << 16 | 0xA030);
   chained(third, "print('third game')", true);
   const fs::path thirdFile = third.Write("third.kpf");
   TTestGame second;
-  withLoadingScreen(second, "second_loading", 0xA03030);
-  chained(second, "print('second game') ReplaceGame('" + thirdFile.string() + "')", false);
+  withLoadingScreen(second, "second", kSecondBlue << 16 | 0x3030);
+  chained(second, "print('second game') ReplaceGame('" + thirdFile.string() + "') " + screenshot("asked_third"),
+          false);
   const fs::path secondFile = second.Write("second.kpf");
   TTestGame first;
-  chained(first, "ReplaceGame('" + secondFile.string() + "')", false);
+  chained(first, "ReplaceGame('" + secondFile.string() + "') " + screenshot("asked_second"), false);
   const fs::path firstFile = first.Write("first.kpf");
 
   TPlayerRun player{scratch.Path()};
@@ -203,6 +223,14 @@ TEST(ScriptCommandsProgram, AGameReplacedTwiceShowsEachLoadingScreenAndEndsClean
   EXPECT_THAT(text, HasSubstr("second game"));
   EXPECT_THAT(text, HasSubstr("third game"));
   EXPECT_THAT(text, Not(HasSubstr("Error: ")));
+  EXPECT_EQ(CentreBlue(shot("set_up_second")), kSecondBlue);
+  EXPECT_EQ(CentreBlue(shot("set_up_third")), kThirdBlue);
+  const int askedSecond = CentreBlue(shot("asked_second"));
+  const int askedThird = CentreBlue(shot("asked_third"));
+  EXPECT_GE(askedSecond, 0);
+  EXPECT_GE(askedThird, 0);
+  EXPECT_NE(askedSecond, kSecondBlue) << "the second game's loading screen in the first game's frame";
+  EXPECT_NE(askedThird, kThirdBlue) << "the third game's loading screen in the second game's frame";
 }
 
 }  // namespace

@@ -43,7 +43,10 @@ bool ParseResolutionValue(const std::string& text, int& mode, TSize& windowSize)
     mode = kResolutionAuto;
   } else {
     int width = 0, height = 0;
-    if (!ParseResolution(text, &width, &height) || width > kMaxWindowSide || height > kMaxWindowSide) return false;
+    // A side of 0 is no window: SDL would quietly make it one pixel wide.
+    if (!ParseResolution(text, &width, &height) || width < 1 || height < 1 || width > kMaxWindowSide ||
+        height > kMaxWindowSide)
+      return false;
     windowSize = {width, height};
     mode = kResolutionExplicit;
   }

@@ -78,8 +78,8 @@ TConfigTargets PasswordTargetsFor(TStartupValues& values);
 
 // "Error", "Warning", "Info" in any case: 1, 2, 5; -1 for anything else.
 int ParseLogLevelName(const std::string& text);
-// "Game", "Auto", "Desktop" in any case, or a size like "640x480" with no
-// side above 16384; false for anything else, leaving the outputs alone.
+// "Game", "Auto", "Desktop" in any case, or a size like "640x480" with each
+// side from 1 to 16384; false for anything else, leaving the outputs alone.
 bool ParseResolutionValue(const std::string& text, int& mode, TSize& windowSize);
 // One of two words in any case ("true"/"false", "Yes"/"No"): value := the
 // first; false for anything else, leaving value alone.

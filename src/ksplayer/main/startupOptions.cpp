@@ -82,8 +82,11 @@ void ApplyCommandLine(const TCommandLine& commandLine, TStartupValues& values, T
   values.noVideos = values.noVideos || commandLine.noVideos;
   if (commandLine.resolution) {
     fixed.resolution = true;
-    if (!ParseResolutionValue(*commandLine.resolution, values.resolutionMode, values.windowSize))
+    if (ParseResolutionValue(*commandLine.resolution, values.resolutionMode, values.windowSize)) {
+      fixed.resolutionModeNamed = values.resolutionMode != kResolutionExplicit;
+    } else {
       LOG_WARN("Invalid value for command line parameter 'resolution'.");
+    }
   }
   if (commandLine.useTextureForWidescreen) {
     fixed.useTextureForWidescreen = true;
@@ -112,6 +115,11 @@ void ApplyCommandLine(const TCommandLine& commandLine, TStartupValues& values, T
   }
   if (commandLine.useLocalDir && !ParseTwoWords(*commandLine.useLocalDir, "true", "false", values.useLocalDir))
     LOG_WARN("Invalid value for command line parameter 'uselocaldir'.");
+}
+
+void WarnOfResolutionModeInWindow(const TStartupValues& values, const TFixedValues& fixed) {
+  if (!values.fullscreen && fixed.resolutionModeNamed)
+    LOG_WARN("The command line parameter 'resolution' can only be used in fullscreen mode. Parameter is ignored.");
 }
 
 TConfigTargets ConfigTargetsFor(TStartupValues& values, const TFixedValues& fixed, bool programDirectoryFile) {

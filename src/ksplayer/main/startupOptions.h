@@ -58,6 +58,9 @@ struct TFixedValues {
   bool gameFile = false;
   bool fullscreen = false;
   bool resolution = false;
+  // The command line named a mode (game, auto, desktop), which only full
+  // screen uses; a size or an invalid value names none.
+  bool resolutionModeNamed = false;
   bool useTextureForWidescreen = false;
   bool logLevel = false;
   bool savegame = false;
@@ -67,6 +70,9 @@ struct TFixedValues {
 // Takes the command line's values, logging a warning for each invalid one
 // (which leaves the default).
 void ApplyCommandLine(const TCommandLine& commandLine, TStartupValues& values, TFixedValues& fixed);
+// Once both config.ini are read and so full screen is settled: a mode the
+// command line named for a window is ignored, and the user is told so.
+void WarnOfResolutionModeInWindow(const TStartupValues& values, const TFixedValues& fixed);
 
 // The targets of a config.ini read: every value the command line did not
 // fix; the game file and the game-data password only when asked for (the

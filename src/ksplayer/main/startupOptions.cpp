@@ -105,9 +105,7 @@ void ApplyCommandLine(const TCommandLine& commandLine, TStartupValues& values, T
   if (commandLine.logFile) values.logFile = *commandLine.logFile;
   if (commandLine.savegame) {
     fixed.savegame = true;
-    // Slots are small numbers; anything beyond int counts as no slot.
-    const long slot = *commandLine.savegame;
-    values.savegameSlot = slot >= -1 && slot <= 0x7FFFFFFF ? static_cast<int>(slot) : -1;
+    values.savegameSlot = *commandLine.savegame;
   }
   if (commandLine.language) {
     fixed.language = true;

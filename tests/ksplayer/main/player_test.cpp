@@ -47,6 +47,7 @@ TEST_F(PlayerProgram, BadCommandLinesPrintTheUsageAndExit255) {
       {{"--bogus"}, "Unknown option '--bogus'"},
       {{"-x"}, "Unknown option '-x'"},
       {{"-s", "three"}, "'three' is not a correct numeric value for option '-s'."},
+      {{"-w", "-s", "-1", "game.kes"}, "'-1' is not a correct numeric value for option '-s'."},
       {{"-r"}, "Option '-r' requires a value."},
       {{"-w=yes"}, "Option '-w' does not take a value."},
       {{"one.kes", "two.kes"}, "Unexpected parameter 'two.kes'"},

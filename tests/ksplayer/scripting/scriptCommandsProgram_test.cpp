@@ -4,8 +4,9 @@
 // writes a Steam statistic (the player copied beside the fake Steam
 // library) and replaces the game by a second one, whose own start action
 // finds the commands again and quits; getCursorPos following the mouse as
-// the game takes it; and a chain of three games, each replacing the one
-// before behind its own loading screen.
+// the game takes it; screenshots to names that cannot be written; and a
+// chain of three games, each replacing the one before behind its own
+// loading screen.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -157,6 +158,63 @@ TEST(ScriptCommandsProgram, GetCursorPosAnswersTheLastMouseMoveTheGameHandled) {
   // game's; once the dialog is over it takes the pointer where it rests.
   EXPECT_EQ(LinesWith(log, "cursor "),
             (std::vector<std::string>{"cursor -1 -1", "cursor 14 110", "cursor 300 250"}));
+}
+
+// Names createScreenshot cannot write to: the PNG writer says why, the
+// command adds its own error, and the script goes on as if nothing
+// happened. A name holding a NUL is no file name at all: the script hears
+// of it, and nothing is written to the name it would be cut to.
+TEST(ScriptCommandsProgram, AScreenshotThatCannotBeWrittenIsLoggedAndTheGameGoesOn) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "the player needs a display; the program tests run under xvfb-run";
+  TScratchDir scratch;
+  const fs::path log = scratch.Path() / "run.log";
+  fs::create_directories(scratch.Path() / "folder.png");
+  const bool hasFullDevice = fs::exists("/dev/full");
+  if (hasFullDevice) fs::create_symlink("/dev/full", scratch.Path() / "full.png");
+  struct TName {
+    std::string path;
+    std::string writerMessage;
+  };
+  std::vector<TName> names = {
+      {(scratch.Path() / "missing" / "dir" / "shot.png").string(), "Warning: Could not create png-file "},
+      {(scratch.Path() / "folder.png").string(), "Warning: Could not create png-file "},
+      {"/proc/shot.png", "Warning: Could not create png-file "},
+      {(scratch.Path() / (std::string(300, 'n') + ".png")).string(), "Warning: Could not create png-file "},
+  };
+  if (hasFullDevice) names.push_back({(scratch.Path() / "full.png").string(), "Warning: Error writing png-file "});
+  const std::string cut = (scratch.Path() / "cut.png").string();
+
+  std::string script = "frames = 0\nfunction tick()\n  frames = frames + 1\n  if frames ~= 3 then return end\n"
+                       "  unregisterEventHandler('mainLoop', 'tick')\n";
+  for (size_t i = 0; i < names.size(); ++i)
+    script += "  print('shot " + std::to_string(i) + "')\n  createScreenshot('" + names[i].path + "')\n";
+  script += "  print('cut ' .. tostring(pcall(createScreenshot, '" + cut + "\\0junk')))\n"
+            "  print('the game goes on')\nend\nregisterEventHandler('mainLoop', 'tick')\n";
+  TTestGame game;
+  const TObjectHandle start =
+      TActionBuilder(game.project).Action("Start", {{eCmdExecuteLuaString, {}, {}, 0, 0, 0, script}});
+  game.project.gameObject.AddLink(xmlname::GameStartAction, start, false);
+
+  TPlayerRun player{scratch.Path()};
+  player.Setenv("KSPLAYER_FRAME_MS", "20");
+  const fs::path feed = scratch.Path() / "session.txt";
+  std::ofstream(feed) << "20 quit\n";
+  player.Setenv("KSPLAYER_INPUT_FEED", feed.string());
+  player.Start({"-w", "-lf", log.string(), game.Write().string()});
+  ASSERT_EQ(player.Wait(std::chrono::seconds(60)), 0) << player.Stderr();
+
+  // Every line from the first screenshot on, in order.
+  std::vector<std::string> expected;
+  for (size_t i = 0; i < names.size(); ++i)
+    expected.insert(expected.end(), {"shot " + std::to_string(i), names[i].writerMessage + names[i].path,
+                                     "Error: Saving screenshot failed."});
+  expected.insert(expected.end(), {"Error: '" + cut + "\\0junk' is not a valid path.", "cut false",
+                                   "the game goes on"});
+  std::vector<std::string> lines = LinesWith(log, "");
+  lines.erase(lines.begin(), std::find(lines.begin(), lines.end(), "shot 0"));
+  lines.resize(std::min(lines.size(), expected.size()));
+  EXPECT_EQ(lines, expected);
+  EXPECT_FALSE(fs::exists(cut));
 }
 
 // A game replaced by its script twice, each new game behind its own loading

@@ -35,6 +35,19 @@ std::vector<std::string> Lines(const fs::path& file) {
   return lines;
 }
 
+// Starts the game in a window on a scripted session's clock (20 ms a frame),
+// the session's lines as its input, logging to the log; answers how the
+// player ended.
+int PlayScripted(TPlayerRun& player, const std::string& session, const fs::path& log, const fs::path& game,
+                 const std::string& program = KSPLAYER_PROGRAM) {
+  player.Setenv("KSPLAYER_FRAME_MS", "20");
+  const fs::path feed = player.Root() / "session.txt";
+  std::ofstream(feed) << session;
+  player.Setenv("KSPLAYER_INPUT_FEED", feed.string());
+  player.Start({"-w", "-lf", log.string(), game.string()}, program);
+  return player.Wait(std::chrono::seconds(60));
+}
+
 TEST(ScriptCommandsProgram, AGameScriptDrivesThePlayerAndReplacesTheGame) {
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "the player needs a display; the program tests run under xvfb-run";
   TScratchDir scratch;
@@ -79,15 +92,10 @@ TEST(ScriptCommandsProgram, AGameScriptDrivesThePlayerAndReplacesTheGame) {
   const fs::path firstFile = first.Write();
 
   TPlayerRun player{scratch.Path()};
-  player.Setenv("KSPLAYER_FRAME_MS", "20");
   player.Setenv(kFakeSteamLog, steamCalls.string());
   player.Setenv(kFakeSteamStats, "kills=0");
-  // Ends the run should the second game never quit.
-  const fs::path feed = scratch.Path() / "session.txt";
-  std::ofstream(feed) << "200 quit\n";
-  player.Setenv("KSPLAYER_INPUT_FEED", feed.string());
-  player.Start({"-w", "-lf", log.string(), firstFile.string()}, program.string());
-  ASSERT_EQ(player.Wait(std::chrono::seconds(60)), 0) << player.Stderr();
+  // The session ends the run should the second game never quit.
+  ASSERT_EQ(PlayScripted(player, "200 quit\n", log, firstFile, program.string()), 0) << player.Stderr();
 
   const std::string text = ReadText(log);
   EXPECT_THAT(text, HasSubstr("platform linux steam true"));
@@ -147,12 +155,8 @@ TEST(ScriptCommandsProgram, GetCursorPosAnswersTheLastMouseMoveTheGameHandled) {
   game.project.gameObject.AddLink(xmlname::GameStartAction, start, false);
 
   TPlayerRun player{scratch.Path()};
-  player.Setenv("KSPLAYER_FRAME_MS", "20");
-  const fs::path feed = scratch.Path() / "session.txt";
-  std::ofstream(feed) << "3 move 200 300\n5 move 14 110\n6 press left\n8 release left\n12 move 300 250\n16 quit\n";
-  player.Setenv("KSPLAYER_INPUT_FEED", feed.string());
-  player.Start({"-w", "-lf", log.string(), game.Write().string()});
-  ASSERT_EQ(player.Wait(std::chrono::seconds(60)), 0) << player.Stderr();
+  const std::string session = "3 move 200 300\n5 move 14 110\n6 press left\n8 release left\n12 move 300 250\n16 quit\n";
+  ASSERT_EQ(PlayScripted(player, session, log, game.Write()), 0) << player.Stderr();
 
   // Nothing before the first move; the moves during the dialog are not the
   // game's; once the dialog is over it takes the pointer where it rests.
@@ -196,12 +200,7 @@ TEST(ScriptCommandsProgram, AScreenshotThatCannotBeWrittenIsLoggedAndTheGameGoes
   game.project.gameObject.AddLink(xmlname::GameStartAction, start, false);
 
   TPlayerRun player{scratch.Path()};
-  player.Setenv("KSPLAYER_FRAME_MS", "20");
-  const fs::path feed = scratch.Path() / "session.txt";
-  std::ofstream(feed) << "20 quit\n";
-  player.Setenv("KSPLAYER_INPUT_FEED", feed.string());
-  player.Start({"-w", "-lf", log.string(), game.Write().string()});
-  ASSERT_EQ(player.Wait(std::chrono::seconds(60)), 0) << player.Stderr();
+  ASSERT_EQ(PlayScripted(player, "20 quit\n", log, game.Write()), 0) << player.Stderr();
 
   // Every line from the first screenshot on, in order.
   std::vector<std::string> expected;
@@ -249,13 +248,8 @@ TEST(ScriptCommandsProgram, AGameReplacedTwiceShowsEachLoadingScreenAndEndsClean
   const fs::path firstFile = first.Write("first.kpf");
 
   TPlayerRun player{scratch.Path()};
-  player.Setenv("KSPLAYER_FRAME_MS", "20");
-  // Ends the run should the last game never quit.
-  const fs::path feed = scratch.Path() / "session.txt";
-  std::ofstream(feed) << "200 quit\n";
-  player.Setenv("KSPLAYER_INPUT_FEED", feed.string());
-  player.Start({"-w", "-lf", log.string(), firstFile.string()});
-  ASSERT_EQ(player.Wait(std::chrono::seconds(60)), 0) << player.Stderr();
+  // The session ends the run should the last game never quit.
+  ASSERT_EQ(PlayScripted(player, "200 quit\n", log, firstFile), 0) << player.Stderr();
 
   const std::string text = ReadText(log);
   EXPECT_THAT(text, HasSubstr("second game"));

@@ -11,8 +11,12 @@ struct TOutputFileCloser {
 };
 using TOutputFile = std::unique_ptr<std::FILE, TOutputFileCloser>;
 
-// Opens (truncates) the file for binary writing; null on failure.
-inline TOutputFile OpenOutputFile(const std::string& path) { return TOutputFile(std::fopen(path.c_str(), "wb")); }
+// Opens (truncates) the file for binary writing; null on failure. A path
+// holding a NUL names no file: opened, it would be cut short to another one.
+inline TOutputFile OpenOutputFile(const std::string& path) {
+  if (path.find('\0') != std::string::npos) return nullptr;
+  return TOutputFile(std::fopen(path.c_str(), "wb"));
+}
 
 // Flushes and closes the file; a full disk shows only here.
 inline bool CloseOutputFile(TOutputFile file) {

@@ -173,6 +173,13 @@ TEST_F(PictureWriters, FailedWritesAnswerFalse) {
   EXPECT_FALSE(png.Write(PathOf("missing/dir/a.png"), shot, 16, 16, 3, false));
   EXPECT_TRUE(capture.HasWarning("Could not create png-file " + PathOf("missing/dir/a.png"), false));
   EXPECT_FALSE(webp.Write(PathOf("missing/dir/a.webp"), shot, 16, 16, 3, false));
+  // A name holding a NUL names no file, least of all the one it would be cut to.
+  for (const char* extension : {".png", ".webp"}) {
+    const std::string cut = PathOf(std::string("cut") + extension);
+    TPictureFormat& writer = extension == std::string(".png") ? static_cast<TPictureFormat&>(png) : webp;
+    EXPECT_FALSE(writer.Write(cut + std::string("\0junk", 5), shot, 16, 16, 3, false)) << extension;
+    EXPECT_FALSE(fs::exists(cut)) << extension;
+  }
   // A full disk shows only when the bytes are flushed.
   if (fs::exists("/dev/full")) {
     capture.Clear();

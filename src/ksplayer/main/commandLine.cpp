@@ -2,6 +2,7 @@
 #include "ksplayer/main/commandLine.h"
 
 #include <algorithm>
+#include <climits>
 
 #include "ksplayer/main/startupOptions.h"
 
@@ -49,6 +50,14 @@ const TOptionSpec* FindOption(const std::string& name, bool longForm) {
   for (const TOptionSpec& option : kOptions)
     if (name == (longForm ? option.longName : option.shortName)) return &option;
   return nullptr;
+}
+
+// A savegame slot: a whole number, 0 or more, within int.
+bool ParseSlotNumber(const std::string& text, int& slot) {
+  long number = 0;
+  if (!ParseWholeNumber(text, number) || number < 0 || number > INT_MAX) return false;
+  slot = static_cast<int>(number);
+  return true;
 }
 
 bool Fail(std::string& report, const std::string& reason) {
@@ -99,10 +108,10 @@ bool ParseCommandLine(const std::vector<std::string>& arguments, TCommandLine& c
       return Fail(report, "Option '" + shown + "' requires a value.");
     }
     if (option->kind == TValueKind::kNumber) {
-      long number = 0;
-      if (!ParseWholeNumber(value, number))
+      int slot = 0;
+      if (!ParseSlotNumber(value, slot))
         return Fail(report, "'" + value + "' is not a correct numeric value for option '" + shown + "'.");
-      commandLine.savegame = number;
+      commandLine.savegame = slot;
     } else {
       commandLine.*(option->text) = value;
     }

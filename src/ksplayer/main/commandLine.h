@@ -1,8 +1,10 @@
 // The player's command line: three switches, eight options with a value and
 // an optional game file, each option with a short name given after one dash
 // ("-w", "-r 640x480") and a long name after two ("--window",
-// "--resolution=640x480"). Parsing only checks the form; the values are
-// judged where they are used (startupOptions.h).
+// "--resolution=640x480"). Parsing only checks the form: an unknown option,
+// a missing value or a savegame slot that is no whole number of 0 or more
+// stops the start; the other values are judged where they are used
+// (startupOptions.h), which warns of one it cannot use and goes on.
 #pragma once
 
 #include <optional>
@@ -17,7 +19,7 @@ struct TCommandLine {
   std::optional<std::string> useTextureForWidescreen;
   std::optional<std::string> logLevel;
   std::optional<std::string> logFile;
-  std::optional<long> savegame;
+  std::optional<int> savegame;
   std::optional<std::string> graphics;
   std::optional<std::string> language;
   std::optional<std::string> useLocalDir;
@@ -25,7 +27,8 @@ struct TCommandLine {
 };
 
 // Parses the arguments after the program name. False for an unknown option,
-// a missing or malformed value, a second parameter or a request for help; the
+// a switch given a value, a missing value, a slot of "-s" that is no whole
+// number of 0 or more, a second parameter or a request for help; the
 // report then holds what the user is to see (a reason, if any, and the usage).
 // With no arguments at all nothing is parsed and the answer is true.
 bool ParseCommandLine(const std::vector<std::string>& arguments, TCommandLine& commandLine, std::string& report);

@@ -182,8 +182,7 @@ TPlayerShell::TInitResult TPlayerShell::Init() {
   ApplyPasswords(values_);
   Log::SetMaxLevel(values_.logLevel);
 
-  if (!values_.fullscreen && fixed_.resolution && values_.resolutionMode != kResolutionExplicit)
-    LOG_WARN("The command line parameter 'resolution' can only be used in fullscreen mode. Parameter is ignored.");
+  WarnOfResolutionModeInWindow(values_, fixed_);
   if (!CreateRenderer()) return TInitResult::kNoWindow;
 
   if (TSoundInterface* sound = gameControl_->GetSoundEngine()) {

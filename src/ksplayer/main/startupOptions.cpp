@@ -43,7 +43,10 @@ bool ParseResolutionValue(const std::string& text, int& mode, TSize& windowSize)
     mode = kResolutionAuto;
   } else {
     int width = 0, height = 0;
-    if (!ParseResolution(text, &width, &height) || width > kMaxWindowSide || height > kMaxWindowSide) return false;
+    // A side of 0 is no window: SDL would quietly make it one pixel wide.
+    if (!ParseResolution(text, &width, &height) || width < 1 || height < 1 || width > kMaxWindowSide ||
+        height > kMaxWindowSide)
+      return false;
     windowSize = {width, height};
     mode = kResolutionExplicit;
   }
@@ -79,8 +82,11 @@ void ApplyCommandLine(const TCommandLine& commandLine, TStartupValues& values, T
   values.noVideos = values.noVideos || commandLine.noVideos;
   if (commandLine.resolution) {
     fixed.resolution = true;
-    if (!ParseResolutionValue(*commandLine.resolution, values.resolutionMode, values.windowSize))
+    if (ParseResolutionValue(*commandLine.resolution, values.resolutionMode, values.windowSize)) {
+      fixed.resolutionModeNamed = values.resolutionMode != kResolutionExplicit;
+    } else {
       LOG_WARN("Invalid value for command line parameter 'resolution'.");
+    }
   }
   if (commandLine.useTextureForWidescreen) {
     fixed.useTextureForWidescreen = true;
@@ -99,9 +105,7 @@ void ApplyCommandLine(const TCommandLine& commandLine, TStartupValues& values, T
   if (commandLine.logFile) values.logFile = *commandLine.logFile;
   if (commandLine.savegame) {
     fixed.savegame = true;
-    // Slots are small numbers; anything beyond int counts as no slot.
-    const long slot = *commandLine.savegame;
-    values.savegameSlot = slot >= -1 && slot <= 0x7FFFFFFF ? static_cast<int>(slot) : -1;
+    values.savegameSlot = *commandLine.savegame;
   }
   if (commandLine.language) {
     fixed.language = true;
@@ -109,6 +113,11 @@ void ApplyCommandLine(const TCommandLine& commandLine, TStartupValues& values, T
   }
   if (commandLine.useLocalDir && !ParseTwoWords(*commandLine.useLocalDir, "true", "false", values.useLocalDir))
     LOG_WARN("Invalid value for command line parameter 'uselocaldir'.");
+}
+
+void WarnOfResolutionModeInWindow(const TStartupValues& values, const TFixedValues& fixed) {
+  if (!values.fullscreen && fixed.resolutionModeNamed)
+    LOG_WARN("The command line parameter 'resolution' can only be used in fullscreen mode. Parameter is ignored.");
 }
 
 TConfigTargets ConfigTargetsFor(TStartupValues& values, const TFixedValues& fixed, bool programDirectoryFile) {

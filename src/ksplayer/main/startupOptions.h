@@ -58,6 +58,9 @@ struct TFixedValues {
   bool gameFile = false;
   bool fullscreen = false;
   bool resolution = false;
+  // The command line named a mode (game, auto, desktop), which only full
+  // screen uses; a size or an invalid value names none.
+  bool resolutionModeNamed = false;
   bool useTextureForWidescreen = false;
   bool logLevel = false;
   bool savegame = false;
@@ -67,6 +70,9 @@ struct TFixedValues {
 // Takes the command line's values, logging a warning for each invalid one
 // (which leaves the default).
 void ApplyCommandLine(const TCommandLine& commandLine, TStartupValues& values, TFixedValues& fixed);
+// Once both config.ini are read and so full screen is settled: a mode the
+// command line named for a window is ignored, and the user is told so.
+void WarnOfResolutionModeInWindow(const TStartupValues& values, const TFixedValues& fixed);
 
 // The targets of a config.ini read: every value the command line did not
 // fix; the game file and the game-data password only when asked for (the
@@ -78,8 +84,8 @@ TConfigTargets PasswordTargetsFor(TStartupValues& values);
 
 // "Error", "Warning", "Info" in any case: 1, 2, 5; -1 for anything else.
 int ParseLogLevelName(const std::string& text);
-// "Game", "Auto", "Desktop" in any case, or a size like "640x480" with no
-// side above 16384; false for anything else, leaving the outputs alone.
+// "Game", "Auto", "Desktop" in any case, or a size like "640x480" with each
+// side from 1 to 16384; false for anything else, leaving the outputs alone.
 bool ParseResolutionValue(const std::string& text, int& mode, TSize& windowSize);
 // One of two words in any case ("true"/"false", "Yes"/"No"): value := the
 // first; false for anything else, leaving value alone.

@@ -33,6 +33,26 @@ TSize GameSize() {
   return ShellState().gameSize;
 }
 
+// The file a saveTo text names; empty when it names none. A file name ends
+// at its first NUL, so a text holding one would have the screenshot written
+// to another file than the script asked for, with no word of it.
+std::filesystem::path ScreenshotTarget(const std::string& text) {
+  if (text.find('\0') != std::string::npos) return {};
+  return std::filesystem::path(Utf8ToWxPath(TUtf8String(text), 1));
+}
+
+// The text as the log can show it whole: a NUL would end the record there.
+std::string Printable(const std::string& text) {
+  std::string shown;
+  for (char c : text) {
+    if (c == '\0')
+      shown += "\\0";
+    else
+      shown += c;
+  }
+  return shown;
+}
+
 bool HasPngExtension(const std::filesystem::path& file) {
   std::string extension = file.extension().string();
   for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -64,9 +84,9 @@ class CmdCreateScreenshot : public TCommand {
     if (const TArgValue* saveTo = Argument(0)) {
       targetGiven_ = true;
       const std::string& text = saveTo->GetString();
-      target_ = std::filesystem::path(Utf8ToWxPath(TUtf8String(text), 1));
+      target_ = ScreenshotTarget(text);
       if (target_.empty()) {
-        KS_LOG_AS(LOG_ERROR, "CmdCreateScreenshot::Do", "'%s' is not a valid path.", text.c_str());
+        KS_LOG_AS(LOG_ERROR, "CmdCreateScreenshot::Do", "'%s' is not a valid path.", Printable(text).c_str());
         return false;
       }
       if (!HasPngExtension(target_)) {

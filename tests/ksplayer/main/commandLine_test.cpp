@@ -43,7 +43,8 @@ TEST(CommandLine, ShortAndLongFormsOfEveryOption) {
       {{"-lf", "/tmp/a b.log"}, [](const TCommandLine& c) { EXPECT_EQ(c.logFile, "/tmp/a b.log"); }},
       {{"--logfile=x.log"}, [](const TCommandLine& c) { EXPECT_EQ(c.logFile, "x.log"); }},
       {{"-s", "3"}, [](const TCommandLine& c) { EXPECT_EQ(c.savegame, 3); }},
-      {{"--savegame", "-1"}, [](const TCommandLine& c) { EXPECT_EQ(c.savegame, -1); }},
+      {{"--savegame", "0"}, [](const TCommandLine& c) { EXPECT_EQ(c.savegame, 0); }},
+      {{"-s", "2147483647"}, [](const TCommandLine& c) { EXPECT_EQ(c.savegame, 2147483647); }},
       {{"-g", "opengl"}, [](const TCommandLine& c) { EXPECT_EQ(c.graphics, "opengl"); }},
       {{"--graphics", "x"}, [](const TCommandLine& c) { EXPECT_EQ(c.graphics, "x"); }},
       {{"-l", "Deutsch"}, [](const TCommandLine& c) { EXPECT_EQ(c.language, "Deutsch"); }},
@@ -71,6 +72,10 @@ TEST(CommandLine, RefusedFormsReportWhyWithTheUsage) {
       {{"-s", "3x"}, "'3x' is not a correct numeric value for option '-s'."},
       {{"-s", ""}, "'' is not a correct numeric value for option '-s'."},
       {{"--savegame=99999999999999999999"}, "is not a correct numeric value"},
+      // A slot is 0 or more and fits an int: anything else names no savegame.
+      {{"-s", "-1"}, "'-1' is not a correct numeric value for option '-s'."},
+      {{"--savegame=-7"}, "'-7' is not a correct numeric value for option '--savegame'."},
+      {{"-s", "2147483648"}, "'2147483648' is not a correct numeric value for option '-s'."},
       {{"-l"}, "Option '-l' requires a value."},
       {{"--nosounds=1"}, "Option '--nosounds' does not take a value."},
       {{"a.kes", "b.kes"}, "Unexpected parameter 'b.kes'"},
@@ -152,6 +157,85 @@ TEST(CommandLine, ValuesWarningsAndWhatItFixes) {
       EXPECT_TRUE(log.HasWarning(c.warning, false));
     } else {
       EXPECT_EQ(log.Count(LOG_WARNING), 0u);
+    }
+  }
+}
+
+// The one rule: what is malformed in form stops the start with the usage; a
+// value the start-up cannot use is warned of and ignored, the default stays
+// and no config.ini may set it. A mode named for a window has a warning of
+// its own, which neither a size nor an invalid value gets.
+TEST(CommandLine, MalformedFormStopsTheStartUnusableValuesAreWarnedOfAndIgnored) {
+  constexpr const char* kResolution = "Invalid value for command line parameter 'resolution'.";
+  constexpr const char* kModeInWindow =
+      "The command line parameter 'resolution' can only be used in fullscreen mode. Parameter is ignored.";
+  enum TOutcome { kUsage, kWarned, kTaken };
+  struct TRow {
+    std::vector<std::string> arguments;
+    TOutcome outcome;
+    const char* warning;  // kWarned: the invalid-value warning
+    bool modeInWindow;    // the fullscreen-mode warning once the files are read
+  };
+  const std::vector<TRow> rows = {
+      {{"-s", "-1"}, kUsage, nullptr, false},
+      {{"-s", "x"}, kUsage, nullptr, false},
+      {{"-w", "--savegame=-1", "game.kes"}, kUsage, nullptr, false},
+      {{"-s"}, kUsage, nullptr, false},
+      {{"-r"}, kUsage, nullptr, false},
+      {{"-bogus"}, kUsage, nullptr, false},
+      {{"--help"}, kUsage, nullptr, false},
+      {{"-h"}, kUsage, nullptr, false},
+      {{"-s", "0"}, kTaken, nullptr, false},
+      {{"-w", "-r", "0x0"}, kWarned, kResolution, false},
+      {{"-w", "-r", "800x0"}, kWarned, kResolution, false},
+      {{"-r", "0x600"}, kWarned, kResolution, false},
+      {{"-w", "-r", "-1x-1"}, kWarned, kResolution, false},
+      {{"-w", "-r", "99999x99999"}, kWarned, kResolution, false},
+      {{"-w", "--resolution=windowed"}, kWarned, kResolution, false},
+      {{"-w", "-r", "1x1"}, kTaken, nullptr, false},
+      {{"-w", "-r", "800x600"}, kTaken, nullptr, false},
+      {{"-w", "-r", "desktop"}, kTaken, nullptr, true},
+      {{"-w", "-r", "Game"}, kTaken, nullptr, true},
+      {{"--window", "--resolution=AUTO"}, kTaken, nullptr, true},
+      {{"-r", "desktop"}, kTaken, nullptr, false},
+      {{"-utw", "maybe"}, kWarned, "Invalid value for command line parameter 'usetexforwidescreen'.", false},
+      {{"-ll", "bogus"}, kWarned, "Invalid value for command line parameter 'loglevel'.", false},
+      {{"-uld", "perhaps"}, kWarned, "Invalid value for command line parameter 'uselocaldir'.", false},
+  };
+  // Every key a user could set the warned values with.
+  const std::string userFile = "Resolution = 1024x600\nUseTextureForWidescreen = No\nLogLevel = Info\n";
+  for (const TRow& row : rows) {
+    std::string shown;
+    for (const std::string& argument : row.arguments) shown += argument + " ";
+    SCOPED_TRACE(shown);
+    TLogCapture log;
+    TCommandLine commandLine;
+    std::string report;
+    const bool parsed = ParseCommandLine(row.arguments, commandLine, report);
+    EXPECT_EQ(parsed, row.outcome != kUsage) << report;
+    if (!parsed) {
+      EXPECT_THAT(report, HasSubstr("Usage: ksplayer"));
+      continue;
+    }
+    TStartupValues values;
+    TFixedValues fixed;
+    ApplyCommandLine(commandLine, values, fixed);
+    LoadConfigText(userFile, ConfigTargetsFor(values, fixed, false));
+    WarnOfResolutionModeInWindow(values, fixed);
+    if (row.warning) {
+      EXPECT_TRUE(log.Has(LOG_WARNING, row.warning)) << row.warning;
+    }
+    EXPECT_EQ(log.Has(LOG_WARNING, kModeInWindow), row.modeInWindow);
+    EXPECT_EQ(log.Count(LOG_WARNING), (row.warning ? 1u : 0u) + (row.modeInWindow ? 1u : 0u));
+    if (row.outcome == kWarned) {
+      // Neither the command line's value nor the file's.
+      const TStartupValues defaults;
+      EXPECT_EQ(values.resolutionMode == defaults.resolutionMode && values.windowSize == defaults.windowSize,
+                commandLine.resolution.has_value());
+      EXPECT_EQ(values.useTextureForWidescreen == defaults.useTextureForWidescreen,
+                commandLine.useTextureForWidescreen.has_value());
+      EXPECT_EQ(values.logLevel == defaults.logLevel, commandLine.logLevel.has_value());
+      EXPECT_EQ(values.useLocalDir, defaults.useLocalDir);
     }
   }
 }

@@ -76,6 +76,11 @@ TEST(ConfigFile, KeysValuesAndWarnings) {
        "Invalid value for parameter Resolution in config file."},
       {"Resolution = 99999x99999", [](const TStartupValues& v) { EXPECT_EQ(v.resolutionMode, kResolutionAuto); },
        "Invalid value for parameter Resolution in config file."},
+      // A side of 0 is no window.
+      {"Resolution = 0x0", [](const TStartupValues& v) { EXPECT_EQ(v.resolutionMode, kResolutionAuto); },
+       "Invalid value for parameter Resolution in config file."},
+      {"Resolution = 800x0", [](const TStartupValues& v) { EXPECT_EQ(v.windowSize, (TSize{640, 480})); },
+       "Invalid value for parameter Resolution in config file."},
       {"Brightness = 80", [](const TStartupValues& v) { EXPECT_EQ(v.brightness, 80); }, nullptr},
       {"Brightness = 101", [](const TStartupValues& v) { EXPECT_EQ(v.brightness, 100); },
        "Invalid value for parameter Brightness in config file."},

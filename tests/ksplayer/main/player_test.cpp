@@ -47,6 +47,7 @@ TEST_F(PlayerProgram, BadCommandLinesPrintTheUsageAndExit255) {
       {{"--bogus"}, "Unknown option '--bogus'"},
       {{"-x"}, "Unknown option '-x'"},
       {{"-s", "three"}, "'three' is not a correct numeric value for option '-s'."},
+      {{"-w", "-s", "-1", "game.kes"}, "'-1' is not a correct numeric value for option '-s'."},
       {{"-r"}, "Option '-r' requires a value."},
       {{"-w=yes"}, "Option '-w' does not take a value."},
       {{"one.kes", "two.kes"}, "Unexpected parameter 'two.kes'"},
@@ -241,7 +242,8 @@ TEST_F(DemoRun, ProgramDirectoryConfigNamesTheGameWhenTheCommandLineDoesNot) {
 }
 
 TEST_F(DemoRun, AWindowSizeTheDisplayCannotShowFallsBackToTheGamesSize) {
-  // Xvfb's desktop is 1920 x 1080; sizes above 16384 are refused when read.
+  // Xvfb's desktop is 1920 x 1080; sizes above 16384 or with a side of 0 are
+  // refused when read, and in a window that says nothing of full screen.
   struct TCase {
     std::vector<std::string> options;
     std::string config;  // the user's config.ini
@@ -252,8 +254,10 @@ TEST_F(DemoRun, AWindowSizeTheDisplayCannotShowFallsBackToTheGamesSize) {
                                         "of 640x360 instead."},
       {{"-r", "16000x16000"}, "", "Warning: A window of 16000x16000 cannot be made"},
       {{"-w", "-r", "2000000000x2000000000"}, "", "Warning: Invalid value for command line parameter 'resolution'."},
+      {{"-w", "-r", "0x0"}, "", "Warning: Invalid value for command line parameter 'resolution'."},
       {{}, "Fullscreen = No\r\nResolution = 99999x99999\r\n",
        "Warning: Invalid value for parameter Resolution in config file."},
+      {{}, "Fullscreen = No\r\nResolution = 0x0\r\n", "Warning: Invalid value for parameter Resolution in config file."},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.warning);
@@ -271,7 +275,9 @@ TEST_F(DemoRun, AWindowSizeTheDisplayCannotShowFallsBackToTheGamesSize) {
     ASSERT_TRUE(ReadPng(capture.string(), shot));
     EXPECT_EQ(shot.width, 640);
     EXPECT_EQ(shot.height, 360);
-    EXPECT_THAT(ReadText(log), HasSubstr(c.warning));
+    const std::string text = ReadText(log);
+    EXPECT_THAT(text, HasSubstr(c.warning));
+    EXPECT_THAT(text, Not(HasSubstr("can only be used in fullscreen mode")));
   }
 }
 

@@ -4,8 +4,9 @@
 // writes a Steam statistic (the player copied beside the fake Steam
 // library) and replaces the game by a second one, whose own start action
 // finds the commands again and quits; getCursorPos following the mouse as
-// the game takes it; and a chain of three games, each replacing the one
-// before behind its own loading screen, shown at the switch.
+// the game takes it; screenshots to names that cannot be written; and a
+// chain of three games, each replacing the one before behind its own
+// loading screen, shown at the switch.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -32,6 +33,19 @@ std::vector<std::string> Lines(const fs::path& file) {
   std::ifstream in(file);
   for (std::string line; std::getline(in, line);) lines.push_back(line);
   return lines;
+}
+
+// Starts the game in a window on a scripted session's clock (20 ms a frame),
+// the session's lines as its input, logging to the log; answers how the
+// player ended.
+int PlayScripted(TPlayerRun& player, const std::string& session, const fs::path& log, const fs::path& game,
+                 const std::string& program = KSPLAYER_PROGRAM) {
+  player.Setenv("KSPLAYER_FRAME_MS", "20");
+  const fs::path feed = player.Root() / "session.txt";
+  std::ofstream(feed) << session;
+  player.Setenv("KSPLAYER_INPUT_FEED", feed.string());
+  player.Start({"-w", "-lf", log.string(), game.string()}, program);
+  return player.Wait(std::chrono::seconds(60));
 }
 
 TEST(ScriptCommandsProgram, AGameScriptDrivesThePlayerAndReplacesTheGame) {
@@ -78,15 +92,10 @@ TEST(ScriptCommandsProgram, AGameScriptDrivesThePlayerAndReplacesTheGame) {
   const fs::path firstFile = first.Write();
 
   TPlayerRun player{scratch.Path()};
-  player.Setenv("KSPLAYER_FRAME_MS", "20");
   player.Setenv(kFakeSteamLog, steamCalls.string());
   player.Setenv(kFakeSteamStats, "kills=0");
-  // Ends the run should the second game never quit.
-  const fs::path feed = scratch.Path() / "session.txt";
-  std::ofstream(feed) << "200 quit\n";
-  player.Setenv("KSPLAYER_INPUT_FEED", feed.string());
-  player.Start({"-w", "-lf", log.string(), firstFile.string()}, program.string());
-  ASSERT_EQ(player.Wait(std::chrono::seconds(60)), 0) << player.Stderr();
+  // The session ends the run should the second game never quit.
+  ASSERT_EQ(PlayScripted(player, "200 quit\n", log, firstFile, program.string()), 0) << player.Stderr();
 
   const std::string text = ReadText(log);
   EXPECT_THAT(text, HasSubstr("platform linux steam true"));
@@ -146,17 +155,65 @@ TEST(ScriptCommandsProgram, GetCursorPosAnswersTheLastMouseMoveTheGameHandled) {
   game.project.gameObject.AddLink(xmlname::GameStartAction, start, false);
 
   TPlayerRun player{scratch.Path()};
-  player.Setenv("KSPLAYER_FRAME_MS", "20");
-  const fs::path feed = scratch.Path() / "session.txt";
-  std::ofstream(feed) << "3 move 200 300\n5 move 14 110\n6 press left\n8 release left\n12 move 300 250\n16 quit\n";
-  player.Setenv("KSPLAYER_INPUT_FEED", feed.string());
-  player.Start({"-w", "-lf", log.string(), game.Write().string()});
-  ASSERT_EQ(player.Wait(std::chrono::seconds(60)), 0) << player.Stderr();
+  const std::string session = "3 move 200 300\n5 move 14 110\n6 press left\n8 release left\n12 move 300 250\n16 quit\n";
+  ASSERT_EQ(PlayScripted(player, session, log, game.Write()), 0) << player.Stderr();
 
   // Nothing before the first move; the moves during the dialog are not the
   // game's; once the dialog is over it takes the pointer where it rests.
   EXPECT_EQ(LinesWith(log, "cursor "),
             (std::vector<std::string>{"cursor -1 -1", "cursor 14 110", "cursor 300 250"}));
+}
+
+// Names createScreenshot cannot write to: the PNG writer says why, the
+// command adds its own error, and the script goes on as if nothing
+// happened. A name holding a NUL is no file name at all: the script hears
+// of it, and nothing is written to the name it would be cut to.
+TEST(ScriptCommandsProgram, AScreenshotThatCannotBeWrittenIsLoggedAndTheGameGoesOn) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "the player needs a display; the program tests run under xvfb-run";
+  TScratchDir scratch;
+  const fs::path log = scratch.Path() / "run.log";
+  fs::create_directories(scratch.Path() / "folder.png");
+  const bool hasFullDevice = fs::exists("/dev/full");
+  if (hasFullDevice) fs::create_symlink("/dev/full", scratch.Path() / "full.png");
+  struct TName {
+    std::string path;
+    std::string writerMessage;
+  };
+  std::vector<TName> names = {
+      {(scratch.Path() / "missing" / "dir" / "shot.png").string(), "Warning: Could not create png-file "},
+      {(scratch.Path() / "folder.png").string(), "Warning: Could not create png-file "},
+      {"/proc/shot.png", "Warning: Could not create png-file "},
+      {(scratch.Path() / (std::string(300, 'n') + ".png")).string(), "Warning: Could not create png-file "},
+  };
+  if (hasFullDevice) names.push_back({(scratch.Path() / "full.png").string(), "Warning: Error writing png-file "});
+  const std::string cut = (scratch.Path() / "cut.png").string();
+
+  std::string script = "frames = 0\nfunction tick()\n  frames = frames + 1\n  if frames ~= 3 then return end\n"
+                       "  unregisterEventHandler('mainLoop', 'tick')\n";
+  for (size_t i = 0; i < names.size(); ++i)
+    script += "  print('shot " + std::to_string(i) + "')\n  createScreenshot('" + names[i].path + "')\n";
+  script += "  print('cut ' .. tostring(pcall(createScreenshot, '" + cut + "\\0junk')))\n"
+            "  print('the game goes on')\nend\nregisterEventHandler('mainLoop', 'tick')\n";
+  TTestGame game;
+  const TObjectHandle start =
+      TActionBuilder(game.project).Action("Start", {{eCmdExecuteLuaString, {}, {}, 0, 0, 0, script}});
+  game.project.gameObject.AddLink(xmlname::GameStartAction, start, false);
+
+  TPlayerRun player{scratch.Path()};
+  ASSERT_EQ(PlayScripted(player, "20 quit\n", log, game.Write()), 0) << player.Stderr();
+
+  // Every line from the first screenshot on, in order.
+  std::vector<std::string> expected;
+  for (size_t i = 0; i < names.size(); ++i)
+    expected.insert(expected.end(), {"shot " + std::to_string(i), names[i].writerMessage + names[i].path,
+                                     "Error: Saving screenshot failed."});
+  expected.insert(expected.end(), {"Error: '" + cut + "\\0junk' is not a valid path.", "cut false",
+                                   "the game goes on"});
+  std::vector<std::string> lines = LinesWith(log, "");
+  lines.erase(lines.begin(), std::find(lines.begin(), lines.end(), "shot 0"));
+  lines.resize(std::min(lines.size(), expected.size()));
+  EXPECT_EQ(lines, expected);
+  EXPECT_FALSE(fs::exists(cut));
 }
 
 // The blue of the screenshot's centre: the loading pictures below are of
@@ -211,13 +268,8 @@ TEST(ScriptCommandsProgram, AGameReplacedTwiceShowsEachLoadingScreenAndEndsClean
   const fs::path firstFile = first.Write("first.kpf");
 
   TPlayerRun player{scratch.Path()};
-  player.Setenv("KSPLAYER_FRAME_MS", "20");
-  // Ends the run should the last game never quit.
-  const fs::path feed = scratch.Path() / "session.txt";
-  std::ofstream(feed) << "200 quit\n";
-  player.Setenv("KSPLAYER_INPUT_FEED", feed.string());
-  player.Start({"-w", "-lf", log.string(), firstFile.string()});
-  ASSERT_EQ(player.Wait(std::chrono::seconds(60)), 0) << player.Stderr();
+  // The session ends the run should the last game never quit.
+  ASSERT_EQ(PlayScripted(player, "200 quit\n", log, firstFile), 0) << player.Stderr();
 
   const std::string text = ReadText(log);
   EXPECT_THAT(text, HasSubstr("second game"));

@@ -89,10 +89,12 @@ TEST_F(WindowCommands, ScreenshotArgumentsThatFail) {
   TLogCapture log;
   struct TRow {
     std::string call;
-    const char* message;
+    std::string message;
   };
   const std::vector<TRow> rows = {
       {"createScreenshot('')", "'' is not a valid path."},
+      // A file name would end at the NUL: the screenshot went to "cut.png".
+      {"createScreenshot('" + Path("cut.png") + "\\0junk')", "'" + Path("cut.png") + "\\0junk' is not a valid path."},
       {"createScreenshot('" + Path("shot.jpg") + "')",
        "Screenshot can only be saved to a file with .png file extension."},
       {"createScreenshot('" + Path("shot") + "')", "Screenshot can only be saved to a file with .png file extension."},
@@ -105,6 +107,7 @@ TEST_F(WindowCommands, ScreenshotArgumentsThatFail) {
     EXPECT_TRUE(log.Has(LOG_ERROR, row.message)) << row.call;
   }
   EXPECT_FALSE(std::filesystem::exists(Path("shot.png")));
+  EXPECT_FALSE(std::filesystem::exists(Path("cut.png")));
 
   // A file that cannot be written is no script error.
   log.Clear();

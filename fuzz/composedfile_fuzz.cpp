@@ -9,29 +9,19 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
-#include <unistd.h>
 
 #include "baselib/byteorder.h"
 #include "baselib/composedfile.h"
 #include "baselib/entrydecoder.h"
 #include "baselib/memfile.h"
 #include "quiet_log.h"
+#include "scratch_file.h"
 
 namespace {
 
-// One file per fuzzing process, removed when the process ends.
-struct TScratchFile {
-  std::filesystem::path path =
-      std::filesystem::temp_directory_path() / ("ks-fuzz-container-" + std::to_string(::getpid()));
-  ~TScratchFile() {
-    std::error_code ignored;
-    std::filesystem::remove(path, ignored);
-  }
-};
-
 const std::filesystem::path& ScratchFile() {
-  static const TScratchFile file;
-  return file.path;
+  static const TFuzzScratchFile file("ks-fuzz-container-", "");
+  return file.Path();
 }
 
 void ReadContainer(const uint8_t* data, size_t size) {

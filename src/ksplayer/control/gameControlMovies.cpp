@@ -1,5 +1,6 @@
 // Cut-scene movies: the game's settings for them, the game's sounds around
 // them and the main-loop passes while one plays.
+#include "baselib/log.h"
 #include "baselib/signalslot.h"
 #include "graphicslib/graphics_instance.h"
 #include "graphicslib/graphics_interface.h"
@@ -54,6 +55,7 @@ bool THGameControl::PlayMovie(const std::filesystem::path& path, bool fullScreen
 
 bool THGameControl::UpdateMovie() {
   if (movie_->Update()) return true;
+  LOG_INFO_MSG("The movie ended: %d pictures shown, %d dropped", movie_->PicturesShown(), movie_->PicturesDropped());
   moviePlaying_ = false;
   RestoreSoundsAfterMovie(GetSoundEngine(), movieKind_);
   return false;

@@ -17,6 +17,7 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -406,12 +407,20 @@ TEST_F(GameControlProgram, AClickEndsTheLineTheGameWaitsForNotALineSaidInTheBack
 }
 
 TEST_F(GameControlProgram, TheDemoStartsWithItsIntroMovie) {
-  // A q pressed while the four-second intro plays is the movie's, not the
-  // game's: the game quits only on the q after it.
-  const auto start = std::chrono::steady_clock::now();
+  // A q pressed while the intro plays is the movie's, not the game's: the
+  // movie goes on to its end, each of its pictures shown or, late, dropped,
+  // and the game quits only on the q after it.
+  constexpr int kIntroPictures = 4 * 25;  // four seconds at 25 a second
   ASSERT_EQ(Play(kDemoGame, "5 key q\n160 key q\n"), 0) << player.Stderr();
-  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(3500));
-  EXPECT_THAT(Log(), ::testing::Not(HasSubstr("Error: ")));
+  const std::string text = Log();
+  const size_t ended = text.find("The movie ended: ");
+  ASSERT_NE(ended, std::string::npos) << "no movie played";
+  EXPECT_EQ(text.find("The movie ended: ", ended + 1), std::string::npos) << "more than one movie played";
+  int shown = -1, dropped = -1;
+  ASSERT_EQ(std::sscanf(text.c_str() + ended, "The movie ended: %d pictures shown, %d dropped", &shown, &dropped), 2);
+  EXPECT_GT(shown, 0);
+  EXPECT_EQ(shown + dropped, kIntroPictures);
+  EXPECT_THAT(text, ::testing::Not(HasSubstr("Error: ")));
 }
 
 // The columns of the floor band (y 180 to the scene's bottom) where the

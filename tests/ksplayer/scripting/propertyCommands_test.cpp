@@ -1,6 +1,7 @@
 // getProperty, ReplaceGame and startDefaultBrowser: the properties, the
 // game replacement handed to the game control, and web addresses handed to
 // a fake desktop opener or the Steam overlay, never anything else.
+#include <sys/inotify.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -139,16 +140,51 @@ TEST_F(BrowserCommand, OpensOnlyWebAddressesWithOneArgument) {
   EXPECT_EQ(Opened(), (std::vector<std::string>{"1", "https://example.org/garden?key=1&door=2"}));
 }
 
+// Counts the opens of a file so far. The exec that starts a program opens
+// its file before the start returns to the caller, so a start shows here as
+// soon as the command has answered, long before the program does anything.
+class TOpenWatch {
+ public:
+  explicit TOpenWatch(const fs::path& file) : fd_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+    if (fd_ < 0 || inotify_add_watch(fd_, file.c_str(), IN_OPEN) < 0) ADD_FAILURE() << "cannot watch " << file;
+  }
+  ~TOpenWatch() {
+    if (fd_ >= 0) close(fd_);
+  }
+  TOpenWatch(const TOpenWatch&) = delete;
+  TOpenWatch& operator=(const TOpenWatch&) = delete;
+
+  int Opens() {
+    alignas(inotify_event) char buffer[4096];
+    for (ssize_t length; (length = read(fd_, buffer, sizeof buffer)) > 0;)
+      for (ssize_t at = 0; at < length;) {
+        const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+        if (event->mask & IN_OPEN) ++opens_;
+        at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+      }
+    return opens_;
+  }
+
+ private:
+  int fd_;
+  int opens_ = 0;
+};
+
 TEST_F(BrowserCommand, SteamOverlayTakesWebAddressesOnly) {
+  TOpenWatch opener(bin_.Path() / "xdg-open");
   TFakeSteamLink steam;
   control.steam = &steam.Link();
   EXPECT_EQ(Eval("return startDefaultBrowser('file:///etc/passwd')"), "false");
   EXPECT_EQ(Eval("return startDefaultBrowser('https://example.org/')"), "true");
   EXPECT_EQ(steam.CallsStartingWith("ActivateGameOverlayToWebPage"),
             std::vector<std::string>{"ActivateGameOverlayToWebPage https://example.org/ 1"});
+  EXPECT_EQ(opener.Opens(), 0) << "the opener was started too";
+  // Without the overlay the address goes to the opener, and the watch sees
+  // it started at once (the shell reading the script may add an open).
   control.steam = nullptr;
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  EXPECT_FALSE(fs::exists(Log()));
+  EXPECT_EQ(Eval("return startDefaultBrowser('https://example.org/')"), "true");
+  EXPECT_GE(opener.Opens(), 1);
+  EXPECT_EQ(Opened(), (std::vector<std::string>{"1", "https://example.org/"}));
 }
 
 TEST_F(PropertyCommands, NoOpenerOnThePath) {

@@ -13,7 +13,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <thread>
 
 #include "mmedialib/soundFFMPEG.h"
 #include "mmedialib/soundFixtures.h"
@@ -67,8 +66,7 @@ class SoundOutputTest : public testing::Test {
   }
   // Lets the writer write this much more.
   static void Record(std::chrono::milliseconds ms) {
-    const double until = soundtest::DeviceClockMs() + static_cast<double>(ms.count());
-    while (soundtest::DeviceClockMs() >= 0 && soundtest::DeviceClockMs() < until) std::this_thread::sleep_for(2ms);
+    EXPECT_TRUE(soundtest::LetWriterWrite(static_cast<double>(ms.count()))) << "the writer stalled";
   }
   template <typename Call>
   static TStamps Stamped(Call call) {
@@ -76,19 +74,19 @@ class SoundOutputTest : public testing::Test {
     call();
     return {before, soundtest::DeviceClockMs()};
   }
-  // Calls UpdateFade every few ms until the fade is over (or the limit of
-  // real time passed: a fade that never ends); answers each call's stamps,
-  // the last being the one that ended the fade.
+  // Calls UpdateFade every few ms until the fade is over (or the writer
+  // wrote that much more: a fade that never ends); answers each call's
+  // stamps, the last being the one that ended the fade.
   std::vector<TStamps> RunFade(std::chrono::milliseconds limit) {
-    const auto end = std::chrono::steady_clock::now() + limit;
     std::vector<TStamps> updates;
-    std::vector<std::string> lines;
-    do {
-      updates.push_back(Stamped([this] { engine->UpdateFade(false); }));
-      std::this_thread::sleep_for(3ms);
-      lines.clear();
-      engine->DumpSounds(lines);
-    } while (lines.front().rfind("Current Sound Fade", 0) == 0 && std::chrono::steady_clock::now() < end);
+    soundtest::WaitOnWriter(
+        [&] {
+          updates.push_back(Stamped([this] { engine->UpdateFade(false); }));
+          std::vector<std::string> lines;
+          engine->DumpSounds(lines);
+          return lines.front().rfind("Current Sound Fade", 0) != 0;
+        },
+        static_cast<double>(limit.count()));
     return updates;
   }
 
@@ -118,9 +116,7 @@ TEST_P(SoundOutputFormats, PlaysFromMemoryToItsEndAtTheRightLengthAndLevel) {
   const auto file = Fixture("tone", soundtest::TestTone(1.0, rate, c.channels), c.format);
   const int id = engine->StartSound(file, 100, 0, false, kSoundEffect, false, 0);
   ASSERT_RECORDING(id);
-  const auto started = std::chrono::steady_clock::now();
-  while (engine->IsSoundPlaying(id) && std::chrono::steady_clock::now() - started < 3s)
-    std::this_thread::sleep_for(5ms);
+  ASSERT_TRUE(soundtest::WaitOnWriter([&] { return !engine->IsSoundPlaying(id); }, 3000)) << "it never ended";
   Record(100ms);
   const soundtest::TRecording recording = Finish();
 

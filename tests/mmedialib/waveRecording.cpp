@@ -6,12 +6,14 @@
 #include <AL/alext.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 #include <numbers>
+#include <thread>
 
 #include "mmedialib/audioDevice.h"
 #include "testsupport/scratch_dir.h"
@@ -240,6 +242,23 @@ double DeviceClockMs() {
   ALCint64SOFT clockNs = 0;
   getInteger64(device, ALC_DEVICE_CLOCK_SOFT, 1, &clockNs);
   return static_cast<double>(clockNs) / 1e6;
+}
+
+bool WaitOnWriter(const std::function<bool()>& condition, double withinMs) {
+  const double until = DeviceClockMs() + withinMs;
+  const auto stalled = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+  while (!condition()) {
+    const double now = DeviceClockMs();
+    if (now < 0 || now >= until || std::chrono::steady_clock::now() > stalled) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return true;
+}
+
+bool LetWriterWrite(double ms) {
+  const double until = DeviceClockMs() + ms;
+  WaitOnWriter([] { return false; }, ms);
+  return DeviceClockMs() >= until;
 }
 
 TWaveOutput::TWaveOutput() {

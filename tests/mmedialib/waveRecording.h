@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -76,6 +77,15 @@ const std::filesystem::path& UseWaveWriter();
 // OpenAudioDevice returns, and lags behind real time on a busy machine: only
 // this clock says where in the file a moment lies.
 double DeviceClockMs();
+
+// Polls the condition every few ms until it holds (true), or until the
+// writer has written withinMs more of output without it (false; at once
+// while no device is open). What a sound does is bounded by what the writer
+// wrote, however late it runs; real time ends the wait only for a writer
+// that stalled, after a minute.
+bool WaitOnWriter(const std::function<bool()>& condition, double withinMs);
+// Lets the writer write this many ms more; false when it could not.
+bool LetWriterWrite(double ms);
 
 // While alive, every stopwatch runs on the writer's clock (see
 // DeviceClockMs), so the engine's fades move with what is written, however

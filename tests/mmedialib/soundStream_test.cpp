@@ -28,13 +28,13 @@ extern "C" void alSourceQueueBuffers(ALuint source, ALsizei count, const ALuint*
   using TQueue = void (*)(ALuint, ALsizei, const ALuint*);
   static const auto queue = reinterpret_cast<TQueue>(dlsym(RTLD_NEXT, "alSourceQueueBuffers"));
   if (count == 1 && holdNextRefill.exchange(false)) {
-    soundtest::WaitOnWriter(
-        [source] {
-          ALint state = AL_PLAYING;
-          alGetSourcei(source, AL_SOURCE_STATE, &state);
-          return state != AL_PLAYING;
-        },
-        5000);
+    // Not on the writer's clock: reading it takes the lock the writer
+    // mixes under, from inside the engine's streaming pass.
+    soundtest::WaitUntil([source] {
+      ALint state = AL_PLAYING;
+      alGetSourcei(source, AL_SOURCE_STATE, &state);
+      return state != AL_PLAYING;
+    });
   }
   queue(source, count, buffers);
 }

@@ -244,15 +244,25 @@ double DeviceClockMs() {
   return static_cast<double>(clockNs) / 1e6;
 }
 
-bool WaitOnWriter(const std::function<bool()>& condition, double withinMs) {
-  const double until = DeviceClockMs() + withinMs;
-  const auto stalled = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+bool WaitUntil(const std::function<bool()>& condition) {
+  const auto hung = std::chrono::steady_clock::now() + std::chrono::minutes(1);
   while (!condition()) {
-    const double now = DeviceClockMs();
-    if (now < 0 || now >= until || std::chrono::steady_clock::now() > stalled) return false;
+    if (std::chrono::steady_clock::now() > hung) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
   return true;
+}
+
+bool WaitOnWriter(const std::function<bool()>& condition, double withinMs) {
+  const double until = DeviceClockMs() + withinMs;
+  bool held = false;
+  WaitUntil([&] {
+    held = condition();
+    if (held) return true;
+    const double now = DeviceClockMs();
+    return now < 0 || now >= until;
+  });
+  return held;
 }
 
 bool LetWriterWrite(double ms) {

@@ -78,11 +78,12 @@ const std::filesystem::path& UseWaveWriter();
 // this clock says where in the file a moment lies.
 double DeviceClockMs();
 
-// Polls the condition every few ms until it holds (true), or until the
-// writer has written withinMs more of output without it (false; at once
-// while no device is open). What a sound does is bounded by what the writer
-// wrote, however late it runs; real time ends the wait only for a writer
-// that stalled, after a minute.
+// Polls the condition every few ms until it holds (true); false only when
+// it did not within a minute of real time, which no working player takes.
+bool WaitUntil(const std::function<bool()>& condition);
+// The same, but false too once the writer has written withinMs more of
+// output without it (at once while no device is open): what a sound does is
+// bounded by what the writer wrote, however late it runs.
 bool WaitOnWriter(const std::function<bool()>& condition, double withinMs);
 // Lets the writer write this many ms more; false when it could not.
 bool LetWriterWrite(double ms);

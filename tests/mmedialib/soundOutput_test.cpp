@@ -190,9 +190,13 @@ TEST_F(SoundOutputTest, FadeOutFollowsTheLinearCurve) {
   ASSERT_GT(full, 0.0);
   // Each 25 ms of the fade sounds between the gains 1 - t/1000 of the last
   // update surely heard before it and of the first update after it.
+  // A stretch inside a pause (sound follows it) shows no level at all.
   auto gainAt = [](double fadeMs) { return std::clamp(1.0 - fadeMs / 1000.0, 0.0, 1.0); };
+  const auto pauses = recording.Pauses(kSoundThreshold);
   for (double from = start.after + kHeardWithinMs; from < start.before + 900; from += 25) {
     const double to = from + 25;
+    if (std::any_of(pauses.begin(), pauses.end(), [&](const auto& p) { return p.fileMs <= from && to <= p.endMs; }))
+      continue;
     double highest = 1.0, lowest = 0.0;
     for (const TStamps& update : updates) {
       if (update.after + kHeardWithinMs <= from) highest = gainAt(EarliestFadeTime(start, update));
@@ -230,7 +234,9 @@ TEST_F(SoundOutputTest, CrossFadeCrossesAtItsMiddle) {
   };
   double crossingMs = -1;
   for (double t = start.before - 100; t < start.after + 1100; t += 2) {
-    if (amplitude(660, t, t + 20) >= amplitude(440, t, t + 20)) {
+    // A silent stretch (a pause) has no louder tone.
+    const double newer = amplitude(660, t, t + 20), older = amplitude(440, t, t + 20);
+    if (newer > 0 && newer >= older) {
       crossingMs = t + 10;
       break;
     }

@@ -111,10 +111,14 @@ TEST_F(MovieTest, SpaceFreezesThePictureUntilPressedAgain) {
   ASSERT_TRUE(PassesUntil([&] { return movie_.IsPaused(); }));
   const int frozen = recorder_.LastFrame();
   const size_t drawnBefore = recorder_.Frames().size();
-  const double start = MovieTimeNow();
-  while (MovieTimeNow() - start < 0.4) ASSERT_TRUE(movie_.Update());
+  // Passes go on, and the paused picture is drawn again and again: ten
+  // times (every 40 ms), a stretch in which the clip would have moved on by
+  // as many pictures. Real time only bounds a movie that never draws.
+  constexpr size_t kRedraws = 10;
+  const double limit = MovieTimeNow() + 60;
+  while (recorder_.Frames().size() < drawnBefore + kRedraws && MovieTimeNow() < limit) ASSERT_TRUE(movie_.Update());
   const auto frames = recorder_.Frames();
-  EXPECT_GT(frames.size(), drawnBefore) << "the paused picture is drawn again";
+  ASSERT_GE(frames.size(), drawnBefore + kRedraws) << "the paused picture is not drawn again";
   for (size_t i = drawnBefore; i < frames.size(); ++i) EXPECT_EQ(frames[i], frozen);
 
   PushKey(SDLK_SPACE);

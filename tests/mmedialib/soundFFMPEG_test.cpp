@@ -5,9 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <cstdlib>
-#include <thread>
+#include <cmath>
 
 #include "baselib/composedfile.h"
 #include "baselib/composedfileManager.h"
@@ -15,6 +13,7 @@
 #include "mmedialib/audioDevice.h"
 #include "mmedialib/soundFixtures.h"
 #include "mmedialib/openalObjects.h"
+#include "mmedialib/waveRecording.h"
 #include "testsupport/fixed_clock.h"
 #include "testsupport/log_capture.h"
 #include "testsupport/scratch_dir.h"
@@ -22,7 +21,6 @@
 namespace {
 
 using synth::TFileFormat;
-using namespace std::chrono_literals;
 
 class SoundEngineTest : public testing::Test {
  protected:
@@ -47,14 +45,10 @@ class SoundEngineTest : public testing::Test {
     return "<none>";
   }
 
-  template <typename Condition>
-  static bool WaitFor(Condition condition, std::chrono::milliseconds limit = 3000ms) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!condition()) {
-      if (std::chrono::steady_clock::now() > end) return false;
-      std::this_thread::sleep_for(5ms);
-    }
-    return true;
+  // Whether the sound is done, polled on the writer's clock: within that
+  // much output (see soundtest::WaitOnWriter).
+  bool EndsWithin(int id, double writerMs) {
+    return soundtest::WaitOnWriter([&] { return !engine.IsSoundPlaying(id); }, writerMs);
   }
 
   // Fades run on the stopwatch, so a fixed clock steps them exactly; it is
@@ -122,7 +116,7 @@ TEST_F(SoundEngineTest, AFinishedSoundIsHiddenThenDeletedAFrameLater) {
   ASSERT_EQ(id, 0);
   EXPECT_TRUE(engine.IsSoundPlayingByFile(shortWav));
   // A speech wait ends: the sound stops playing once it has been heard.
-  ASSERT_TRUE(WaitFor([&] { return !engine.IsSoundPlayingByFile(shortWav); }));
+  ASSERT_TRUE(soundtest::WaitOnWriter([&] { return !engine.IsSoundPlayingByFile(shortWav); }, 5000));
   engine.RemoveFinishedSounds();
   EXPECT_EQ(engine.GetItemCount(), 1);
   EXPECT_EQ(engine.GetVolumeOfSound(id), -1);  // hidden from every lookup
@@ -197,20 +191,38 @@ TEST_F(SoundEngineTest, PropertiesByIdAndByFile) {
 
 TEST_F(SoundEngineTest, StartOffsetAndSeekBack) {
   const int id = engine.StartSound(longWav, 100, 0, false, kSoundEffect, false, 1500);
-  // The position is where decoding stands: at most two buffers ahead.
+  // The position is where decoding stands: at most two buffers (of 186 ms
+  // here) ahead of what is heard.
   EXPECT_GE(engine.GetOffsetOfSound(id), 1500);
   EXPECT_LE(engine.GetOffsetOfSound(id), 1500 + 500);
-  std::this_thread::sleep_for(300ms);
+  // Once a buffer was heard and refilled, decoding stands past that...
+  ASSERT_TRUE(soundtest::WaitOnWriter([&] { return engine.GetOffsetOfSound(id) > 1500 + 500; }, 5000))
+      << "the sound never moved on";
+  // ...and a seek takes it back to its start offset.
   EXPECT_TRUE(engine.SetSoundProperties(id, 100, 0, kSoundEffect, false, true));
+  EXPECT_GE(engine.GetOffsetOfSound(id), 1500);
   EXPECT_LE(engine.GetOffsetOfSound(id), 1500 + 500);
 }
 
 TEST_F(SoundEngineTest, ALoopEndsWhenItsLoopFlagIsCleared) {
+  soundtest::TWaveOutput wave;
+  const double passMs = 150;  // shortWav's length
   const int id = engine.StartSound(shortWav, 100, 0, true, kSoundEffect, false, 0);
-  std::this_thread::sleep_for(400ms);
-  EXPECT_TRUE(engine.IsSoundPlaying(id));  // past its length: it loops
+  ASSERT_TRUE(wave.DeviceIsWaveWriter());
+  // Five and a half of its lengths written, it still plays: it loops. The
+  // flag is cleared in the middle of a pass.
+  EXPECT_FALSE(EndsWithin(id, 5.5 * passMs));
   engine.SetSoundProperties(id, 100, 0, kSoundEffect, false, false);
-  EXPECT_TRUE(WaitFor([&] { return !engine.IsSoundPlaying(id); }, 1500ms));
+  EXPECT_TRUE(EndsWithin(id, 5000));
+  engine.StopAll();
+  soundtest::TRecording recording;
+  ASSERT_TRUE(wave.Finish(recording));
+  // Heard at least twice through, and then to the end of the pass under
+  // way: whole passes. (A writer that caught up in a burst may have left
+  // pauses in it, which do not count.)
+  const double heardMs = recording.SoundingMs(soundtest::kToneAmplitude / 100);
+  EXPECT_GE(heardMs, 2 * passMs - 5);
+  EXPECT_NEAR(std::remainder(heardMs, passMs), 0, 5) << heardMs << " ms heard";
 }
 
 TEST_F(SoundEngineTest, PauseAndResume) {

@@ -13,7 +13,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <thread>
 
 #include "mmedialib/soundFFMPEG.h"
 #include "mmedialib/soundFixtures.h"
@@ -67,8 +66,7 @@ class SoundOutputTest : public testing::Test {
   }
   // Lets the writer write this much more.
   static void Record(std::chrono::milliseconds ms) {
-    const double until = soundtest::DeviceClockMs() + static_cast<double>(ms.count());
-    while (soundtest::DeviceClockMs() >= 0 && soundtest::DeviceClockMs() < until) std::this_thread::sleep_for(2ms);
+    EXPECT_TRUE(soundtest::LetWriterWrite(static_cast<double>(ms.count()))) << "the writer stalled";
   }
   template <typename Call>
   static TStamps Stamped(Call call) {
@@ -76,19 +74,19 @@ class SoundOutputTest : public testing::Test {
     call();
     return {before, soundtest::DeviceClockMs()};
   }
-  // Calls UpdateFade every few ms until the fade is over (or the limit of
-  // real time passed: a fade that never ends); answers each call's stamps,
-  // the last being the one that ended the fade.
+  // Calls UpdateFade every few ms until the fade is over (or the writer
+  // wrote that much more: a fade that never ends); answers each call's
+  // stamps, the last being the one that ended the fade.
   std::vector<TStamps> RunFade(std::chrono::milliseconds limit) {
-    const auto end = std::chrono::steady_clock::now() + limit;
     std::vector<TStamps> updates;
-    std::vector<std::string> lines;
-    do {
-      updates.push_back(Stamped([this] { engine->UpdateFade(false); }));
-      std::this_thread::sleep_for(3ms);
-      lines.clear();
-      engine->DumpSounds(lines);
-    } while (lines.front().rfind("Current Sound Fade", 0) == 0 && std::chrono::steady_clock::now() < end);
+    soundtest::WaitOnWriter(
+        [&] {
+          updates.push_back(Stamped([this] { engine->UpdateFade(false); }));
+          std::vector<std::string> lines;
+          engine->DumpSounds(lines);
+          return lines.front().rfind("Current Sound Fade", 0) != 0;
+        },
+        static_cast<double>(limit.count()));
     return updates;
   }
 
@@ -118,9 +116,7 @@ TEST_P(SoundOutputFormats, PlaysFromMemoryToItsEndAtTheRightLengthAndLevel) {
   const auto file = Fixture("tone", soundtest::TestTone(1.0, rate, c.channels), c.format);
   const int id = engine->StartSound(file, 100, 0, false, kSoundEffect, false, 0);
   ASSERT_RECORDING(id);
-  const auto started = std::chrono::steady_clock::now();
-  while (engine->IsSoundPlaying(id) && std::chrono::steady_clock::now() - started < 3s)
-    std::this_thread::sleep_for(5ms);
+  ASSERT_TRUE(soundtest::WaitOnWriter([&] { return !engine->IsSoundPlaying(id); }, 3000)) << "it never ended";
   Record(100ms);
   const soundtest::TRecording recording = Finish();
 
@@ -194,9 +190,13 @@ TEST_F(SoundOutputTest, FadeOutFollowsTheLinearCurve) {
   ASSERT_GT(full, 0.0);
   // Each 25 ms of the fade sounds between the gains 1 - t/1000 of the last
   // update surely heard before it and of the first update after it.
+  // A stretch inside a pause (sound follows it) shows no level at all.
   auto gainAt = [](double fadeMs) { return std::clamp(1.0 - fadeMs / 1000.0, 0.0, 1.0); };
+  const auto pauses = recording.Pauses(kSoundThreshold);
   for (double from = start.after + kHeardWithinMs; from < start.before + 900; from += 25) {
     const double to = from + 25;
+    if (std::any_of(pauses.begin(), pauses.end(), [&](const auto& p) { return p.fileMs <= from && to <= p.endMs; }))
+      continue;
     double highest = 1.0, lowest = 0.0;
     for (const TStamps& update : updates) {
       if (update.after + kHeardWithinMs <= from) highest = gainAt(EarliestFadeTime(start, update));
@@ -234,7 +234,9 @@ TEST_F(SoundOutputTest, CrossFadeCrossesAtItsMiddle) {
   };
   double crossingMs = -1;
   for (double t = start.before - 100; t < start.after + 1100; t += 2) {
-    if (amplitude(660, t, t + 20) >= amplitude(440, t, t + 20)) {
+    // A silent stretch (a pause) has no louder tone.
+    const double newer = amplitude(660, t, t + 20), older = amplitude(440, t, t + 20);
+    if (newer > 0 && newer >= older) {
       crossingMs = t + 10;
       break;
     }

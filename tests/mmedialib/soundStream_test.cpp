@@ -9,8 +9,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
-#include <thread>
 
 #include "mmedialib/soundFFMPEG.h"
 #include "mmedialib/soundFixtures.h"
@@ -30,19 +28,18 @@ extern "C" void alSourceQueueBuffers(ALuint source, ALsizei count, const ALuint*
   using TQueue = void (*)(ALuint, ALsizei, const ALuint*);
   static const auto queue = reinterpret_cast<TQueue>(dlsym(RTLD_NEXT, "alSourceQueueBuffers"));
   if (count == 1 && holdNextRefill.exchange(false)) {
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    ALint state = AL_PLAYING;
-    while (state == AL_PLAYING && std::chrono::steady_clock::now() < limit) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    // Not on the writer's clock: reading it takes the lock the writer
+    // mixes under, from inside the engine's streaming pass.
+    soundtest::WaitUntil([source] {
+      ALint state = AL_PLAYING;
       alGetSourcei(source, AL_SOURCE_STATE, &state);
-    }
+      return state != AL_PLAYING;
+    });
   }
   queue(source, count, buffers);
 }
 
 namespace {
-
-using namespace std::chrono_literals;
 
 TEST(SoundStream, ASourceThatRanDryDuringARefillRepeatsNothing) {
   soundtest::TWaveOutput wave;
@@ -56,8 +53,7 @@ TEST(SoundStream, ASourceThatRanDryDuringARefillRepeatsNothing) {
   // The first refill, for the second buffer of sound, comes once the source
   // played its first two.
   holdNextRefill = true;
-  const auto limit = std::chrono::steady_clock::now() + 10s;
-  while (engine->IsSoundPlaying(id) && std::chrono::steady_clock::now() < limit) std::this_thread::sleep_for(5ms);
+  EXPECT_TRUE(soundtest::WaitOnWriter([&] { return !engine->IsSoundPlaying(id); }, 5000)) << "it never ended";
   EXPECT_FALSE(holdNextRefill) << "no refill was held";
   engine.reset();
   soundtest::TRecording recording;

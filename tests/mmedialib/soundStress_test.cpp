@@ -6,9 +6,10 @@
 
 #include <atomic>
 #include <chrono>
-#include <cstdlib>
 #include <random>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "mmedialib/soundFFMPEG.h"
 #include "mmedialib/soundFixtures.h"
@@ -85,25 +86,50 @@ TEST(SoundStress, StartsStopsAndFadesAgainstTheStreamingThread) {
 }
 
 // The movie's audio thread asks the engine every pass whether the game is
-// muted (signal 4097) while the main thread mutes and unmutes it.
+// muted (signal 4097) while the main thread mutes and unmutes it. The two
+// take turns on a round count: the main thread sets a round's state and
+// waits for the asker's first answer in that round, which must be that
+// state; the asker's further answers in the round race the next round's
+// setting and must be one of the two states. The states come in runs of
+// two and three, so an answer from the wrong round shows.
 TEST(SoundStress, TheMutedFlagIsAskedWhileItChanges) {
-  setenv("ALSOFT_DRIVERS", "null", 0);
+  constexpr int kRounds = 2000;
+  auto mutedIn = [](int round) { return round % 5 < 2; };
   TSoundFFMPEG engine;
-  std::atomic<bool> asking{true};
-  std::atomic<int> answers{0};
+  std::atomic<int> set{-1};       // the last round whose state is set
+  std::atomic<int> answered{-1};  // the last round the asker answered
+  std::atomic<bool> stalled{false};
+  std::vector<std::string> wrong;  // the asker's, read once it is joined
   std::thread audio([&] {
-    while (asking) {
+    for (int seen = -1; seen < kRounds - 1 && !stalled;) {
+      const int round = set;
       TSignalMessage reply;
       engine.OnSignal(TSignalMessage(kSignalSoundIsMuted), reply);
-      if (reply.code == kSignalSoundIsMuted) ++answers;
+      if (round < 0) continue;
+      const bool muted = reply.value1 != 0;
+      const bool first = round > seen;
+      const bool right = reply.code == kSignalSoundIsMuted &&
+                         (muted == mutedIn(round) || (!first && muted == mutedIn(round + 1)));
+      if (!right && wrong.size() < 10)
+        wrong.push_back("round " + std::to_string(round) + (first ? " (first answer)" : "") + ": " +
+                        (muted ? "muted" : "not muted"));
+      if (first) answered = seen = round;
     }
   });
-  while (answers == 0) std::this_thread::yield();
-  for (int round = 0; round < 2000; ++round) engine.MuteAll(round % 2 == 0);
-  asking = false;
+  // Real time only bounds a thread that never answers.
+  const auto limit = std::chrono::steady_clock::now() + 60s;
+  for (int round = 0; round < kRounds && !stalled; ++round) {
+    engine.MuteAll(mutedIn(round));
+    set = round;
+    while (answered < round && !stalled) {
+      std::this_thread::yield();
+      stalled = std::chrono::steady_clock::now() > limit;
+    }
+  }
   audio.join();
-  EXPECT_FALSE(engine.IsMuted());
-  EXPECT_GT(answers, 0);
+  EXPECT_FALSE(stalled) << "the asking thread stopped answering";
+  EXPECT_EQ(wrong, std::vector<std::string>{});
+  EXPECT_EQ(engine.IsMuted(), mutedIn(kRounds - 1));
 }
 
 }  // namespace

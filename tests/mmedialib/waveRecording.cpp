@@ -6,12 +6,14 @@
 #include <AL/alext.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 #include <numbers>
+#include <thread>
 
 #include "mmedialib/audioDevice.h"
 #include "testsupport/scratch_dir.h"
@@ -240,6 +242,33 @@ double DeviceClockMs() {
   ALCint64SOFT clockNs = 0;
   getInteger64(device, ALC_DEVICE_CLOCK_SOFT, 1, &clockNs);
   return static_cast<double>(clockNs) / 1e6;
+}
+
+bool WaitUntil(const std::function<bool()>& condition) {
+  const auto hung = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > hung) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return true;
+}
+
+bool WaitOnWriter(const std::function<bool()>& condition, double withinMs) {
+  const double until = DeviceClockMs() + withinMs;
+  bool held = false;
+  WaitUntil([&] {
+    held = condition();
+    if (held) return true;
+    const double now = DeviceClockMs();
+    return now < 0 || now >= until;
+  });
+  return held;
+}
+
+bool LetWriterWrite(double ms) {
+  const double until = DeviceClockMs() + ms;
+  WaitOnWriter([] { return false; }, ms);
+  return DeviceClockMs() >= until;
 }
 
 TWaveOutput::TWaveOutput() {

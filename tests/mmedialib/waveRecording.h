@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -76,6 +77,16 @@ const std::filesystem::path& UseWaveWriter();
 // OpenAudioDevice returns, and lags behind real time on a busy machine: only
 // this clock says where in the file a moment lies.
 double DeviceClockMs();
+
+// Polls the condition every few ms until it holds (true); false only when
+// it did not within a minute of real time, which no working player takes.
+bool WaitUntil(const std::function<bool()>& condition);
+// The same, but false too once the writer has written withinMs more of
+// output without it (at once while no device is open): what a sound does is
+// bounded by what the writer wrote, however late it runs.
+bool WaitOnWriter(const std::function<bool()>& condition, double withinMs);
+// Lets the writer write this many ms more; false when it could not.
+bool LetWriterWrite(double ms);
 
 // While alive, every stopwatch runs on the writer's clock (see
 // DeviceClockMs), so the engine's fades move with what is written, however

@@ -26,35 +26,50 @@ using ::testing::HasSubstr;
 
 constexpr int kDefinitionScript = 1;
 
+// Xlib's default handler ends this process at an error, and the windows
+// of tests running beside it come and go while ours are looked at.
+int IgnoreXError(Display*, XErrorEvent*) { return 0; }
+
 // Sends the close request a desktop's close button sends (WM_DELETE_WINDOW)
-// to the top-level windows of that title; false when there was none.
+// to those of the windows that have that title; false when none had it. A
+// window that went away in the meantime is passed over.
+bool SendCloseToWindowsTitled(Display* display, const std::vector<Window>& windows, const std::string& title) {
+  const XErrorHandler previous = XSetErrorHandler(IgnoreXError);
+  const Atom protocols = XInternAtom(display, "WM_PROTOCOLS", False);
+  const Atom deleteWindow = XInternAtom(display, "WM_DELETE_WINDOW", False);
+  bool sent = false;
+  for (Window window : windows) {
+    char* name = nullptr;
+    if (!XFetchName(display, window, &name) || !name) continue;
+    if (title == name) {
+      XEvent event{};
+      event.xclient.type = ClientMessage;
+      event.xclient.window = window;
+      event.xclient.message_type = protocols;
+      event.xclient.format = 32;
+      event.xclient.data.l[0] = static_cast<long>(deleteWindow);
+      event.xclient.data.l[1] = CurrentTime;
+      sent = XSendEvent(display, window, False, NoEventMask, &event) != 0 || sent;
+    }
+    XFree(name);
+  }
+  // The errors of what was sent arrive while the handler still takes them.
+  XSync(display, False);
+  XSetErrorHandler(previous);
+  return sent;
+}
+
+// The same for every top-level window.
 bool CloseWindowTitled(const std::string& title) {
   Display* display = XOpenDisplay(nullptr);
   if (!display) return false;
-  const Atom protocols = XInternAtom(display, "WM_PROTOCOLS", False);
-  const Atom deleteWindow = XInternAtom(display, "WM_DELETE_WINDOW", False);
   Window root = DefaultRootWindow(display), parent = 0;
   Window* children = nullptr;
   unsigned int count = 0;
-  bool sent = false;
-  if (XQueryTree(display, root, &root, &parent, &children, &count)) {
-    for (unsigned int i = 0; i < count; ++i) {
-      char* name = nullptr;
-      if (!XFetchName(display, children[i], &name) || !name) continue;
-      if (title == name) {
-        XEvent event{};
-        event.xclient.type = ClientMessage;
-        event.xclient.window = children[i];
-        event.xclient.message_type = protocols;
-        event.xclient.format = 32;
-        event.xclient.data.l[0] = static_cast<long>(deleteWindow);
-        event.xclient.data.l[1] = CurrentTime;
-        sent = XSendEvent(display, children[i], False, NoEventMask, &event) != 0 || sent;
-      }
-      XFree(name);
-    }
-    if (children) XFree(children);
-  }
+  std::vector<Window> windows;
+  if (XQueryTree(display, root, &root, &parent, &children, &count)) windows.assign(children, children + count);
+  if (children) XFree(children);
+  const bool sent = SendCloseToWindowsTitled(display, windows, title);
   XCloseDisplay(display);
   return sent;
 }
@@ -142,6 +157,19 @@ TEST(RunawayScriptProgram, ClosingTheWindowEndsTheRunOfASpinningScript) {
   EXPECT_EQ(run.player.Wait(std::chrono::seconds(60)), 0) << run.player.Stderr();
   EXPECT_THAT(ReadText(run.log), HasSubstr("the script was stopped: the player is ending"));
   EXPECT_TRUE(run.WroteConfig());
+}
+
+// A window of another program that went away between the listing of the
+// windows and the look at its title costs nothing but that window.
+TEST(RunawayScriptProgram, TheCloseRequestPassesOverAWindowThatWentAway) {
+  if (!HasDisplay()) GTEST_SKIP() << "needs a display; the program tests run under xvfb-run";
+  Display* display = XOpenDisplay(nullptr);
+  ASSERT_NE(display, nullptr);
+  const Window gone = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
+  XDestroyWindow(display, gone);
+  XSync(display, False);
+  EXPECT_FALSE(SendCloseToWindowsTitled(display, {gone}, "Runaway"));
+  XCloseDisplay(display);
 }
 
 }  // namespace

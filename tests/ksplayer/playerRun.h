@@ -130,6 +130,8 @@ class TPlayerRun {
   void Signal(int number) {
     if (pid_ > 0) kill(pid_, number);
   }
+  // -1 when no player runs.
+  pid_t Pid() const { return pid_; }
 
   // Waits until the file exists (the player renames a capture into place).
   bool WaitForFile(const std::filesystem::path& file, std::chrono::seconds timeout = std::chrono::seconds(60)) const {

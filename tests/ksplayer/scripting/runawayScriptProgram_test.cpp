@@ -2,13 +2,19 @@
 // run as cleanly as ever (exit status 0, the volumes written to the user's
 // config.ini), whether the script is a definition script running at
 // start-up, a frame handler, or a frame handler catching the error that
-// stops it; and closing the window ends it too. Each run waits for the
-// script's own sign that it spins (a file it writes) before it is ended.
+// stops it; and closing the window ends it too. Where the script's stop
+// cannot end it (C code that runs long, a script that removed the stop
+// hook), the run ends after a grace period or at a second signal, the
+// volumes still written. Each run waits for the script's own sign that it
+// spins (a file it writes) before it is ended.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ksplayer/actions/actionCommandTable.h"
@@ -98,10 +104,12 @@ struct TSpinningRun {
     player.Start({"-w", "-lf", log.string(), game.Write().string()});
     return player.WaitForFile(marker);
   }
-  bool WroteConfig() const {
+  bool WroteConfig() const { return !ConfigText().empty(); }
+  // The user's config.ini; empty when there is none.
+  std::string ConfigText() const {
     for (const auto& entry : fs::recursive_directory_iterator(scratch.Path() / "home"))
-      if (entry.path().filename() == "config.ini") return true;
-    return false;
+      if (entry.path().filename() == "config.ini") return ReadText(entry.path());
+    return {};
   }
 
   TScratchDir scratch;
@@ -113,6 +121,34 @@ struct TSpinningRun {
 };
 
 bool HasDisplay() { return std::getenv("DISPLAY") != nullptr; }
+
+// The time the player's main loop gets to come back once the end is asked
+// for: one a test never waits for, and one it need not wait long for.
+constexpr const char* kEndlessGraceMs = "86400000";
+constexpr const char* kShortGraceMs = "200";
+
+// A volume only the running game knows: config.ini holds it when the
+// volumes of the run were written.
+constexpr const char* kSetMusicVolume = "setVolume(eMusicVolume, 37) ";
+constexpr const char* kWrittenMusicVolume = "MusicVolume = 37";
+
+// Whether the signal waits to be taken by the process: two of a kind that
+// both wait are taken as one.
+bool IsSignalPending(pid_t pid, int number) {
+  std::istringstream status(ReadText("/proc/" + std::to_string(pid) + "/status"));
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("ShdPnd:", 0) == 0) return (std::stoull(line.substr(7), nullptr, 16) >> (number - 1)) & 1;
+  return false;
+}
+
+bool WaitUntilTaken(pid_t pid, int number) {
+  const auto hangGuard = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (IsSignalPending(pid, number)) {
+    if (std::chrono::steady_clock::now() > hangGuard) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return true;
+}
 
 TEST(RunawayScriptProgram, SigtermEndsTheRunCleanlyWhereverTheScriptSpins) {
   if (!HasDisplay()) GTEST_SKIP() << "the player needs a display; the program tests run under xvfb-run";
@@ -143,6 +179,60 @@ TEST(RunawayScriptProgram, SigtermEndsTheRunCleanlyWhereverTheScriptSpins) {
     EXPECT_EQ(run.player.Wait(std::chrono::seconds(60)), 0) << run.player.Stderr() << ReadText(run.log);
     EXPECT_THAT(ReadText(run.log), HasSubstr("the script was stopped: the player is ending"));
     EXPECT_TRUE(run.WroteConfig()) << "the volumes are written back at a normal end";
+  }
+}
+
+// Where the stop hook cannot end a script, SIGTERM still ends the run: the
+// player writes the volumes and ends once the main loop has not come back
+// within the grace period. A handler of the script's own that loops is not
+// run for the stop, so the hook ends that script (the grace never passes).
+TEST(RunawayScriptProgram, SigtermEndsTheRunWhereTheStopHookCannotEndTheScript) {
+  if (!HasDisplay()) GTEST_SKIP() << "the player needs a display; the program tests run under xvfb-run";
+  struct TCase {
+    const char* what;
+    std::string script;
+    const char* graceMs;
+    const char* logged;
+  };
+  const std::vector<TCase> cases = {
+      {"an error handler that loops",
+       "xpcall(function() while true do end end, function(e) while true do end end)", kEndlessGraceMs,
+       "the script was stopped: the player is ending"},
+      {"an error handler that retries",
+       "local function retry() xpcall(function() while true do end end, retry) end retry()", kEndlessGraceMs,
+       "the script was stopped: the player is ending"},
+      {"a script that removed the stop hook", "debug.sethook() while true do end", kShortGraceMs, "it ends now"},
+      {"a backtracking pattern", "string.find(string.rep('a', 1e5), '.-.-.-.-.-b')", kShortGraceMs, "it ends now"},
+      {"a long sleep", "require('socket').sleep(1e5)", kShortGraceMs, "it ends now"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    TSpinningRun run;
+    run.player.Setenv("KSPLAYER_END_GRACE_MS", c.graceMs);
+    run.DefinitionScript(kSetMusicVolume + run.Mark() + c.script);
+    ASSERT_TRUE(run.StartSpinning()) << run.player.Stderr();
+    run.player.Signal(SIGTERM);
+    EXPECT_EQ(run.player.Wait(std::chrono::seconds(60)), 0) << run.player.Stderr() << ReadText(run.log);
+    EXPECT_THAT(ReadText(run.log), HasSubstr(c.logged));
+    EXPECT_THAT(run.ConfigText(), HasSubstr(kWrittenMusicVolume));
+  }
+}
+
+// The user who asks again does not wait for the grace period.
+TEST(RunawayScriptProgram, ASecondSignalEndsTheRunAtOnce) {
+  if (!HasDisplay()) GTEST_SKIP() << "the player needs a display; the program tests run under xvfb-run";
+  for (int second : {SIGTERM, SIGINT}) {
+    SCOPED_TRACE(second == SIGTERM ? "SIGTERM twice" : "SIGTERM, then SIGINT");
+    TSpinningRun run;
+    run.player.Setenv("KSPLAYER_END_GRACE_MS", kEndlessGraceMs);
+    run.DefinitionScript(kSetMusicVolume + run.Mark() + "string.find(string.rep('a', 1e5), '.-.-.-.-.-b')");
+    ASSERT_TRUE(run.StartSpinning()) << run.player.Stderr();
+    run.player.Signal(SIGTERM);
+    ASSERT_TRUE(WaitUntilTaken(run.player.Pid(), SIGTERM));
+    run.player.Signal(second);
+    EXPECT_EQ(run.player.Wait(std::chrono::seconds(60)), 0) << run.player.Stderr() << ReadText(run.log);
+    EXPECT_THAT(ReadText(run.log), HasSubstr("asked for again"));
+    EXPECT_THAT(run.ConfigText(), HasSubstr(kWrittenMusicVolume));
   }
 }
 

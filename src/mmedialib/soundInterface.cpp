@@ -18,12 +18,12 @@ std::string TSoundInterface::SoundKey(const TPath& file) {
 int TSoundInterface::ScaleVolume(int value, int kind) const {
   int group = 0;
   switch (kind) {
-    case kSoundMusic: group = musicVolume_; break;
+    case kSoundMusic: group = GetMusicVolume(); break;
     case kSoundEffect:
-    case kSoundCharacter: group = soundVolume_; break;
-    case kSoundSpeech: group = speechVolume_; break;
-    case kSoundMovie: group = movieVolume_; break;
-    case kSoundGlobal: group = globalVolume_; break;
+    case kSoundCharacter: group = GetSoundVolume(); break;
+    case kSoundSpeech: group = GetSpeechVolume(); break;
+    case kSoundMovie: group = GetMovieVolume(); break;
+    case kSoundGlobal: group = GetGlobalVolume(); break;
     default: return 0;
   }
   // 64-bit: a script may pass any volume.
@@ -33,9 +33,9 @@ int TSoundInterface::ScaleVolume(int value, int kind) const {
 void TSoundInterface::SetVolumes(int music, int sound, int speech, int movie, int global) {
   // A value out of range leaves its group alone, here and for the playing
   // sounds, which hear of it as -1.
-  auto take = [](int value, int& stored) {
+  auto take = [](int value, std::atomic<int>& stored) {
     if (static_cast<unsigned>(value) > 100u) return -1;
-    stored = value;
+    stored.store(value, std::memory_order_relaxed);
     return value;
   };
   music = take(music, musicVolume_);
@@ -92,10 +92,10 @@ void TSoundInterface::OnSignal(const TSignalMessage& message, TSignalMessage& re
     case kSignalSoundIsMuted: answer(muted_ ? 1 : 0); break;
     case kSignalSoundMute: MuteAll(message.value1 != 0); break;
     case kSignalSoundIsDisabled: answer(disabled_ ? 1 : 0); break;
-    case kSignalSoundMusicVolume: answer(musicVolume_); break;
-    case kSignalSoundSpeechVolume: answer(speechVolume_); break;
-    case kSignalSoundMovieVolume: answer(movieVolume_); break;
-    case kSignalSoundGlobalVolume: answer(globalVolume_); break;
+    case kSignalSoundMusicVolume: answer(GetMusicVolume()); break;
+    case kSignalSoundSpeechVolume: answer(GetSpeechVolume()); break;
+    case kSignalSoundMovieVolume: answer(GetMovieVolume()); break;
+    case kSignalSoundGlobalVolume: answer(GetGlobalVolume()); break;
     case kSignalSoundStart:
       StartSound(message.file, message.value1, message.value2, message.value3 != 0, message.value4, true, 0);
       break;

@@ -57,11 +57,13 @@ class TSoundInterface : public TSignalSlot {
   bool IsDisabled() const { return disabled_; }
   bool IsMuted() const { return muted_; }
 
-  int GetMusicVolume() const { return musicVolume_; }
-  int GetSoundVolume() const { return soundVolume_; }
-  int GetSpeechVolume() const { return speechVolume_; }
-  int GetMovieVolume() const { return movieVolume_; }
-  int GetGlobalVolume() const { return globalVolume_; }
+  // Safe on any thread: the end-of-run guard reads them while the main
+  // thread may be anywhere.
+  int GetMusicVolume() const { return musicVolume_.load(std::memory_order_relaxed); }
+  int GetSoundVolume() const { return soundVolume_.load(std::memory_order_relaxed); }
+  int GetSpeechVolume() const { return speechVolume_.load(std::memory_order_relaxed); }
+  int GetMovieVolume() const { return movieVolume_.load(std::memory_order_relaxed); }
+  int GetGlobalVolume() const { return globalVolume_.load(std::memory_order_relaxed); }
   // 0..100 replaces a group's volume; anything else (-1 above all) leaves it.
   void SetVolumes(int music, int sound, int speech, int movie, int global);
 
@@ -140,9 +142,10 @@ class TSoundInterface : public TSignalSlot {
   TStopwatch fadeTimer_;
   float fadeDurationMs_ = 0.0f;
   TPath currentMusic_;
-  int soundVolume_ = 100;
-  int musicVolume_ = 100;
-  int speechVolume_ = 100;
-  int movieVolume_ = 100;
-  int globalVolume_ = 100;
+  // Written on the main thread only; see the getters.
+  std::atomic<int> soundVolume_{100};
+  std::atomic<int> musicVolume_{100};
+  std::atomic<int> speechVolume_{100};
+  std::atomic<int> movieVolume_{100};
+  std::atomic<int> globalVolume_{100};
 };

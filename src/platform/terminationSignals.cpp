@@ -1,21 +1,45 @@
-// A flag set from the signal handler (nothing else is safe to do there),
-// or from a window close seen in the event queue.
+// The request is a count of signals and a window-close flag; the news is a
+// semaphore, which sem_post may raise from a signal handler.
 #include "platform/terminationSignals.h"
 
 #include <SDL.h>
+#include <semaphore.h>
 #include <signal.h>
+#include <time.h>
+
+#include <atomic>
+#include <cerrno>
+#include <mutex>
 
 namespace platform {
 
 namespace {
 
-volatile sig_atomic_t theRequest = 0;
+// Lock-free atomics are what a signal handler may touch besides
+// sig_atomic_t, and unlike it they may be read from another thread.
+static_assert(std::atomic<int>::is_always_lock_free);
+std::atomic<int> theSignals{0};
+std::atomic<int> theWindowClose{0};
 
-void OnTerminationSignal(int) { theRequest = 1; }
+sem_t theNews;
+std::once_flag theNewsMade;
+
+void MakeNews() {
+  std::call_once(theNewsMade, [] { sem_init(&theNews, 0, 0); });
+}
+
+void OnTerminationSignal(int) {
+  const int savedErrno = errno;
+  theSignals.fetch_add(1, std::memory_order_relaxed);
+  sem_post(&theNews);
+  errno = savedErrno;
+}
 
 }  // namespace
 
 bool InstallTerminationHandler() {
+  // Before the handler can run: it posts without asking.
+  MakeNews();
   struct sigaction action {};
   action.sa_handler = OnTerminationSignal;
   sigemptyset(&action.sa_mask);
@@ -24,14 +48,43 @@ bool InstallTerminationHandler() {
   return sigaction(SIGTERM, &action, nullptr) == 0 && sigaction(SIGINT, &action, nullptr) == 0;
 }
 
-bool IsTerminationRequested() { return theRequest != 0; }
+bool IsTerminationRequested() { return TerminationRequestCount() != 0; }
 
-void ClearTerminationRequest() { theRequest = 0; }
+int TerminationRequestCount() {
+  return theSignals.load(std::memory_order_relaxed) + theWindowClose.load(std::memory_order_relaxed);
+}
+
+void ClearTerminationRequest() {
+  theSignals = 0;
+  theWindowClose = 0;
+}
 
 void NoteWindowCloseRequest() {
   if (!SDL_WasInit(SDL_INIT_EVENTS)) return;
   SDL_PumpEvents();
-  if (SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_QUIT, SDL_QUIT) > 0) theRequest = 1;
+  if (SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_QUIT, SDL_QUIT) <= 0) return;
+  if (theWindowClose.exchange(1) == 0) WakeTerminationWaiter();
+}
+
+void WaitForTerminationNews(std::optional<std::chrono::steady_clock::time_point> deadline) {
+  MakeNews();
+  if (!deadline) {
+    sem_wait(&theNews);
+    return;
+  }
+  // steady_clock is CLOCK_MONOTONIC: a change of the system time neither
+  // shortens nor stretches the wait.
+  const auto since = std::chrono::duration_cast<std::chrono::nanoseconds>(deadline->time_since_epoch()).count();
+  if (since <= 0) return;
+  timespec until{};
+  until.tv_sec = static_cast<time_t>(since / 1000000000);
+  until.tv_nsec = static_cast<long>(since % 1000000000);
+  sem_clockwait(&theNews, CLOCK_MONOTONIC, &until);
+}
+
+void WakeTerminationWaiter() {
+  MakeNews();
+  sem_post(&theNews);
 }
 
 }  // namespace platform

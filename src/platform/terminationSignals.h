@@ -1,16 +1,24 @@
-// SIGTERM and SIGINT as a request to end the run: the handler only sets a
-// flag, which the main loop reads once per pass and treats like the window
-// being closed. Code that runs long without returning to the main loop (a
-// script) reads it too, and can have a waiting window close taken as such a
-// request.
+// SIGTERM and SIGINT as a request to end the run: the handler only counts
+// the signal and wakes whoever waits for news of a request (both are safe in
+// a signal handler), and the main loop reads the request once per pass and
+// treats it like the window being closed. Code that runs long without
+// returning to the main loop (a script) reads it too, and can have a waiting
+// window close taken as such a request. The end-of-run guard waits for the
+// news on a thread of its own.
 #pragma once
+
+#include <chrono>
+#include <optional>
 
 namespace platform {
 
 // Installs the handler for both signals; false when the system refused.
 bool InstallTerminationHandler();
 bool IsTerminationRequested();
-// Forgets an earlier request (tests).
+// How often the user asked to end: each SIGTERM or SIGINT, and a noted
+// window close once (it stays queued, so it is seen again and again).
+int TerminationRequestCount();
+// Forgets earlier requests (tests).
 void ClearTerminationRequest();
 // A close of the window waits in the window system's queue until someone
 // reads it, and while a script runs nobody does: this reads the queue
@@ -18,5 +26,11 @@ void ClearTerminationRequest();
 // into a termination request. Main thread only; nothing before SDL's
 // events are started.
 void NoteWindowCloseRequest();
+
+// Blocks until there may be news: a request was made, WakeTerminationWaiter
+// was called, or the deadline (none: no limit) passed. It may also return
+// early, so a caller looks at what it waits for and waits again.
+void WaitForTerminationNews(std::optional<std::chrono::steady_clock::time_point> deadline);
+void WakeTerminationWaiter();
 
 }  // namespace platform

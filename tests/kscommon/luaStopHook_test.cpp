@@ -1,7 +1,8 @@
 // The hook that stops a script once the run is asked to end: scripts that
 // would run for a long time (a billion loop steps stand for forever) stop
 // on a termination signal or a waiting window close, whatever road they
-// run on, also when they catch the error; with no request nothing stops.
+// run on, also when they catch the error or have an error handler of their
+// own; with no request nothing stops.
 #include <SDL.h>
 #include <signal.h>
 
@@ -33,6 +34,13 @@ class StopHook : public TScriptTest {
     platform::ClearTerminationRequest();
     Restart("");
     lua_register(L, "askToEnd", &AskToEnd);
+  }
+  // Read without running an instruction: a stopped state raises at every one.
+  bool GlobalIsSet(const char* name) {
+    lua_getglobal(L, name);
+    const bool set = lua_toboolean(L, -1) != 0;
+    lua_pop(L, 1);
+    return set;
   }
   // Whether the script got past its long loop.
   bool Finished() {
@@ -80,6 +88,42 @@ TEST_F(StopHook, ARunawayScriptStopsWhenTheRunIsAskedToEnd) {
     EXPECT_TRUE(log.HasError(c.logged));
     EXPECT_TRUE(log.HasError(kStopped));
   }
+}
+
+// An error handler of the script's own (xpcall) is not run for the stop:
+// Lua would run it with hooks off, where a handler that loops could no
+// longer be stopped.
+TEST_F(StopHook, TheScriptsErrorHandlerIsNotRunForTheStop) {
+  struct TCase {
+    const char* where;
+    const char* script;
+  };
+  const std::vector<TCase> cases = {
+      {"the stop raised in the protected function",
+       "xpcall(function() askToEnd() for i = 1, 1e9 do end end, function(e) handled = true return e end)"},
+      {"the stop raised again after an inner pcall caught it",
+       "xpcall(function() pcall(function() askToEnd() for i = 1, 1e9 do end end) for i = 1, 1e9 do end end, "
+       "function(e) handled = true return e end)"},
+      {"the stop raised inside the handler of an ordinary error",
+       "xpcall(function() error('ordinary') end, function(e) askToEnd() for i = 1, 1e9 do end handled = true end)"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.where);
+    Fresh();
+    TLogCapture log;
+    EXPECT_FALSE(GetKesLua()->DoString(std::string(c.script) + " finished = true", ""));
+    EXPECT_FALSE(GlobalIsSet("handled"));
+    EXPECT_FALSE(GlobalIsSet("finished"));
+    EXPECT_TRUE(log.HasError(kStopped));
+  }
+}
+
+// Any other error still reaches the handler, in a state with the hook.
+TEST_F(StopHook, TheScriptsErrorHandlerRunsForOtherErrors) {
+  Fresh();
+  EXPECT_EQ(Eval("local ok, e = xpcall(function() error('boom', 0) end, "
+                 "function(e) handled = true return e .. '!' end) return ok, e, handled"),
+            "false, \"boom!\", true");
 }
 
 // The close waits in the event queue while the script runs; the main loop

@@ -1,7 +1,8 @@
 // Starts, stops, pauses, property changes and fades in quick succession
 // while the streaming thread refills the buffers: the engine must stay
 // consistent, and under ThreadSanitizer (make tsan) show no race between
-// the main thread and the streaming thread.
+// the main thread and the streaming thread or the other threads that ask
+// the engine.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -130,6 +131,31 @@ TEST(SoundStress, TheMutedFlagIsAskedWhileItChanges) {
   EXPECT_FALSE(stalled) << "the asking thread stopped answering";
   EXPECT_EQ(wrong, std::vector<std::string>{});
   EXPECT_EQ(engine.IsMuted(), mutedIn(kRounds - 1));
+}
+
+// The player's end-of-run guard reads the five volumes on a thread of its
+// own while the main thread may be setting them.
+TEST(SoundStress, TheVolumesAreReadWhileTheyChange) {
+  setenv("ALSOFT_DRIVERS", "null", 0);
+  TSoundFFMPEG engine;
+  std::atomic<bool> reading{true};
+  std::atomic<int> reads{0};
+  std::thread guard([&] {
+    while (reading) {
+      const int sum = engine.GetMusicVolume() + engine.GetSoundVolume() + engine.GetSpeechVolume() +
+                      engine.GetMovieVolume() + engine.GetGlobalVolume();
+      if (sum >= 0 && sum <= 500) ++reads;
+    }
+  });
+  while (reads == 0) std::this_thread::yield();
+  for (int round = 0; round < 2000; ++round) {
+    const int volume = round % 101;
+    engine.SetVolumes(volume, volume, volume, volume, volume);
+  }
+  reading = false;
+  guard.join();
+  EXPECT_EQ(engine.GetMusicVolume(), 1999 % 101);
+  EXPECT_GT(reads, 0);
 }
 
 }  // namespace

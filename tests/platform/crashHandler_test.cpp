@@ -80,6 +80,15 @@ TEST(TerminationSignals, AQuitWaitingInTheEventQueueBecomesTheRequest) {
   ASSERT_EQ(SDL_PushEvent(&event), 1);
   platform::NoteWindowCloseRequest();
   EXPECT_TRUE(platform::IsTerminationRequested());
+  // Seen again while it waits, it is still the one request; a signal after
+  // it is the second.
+  platform::NoteWindowCloseRequest();
+  EXPECT_EQ(platform::TerminationRequestCount(), 1);
+  ASSERT_TRUE(platform::InstallTerminationHandler());
+  raise(SIGTERM);
+  EXPECT_EQ(platform::TerminationRequestCount(), 2);
+  signal(SIGTERM, SIG_DFL);
+  signal(SIGINT, SIG_DFL);
   EXPECT_EQ(SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT), 2);
   platform::ClearTerminationRequest();
   SDL_Quit();

@@ -17,6 +17,7 @@
 #include "kscommon/scripting/luaPackages.h"
 #include "kscommon/scripting/luaPrint.h"
 #include "kscommon/scripting/luaStopHook.h"
+#include "kscommon/scripting/luaXpcall.h"
 #include "kscommon/scripting/objAccess.h"
 #include "kscommon/scripting/objectClass.h"
 #include "kscommon/scripting/spriteClass.h"
@@ -56,6 +57,7 @@ int TKesLua::SetUp(lua_State* L) {
   auto* self = static_cast<TKesLua*>(lua_touserdata(L, 1));
   InstallStopHook(L);
   luaL_openlibs(L);
+  RegisterStopAwareXpcall(L);
   RegisterPrint(L);
   KeepErrorHandler(L);
   RegisterPackageLoaders(L);

@@ -54,3 +54,5 @@ void InstallStopHook(lua_State* L) {
   lua_rawset(L, LUA_REGISTRYINDEX);
   lua_sethook(L, StopWhenEndAsked, LUA_MASKCOUNT, kInstructionsPerCheck);
 }
+
+bool IsStopInEffect(lua_State* L) { return lua_gethook(L) == StopWhenEndAsked && lua_gethookcount(L) == 1; }

@@ -19,6 +19,7 @@
 #include "ksplayer/debug/memoryStatistics.h"
 #include "ksplayer/gameControl.h"
 #include "ksplayer/main/configFile.h"
+#include "ksplayer/main/endOfRun.h"
 #include "ksplayer/main/engineVersion.h"
 #include "ksplayer/main/mainLoop.h"
 #include "ksplayer/main/messageBox.h"
@@ -103,6 +104,12 @@ int TPlayerShell::Run(const std::vector<std::string>& arguments) {
   if (!arguments.empty()) ShellState().programPath = arguments.front();
 
   platform::InstallTerminationHandler();
+  // A script stuck where the stop hook cannot reach it must not keep the
+  // run from ending.
+  endGuard_ = std::make_unique<platform::TTerminationGuard>(EndOfRunGrace(), [this](auto reason) {
+    EndRunAtOnce(reason, volumesSettled_.load(std::memory_order_acquire) ? std::optional(CurrentVolumes())
+                                                                         : std::nullopt);
+  });
   // SIGTERM and SIGINT are ours: they end the run like closing the window.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   if (SDL_Init(SDL_INIT_TIMER | SDL_INIT_VIDEO) != 0) {
@@ -121,6 +128,7 @@ int TPlayerShell::Run(const std::vector<std::string>& arguments) {
   SDL_StartTextInput();
 
   if (const TInitResult result = Init(); result != TInitResult::kReady) {
+    endGuard_->Stop();
     LOG_ERR("Init failed, could not load game");
     // A window that cannot be made says so: the game file is not to blame.
     ShowMessageBox("Init failed", result == TInitResult::kNoWindow
@@ -137,6 +145,8 @@ int TPlayerShell::Run(const std::vector<std::string>& arguments) {
   loop.SetInputFeed(feed_.get());
   QueueScriptedInput();
   while (loop.IsRunning()) loop.RunMainLoopStep();
+  // The main loop came back: the orderly shutdown is the end now.
+  endGuard_->Stop();
   ShutdownApplication(true);
   SDL_Quit();
   return 0;
@@ -190,6 +200,7 @@ TPlayerShell::TInitResult TPlayerShell::Init() {
     sound->SetVolumes(v.music, v.sound, v.speech, v.movie, v.global);
     if (values_.noSounds) sound->SetDisabled(true);
   }
+  volumesSettled_.store(true, std::memory_order_release);
   gameControl_->EnableMovies(!values_.noVideos);
   OpenScriptState(*gameControl_->GetGameData());
 

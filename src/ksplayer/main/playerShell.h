@@ -7,9 +7,12 @@
 // CreateGameControl, reached by everyone else through GetGameControl), the
 // renderer (reached through GetGraphics), the instance lock, the log target
 // and the frame capture. The project is the game control's until shutdown,
-// which takes it, deletes the game control and then the project.
+// which takes it, deletes the game control and then the project. The shell
+// also owns the end-of-run guard, which ends the process when the main loop
+// does not come back after the user asked to end the run.
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,6 +22,7 @@
 #include "ksplayer/main/inputFeed.h"
 #include "ksplayer/main/startupOptions.h"
 #include "platform/instanceLock.h"
+#include "platform/terminationGuard.h"
 
 class TGameControl;
 class TGraphicsOGL;
@@ -62,6 +66,11 @@ class TPlayerShell {
   std::unique_ptr<TGraphicsOGL> renderer_;
   TFrameCapture capture_{std::string(), 1};
   std::unique_ptr<TInputFeed> feed_;
+  // Set once the game control and the volumes of the run exist: from then
+  // on the end-of-run guard's thread may read them, until the guard stops.
+  std::atomic<bool> volumesSettled_{false};
+  // Last: it goes first, before anything its last steps read.
+  std::unique_ptr<platform::TTerminationGuard> endGuard_;
 };
 
 // The entry function: argv[0] is the program path.

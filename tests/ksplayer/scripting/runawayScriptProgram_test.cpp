@@ -2,13 +2,19 @@
 // run as cleanly as ever (exit status 0, the volumes written to the user's
 // config.ini), whether the script is a definition script running at
 // start-up, a frame handler, or a frame handler catching the error that
-// stops it; and closing the window ends it too. Each run waits for the
-// script's own sign that it spins (a file it writes) before it is ended.
+// stops it; and closing the window ends it too. Where the script's stop
+// cannot end it (C code that runs long, a script that removed the stop
+// hook), the run ends after a grace period or at a second signal, the
+// volumes still written. Each run waits for the script's own sign that it
+// spins (a file it writes) before it is ended.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ksplayer/actions/actionCommandTable.h"
@@ -26,35 +32,50 @@ using ::testing::HasSubstr;
 
 constexpr int kDefinitionScript = 1;
 
+// Xlib's default handler ends this process at an error, and the windows
+// of tests running beside it come and go while ours are looked at.
+int IgnoreXError(Display*, XErrorEvent*) { return 0; }
+
 // Sends the close request a desktop's close button sends (WM_DELETE_WINDOW)
-// to the top-level windows of that title; false when there was none.
+// to those of the windows that have that title; false when none had it. A
+// window that went away in the meantime is passed over.
+bool SendCloseToWindowsTitled(Display* display, const std::vector<Window>& windows, const std::string& title) {
+  const XErrorHandler previous = XSetErrorHandler(IgnoreXError);
+  const Atom protocols = XInternAtom(display, "WM_PROTOCOLS", False);
+  const Atom deleteWindow = XInternAtom(display, "WM_DELETE_WINDOW", False);
+  bool sent = false;
+  for (Window window : windows) {
+    char* name = nullptr;
+    if (!XFetchName(display, window, &name) || !name) continue;
+    if (title == name) {
+      XEvent event{};
+      event.xclient.type = ClientMessage;
+      event.xclient.window = window;
+      event.xclient.message_type = protocols;
+      event.xclient.format = 32;
+      event.xclient.data.l[0] = static_cast<long>(deleteWindow);
+      event.xclient.data.l[1] = CurrentTime;
+      sent = XSendEvent(display, window, False, NoEventMask, &event) != 0 || sent;
+    }
+    XFree(name);
+  }
+  // The errors of what was sent arrive while the handler still takes them.
+  XSync(display, False);
+  XSetErrorHandler(previous);
+  return sent;
+}
+
+// The same for every top-level window.
 bool CloseWindowTitled(const std::string& title) {
   Display* display = XOpenDisplay(nullptr);
   if (!display) return false;
-  const Atom protocols = XInternAtom(display, "WM_PROTOCOLS", False);
-  const Atom deleteWindow = XInternAtom(display, "WM_DELETE_WINDOW", False);
   Window root = DefaultRootWindow(display), parent = 0;
   Window* children = nullptr;
   unsigned int count = 0;
-  bool sent = false;
-  if (XQueryTree(display, root, &root, &parent, &children, &count)) {
-    for (unsigned int i = 0; i < count; ++i) {
-      char* name = nullptr;
-      if (!XFetchName(display, children[i], &name) || !name) continue;
-      if (title == name) {
-        XEvent event{};
-        event.xclient.type = ClientMessage;
-        event.xclient.window = children[i];
-        event.xclient.message_type = protocols;
-        event.xclient.format = 32;
-        event.xclient.data.l[0] = static_cast<long>(deleteWindow);
-        event.xclient.data.l[1] = CurrentTime;
-        sent = XSendEvent(display, children[i], False, NoEventMask, &event) != 0 || sent;
-      }
-      XFree(name);
-    }
-    if (children) XFree(children);
-  }
+  std::vector<Window> windows;
+  if (XQueryTree(display, root, &root, &parent, &children, &count)) windows.assign(children, children + count);
+  if (children) XFree(children);
+  const bool sent = SendCloseToWindowsTitled(display, windows, title);
   XCloseDisplay(display);
   return sent;
 }
@@ -83,10 +104,12 @@ struct TSpinningRun {
     player.Start({"-w", "-lf", log.string(), game.Write().string()});
     return player.WaitForFile(marker);
   }
-  bool WroteConfig() const {
+  bool WroteConfig() const { return !ConfigText().empty(); }
+  // The user's config.ini; empty when there is none.
+  std::string ConfigText() const {
     for (const auto& entry : fs::recursive_directory_iterator(scratch.Path() / "home"))
-      if (entry.path().filename() == "config.ini") return true;
-    return false;
+      if (entry.path().filename() == "config.ini") return ReadText(entry.path());
+    return {};
   }
 
   TScratchDir scratch;
@@ -98,6 +121,34 @@ struct TSpinningRun {
 };
 
 bool HasDisplay() { return std::getenv("DISPLAY") != nullptr; }
+
+// The time the player's main loop gets to come back once the end is asked
+// for: one a test never waits for, and one it need not wait long for.
+constexpr const char* kEndlessGraceMs = "86400000";
+constexpr const char* kShortGraceMs = "200";
+
+// A volume only the running game knows: config.ini holds it when the
+// volumes of the run were written.
+constexpr const char* kSetMusicVolume = "setVolume(eMusicVolume, 37) ";
+constexpr const char* kWrittenMusicVolume = "MusicVolume = 37";
+
+// Whether the signal waits to be taken by the process: two of a kind that
+// both wait are taken as one.
+bool IsSignalPending(pid_t pid, int number) {
+  std::istringstream status(ReadText("/proc/" + std::to_string(pid) + "/status"));
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("ShdPnd:", 0) == 0) return (std::stoull(line.substr(7), nullptr, 16) >> (number - 1)) & 1;
+  return false;
+}
+
+bool WaitUntilTaken(pid_t pid, int number) {
+  const auto hangGuard = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (IsSignalPending(pid, number)) {
+    if (std::chrono::steady_clock::now() > hangGuard) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return true;
+}
 
 TEST(RunawayScriptProgram, SigtermEndsTheRunCleanlyWhereverTheScriptSpins) {
   if (!HasDisplay()) GTEST_SKIP() << "the player needs a display; the program tests run under xvfb-run";
@@ -131,6 +182,60 @@ TEST(RunawayScriptProgram, SigtermEndsTheRunCleanlyWhereverTheScriptSpins) {
   }
 }
 
+// Where the stop hook cannot end a script, SIGTERM still ends the run: the
+// player writes the volumes and ends once the main loop has not come back
+// within the grace period. A handler of the script's own that loops is not
+// run for the stop, so the hook ends that script (the grace never passes).
+TEST(RunawayScriptProgram, SigtermEndsTheRunWhereTheStopHookCannotEndTheScript) {
+  if (!HasDisplay()) GTEST_SKIP() << "the player needs a display; the program tests run under xvfb-run";
+  struct TCase {
+    const char* what;
+    std::string script;
+    const char* graceMs;
+    const char* logged;
+  };
+  const std::vector<TCase> cases = {
+      {"an error handler that loops",
+       "xpcall(function() while true do end end, function(e) while true do end end)", kEndlessGraceMs,
+       "the script was stopped: the player is ending"},
+      {"an error handler that retries",
+       "local function retry() xpcall(function() while true do end end, retry) end retry()", kEndlessGraceMs,
+       "the script was stopped: the player is ending"},
+      {"a script that removed the stop hook", "debug.sethook() while true do end", kShortGraceMs, "it ends now"},
+      {"a backtracking pattern", "string.find(string.rep('a', 1e5), '.-.-.-.-.-b')", kShortGraceMs, "it ends now"},
+      {"a long sleep", "require('socket').sleep(1e5)", kShortGraceMs, "it ends now"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    TSpinningRun run;
+    run.player.Setenv("KSPLAYER_END_GRACE_MS", c.graceMs);
+    run.DefinitionScript(kSetMusicVolume + run.Mark() + c.script);
+    ASSERT_TRUE(run.StartSpinning()) << run.player.Stderr();
+    run.player.Signal(SIGTERM);
+    EXPECT_EQ(run.player.Wait(std::chrono::seconds(60)), 0) << run.player.Stderr() << ReadText(run.log);
+    EXPECT_THAT(ReadText(run.log), HasSubstr(c.logged));
+    EXPECT_THAT(run.ConfigText(), HasSubstr(kWrittenMusicVolume));
+  }
+}
+
+// The user who asks again does not wait for the grace period.
+TEST(RunawayScriptProgram, ASecondSignalEndsTheRunAtOnce) {
+  if (!HasDisplay()) GTEST_SKIP() << "the player needs a display; the program tests run under xvfb-run";
+  for (int second : {SIGTERM, SIGINT}) {
+    SCOPED_TRACE(second == SIGTERM ? "SIGTERM twice" : "SIGTERM, then SIGINT");
+    TSpinningRun run;
+    run.player.Setenv("KSPLAYER_END_GRACE_MS", kEndlessGraceMs);
+    run.DefinitionScript(kSetMusicVolume + run.Mark() + "string.find(string.rep('a', 1e5), '.-.-.-.-.-b')");
+    ASSERT_TRUE(run.StartSpinning()) << run.player.Stderr();
+    run.player.Signal(SIGTERM);
+    ASSERT_TRUE(WaitUntilTaken(run.player.Pid(), SIGTERM));
+    run.player.Signal(second);
+    EXPECT_EQ(run.player.Wait(std::chrono::seconds(60)), 0) << run.player.Stderr() << ReadText(run.log);
+    EXPECT_THAT(ReadText(run.log), HasSubstr("asked for again"));
+    EXPECT_THAT(run.ConfigText(), HasSubstr(kWrittenMusicVolume));
+  }
+}
+
 // While a script runs, nobody reads the window system's queue but the
 // script's own hook: the close request waits there until the hook looks.
 TEST(RunawayScriptProgram, ClosingTheWindowEndsTheRunOfASpinningScript) {
@@ -142,6 +247,19 @@ TEST(RunawayScriptProgram, ClosingTheWindowEndsTheRunOfASpinningScript) {
   EXPECT_EQ(run.player.Wait(std::chrono::seconds(60)), 0) << run.player.Stderr();
   EXPECT_THAT(ReadText(run.log), HasSubstr("the script was stopped: the player is ending"));
   EXPECT_TRUE(run.WroteConfig());
+}
+
+// A window of another program that went away between the listing of the
+// windows and the look at its title costs nothing but that window.
+TEST(RunawayScriptProgram, TheCloseRequestPassesOverAWindowThatWentAway) {
+  if (!HasDisplay()) GTEST_SKIP() << "needs a display; the program tests run under xvfb-run";
+  Display* display = XOpenDisplay(nullptr);
+  ASSERT_NE(display, nullptr);
+  const Window gone = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
+  XDestroyWindow(display, gone);
+  XSync(display, False);
+  EXPECT_FALSE(SendCloseToWindowsTitled(display, {gone}, "Runaway"));
+  XCloseDisplay(display);
 }
 
 }  // namespace

@@ -44,6 +44,11 @@ class TWayFinder {
   bool IsBlocked(const TPoint& a, const TPoint& b) const;
   // The way point nearest to the point; empty without way points.
   TObjectHandle GetClosestWayPoint(const TPoint& point) const;
+  // Where a way point stands, its PointPosition held to the position range
+  // as a character's position is: every distance and path length stays
+  // exact, whatever the project or a script wrote. Every reader of a way
+  // point's position goes through here.
+  static TPoint GetWayPointPosition(const TObjectHandle& wayPoint);
 
   // Plans a walk from start to destination ending at (or passing) the
   // target way point; a destination with x or y -1 ends at the target. False

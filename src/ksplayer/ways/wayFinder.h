@@ -95,13 +95,15 @@ class TWayFinder {
   std::vector<TPoint> path_;
   int pathIndex_ = -1;
   bool legStarted_ = false;
-  int bestLength_ = -1;
-  int currentLength_ = -1;
+  // Path lengths in 64 bits: a long route of legs across the position
+  // range sums to more than an int holds.
+  int64_t bestLength_ = -1;
+  int64_t currentLength_ = -1;
   int targetNode_ = -1;
   std::vector<int> searchStack_;
   std::vector<bool> onStack_;
   // Per node, the shortest partial length it was reached with; -1 never.
-  std::vector<int> shortestArrival_;
+  std::vector<int64_t> shortestArrival_;
   // Per node, its relations nearest to the target first; made once a search.
   std::vector<std::vector<int>> searchOrder_;
   std::vector<bool> searchOrderMade_;

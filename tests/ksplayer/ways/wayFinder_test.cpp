@@ -263,6 +263,30 @@ TEST_F(WayFinderTest, FarApartWayPointsAreHeldToThePositionRange) {
   }
 }
 
+TEST_F(WayFinderTest, ARouteLongerThanAnIntStillLosesToAShortOne) {
+  // Only the start's way point is visible. From it a chain of legs between
+  // opposite corners of the position range, tried first (its first point
+  // stands where the target does), sums to more than an int holds; the
+  // direct relation to the target is the shorter route.
+  constexpr int kHeld = kPositionLimit;
+  constexpr int kChainPoints = 800;  // legs of 2,828,427: past 2^31 after 760
+  TObjectHandle ways = NewWaySystem({{-10, -10}, {10, -10}, {10, 10}, {-10, 10}});
+  TObjectHandle start = project.WayPoint(ways, {0, 0});
+  TObjectHandle previous = start;
+  for (int i = 1; i <= kChainPoints; ++i) {
+    const int corner = i % 2 == 1 ? kHeld : -kHeld;
+    TObjectHandle next = project.WayPoint(ways, {corner, corner});
+    project.Relate(previous, next, true);
+    previous = next;
+  }
+  TObjectHandle target = project.WayPoint(ways, {kHeld, kHeld});
+  project.Relate(previous, target, true);
+  project.Relate(start, target, true);
+  finder.SetWaySystem(ways);
+  ASSERT_TRUE(finder.FindPath(target, {2, 1}, {-1, -1}));
+  EXPECT_EQ(finder.GetPath(), (std::vector<TPoint>{{0, 0}, {kHeld, kHeld}}));
+}
+
 TEST_F(WayFinderTest, CornerSearchWalksRoundAnInnerCorner) {
   // An L-shaped room without way points.
   ASSERT_TRUE(finder.SetWaySystem(NewWaySystem({{0, 0}, {100, 0}, {100, 40}, {40, 40}, {40, 100}, {0, 100}})));

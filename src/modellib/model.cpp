@@ -27,6 +27,11 @@
 namespace {
 // The renderer that holds the game's OpenGL context, or null.
 TGraphicsOGL* Renderer() { return dynamic_cast<TGraphicsOGL*>(GetGraphics()); }
+
+// OpenGL errors that earlier calls of the game left pending are not the
+// model's: they are reported as what they are and cleared, so the checks of
+// a load or read see only the errors of its own calls.
+void ClearErrorsOfOthers(TGraphicsOGL& renderer) { renderer.CheckLastError(); }
 }  // namespace
 
 Model::Model() = default;
@@ -80,10 +85,12 @@ bool Model::CheckForExtensions() {
   return extensionsPresent_;
 }
 
-bool Model::Load(const std::string& fileName, const TObjectHandle& outfit) {
+bool Model::Load(const std::string& fileName, const TObjectHandle& outfit, bool warnIfFailedForNow) {
+  loadFailedForNow_ = false;
   if (!CheckForExtensions()) return false;
   TGraphicsOGL* renderer = Renderer();
   FlushPendingDraws();
+  ClearErrorsOfOthers(*renderer);
   glEnable(GL_MULTISAMPLE);
   glClearDepth(1.0);
   glFrontFace(GL_CW);
@@ -100,8 +107,11 @@ bool Model::Load(const std::string& fileName, const TObjectHandle& outfit) {
 
   import_ = std::make_unique<TModelImport>();
   if (!import_->Import(file.Data(), static_cast<size_t>(file.GetLength()))) {
-    LOG_WARN("Error loading model \"%s\".", fileName.c_str());
-    LOG_MSG("The importer's reason for model \"%s\": %s", fileName.c_str(), import_->GetError().c_str());
+    loadFailedForNow_ = import_->FailedForNow();
+    if (!loadFailedForNow_ || warnIfFailedForNow) {
+      LOG_WARN("Error loading model \"%s\".", fileName.c_str());
+      LOG_MSG("The importer's reason for model \"%s\": %s", fileName.c_str(), import_->GetError().c_str());
+    }
     import_.reset();
     return false;
   }
@@ -125,6 +135,7 @@ bool Model::Read() {
   }
   TGraphicsOGL* renderer = Renderer();
   if (!renderer) return false;
+  ClearErrorsOfOthers(*renderer);
   {
     TWaitCursor wait;
     mipmaps_ = true;

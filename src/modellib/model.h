@@ -98,8 +98,13 @@ class Model {
   // does nothing.
   bool CheckForExtensions();
   // Imports the file (a container entry or a plain file); false with a
-  // warning when it cannot be loaded.
-  bool Load(const std::string& fileName, const TObjectHandle& outfit);
+  // warning when it cannot be loaded. A failure for now (LoadFailedForNow)
+  // is warned about only when asked to: whoever tries again says it once.
+  bool Load(const std::string& fileName, const TObjectHandle& outfit, bool warnIfFailedForNow = true);
+  // Whether the last Load failed for a reason of the moment, not of the
+  // file or of the driver (the importer ran out of time): another load of
+  // the same file may succeed.
+  bool LoadFailedForNow() const { return loadFailedForNow_; }
   // The project's texture files, in material order; set before Read.
   void SetTextureList(const std::vector<TUtf8String>& paths);
   // Builds vertex arrays, textures, targets and the main program once; true
@@ -237,6 +242,7 @@ class Model {
 
   bool extensionsPresent_ = false;
   TFramebufferApi framebufferApi_{};
+  bool loadFailedForNow_ = false;
   bool read_ = false;
   std::array<float, 4> savedClearColour_{0, 0, 0, 0};
   unsigned int colourRenderbuffer_ = 0;

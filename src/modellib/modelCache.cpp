@@ -1,10 +1,11 @@
 // The model cache: loading and reading each model file once (a file that
-// fails is not tried again), handing out and taking back its animations,
-// unloading models nobody uses.
+// fails is not tried again; one that failed only for now is), handing out
+// and taking back its animations, unloading models nobody uses.
 #include "modellib/modelCache.h"
 
 #include <algorithm>
 
+#include "baselib/log.h"
 #include "baselib/utf8string.h"
 #include "modellib/model.h"
 #include "modellib/modelAnimation.h"
@@ -41,11 +42,19 @@ Model* TModelCache::FindModel(const std::string& modelFile) const {
 Model* TModelCache::LoadModel(const std::string& modelFile, const TObjectHandle& outfit) {
   if (Model* cached = FindModel(modelFile)) return cached;
   if (failed_.count(modelFile) != 0) return nullptr;  // logged when it failed
+  const bool warned = failingForNow_.count(modelFile) != 0;
   auto model = std::make_unique<Model>();
-  if (!model->Load(modelFile, outfit)) {
-    failed_.insert(modelFile);
+  if (!model->Load(modelFile, outfit, !warned)) {
+    if (!model->LoadFailedForNow()) {
+      failingForNow_.erase(modelFile);
+      failed_.insert(modelFile);
+    } else if (!warned) {
+      failingForNow_.insert(modelFile);
+      LOG_MSG("Model \"%s\" is tried again when it is next asked for.", modelFile.c_str());
+    }
     return nullptr;
   }
+  failingForNow_.erase(modelFile);
   Model* loaded = model.get();
   models_.emplace(modelFile, std::move(model));
   return loaded;

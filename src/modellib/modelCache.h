@@ -13,7 +13,13 @@
 // A file whose model fails to load or to read is remembered as failed until
 // the cache is destroyed: every later request answers null at once, instead
 // of importing the file again (in a child process) and logging the same
-// error for each animation that asks.
+// error for each animation that asks. That is for what stays so for the
+// run: the file's content, a missing file, what the driver lacks, errors of
+// the model's own GL calls (errors other code left pending are cleared
+// before a load or a read and fail no model). A load that failed only for
+// now (the importer ran out of time on a busy machine) says nothing about
+// the file: it is tried again at the next request, and warned about once
+// until the model loads.
 //
 // A model that goes while some of its animations are still held (its read
 // failed, or it was unloaded) never frees them under their holders: they are
@@ -46,7 +52,7 @@ class TModelCache {
   bool IsCached(const std::string& modelFile) const;
   // The cached model of the file, else a newly loaded one (the outfit gives
   // its settings); null when loading fails, leaving no entry, and at once
-  // for a file that failed before.
+  // for a file that failed before (not for one that failed only for now).
   Model* LoadModel(const std::string& modelFile, const TObjectHandle& outfit);
   // Hands a freshly loaded model the outfit's texture list.
   void SetTextureList(Model* model, const std::vector<std::filesystem::path>& textures);
@@ -71,5 +77,7 @@ class TModelCache {
 
   std::map<std::string, std::unique_ptr<Model>> models_;
   std::set<std::string> failed_;
+  // Files whose last load failed for now, warned about already.
+  std::set<std::string> failingForNow_;
   std::vector<std::unique_ptr<TModelAnimation>> detached_;
 };

@@ -27,6 +27,11 @@ constexpr const char* kMemoryFileName = "$$$___magic___$$$.";
 // the finished scene back.
 constexpr const char* kBinaryFormat = "assbin";
 
+int& TimeLimitMs() {
+  static int limitMs = TModelImport::kTimeLimitMs;
+  return limitMs;
+}
+
 constexpr unsigned int kPostProcessSteps =
     aiProcess_JoinIdenticalVertices | aiProcess_Triangulate | aiProcess_GenSmoothNormals |
     aiProcess_SplitLargeMeshes | aiProcess_LimitBoneWeights | aiProcess_ValidateDataStructure |
@@ -135,6 +140,10 @@ bool ImportToBinary(const uint8_t* bytes, size_t size, std::vector<uint8_t>& out
 
 TModelImport::~TModelImport() { Release(); }
 
+void TModelImport::SetTimeLimitMs(int limitMs) { TimeLimitMs() = limitMs; }
+
+int TModelImport::GetTimeLimitMs() { return TimeLimitMs(); }
+
 void TModelImport::Release() {
   if (scene_) aiReleaseImport(scene_);
   scene_ = nullptr;
@@ -143,12 +152,13 @@ void TModelImport::Release() {
 bool TModelImport::Import(const uint8_t* bytes, size_t size) {
   Release();
   error_.clear();
+  timedOut_ = false;
   if (!bytes || size == 0) {
     error_ = "The model file is empty.";
     return false;
   }
   const platform::TIsolatedResult result = platform::RunIsolated(
-      [&](std::vector<uint8_t>& output) { return ImportToBinary(bytes, size, output); }, kTimeLimitMs);
+      [&](std::vector<uint8_t>& output) { return ImportToBinary(bytes, size, output); }, TimeLimitMs());
   switch (result.outcome) {
     case platform::TIsolatedOutcome::eDone:
       // The importer takes a 32-bit length.
@@ -167,7 +177,8 @@ bool TModelImport::Import(const uint8_t* bytes, size_t size) {
       error_ = "The importer crashed on the file (signal " + std::to_string(result.signal) + ").";
       break;
     case platform::TIsolatedOutcome::eTimedOut:
-      error_ = "The importer took longer than " + std::to_string(kTimeLimitMs / 1000) + " seconds.";
+      error_ = "The importer took longer than " + std::to_string(TimeLimitMs() / 1000) + " seconds.";
+      timedOut_ = true;
       break;
     case platform::TIsolatedOutcome::eNotStarted:
       return ImportInThisProcess(bytes, size);
@@ -178,6 +189,7 @@ bool TModelImport::Import(const uint8_t* bytes, size_t size) {
 bool TModelImport::ImportInThisProcess(const uint8_t* bytes, size_t size) {
   Release();
   error_.clear();
+  timedOut_ = false;
   scene_ = ImportWithSettings(bytes, size, error_);
   return scene_ != nullptr;
 }

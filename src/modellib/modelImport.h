@@ -29,6 +29,10 @@ class TModelImport {
   bool Import(const uint8_t* bytes, size_t size);
   const aiScene* GetScene() const { return scene_; }
   const std::string& GetError() const { return error_; }
+  // Whether the last import failed for a reason of the moment rather than
+  // of the file: the importer ran out of time, which on a busy machine says
+  // nothing about the bytes. Every other failure is the file's own.
+  bool FailedForNow() const { return timedOut_; }
   void Release();
 
   // The same import without a child process: used when none can be
@@ -37,8 +41,13 @@ class TModelImport {
 
   // The time an import may take before it counts as failed.
   static constexpr int kTimeLimitMs = 60000;
+  // Replaces that limit for every later import of the process (tests set
+  // 0, which times every import out).
+  static void SetTimeLimitMs(int limitMs);
+  static int GetTimeLimitMs();
 
  private:
   const aiScene* scene_ = nullptr;
   std::string error_;
+  bool timedOut_ = false;
 };

@@ -1,15 +1,17 @@
 // The model cache with real models in an Xvfb context: one model per file
 // shared by its animations and unloaded with the last release; files that
-// do not load, tried once per cache; reads that fail or an unload while
-// animations are held (the animations are cut loose, never freed under their
-// holders); animation indices, speeds and durations; the current animation;
-// a new cache after Destroy.
+// do not load, tried once per cache, while an import out of time is tried
+// again and another code's GL error fails no model; reads that fail or an
+// unload while animations are held (the animations are cut loose, never
+// freed under their holders); animation indices, speeds and durations; the
+// current animation; a new cache after Destroy.
 #include "modellib/modelCache.h"
 
 #include <assimp/scene.h>
 #include <gtest/gtest.h>
 
 #include "graphicslib/graphics_instance.h"
+#include "importTimeLimit.h"
 #include "modelDrawFixture.h"
 #include "modellib/modelAnimation.h"
 #include "modellib/modelAnimator.h"
@@ -184,21 +186,87 @@ TEST_F(ModelCacheTest, FilesThatDoNotLoadLeaveNoEntry) {
 
 TEST_F(ModelCacheTest, AFileThatFailsIsTriedOnceUntilTheCacheIsDestroyed) {
   TScratchDir dir;
-  const std::string broken = (dir / "broken.gltf").string();
-  WriteBytes(broken, {'{', 'n', 'o', 't', ' ', 'a', ' ', 'm', 'o', 'd', 'e', 'l'});
-  TLogCapture log;
-  // As the animations of a scene ask for their model, frame after frame.
-  for (int request = 0; request < 5; ++request) {
-    EXPECT_FALSE(cache_->IsCached(broken));
-    EXPECT_EQ(cache_->LoadModel(broken, outfit_), nullptr);
+  struct TCase {
+    const char* name;
+    bool written;
+    std::vector<uint8_t> bytes;
+  };
+  const std::vector<TCase> cases = {
+      {"broken.gltf", true, {'{', 'n', 'o', 't', ' ', 'a', ' ', 'm', 'o', 'd', 'e', 'l'}},
+      {"empty.gltf", true, {}},
+      {"missing.gltf", false, {}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string file = (dir / c.name).string();
+    if (c.written) WriteBytes(file, c.bytes);
+    TLogCapture log;
+    EXPECT_EQ(cache_->LoadModel(file, outfit_), nullptr);
+    const size_t reported = log.Records().size();
+    EXPECT_GT(reported, 0u);
+    // As the animations of a scene ask for their model, frame after frame:
+    // nothing is tried, nothing said again.
+    for (int request = 0; request < 4; ++request) {
+      EXPECT_FALSE(cache_->IsCached(file));
+      EXPECT_EQ(cache_->LoadModel(file, outfit_), nullptr);
+    }
+    EXPECT_EQ(log.Records().size(), reported);
+    EXPECT_EQ(cache_->CreateAnimation(file, 0), nullptr);
+    // The next game's cache tries again.
+    TModelCache::Destroy();
+    cache_ = TModelCache::Get();
+    EXPECT_EQ(cache_->LoadModel(file, outfit_), nullptr);
+    EXPECT_EQ(log.Records().size(), 2 * reported);
   }
-  EXPECT_EQ(log.Count(LOG_WARNING, "Error loading model \"" + broken + "\"."), 1u);
-  EXPECT_EQ(cache_->CreateAnimation(broken, 0), nullptr);
-  // The next game's cache tries again.
-  TModelCache::Destroy();
-  cache_ = TModelCache::Get();
-  EXPECT_EQ(cache_->LoadModel(broken, outfit_), nullptr);
-  EXPECT_EQ(log.Count(LOG_WARNING, "Error loading model \"" + broken + "\"."), 2u);
+}
+
+TEST_F(ModelCacheTest, AnImportThatRunsOutOfTimeIsTriedAgainAtTheNextRequest) {
+  TLogCapture log;
+  const std::string warning = "Error loading model \"" + Entry(eCube) + "\".";
+  {
+    const TImportTimeLimit noTime(0);  // every import times out
+    for (int request = 0; request < 3; ++request) {
+      EXPECT_EQ(cache_->LoadModel(Entry(eCube), outfit_), nullptr);
+      EXPECT_FALSE(cache_->IsCached(Entry(eCube)));
+    }
+  }
+  EXPECT_EQ(log.Count(LOG_WARNING, warning), 1u) << "warned once while it keeps failing";
+  ASSERT_NE(cache_->LoadModel(Entry(eCube), outfit_), nullptr) << "tried again, now with time";
+  EXPECT_TRUE(cache_->ReadModel(Entry(eCube)));
+
+  // Once it has loaded, running out of time again is news again.
+  cache_->UnloadModel(Entry(eCube));
+  {
+    const TImportTimeLimit noTime(0);
+    EXPECT_EQ(cache_->LoadModel(Entry(eCube), outfit_), nullptr);
+  }
+  EXPECT_EQ(log.Count(LOG_WARNING, warning), 2u);
+}
+
+TEST_F(ModelCacheTest, GLErrorsLeftByOtherCodeDoNotFailAModel) {
+  struct TCase {
+    const char* when;
+    bool beforeRead;
+  };
+  for (const TCase& c : {TCase{"before the load", false}, TCase{"before the read", true}}) {
+    SCOPED_TRACE(c.when);
+    TModelCache::Destroy();
+    cache_ = TModelCache::Get();
+    TLogCapture log;
+    // Some other drawing code's mistake, still pending.
+    const auto leaveAnError = [] { glBindTexture(0x1234, 0); };
+    if (!c.beforeRead) leaveAnError();
+    ::Model* model = cache_->LoadModel(Entry(eCube), outfit_);
+    EXPECT_NE(model, nullptr);
+    if (!model) continue;
+    TModelAnimation* animation = cache_->CreateAnimation(Entry(eCube), 0);
+    if (c.beforeRead) leaveAnError();
+    EXPECT_TRUE(cache_->ReadModel(Entry(eCube)));
+    EXPECT_TRUE(cache_->IsCached(Entry(eCube)));
+    EXPECT_TRUE(log.HasWarning("An OpenGL error occured")) << "the error is still reported, as no model's";
+    cache_->ReleaseAnimation(animation);
+    EXPECT_FALSE(cache_->IsCached(Entry(eCube)));
+  }
 }
 
 TEST_F(ModelCacheTest, FailedReadCutsHeldAnimationsLooseInsteadOfFreeingThem) {

@@ -1,7 +1,8 @@
 // The import of model bytes: meshes with more bones than the vertex program
 // holds come back split, a model file cannot make the importer read another
 // file of the machine, and files the importer rejects or crashes on fail
-// with a reason while this process goes on.
+// with a reason while this process goes on; only an import out of time
+// fails for now rather than for the file.
 #include "modellib/modelImport.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 
 #include <fstream>
 
+#include "importTimeLimit.h"
 #include "modelFiles.h"
 #include "modellib/meshBuffers.h"
 #include "modellib/modelPrograms.h"
@@ -79,19 +81,27 @@ TEST(ModelImport, FailuresCarryTheirReason) {
   struct Row {
     const char* what;
     std::string bytes;
+    bool outOfTime;  // imported with no time at all
     std::string reason;
   };
   const std::vector<Row> rows = {
-      {"nothing", "", "The model file is empty."},
-      {"no model format", std::string(300, 'Z'), "No suitable reader"},
-      {"a skin without inverse bind matrices", modelfiles::SkinnedGltf(false), "The importer crashed on the file"},
+      {"nothing", "", false, "The model file is empty."},
+      {"no model format", std::string(300, 'Z'), false, "No suitable reader"},
+      {"a skin without inverse bind matrices", modelfiles::SkinnedGltf(false), false,
+       "The importer crashed on the file"},
+      {"a good file out of time", modelfiles::QuadObj(), true, "The importer took longer than"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
     TModelImport import;
-    EXPECT_FALSE(Import(import, row.bytes));
+    {
+      const TImportTimeLimit limit(row.outOfTime ? 0 : TModelImport::kTimeLimitMs);
+      EXPECT_FALSE(Import(import, row.bytes));
+    }
     EXPECT_EQ(import.GetScene(), nullptr);
     EXPECT_NE(import.GetError().find(row.reason), std::string::npos) << import.GetError();
+    // Only running out of time says nothing about the file.
+    EXPECT_EQ(import.FailedForNow(), row.outOfTime);
   }
   // A failure leaves the object ready for the next import.
   TModelImport import;

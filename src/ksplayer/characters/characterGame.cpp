@@ -8,9 +8,9 @@
 #include "datastruct/kestrovane.h"
 #include "graphicslib/picture.h"
 #include "ksplayer/animations/animationGame.h"
-#include "ksplayer/characters/positionRange.h"
 #include "ksplayer/gameControl.h"
 #include "ksplayer/ways/polygons.h"
+#include "ksplayer/ways/positionRange.h"
 #include "kstables/gameXmlNames.h"
 #include "modellib/modelAnimation.h"
 

@@ -13,9 +13,9 @@
 #include "graphicslib/paint_control.h"
 #include "ksplayer/animations/animationGame.h"
 #include "ksplayer/characters/characterGame.h"
-#include "ksplayer/characters/positionRange.h"
 #include "ksplayer/gameControl.h"
 #include "ksplayer/runningGame.h"
+#include "ksplayer/ways/positionRange.h"
 #include "kstables/character.h"
 #include "kstables/gameXmlNames.h"
 #include "mmedialib/soundInterface.h"
@@ -39,7 +39,7 @@ void TGCharacter::WalkTo(const TPoint& destination, bool keepDestinationObject) 
   if (!keepDestinationObject) handle_.ClearLink(CharacterDestinationObject, false);
   if (!hasWayBorder_) {
     // Without a border the character walks from way point to way point.
-    target = wayFinder_.GetClosestWayPoint(target).GetPoint(PointPosition);
+    target = TWayFinder::GetWayPointPosition(wayFinder_.GetClosestWayPoint(target));
     handle_.SetPoint(CharacterDestination, target, kWriteOnChange);
   }
   const TPoint position{x_, y_};

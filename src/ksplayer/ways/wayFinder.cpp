@@ -11,6 +11,7 @@
 
 #include "datastruct/datagrp.h"
 #include "datastruct/valuelists.h"
+#include "ksplayer/ways/positionRange.h"
 #include "kstables/gameXmlNames.h"
 
 using namespace xmlname;
@@ -52,7 +53,7 @@ struct TWayFinder::TGraph {
     auto [it, added] = index.emplace(point.Get(), static_cast<int>(points.size()));
     if (added) {
       points.push_back(point);
-      positions.push_back(point.GetPoint(PointPosition));
+      positions.push_back(GetWayPointPosition(point));
       neighbours.emplace_back();
     }
     return it->second;
@@ -116,7 +117,7 @@ void TWayFinder::RebuildScaleTable() {
   for (const TObjectHandle& point : wayPoints_) {
     const int size = point.GetInt(PointSize);
     if (size == -1 || point.IsNull()) continue;
-    scaleTable_.push_back({point.GetPoint(PointPosition).y, static_cast<int16_t>(size)});
+    scaleTable_.push_back({GetWayPointPosition(point).y, static_cast<int16_t>(size)});
   }
   std::stable_sort(scaleTable_.begin(), scaleTable_.end(),
                    [](const TScalePoint& a, const TScalePoint& b) { return a.y < b.y; });
@@ -154,11 +155,15 @@ bool TWayFinder::IsBlocked(const TPoint& a, const TPoint& b) const {
   return false;
 }
 
+TPoint TWayFinder::GetWayPointPosition(const TObjectHandle& wayPoint) {
+  return ClampToPositionRange(wayPoint.GetPoint(PointPosition));
+}
+
 TObjectHandle TWayFinder::GetClosestWayPoint(const TPoint& point) const {
   TObjectHandle closest;
   int64_t best = -1;
   for (const TObjectHandle& candidate : wayPoints_) {
-    const int64_t distance = SquaredDistance(candidate.GetPoint(PointPosition), point);
+    const int64_t distance = SquaredDistance(GetWayPointPosition(candidate), point);
     if (best < 0 || distance < best) {
       best = distance;
       closest = candidate;
@@ -171,7 +176,7 @@ TObjectHandle TWayFinder::FindStartWayPoint(const std::vector<size_t>& visible, 
   TObjectHandle closest;
   int64_t best = -1;
   for (size_t i : visible) {
-    const int64_t distance = SquaredDistance(wayPoints_[i].GetPoint(PointPosition), start);
+    const int64_t distance = SquaredDistance(GetWayPointPosition(wayPoints_[i]), start);
     if (best < 0 || distance < best) {
       best = distance;
       closest = wayPoints_[i];
@@ -194,7 +199,7 @@ bool TWayFinder::FindPath(const TObjectHandle& targetWayPoint, const TPoint& sta
   std::vector<TPoint> visiblePositions;
   for (size_t i = 0; i < wayPoints_.size(); ++i) {
     if (wayPoints_[i].IsNull()) continue;
-    const TPoint position = wayPoints_[i].GetPoint(PointPosition);
+    const TPoint position = GetWayPointPosition(wayPoints_[i]);
     if (!IsBlocked(start, position)) {
       visible.push_back(i);
       visiblePositions.push_back(position);

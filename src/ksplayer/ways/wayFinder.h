@@ -44,6 +44,11 @@ class TWayFinder {
   bool IsBlocked(const TPoint& a, const TPoint& b) const;
   // The way point nearest to the point; empty without way points.
   TObjectHandle GetClosestWayPoint(const TPoint& point) const;
+  // Where a way point stands, its PointPosition held to the position range
+  // as a character's position is: every distance and path length stays
+  // exact, whatever the project or a script wrote. Every reader of a way
+  // point's position goes through here.
+  static TPoint GetWayPointPosition(const TObjectHandle& wayPoint);
 
   // Plans a walk from start to destination ending at (or passing) the
   // target way point; a destination with x or y -1 ends at the target. False
@@ -90,13 +95,15 @@ class TWayFinder {
   std::vector<TPoint> path_;
   int pathIndex_ = -1;
   bool legStarted_ = false;
-  int bestLength_ = -1;
-  int currentLength_ = -1;
+  // Path lengths in 64 bits: a long route of legs across the position
+  // range sums to more than an int holds.
+  int64_t bestLength_ = -1;
+  int64_t currentLength_ = -1;
   int targetNode_ = -1;
   std::vector<int> searchStack_;
   std::vector<bool> onStack_;
   // Per node, the shortest partial length it was reached with; -1 never.
-  std::vector<int> shortestArrival_;
+  std::vector<int64_t> shortestArrival_;
   // Per node, its relations nearest to the target first; made once a search.
   std::vector<std::vector<int>> searchOrder_;
   std::vector<bool> searchOrderMade_;

@@ -7,7 +7,9 @@
 
 #include <cmath>
 #include <limits>
+#include <utility>
 
+#include "ksplayer/ways/positionRange.h"
 #include "testsupport/test_project.h"
 
 namespace {
@@ -211,6 +213,78 @@ TEST_F(WayFinderTest, ShorterRouteWinsOverTheOneTriedFirst) {
   finder.SetWaySystem(ways);
   ASSERT_TRUE(finder.FindPath(target, {-20, 0}, {-1, -1}));
   EXPECT_EQ(finder.GetPath(), (std::vector<TPoint>{{0, 0}, {40, -60}, {100, 0}}));
+}
+
+// Way points as far apart as an int allows: the finder reads them held to
+// the position range, so the nearest point and the path are those of the
+// same way system with the held positions written in, whose distances and
+// lengths fit their types.
+TEST_F(WayFinderTest, FarApartWayPointsAreHeldToThePositionRange) {
+  constexpr int kLowest = std::numeric_limits<int>::min(), kHighest = std::numeric_limits<int>::max();
+  constexpr int kHeld = kPositionLimit;
+  struct TCase {
+    const char* what;
+    std::vector<TPoint> wayPoints;
+    std::vector<std::pair<int, int>> relations;  // way point indices, both ways
+    bool walledStart;  // a room round the start: only the way points in it are visible
+    TPoint start;
+    int target;
+    int closest;  // to the start
+    std::vector<TPoint> path;  // empty: no way
+  };
+  const std::vector<TCase> cases = {
+      {"opposite corners", {{kHighest, kHighest}, {kLowest, kLowest}}, {}, false, {-kHeld + 10, -kHeld + 10}, 1, 1,
+       {{-kHeld, -kHeld}}},
+      {"crossed corners", {{kLowest, kHighest}, {kHighest, kLowest}}, {}, false, {kHeld - 10, -kHeld + 10}, 1, 1,
+       {{kHeld, -kHeld}}},
+      {"detour through a far corner",
+       {{0, 0}, {kLowest, kLowest}, {50, 50}, {0, 100}},
+       {{0, 1}, {1, 3}, {0, 2}, {2, 3}},
+       true,
+       {2, 1},
+       3,
+       0,
+       {{0, 0}, {50, 50}, {0, 100}}},
+  };
+  const std::vector<TPoint> room{{-10, -10}, {10, -10}, {10, 10}, {-10, 10}};
+  for (const TCase& c : cases) {
+    for (bool writtenHeld : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (writtenHeld ? ", written held" : ", written as given"));
+      TObjectHandle ways = NewWaySystem(c.walledStart ? room : std::vector<TPoint>{});
+      std::vector<TObjectHandle> points;
+      for (const TPoint& position : c.wayPoints)
+        points.push_back(project.WayPoint(ways, writtenHeld ? ClampToPositionRange(position) : position));
+      for (const auto& [a, b] : c.relations) project.Relate(points[a], points[b]);
+      finder.SetWaySystem(ways);
+      EXPECT_TRUE(finder.GetClosestWayPoint(c.start) == points[c.closest]);
+      EXPECT_EQ(finder.FindPath(points[c.target], c.start, {-1, -1}), !c.path.empty());
+      EXPECT_EQ(finder.GetPath(), c.path);
+    }
+  }
+}
+
+TEST_F(WayFinderTest, ARouteLongerThanAnIntStillLosesToAShortOne) {
+  // Only the start's way point is visible. From it a chain of legs between
+  // opposite corners of the position range, tried first (its first point
+  // stands where the target does), sums to more than an int holds; the
+  // direct relation to the target is the shorter route.
+  constexpr int kHeld = kPositionLimit;
+  constexpr int kChainPoints = 800;  // legs of 2,828,427: past 2^31 after 760
+  TObjectHandle ways = NewWaySystem({{-10, -10}, {10, -10}, {10, 10}, {-10, 10}});
+  TObjectHandle start = project.WayPoint(ways, {0, 0});
+  TObjectHandle previous = start;
+  for (int i = 1; i <= kChainPoints; ++i) {
+    const int corner = i % 2 == 1 ? kHeld : -kHeld;
+    TObjectHandle next = project.WayPoint(ways, {corner, corner});
+    project.Relate(previous, next, true);
+    previous = next;
+  }
+  TObjectHandle target = project.WayPoint(ways, {kHeld, kHeld});
+  project.Relate(previous, target, true);
+  project.Relate(start, target, true);
+  finder.SetWaySystem(ways);
+  ASSERT_TRUE(finder.FindPath(target, {2, 1}, {-1, -1}));
+  EXPECT_EQ(finder.GetPath(), (std::vector<TPoint>{{0, 0}, {kHeld, kHeld}}));
 }
 
 TEST_F(WayFinderTest, CornerSearchWalksRoundAnInnerCorner) {

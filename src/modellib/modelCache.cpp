@@ -1,5 +1,5 @@
 // The model cache: loading and reading each model file once (a file that
-// fails is not tried again; one that failed only for now is), handing out
+// fails is not tried again; one that ran out of time is, once), handing out
 // and taking back its animations, unloading models nobody uses.
 #include "modellib/modelCache.h"
 
@@ -42,13 +42,19 @@ Model* TModelCache::FindModel(const std::string& modelFile) const {
 Model* TModelCache::LoadModel(const std::string& modelFile, const TObjectHandle& outfit) {
   if (Model* cached = FindModel(modelFile)) return cached;
   if (failed_.count(modelFile) != 0) return nullptr;  // logged when it failed
-  const bool warned = failingForNow_.count(modelFile) != 0;
+  const bool failedForNowBefore = failingForNow_.count(modelFile) != 0;
   auto model = std::make_unique<Model>();
-  if (!model->Load(modelFile, outfit, !warned)) {
+  if (!model->Load(modelFile, outfit, !failedForNowBefore)) {
+    failingForNow_.erase(modelFile);
     if (!model->LoadFailedForNow()) {
-      failingForNow_.erase(modelFile);
       failed_.insert(modelFile);
-    } else if (!warned) {
+    } else if (failedForNowBefore) {
+      // Every try may hold the game up for the importer's whole time limit:
+      // a file that runs out of time twice in a row is taken as too slow
+      // to import, whatever the machine was doing.
+      failed_.insert(modelFile);
+      LOG_WARN("Model \"%s\" ran out of time again: it is not tried again.", modelFile.c_str());
+    } else {
       failingForNow_.insert(modelFile);
       LOG_MSG("Model \"%s\" is tried again when it is next asked for.", modelFile.c_str());
     }

@@ -18,8 +18,9 @@
 // the model's own GL calls (errors other code left pending are cleared
 // before a load or a read and fail no model). A load that failed only for
 // now (the importer ran out of time on a busy machine) says nothing about
-// the file: it is tried again at the next request, and warned about once
-// until the model loads.
+// the file: it is tried again at the next request. Each try may hold the
+// game up for the importer's whole time limit, so a second time-out in a row
+// is remembered as a failure.
 //
 // A model that goes while some of its animations are still held (its read
 // failed, or it was unloaded) never frees them under their holders: they are
@@ -52,7 +53,7 @@ class TModelCache {
   bool IsCached(const std::string& modelFile) const;
   // The cached model of the file, else a newly loaded one (the outfit gives
   // its settings); null when loading fails, leaving no entry, and at once
-  // for a file that failed before (not for one that failed only for now).
+  // for a file that failed before (not for one that ran out of time once).
   Model* LoadModel(const std::string& modelFile, const TObjectHandle& outfit);
   // Hands a freshly loaded model the outfit's texture list.
   void SetTextureList(Model* model, const std::vector<std::filesystem::path>& textures);
@@ -77,7 +78,7 @@ class TModelCache {
 
   std::map<std::string, std::unique_ptr<Model>> models_;
   std::set<std::string> failed_;
-  // Files whose last load failed for now, warned about already.
+  // Files whose last load ran out of time, warned about already.
   std::set<std::string> failingForNow_;
   std::vector<std::unique_ptr<TModelAnimation>> detached_;
 };

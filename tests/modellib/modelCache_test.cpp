@@ -225,12 +225,10 @@ TEST_F(ModelCacheTest, AnImportThatRunsOutOfTimeIsTriedAgainAtTheNextRequest) {
   const std::string warning = "Error loading model \"" + Entry(eCube) + "\".";
   {
     const TImportTimeLimit noTime(0);  // every import times out
-    for (int request = 0; request < 3; ++request) {
-      EXPECT_EQ(cache_->LoadModel(Entry(eCube), outfit_), nullptr);
-      EXPECT_FALSE(cache_->IsCached(Entry(eCube)));
-    }
+    EXPECT_EQ(cache_->LoadModel(Entry(eCube), outfit_), nullptr);
+    EXPECT_FALSE(cache_->IsCached(Entry(eCube)));
   }
-  EXPECT_EQ(log.Count(LOG_WARNING, warning), 1u) << "warned once while it keeps failing";
+  EXPECT_EQ(log.Count(LOG_WARNING, warning), 1u);
   ASSERT_NE(cache_->LoadModel(Entry(eCube), outfit_), nullptr) << "tried again, now with time";
   EXPECT_TRUE(cache_->ReadModel(Entry(eCube)));
 
@@ -241,6 +239,21 @@ TEST_F(ModelCacheTest, AnImportThatRunsOutOfTimeIsTriedAgainAtTheNextRequest) {
     EXPECT_EQ(cache_->LoadModel(Entry(eCube), outfit_), nullptr);
   }
   EXPECT_EQ(log.Count(LOG_WARNING, warning), 2u);
+}
+
+// Each try may hold the game up for the importer's whole time limit: a file
+// that runs out of time twice in a row is not tried a third time.
+TEST_F(ModelCacheTest, AnImportThatRunsOutOfTimeTwiceInARowIsNotTriedAgain) {
+  TLogCapture log;
+  const std::string warning = "Error loading model \"" + Entry(eCube) + "\".";
+  {
+    const TImportTimeLimit noTime(0);
+    for (int request = 0; request < 2; ++request) EXPECT_EQ(cache_->LoadModel(Entry(eCube), outfit_), nullptr);
+  }
+  EXPECT_EQ(log.Count(LOG_WARNING, warning), 1u) << "the second time-out is no news of its own";
+  EXPECT_EQ(log.Count(LOG_WARNING, "Model \"" + Entry(eCube) + "\" ran out of time again: it is not tried again."), 1u);
+  EXPECT_EQ(cache_->LoadModel(Entry(eCube), outfit_), nullptr) << "remembered as failed, even with time now";
+  EXPECT_EQ(log.Count(LOG_WARNING, warning), 1u);
 }
 
 TEST_F(ModelCacheTest, GLErrorsLeftByOtherCodeDoNotFailAModel) {

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "mmedialib/openalHolds.h"
 #include "movieAvOffset.h"
 #include "movieTestSupport.h"
 #include "movieWaveOutput.h"
@@ -66,6 +67,29 @@ TEST_F(MovieSoundTest, LosingTheFocusMutesTheMovieWithinAFrame) {
   EXPECT_LT(wave_.TimeOf(static_cast<size_t>(lastLoud)) - handled, 0.040)
       << "one frame at 25 pictures a second after the movie handled the focus loss";
   EXPECT_EQ(signals_.muteValues, std::vector<int>{1});
+}
+
+// The audio thread is held once it queued a buffer, until the source has
+// played all it had and stopped: started again, it must go on after what
+// was heard.
+TEST_F(MovieSoundTest, ASoundThatRanDryRepeatsNothing) {
+  TMovieClip clip;
+  clip.frames = 0;
+  clip.audio.push_back({"", 440, 0, 1e9, 1.0});
+  ASSERT_TRUE(movie_.PlayCutScene(Request(Clip("dry.mkv", clip))));
+  // Well into the sound, so the hold takes a refill of a playing source.
+  const double start = TMovieWaveOutput::Now();
+  bool armed = false;
+  ASSERT_GT(PlayToEnd(10.0, [&](int) {
+              if (!armed && TMovieWaveOutput::Now() > start + 0.3) {
+                soundtest::HoldNextRefill(soundtest::TRefillHold::kOnceQueued);
+                armed = true;
+              }
+            }),
+            0);
+  ASSERT_TRUE(wave_.Finish());
+  EXPECT_TRUE(soundtest::RefillHoldTaken()) << "no refill was held";
+  EXPECT_NEAR(wave_.SoundingSeconds(), 1.0, 0.02);
 }
 
 TEST_F(MovieSoundTest, AudioTrackOfTheGamesLanguagePlays) {

@@ -1,18 +1,15 @@
 // A stream whose source runs dry: the source plays out every buffer it was
 // given and stops before anyone looks. Whoever starts it again must go on
 // with what follows, not start the queue over with buffers already heard.
-// OpenAL's unqueueing and queueing calls are wrapped here so that, when a
-// test asks, the streaming thread waits inside them until the source has
-// stopped: the moments a busy machine can pick, made at will. The stream
-// tests below take the streaming thread's place themselves and let the
-// source run dry between its steps.
-#include <AL/al.h>
-#include <dlfcn.h>
+// The engine tests hold the streaming thread inside OpenAL's unqueueing or
+// queueing call until the source has stopped (openalHolds.h); the stream
+// tests take the streaming thread's place themselves and let the source run
+// dry between its steps.
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <functional>
 
+#include "mmedialib/openalHolds.h"
 #include "mmedialib/soundFFMPEG.h"
 #include "mmedialib/soundFixtures.h"
 #include "mmedialib/soundStream.h"
@@ -21,54 +18,14 @@
 
 namespace {
 
-// Where the next refill waits for its source to stop.
-enum class THold { kNone, kWhileRefilling, kOnceQueued };
-
-// Set by a test, taken by the refill it holds.
-std::atomic<THold> holdNextRefill{THold::kNone};
-
-bool SourceIsPlaying(ALuint source) {
-  ALint state = AL_PLAYING;
-  alGetSourcei(source, AL_SOURCE_STATE, &state);
-  return state == AL_PLAYING;
-}
-
-void HoldIfArmed(THold at, ALuint source, ALsizei count) {
-  THold armed = at;
-  if (count != 1 || !holdNextRefill.compare_exchange_strong(armed, THold::kNone)) return;
-  // Not on the writer's clock: reading it takes the lock the writer mixes
-  // under, from inside the engine's streaming pass.
-  soundtest::WaitUntil([source] { return !SourceIsPlaying(source); });
-}
-
-}  // namespace
-
-// Every buffer the engine takes off a source passes through here; unless a
-// test armed the hold, straight on to OpenAL. A refill takes its buffer off
-// first, then decodes into it.
-extern "C" void alSourceUnqueueBuffers(ALuint source, ALsizei count, ALuint* buffers) {
-  using TUnqueue = void (*)(ALuint, ALsizei, ALuint*);
-  static const auto unqueue = reinterpret_cast<TUnqueue>(dlsym(RTLD_NEXT, "alSourceUnqueueBuffers"));
-  unqueue(source, count, buffers);
-  HoldIfArmed(THold::kWhileRefilling, source, count);
-}
-
-// The same for every buffer the engine puts on a source.
-extern "C" void alSourceQueueBuffers(ALuint source, ALsizei count, const ALuint* buffers) {
-  using TQueue = void (*)(ALuint, ALsizei, const ALuint*);
-  static const auto queue = reinterpret_cast<TQueue>(dlsym(RTLD_NEXT, "alSourceQueueBuffers"));
-  queue(source, count, buffers);
-  HoldIfArmed(THold::kOnceQueued, source, count);
-}
-
-namespace {
+using soundtest::TRefillHold;
 
 // Anything above this counts as sound: 40 dB below the test tone.
 constexpr double kSoundThreshold = soundtest::kToneAmplitude / 100;
 
 struct THoldCase {
   const char* name;
-  THold hold;
+  TRefillHold hold;
 };
 
 void PrintTo(const THoldCase& c, std::ostream* os) { *os << c.name; }
@@ -86,9 +43,9 @@ TEST_P(SoundStreamRefill, ASourceThatRanDryRepeatsNothing) {
   ASSERT_GE(id, 0);
   // The first refill, for the second buffer of sound, comes once the source
   // played its first one.
-  holdNextRefill = GetParam().hold;
+  soundtest::HoldNextRefill(GetParam().hold);
   EXPECT_TRUE(soundtest::WaitOnWriter([&] { return !engine->IsSoundPlaying(id); }, 5000)) << "it never ended";
-  EXPECT_EQ(holdNextRefill.load(), THold::kNone) << "no refill was held";
+  EXPECT_TRUE(soundtest::RefillHoldTaken()) << "no refill was held";
   engine.reset();
   soundtest::TRecording recording;
   ASSERT_TRUE(wave.Finish(recording));
@@ -97,8 +54,8 @@ TEST_P(SoundStreamRefill, ASourceThatRanDryRepeatsNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(HeldRefills, SoundStreamRefill,
-                         testing::Values(THoldCase{"WhileItDecodes", THold::kWhileRefilling},
-                                         THoldCase{"OnceItIsQueued", THold::kOnceQueued}),
+                         testing::Values(THoldCase{"WhileItDecodes", TRefillHold::kWhileRefilling},
+                                         THoldCase{"OnceItIsQueued", TRefillHold::kOnceQueued}),
                          [](const testing::TestParamInfo<THoldCase>& info) { return info.param.name; });
 
 // One pass of the streaming thread over the stream.

@@ -112,8 +112,11 @@ void TMovieAudioOutput::Run() {
     } else {
       Feed(source, free);
       alGetSourcei(source, AL_SOURCE_STATE, &state);
-      // A source that ran dry (the decoder fell behind) starts again.
+      // A source that ran dry (the decoder fell behind) starts again,
+      // without what it played.
+      if (state == AL_STOPPED) DropHeard(source, free);
       if (state != AL_PLAYING && !queued_.empty()) alSourcePlay(source);
+      unheard_ = 0;
       UpdateClock(source);
       if (queued_.empty() && decoder_.Finished()) break;
     }
@@ -140,8 +143,24 @@ void TMovieAudioOutput::Feed(ALuint source, std::deque<ALuint>& free) {
     const ALuint buffer = free.front();
     free.pop_front();
     alBufferData(buffer, format, block, bytes, TMovieAudioDecoder::kSampleRate);
+    // A source that stopped before this buffer went on will not have played
+    // it when it is started again.
+    ALint state = AL_STOPPED;
+    alGetSourcei(source, AL_SOURCE_STATE, &state);
+    if (state == AL_STOPPED) ++unheard_;
     alSourceQueueBuffers(source, 1, &buffer);
     queued_.push_back({buffer, bytes, firstPts});
+  }
+}
+
+void TMovieAudioOutput::DropHeard(ALuint source, std::deque<ALuint>& free) {
+  // It played all it held when it stopped, whenever that was; starting it
+  // with that would play it again.
+  for (int heard = static_cast<int>(queued_.size()) - unheard_; heard > 0; --heard) {
+    ALuint buffer = 0;
+    alSourceUnqueueBuffers(source, 1, &buffer);
+    queued_.pop_front();
+    free.push_back(buffer);
   }
 }
 

@@ -48,12 +48,17 @@ class TMovieAudioOutput {
   bool Muted() const;
   // Unqueues what OpenAL has played and refills free buffers.
   void Feed(unsigned int source, std::deque<unsigned int>& free);
+  // Unqueues from a source that ran dry what it played before it stopped.
+  void DropHeard(unsigned int source, std::deque<unsigned int>& free);
   void UpdateClock(unsigned int source);
 
   TMovieAudioDecoder& decoder_;
   TMovieClock& clock_;
   TMovieAudioControls controls_;
   std::deque<TQueued> queued_;
+  // Buffers at the back of the queue that were queued while the source
+  // stood stopped: not heard yet.
+  int unheard_ = 0;
   TLatencyQuery latencyQuery_ = nullptr;
   std::atomic<bool> finished_{false};
   std::atomic<bool> audible_{true};

@@ -95,9 +95,18 @@ bool Stream::stream(unsigned int buffer) {
 bool Stream::Play() {
   if (state_ != kStreamPlaying) return true;
   if (!source_) return false;
-  if (IsSourcePlaying()) return true;
+  ALint state = AL_STOPPED;
+  alGetSourcei(source_, AL_SOURCE_STATE, &state);
+  if (state == AL_PLAYING) return true;
   ALint queued = 0;
   alGetSourcei(source_, AL_BUFFERS_QUEUED, &queued);
+  // A source that ran dry played all it had been given before it stopped,
+  // whoever looked at it last: only what was queued since then is new.
+  // Starting it with the rest would play those buffers again.
+  if (state == AL_STOPPED && queued > unheard_) {
+    Refill(queued - unheard_);
+    alGetSourcei(source_, AL_BUFFERS_QUEUED, &queued);
+  }
   if (queued == 0) {
     for (ALuint buffer : buffers_) {
       if (!stream(buffer)) break;
@@ -107,6 +116,7 @@ bool Stream::Play() {
     if (queued == 0) return false;
   }
   alSourcePlay(source_);
+  unheard_ = 0;
   return true;
 }
 
@@ -134,15 +144,11 @@ bool Stream::Update() {
     state_ = kStreamStopped;
     return false;
   }
-  ALint processed = 0, queued = 0;
+  ALint processed = 0;
   alGetSourcei(source_, AL_BUFFERS_PROCESSED, &processed);
-  alGetSourcei(source_, AL_BUFFERS_QUEUED, &queued);
   if (processed > kMaxProcessedBuffers) return false;
+  // A source that ran dry meanwhile is started again by Play.
   Refill(processed);
-  // The source can play out the buffers it still had while the others were
-  // being refilled (this thread came late) and stop: those were heard, and
-  // a restart would begin the queue with them again.
-  if (IsSourceStopped()) Refill(queued - processed);
   return true;
 }
 
@@ -150,7 +156,12 @@ void Stream::Refill(int count) {
   for (; count > 0; --count) {
     ALuint buffer = 0;
     alSourceUnqueueBuffers(source_, 1, &buffer);
-    if (stream(buffer)) alSourceQueueBuffers(source_, 1, &buffer);
+    if (!stream(buffer)) continue;
+    // Looked at just before the buffer goes on: a source stopped by then
+    // does not play it until it is started again. One still playing is
+    // taken to play it, as it does unless it runs dry in between.
+    if (IsSourceStopped()) ++unheard_;
+    alSourceQueueBuffers(source_, 1, &buffer);
   }
 }
 
@@ -186,7 +197,10 @@ void Stream::UnqueueAll() {
   alGetSourcei(source_, AL_SOURCE_STATE, &state);
   // Detaching every buffer at once works on a stopped source, whatever the
   // count; a playing or paused source keeps its queue.
-  if (queued > 0 && (state == AL_STOPPED || state == AL_INITIAL)) alSourcei(source_, AL_BUFFER, 0);
+  if (queued > 0 && (state == AL_STOPPED || state == AL_INITIAL)) {
+    alSourcei(source_, AL_BUFFER, 0);
+    unheard_ = 0;
+  }
 }
 
 int Stream::GetPosition() const { return decoder_ ? ClampToInt(decoder_->GetPositionMs()) : 0; }

@@ -38,7 +38,8 @@ class Stream {
   // (with loop: only when the data yields nothing right after a rewind).
   bool stream(unsigned int buffer);
   // Makes a stream in the playing state sound: fills and queues the buffers
-  // when none are queued, and starts the source.
+  // when none are queued, and starts the source (one that ran dry first
+  // gives up the buffers it played, refilled behind the rest).
   bool Play();
   // Playing state from here on; a stream that had ended starts over.
   void Start();
@@ -84,6 +85,9 @@ class Stream {
   unsigned int buffers_[2] = {0, 0};
   unsigned int source_ = 0;
   int alFormat_ = 0;
+  // Buffers at the back of the queue that were queued while the source
+  // stood stopped: not heard yet. Every other buffer of a stopped source was.
+  int unheard_ = 0;
   std::vector<uint8_t> block_;
 };
 

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "mmedialib/openalHolds.h"
 #include "movieAvOffset.h"
 #include "movieTestSupport.h"
 #include "movieWaveOutput.h"
@@ -38,6 +39,14 @@ TEST_F(MovieSoundTest, LosingTheFocusMutesTheMovieWithinAFrame) {
   clip.frames = 38;
   clip.audio.push_back({"", 440, 0, 1e9, 1.5});
   ASSERT_TRUE(movie_.PlayCutScene(Request(Clip("focus.mkv", clip))));
+  // The host hears of the event once the movie has handled it: from there
+  // on the muting is the movie's own doing, however late a busy machine
+  // let the main thread come to the event.
+  double handled = 0;
+  movie_.SetHostEventHandler([&](const SDL_Event& event) {
+    if (handled == 0 && event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
+      handled = TMovieWaveOutput::Now();
+  });
   double lost = 0;
   ASSERT_GT(PlayToEnd(10.0, [&](int) {
               if (lost == 0 && recorder_.LastFrame() >= 15) {
@@ -48,14 +57,39 @@ TEST_F(MovieSoundTest, LosingTheFocusMutesTheMovieWithinAFrame) {
             0);
   ASSERT_TRUE(wave_.Finish());
   ASSERT_GT(lost, 0);
+  ASSERT_GE(handled, lost) << "the focus loss never reached the host";
   const size_t lostAt = static_cast<size_t>(lost * wave_.rate);
   ASSERT_LT(lostAt, wave_.left.size());
   const long loudBefore = wave_.LastLoud(lostAt, kLoud);
   ASSERT_GE(loudBefore, 0);
   EXPECT_GT(wave_.TimeOf(static_cast<size_t>(loudBefore)), lost - 0.1) << "the tone played until the focus went";
   const long lastLoud = wave_.LastLoud(wave_.left.size(), kLoud);
-  EXPECT_LT(wave_.TimeOf(static_cast<size_t>(lastLoud)) - lost, 0.040) << "one frame at 25 pictures a second";
+  EXPECT_LT(wave_.TimeOf(static_cast<size_t>(lastLoud)) - handled, 0.040)
+      << "one frame at 25 pictures a second after the movie handled the focus loss";
   EXPECT_EQ(signals_.muteValues, std::vector<int>{1});
+}
+
+// The audio thread is held once it queued a buffer, until the source has
+// played all it had and stopped: started again, it must go on after what
+// was heard.
+TEST_F(MovieSoundTest, ASoundThatRanDryRepeatsNothing) {
+  TMovieClip clip;
+  clip.frames = 0;
+  clip.audio.push_back({"", 440, 0, 1e9, 1.0});
+  ASSERT_TRUE(movie_.PlayCutScene(Request(Clip("dry.mkv", clip))));
+  // Well into the sound, so the hold takes a refill of a playing source.
+  const double start = TMovieWaveOutput::Now();
+  bool armed = false;
+  ASSERT_GT(PlayToEnd(10.0, [&](int) {
+              if (!armed && TMovieWaveOutput::Now() > start + 0.3) {
+                soundtest::HoldNextRefill(soundtest::TRefillHold::kOnceQueued);
+                armed = true;
+              }
+            }),
+            0);
+  ASSERT_TRUE(wave_.Finish());
+  EXPECT_TRUE(soundtest::RefillHoldTaken()) << "no refill was held";
+  EXPECT_NEAR(wave_.SoundingSeconds(), 1.0, 0.02);
 }
 
 TEST_F(MovieSoundTest, AudioTrackOfTheGamesLanguagePlays) {

@@ -29,8 +29,14 @@ long TMovieWaveOutput::LastLoud(size_t to, int level) const {
   return -1;
 }
 
+namespace {
+// Anything 40 dB below full scale is silence.
+constexpr double kSilence = 0.01;
+}  // namespace
+
 double TMovieWaveOutput::Frequency(size_t from, size_t to) const {
-  // Anything 40 dB below full scale is silence.
   return recording_.SoundingFrequency(0, 1000.0 * static_cast<double>(from) / rate,
-                                      1000.0 * static_cast<double>(to) / rate, 0.01);
+                                      1000.0 * static_cast<double>(to) / rate, kSilence);
 }
+
+double TMovieWaveOutput::SoundingSeconds() const { return recording_.SoundingMs(kSilence) / 1000.0; }

@@ -32,6 +32,8 @@ class TMovieWaveOutput {
   // Frequency from zero crossings of the samples [from, to), leaving out
   // silent pauses (see TRecording).
   double Frequency(size_t from, size_t to) const;
+  // How much of the recording sounds, in seconds (see TRecording).
+  double SoundingSeconds() const;
 
  private:
   soundtest::TWaveOutput output_;

@@ -6,8 +6,9 @@
 // it too, so a busy machine does not shift one against the other: a change
 // is stamped before and after the call that makes it, and what is heard is
 // checked on the safe side of the stamps. A writer that fell behind catches
-// up in a burst that can empty the engine's buffers: the silent pause that
-// leaves is no fault of the engine, and the levels are measured around it.
+// up in a burst that can empty the engine's buffers, each source's at its
+// own moment: the silent pause, or the gap in one sound, that leaves is no
+// fault of the engine, and the levels are measured around it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -229,18 +230,50 @@ TEST_F(SoundOutputTest, CrossFadeCrossesAtItsMiddle) {
   Record(300ms);
   const soundtest::TRecording recording = Finish();
 
-  auto amplitude = [&](double frequency, double from, double to) {
-    return recording.SoundingToneAmplitude(0, frequency, from, to, kSoundThreshold);
+  // Each music's level in 20 ms windows every 2 ms. The old music only falls
+  // and the new one only rises, while a pause, or a gap in one of them (each
+  // source runs dry on its own), only takes sound away: a window that shows
+  // less of the old music than a later one, or less of the new one than an
+  // earlier one, lies in such a gap and tells nothing of where they cross.
+  // Nor does one that holds the edge of a gap, where a source stopped or
+  // started in mid-wave and its broken tone spills into the other's.
+  constexpr double kStepMs = 2;
+  struct TWindow {
+    double centre, older, newer;
+    bool clear;
   };
-  double crossingMs = -1;
-  for (double t = start.before - 100; t < start.after + 1100; t += 2) {
-    // A silent stretch (a pause) has no louder tone.
-    const double newer = amplitude(660, t, t + 20), older = amplitude(440, t, t + 20);
-    if (newer > 0 && newer >= older) {
-      crossingMs = t + 10;
+  const std::vector<double> breaks = recording.Breaks(0, 0.02);
+  std::vector<TWindow> windows;
+  for (double t = start.before - 90; t < start.after + 1110; t += kStepMs) {
+    const auto next = std::lower_bound(breaks.begin(), breaks.end(), t - 10);
+    const bool whole = next == breaks.end() || *next > t + 10;
+    windows.push_back({t, recording.ToneAmplitudeAround(0, 440, t), recording.ToneAmplitudeAround(0, 660, t), whole});
+  }
+  double loudestNewer = 0, loudestOlder = 0;
+  for (TWindow& window : windows) {
+    if (!window.clear) continue;
+    window.clear = window.newer >= loudestNewer - kSoundThreshold;
+    loudestNewer = std::max(loudestNewer, window.newer);
+  }
+  for (auto window = windows.rbegin(); window != windows.rend(); ++window) {
+    if (!window->clear) continue;
+    window->clear = window->older >= loudestOlder - kSoundThreshold;
+    loudestOlder = std::max(loudestOlder, window->older);
+  }
+  // The first window with the new music the louder, and the last before it
+  // with the old one the louder: neighbours, unless a gap hides where in
+  // between the two crossed.
+  double olderHeard = -1, newerHeard = -1;
+  for (const TWindow& window : windows) {
+    if (!window.clear) continue;
+    if (window.newer >= window.older) {
+      newerHeard = window.centre;
       break;
     }
+    olderHeard = window.centre;
   }
+  ASSERT_GE(newerHeard, 0) << "the new music never got the louder";
+  ASSERT_GE(olderHeard, 0) << "the old music was never the louder";
   // Halfway: not before an update that may have been 500 ms into the fade,
   // and heard once an update surely was (give or take the 20 ms measure).
   double earliest = -1, latest = -1;
@@ -249,10 +282,10 @@ TEST_F(SoundOutputTest, CrossFadeCrossesAtItsMiddle) {
     if (latest < 0 && EarliestFadeTime(start, update) >= 500) latest = update.after + kHeardWithinMs;
   }
   ASSERT_GE(latest, 0) << "the fade never got halfway";
-  EXPECT_GE(crossingMs, earliest - 10);
-  EXPECT_LE(crossingMs, latest + 10);
+  EXPECT_GE(newerHeard, earliest - 10);
+  EXPECT_LE(olderHeard + kStepMs, latest + 10);
   const double over = updates.back().after + kHeardWithinMs;
-  EXPECT_NEAR(amplitude(660, over, over + 150), soundtest::kToneAmplitude, 0.03);
+  EXPECT_NEAR(recording.SteadyToneAmplitude(0, 660, over, over + 150), soundtest::kToneAmplitude, 0.03);
   EXPECT_LT(recording.ToneAmplitude(0, 440, over, over + 150), 0.01);
 }
 
@@ -288,8 +321,7 @@ TEST_F(SoundOutputTest, GlobalVolumeFiftyIsSixDecibelsDownAlsoAfterANewSound) {
   double startMs = 0, endMs = 0;
   ASSERT_TRUE(recording.FindSound(kSoundThreshold, startMs, endMs));
   auto decibels = [&](double frequency, double from, double to) {
-    return soundtest::ToDecibels(recording.SoundingToneAmplitude(0, frequency, from, to, kSoundThreshold) /
-                                 soundtest::kToneAmplitude);
+    return soundtest::ToDecibels(recording.SteadyToneAmplitude(0, frequency, from, to) / soundtest::kToneAmplitude);
   };
   EXPECT_NEAR(decibels(440, startMs + 100, secondStart.before - 20), -6.02, 0.5);
   // The new sound leaves the listener at the global volume: both at -6 dB,

@@ -90,6 +90,17 @@ double TRecording::LargestStep(int channel, double fromMs, double toMs) const {
   return largest;
 }
 
+std::vector<double> TRecording::Breaks(int channel, double bend) const {
+  std::vector<double> breaks;
+  const size_t frames = channels > 0 ? samples.size() / channels : 0;
+  for (size_t i = 1; i + 1 < frames; ++i) {
+    const double before = samples[(i - 1) * channels + channel], at = samples[i * channels + channel],
+                 after = samples[(i + 1) * channels + channel];
+    if (std::fabs(after - 2.0 * at + before) > bend) breaks.push_back(1000.0 * static_cast<double>(i) / sampleRate);
+  }
+  return breaks;
+}
+
 int TRecording::StretchFrames() const { return std::max(1, sampleRate / 1000); }
 
 std::vector<bool> TRecording::SoundingStretches(double threshold) const {
@@ -133,18 +144,34 @@ double TRecording::SoundingRms(int channel, double fromMs, double toMs, double t
   return count ? std::sqrt(sum / static_cast<double>(count)) : 0.0;
 }
 
-double TRecording::SoundingToneAmplitude(int channel, double frequency, double fromMs, double toMs,
-                                         double threshold) const {
+double TRecording::ToneAmplitudeAround(int channel, double frequency, double centreMs) const {
+  constexpr double kWindowMs = 20;
+  const auto frames = static_cast<int64_t>(samples.size() / channels);
+  const auto from = static_cast<int64_t>((centreMs - kWindowMs / 2) * sampleRate / 1000.0);
+  const auto count = static_cast<int64_t>(kWindowMs * sampleRate / 1000.0);
+  if (from < 0 || from + count > frames) return 0.0;
   const double omega = 2.0 * std::numbers::pi * frequency / sampleRate;
-  double re = 0.0, im = 0.0;
-  int64_t joined = 0;
-  ForEachSoundingFrame(fromMs, toMs, threshold, [&](int64_t i) {
-    const double value = samples[static_cast<size_t>(i * channels + channel)];
-    re += value * std::cos(omega * static_cast<double>(joined));
-    im -= value * std::sin(omega * static_cast<double>(joined));
-    ++joined;
-  });
-  return joined ? 2.0 * std::hypot(re, im) / static_cast<double>(joined) : 0.0;
+  double re = 0.0, im = 0.0, weights = 0.0;
+  for (int64_t i = 0; i < count; ++i) {
+    const double weight = 0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * (static_cast<double>(i) + 0.5) / count);
+    const double value = weight * samples[static_cast<size_t>((from + i) * channels + channel)];
+    re += value * std::cos(omega * static_cast<double>(i));
+    im -= value * std::sin(omega * static_cast<double>(i));
+    weights += weight;
+  }
+  return 2.0 * std::hypot(re, im) / weights;
+}
+
+double TRecording::SteadyToneAmplitude(int channel, double frequency, double fromMs, double toMs) const {
+  std::vector<double> windows;
+  for (double centre = fromMs + 10; centre <= toMs - 10; centre += 5)
+    windows.push_back(ToneAmplitudeAround(channel, frequency, centre));
+  if (windows.empty()) return 0.0;
+  const double loudest = *std::max_element(windows.begin(), windows.end());
+  std::erase_if(windows, [loudest](double amplitude) { return amplitude < loudest / 2; });
+  const auto middle = windows.begin() + static_cast<std::ptrdiff_t>(windows.size() / 2);
+  std::nth_element(windows.begin(), middle, windows.end());
+  return *middle;
 }
 
 double TRecording::SoundingFrequency(int channel, double fromMs, double toMs, double threshold) const {

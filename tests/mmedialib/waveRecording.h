@@ -25,20 +25,34 @@ struct TRecording {
   double Rms(int channel, double fromMs, double toMs) const;
   // Amplitude of one frequency in one channel between two times (Goertzel).
   double ToneAmplitude(int channel, double frequency, double fromMs, double toMs) const;
+  // The same in the 20 ms around a time, weighted (Hann) so that a tone
+  // 220 Hz away adds less than 0.5 % of its own.
+  double ToneAmplitudeAround(int channel, double frequency, double centreMs) const;
   // The first and last time any channel's magnitude reaches threshold;
   // false when none does.
   bool FindSound(double threshold, double& startMs, double& endMs) const;
   // The largest step between neighbouring samples of a channel.
   double LargestStep(int channel, double fromMs, double toMs) const;
+  // The times where a channel's waveform breaks: it bends between three
+  // samples by more than bend. A tone bends by (2 pi f / rate)^2 of its
+  // amplitude at most (under 0.01 for 660 Hz at 44100 Hz); a source that
+  // stops or starts in mid-wave leaves a step.
+  std::vector<double> Breaks(int channel, double bend) const;
 
   // Measures that leave out silent pauses. On a busy machine the writer can
   // fall behind and then catch up in a burst, faster than the engine
   // refills its buffers, which puts a pause into the sound that no fault of
   // the player made. Only the 1 ms stretches where a channel reaches
-  // threshold count; a tone is measured across them as if they joined.
+  // threshold count.
   double SoundingMs(double threshold) const;
   double SoundingRms(int channel, double fromMs, double toMs, double threshold) const;
-  double SoundingToneAmplitude(int channel, double frequency, double fromMs, double toMs, double threshold) const;
+  // The amplitude of a steady tone where its source sounds: the median of
+  // the 20 ms windows between the times (every 5 ms) that show at least half
+  // of the loudest one. Each source runs dry on its own in such a burst: its
+  // tone stops while others go on, which is no pause, and goes on later out
+  // of phase with what came before. The few windows such a gap touches read
+  // low (the other tone's a little high, where a source stopped in mid-wave).
+  double SteadyToneAmplitude(int channel, double frequency, double fromMs, double toMs) const;
   // Frequency of a tone from its zero crossings.
   double SoundingFrequency(int channel, double fromMs, double toMs, double threshold) const;
   // The silent pauses between the first and the last sound: where each

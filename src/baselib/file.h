@@ -49,8 +49,6 @@ class TFile {
   // reason) the temporary file is removed and the target stays as it was.
   // The file is closed either way.
   bool Commit();
-  // The file that Commit replaces; empty unless opened by OpenReplacing.
-  const std::filesystem::path& GetReplaceTarget() const { return replaceTarget_; }
   // Closes; a replacement that was not committed is given up, its temporary
   // file removed (a write that failed on the way is logged then).
   void Close();

@@ -136,7 +136,6 @@ TEST_F(FileTest, AReplacingWriteTakesTheTargetsPlaceOnlyOnCommit) {
     SCOPED_TRACE(commit ? "committed" : "closed");
     TFile out;
     ASSERT_TRUE(out.OpenReplacing(target, "save.dat", ".tmp", 0666));
-    EXPECT_EQ(out.GetReplaceTarget(), target);
     EXPECT_EQ(out.GetPath(), dir / "save.dat-1.tmp");
     EXPECT_EQ(out.Write("new", 3), 3);
     EXPECT_EQ(ReadBytes(target), (std::vector<uint8_t>{'o', 'l', 'd'}));

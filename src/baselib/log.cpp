@@ -9,10 +9,12 @@
 #include <mutex>
 
 #include "platform/fileTruncate.h"
+#include "platform/logWithoutWaiting.h"
 
 namespace {
 
 struct LogState {
+  LogState() { platform::FollowLogDescriptor(target->Descriptor()); }
   std::mutex mutex;
   std::unique_ptr<TLogTarget> target = std::make_unique<TLogStderrTarget>();
   std::function<void(const std::string&)> fatalHandler;
@@ -25,6 +27,8 @@ LogState& State() {
 
 // Everything is written until the shell sets a filter ("ll" / "LogLevel").
 std::atomic<int> g_maxLevel{10000};
+
+thread_local bool t_neverWait = false;
 
 }  // namespace
 
@@ -62,6 +66,9 @@ std::unique_ptr<TLogFileTarget> TLogFileTarget::Open(const std::string& path) {
   return std::unique_ptr<TLogFileTarget>(new TLogFileTarget(file, path));
 }
 
+TLogFileTarget::TLogFileTarget(std::FILE* file, std::string path)
+    : file_(file), descriptor_(fileno(file)), path_(std::move(path)) {}
+
 TLogFileTarget::~TLogFileTarget() { std::fclose(file_); }
 
 void TLogFileTarget::Write(const TLogRecord& record) {
@@ -79,6 +86,8 @@ bool TLogFileTarget::Truncate() { return TruncateOpenFile(file_); }
 
 void TLogStderrTarget::Write(const TLogRecord& record) { WriteLogLine(stderr, record); }
 
+int TLogStderrTarget::Descriptor() const { return fileno(stderr); }
+
 namespace Log {
 
 std::unique_ptr<TLogTarget> SetTarget(std::unique_ptr<TLogTarget> target) {
@@ -86,13 +95,18 @@ std::unique_ptr<TLogTarget> SetTarget(std::unique_ptr<TLogTarget> target) {
   std::lock_guard lock(State().mutex);
   State().target->Flush();
   std::swap(State().target, target);
+  platform::FollowLogDescriptor(State().target->Descriptor());
   return target;
 }
 
 void SetMaxLevel(int level) { g_maxLevel.store(level, std::memory_order_relaxed); }
 int GetMaxLevel() { return g_maxLevel.load(std::memory_order_relaxed); }
 
+void NeverWaitOnThisThread() { t_neverWait = true; }
+
 void Flush() {
+  // Such a thread's records went to the file at once: nothing waits.
+  if (t_neverWait) return;
   std::lock_guard lock(State().mutex);
   State().target->Flush();
 }
@@ -130,6 +144,12 @@ void WriteV(int level, const char* file, int line, const char* function, const c
   if (size > 0) {
     record.text.resize(static_cast<size_t>(size));
     std::vsnprintf(record.text.data(), record.text.size() + 1, format, args);
+  }
+
+  if (t_neverWait) {
+    platform::WriteToLogWithoutWaiting(FormatLogLine(record) + "\n");
+    if (level == LOG_FATAL) std::abort();
+    return;
   }
 
   std::function<void(const std::string&)> fatal;

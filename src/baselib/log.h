@@ -39,6 +39,8 @@ class TLogTarget {
   virtual std::string FilePath() const { return {}; }
   // Empties that file, keeping it open; false without a file or on failure.
   virtual bool Truncate() { return false; }
+  // The descriptor the records are written through; -1 when there is none.
+  virtual int Descriptor() const { return -1; }
 };
 
 // The line written for a record: time stamp, "Error: "/"Warning: " prefix, text.
@@ -56,11 +58,13 @@ class TLogFileTarget : public TLogTarget {
   // Cuts the file to nothing through the handle it is written through;
   // the next record is the file's first line.
   bool Truncate() override;
+  int Descriptor() const override { return descriptor_; }
   const std::string& Path() const { return path_; }
 
  private:
-  TLogFileTarget(std::FILE* file, std::string path) : file_(file), path_(std::move(path)) {}
+  TLogFileTarget(std::FILE* file, std::string path);
   std::FILE* file_;
+  int descriptor_;
   std::string path_;
 };
 
@@ -68,6 +72,7 @@ class TLogFileTarget : public TLogTarget {
 class TLogStderrTarget : public TLogTarget {
  public:
   void Write(const TLogRecord& record) override;
+  int Descriptor() const override;
 };
 
 namespace Log {
@@ -77,6 +82,13 @@ std::unique_ptr<TLogTarget> SetTarget(std::unique_ptr<TLogTarget> target);
 void SetMaxLevel(int level);
 int GetMaxLevel();
 void Flush();
+// From now on the calling thread never waits for the log: each of its
+// records is written at once, as far as the target's file takes bytes now,
+// and dropped otherwise; Flush does nothing on it. For the last steps of a
+// run, which must not wait on a main thread that may be stuck holding the
+// log (in a write to a pipe whose reader stopped reading). Records of such
+// a thread reach only a target with a descriptor.
+void NeverWaitOnThisThread();
 // The active target's file ("" when records go to standard error), and its
 // emptying (the debug console's CLEAR LOG); both under the log's lock, so no
 // record is half-written around them.

@@ -1,10 +1,11 @@
-// The guard's thread: wait for a request, then for the grace period, a
-// second request or Stop, whichever comes first.
+// The guard's thread: wait for a request or the shutdown, then for the
+// grace period, a further request or Stop, whichever comes first.
 #include "platform/terminationGuard.h"
 
 #include <unistd.h>
 
 #include <algorithm>
+#include <optional>
 
 #include "platform/terminationSignals.h"
 
@@ -25,6 +26,14 @@ TTerminationGuard::TTerminationGuard(std::chrono::milliseconds grace, TLastSteps
 
 TTerminationGuard::~TTerminationGuard() { Stop(); }
 
+void TTerminationGuard::BeginShutdown() {
+  // The requests made so far are answered by this shutdown; the thread may
+  // see the flag only after later ones.
+  requestsBeforeShutdown_ = TerminationRequestCount();
+  shutdownBegun_ = true;
+  WakeTerminationWaiter();
+}
+
 void TTerminationGuard::Stop() {
   int watching = kWatching;
   state_.compare_exchange_strong(watching, kStopped);
@@ -36,14 +45,34 @@ void TTerminationGuard::Stop() {
 }
 
 void TTerminationGuard::Watch() {
-  while (!IsStopped() && TerminationRequestCount() == 0) WaitForTerminationNews(std::nullopt);
-  const auto deadline = std::chrono::steady_clock::now() + grace_;
-  while (!IsStopped() && TerminationRequestCount() < 2 && std::chrono::steady_clock::now() < deadline)
-    WaitForTerminationNews(deadline);
+  std::optional<std::chrono::steady_clock::time_point> deadline;
+  bool inShutdown = false;
+  // The requests the grace under way was given for; one more ends at once.
+  int answered = 0;
+  std::optional<TReason> reason;
+  while (!IsStopped() && !reason) {
+    const int requests = TerminationRequestCount();
+    const auto now = std::chrono::steady_clock::now();
+    if (!inShutdown && shutdownBegun_.load()) {
+      // The main loop came back: the shutdown gets a grace of its own.
+      inShutdown = true;
+      deadline = now + grace_;
+      answered = requestsBeforeShutdown_.load();
+    } else if (!deadline && requests > 0) {
+      deadline = now + grace_;
+      answered = 1;
+    }
+    if (deadline && requests > answered)
+      reason = TReason::kAskedAgain;
+    else if (deadline && now >= *deadline)
+      reason = inShutdown ? TReason::kShutdownStuck : TReason::kGraceOver;
+    else
+      WaitForTerminationNews(deadline);
+  }
   int watching = kWatching;
-  if (!state_.compare_exchange_strong(watching, kEnding)) return;
-  lastSteps_(TerminationRequestCount() < 2 ? TReason::kGraceOver : TReason::kAskedAgain);
-  _exit(0);
+  if (!reason || !state_.compare_exchange_strong(watching, kEnding)) return;
+  lastSteps_(*reason);
+  _exit(ForcedExitStatus());
 }
 
 }  // namespace platform

@@ -1,15 +1,18 @@
 // Makes sure that the user's request to end always ends the run. The main
 // loop ends the run when it sees the request, but it only sees it when it
 // gets control back: a script stuck in C code (a backtracking pattern, a
-// long sleep) or one that removed its stop hook never gives it back. Once a
-// request is made, a thread of the guard gives the main thread a grace
-// period; when that passes, or at a second request, it runs the caller's
-// last steps (on its own thread, while the main thread may be anywhere) and
-// ends the process with exit status 0 at once: static destructors running
-// beside a stuck main thread would not be safe.
+// long sleep) or one that removed its stop hook never gives it back, and the
+// orderly shutdown after the loop runs game code too (script finalizers).
+// Once a request is made, a thread of the guard gives the main thread a
+// grace period; when the shutdown begins, it gets a grace period of its own.
+// When the grace passes, or at a further request, the guard runs the
+// caller's last steps (on its own thread, while the main thread may be
+// anywhere: they must wait on nothing it may hold) and ends the process at
+// once with the forced exit status (terminationSignals.h): static
+// destructors running beside a stuck main thread would not be safe.
 //
-// One guard at a time; Stop (or the destructor) before the orderly shutdown
-// takes down what the last steps read. Requires InstallTerminationHandler.
+// The guard covers the run up to the process's end: Stop it last. One guard
+// at a time. Requires InstallTerminationHandler.
 #pragma once
 
 #include <atomic>
@@ -21,7 +24,11 @@ namespace platform {
 
 class TTerminationGuard {
  public:
-  enum class TReason { kGraceOver, kAskedAgain };
+  enum class TReason {
+    kGraceOver,      // the main loop did not come back after a request
+    kAskedAgain,     // a further request came while the guard waited
+    kShutdownStuck,  // the shutdown did not end within its grace
+  };
   using TLastSteps = std::function<void(TReason reason)>;
 
   TTerminationGuard(std::chrono::milliseconds grace, TLastSteps lastSteps);
@@ -29,6 +36,11 @@ class TTerminationGuard {
   TTerminationGuard(const TTerminationGuard&) = delete;
   TTerminationGuard& operator=(const TTerminationGuard&) = delete;
 
+  // The orderly shutdown begins: it has the grace period from now on,
+  // whether or not the user asked to end (a run ended from the game or by
+  // the window's close is ending too), and a request made while it runs
+  // ends the process at once.
+  void BeginShutdown();
   // From here on the guard never ends the process. When it has already
   // begun to, this waits for the process to end.
   void Stop();
@@ -41,6 +53,8 @@ class TTerminationGuard {
   std::chrono::milliseconds grace_;
   TLastSteps lastSteps_;
   std::atomic<int> state_{kWatching};
+  std::atomic<int> requestsBeforeShutdown_{0};
+  std::atomic<bool> shutdownBegun_{false};
   std::thread thread_;
 };
 

@@ -6,6 +6,7 @@
 #include <semaphore.h>
 #include <signal.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
@@ -20,6 +21,10 @@ namespace {
 static_assert(std::atomic<int>::is_always_lock_free);
 std::atomic<int> theSignals{0};
 std::atomic<int> theWindowClose{0};
+std::atomic<int> theForcedExitStatus{0};
+
+// The request that ends the process from the handler.
+constexpr int kRequestsThatEndAtOnce = 3;
 
 sem_t theNews;
 std::once_flag theNewsMade;
@@ -30,7 +35,8 @@ void MakeNews() {
 
 void OnTerminationSignal(int) {
   const int savedErrno = errno;
-  theSignals.fetch_add(1, std::memory_order_relaxed);
+  const int requests = theSignals.fetch_add(1, std::memory_order_relaxed) + 1 + theWindowClose.load();
+  if (requests >= kRequestsThatEndAtOnce) _exit(theForcedExitStatus.load());
   sem_post(&theNews);
   errno = savedErrno;
 }
@@ -47,6 +53,15 @@ bool InstallTerminationHandler() {
   action.sa_flags = SA_RESTART;
   return sigaction(SIGTERM, &action, nullptr) == 0 && sigaction(SIGINT, &action, nullptr) == 0;
 }
+
+void UninstallTerminationHandler() {
+  signal(SIGTERM, SIG_DFL);
+  signal(SIGINT, SIG_DFL);
+}
+
+void SetForcedExitStatus(int status) { theForcedExitStatus = status; }
+
+int ForcedExitStatus() { return theForcedExitStatus.load(); }
 
 bool IsTerminationRequested() { return TerminationRequestCount() != 0; }
 

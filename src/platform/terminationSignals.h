@@ -1,6 +1,8 @@
 // SIGTERM and SIGINT as a request to end the run: the handler only counts
 // the signal and wakes whoever waits for news of a request (both are safe in
-// a signal handler), and the main loop reads the request once per pass and
+// a signal handler); at the third request it ends the process itself, since
+// whatever should have ended it by then is stuck. The main loop reads the
+// request once per pass and
 // treats it like the window being closed. Code that runs long without
 // returning to the main loop (a script) reads it too, and can have a waiting
 // window close taken as such a request. The end-of-run guard waits for the
@@ -14,6 +16,14 @@ namespace platform {
 
 // Installs the handler for both signals; false when the system refused.
 bool InstallTerminationHandler();
+// Gives both signals their default action back: the run is over, and a
+// signal from now on ends the process as it ends any other.
+void UninstallTerminationHandler();
+// The exit status of a process that is ended before its main function
+// returns (the third request, the end-of-run guard): 0 unless set, since
+// the user asked for the end; a run whose start-up failed sets its own.
+void SetForcedExitStatus(int status);
+int ForcedExitStatus();
 bool IsTerminationRequested();
 // How often the user asked to end: each SIGTERM or SIGINT, and a noted
 // window close once (it stays queued, so it is seen again and again).

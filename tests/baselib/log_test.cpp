@@ -1,6 +1,10 @@
 #include "baselib/log.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -12,6 +16,7 @@
 #include <vector>
 
 #include "testsupport/log_capture.h"
+#include "testsupport/scratch_dir.h"
 
 namespace {
 
@@ -134,6 +139,86 @@ TEST(Log, ConcurrentWritersKeepRecordsWhole) {
   auto records = capture.Records();
   ASSERT_EQ(records.size(), 2000u);
   for (const auto& r : records) EXPECT_TRUE(std::regex_match(r.text, std::regex(R"(thread \d record \d+)")));
+}
+
+// A FIFO as the log's file, with a reader that reads only when asked to.
+struct TLogFifo {
+  TLogFifo() {
+    mkfifo(path.c_str(), 0600);
+    reader = ::open(path.c_str(), O_RDONLY | O_NONBLOCK);
+    previous = Log::SetTarget(TLogFileTarget::Open(path));
+  }
+  ~TLogFifo() {
+    Log::SetTarget(std::move(previous));
+    ::close(reader);
+  }
+  // No writer can put a byte in: the log's writer waits.
+  bool IsFull() const {
+    const int writer = ::open(path.c_str(), O_WRONLY | O_NONBLOCK);
+    pollfd room{writer, POLLOUT, 0};
+    const bool full = writer >= 0 && poll(&room, 1, 0) == 0;
+    ::close(writer);
+    return full;
+  }
+  std::string ReadAll() const {
+    std::string text;
+    char piece[4096];
+    for (ssize_t n; (n = ::read(reader, piece, sizeof piece)) > 0;) text.append(piece, static_cast<size_t>(n));
+    return text;
+  }
+  TScratchDir scratch;
+  std::filesystem::path path = scratch / "log.fifo";
+  int reader = -1;
+  std::unique_ptr<TLogTarget> previous;
+};
+
+// A thread that must not wait writes its lines where the log goes at once,
+// to a plain file and to a FIFO that takes bytes.
+TEST(Log, AThreadThatMustNotWaitStillWritesItsLines) {
+  const TScratchDir scratch;
+  const std::string file = (scratch / "messages.log").string();
+  auto previous = Log::SetTarget(TLogFileTarget::Open(file));
+  std::thread([] {
+    Log::NeverWaitOnThisThread();
+    LOG_WARN("to the file");
+    Log::Flush();
+  }).join();
+  Log::SetTarget(std::move(previous));
+  std::ifstream in(file);
+  EXPECT_NE(std::string(std::istreambuf_iterator<char>(in), {}).find("Warning: to the file\n"), std::string::npos);
+
+  TLogFifo fifo;
+  std::thread([] {
+    Log::NeverWaitOnThisThread();
+    LOG_WARN("to the FIFO");
+  }).join();
+  EXPECT_NE(fifo.ReadAll().find("Warning: to the FIFO\n"), std::string::npos);
+}
+
+// Another thread is stuck in the middle of a line, holding the log, since
+// the FIFO's reader stopped reading: a thread that must not wait gets past
+// both the lock and the full FIFO. In a child, since the stuck thread never
+// comes back; an alarm is the hang guard.
+TEST(LogDeathTest, AThreadThatMustNotWaitGetsPastAStuckLog) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        alarm(60);
+        TLogFifo fifo;
+        std::thread([] {
+          const std::string line(1000, 'x');
+          for (;;) LOG_INFO_MSG("%s", line.c_str());
+        }).detach();
+        while (!fifo.IsFull()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        std::thread([] {
+          Log::NeverWaitOnThisThread();
+          LOG_WARN("no room for this");
+          Log::Flush();
+        }).join();
+        std::fprintf(stderr, "got past\n");
+        std::_Exit(0);
+      },
+      ::testing::ExitedWithCode(0), "got past");
 }
 
 TEST(LogDeathTest, FatalCallsHandlerAndEnds) {

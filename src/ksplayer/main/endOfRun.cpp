@@ -30,11 +30,20 @@ std::chrono::milliseconds EndOfRunGrace() {
 }
 
 void EndRunAtOnce(platform::TTerminationGuard::TReason reason, const std::optional<TVolumes>& volumes) {
-  if (reason == platform::TTerminationGuard::TReason::kAskedAgain)
-    LOG_WARN("The end of the run was asked for again: the player ends now, without its shutdown.");
-  else
-    LOG_WARN("The player did not come back to its main loop after the end of the run was asked for: it ends now, "
-             "without its shutdown.");
+  // The main thread may be stuck in the middle of a log line (a pipe that
+  // is not read), holding the log.
+  Log::NeverWaitOnThisThread();
+  switch (reason) {
+    case platform::TTerminationGuard::TReason::kAskedAgain:
+      LOG_WARN("The end of the run was asked for again: the player ends now, without its shutdown.");
+      break;
+    case platform::TTerminationGuard::TReason::kGraceOver:
+      LOG_WARN("The player did not come back to its main loop after the end of the run was asked for: it ends now, "
+               "without its shutdown.");
+      break;
+    case platform::TTerminationGuard::TReason::kShutdownStuck:
+      LOG_WARN("The player's shutdown did not end in time: it ends now.");
+      break;
+  }
   if (volumes) WriteVolume(*volumes);
-  Log::Flush();
 }

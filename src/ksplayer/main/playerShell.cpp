@@ -64,6 +64,11 @@ void ApplyPasswords(const TStartupValues& values) {
   if (values.moviePassword) TContainerPasswords::SetMovie(*values.moviePassword);
 }
 
+TVolumes VolumesOf(const TSoundInterface& sound) {
+  return {sound.GetMusicVolume(), sound.GetSoundVolume(), sound.GetSpeechVolume(), sound.GetMovieVolume(),
+          sound.GetGlobalVolume()};
+}
+
 }  // namespace
 
 TPlayerShell::TPlayerShell() = default;
@@ -104,23 +109,30 @@ int TPlayerShell::Run(const std::vector<std::string>& arguments) {
   if (!arguments.empty()) ShellState().programPath = arguments.front();
 
   platform::InstallTerminationHandler();
-  // A script stuck where the stop hook cannot reach it must not keep the
-  // run from ending.
-  endGuard_ = std::make_unique<platform::TTerminationGuard>(EndOfRunGrace(), [this](auto reason) {
-    EndRunAtOnce(reason, volumesSettled_.load(std::memory_order_acquire) ? std::optional(CurrentVolumes())
-                                                                         : std::nullopt);
-  });
+  // A script stuck where the stop hook cannot reach it, or a shutdown that
+  // does not end, must not keep the run from ending.
+  endGuard_ = std::make_unique<platform::TTerminationGuard>(
+      EndOfRunGrace(), [this](auto reason) { EndRunAtOnce(reason, VolumesForTheEnd()); });
+  const int status = RunGuarded();
+  // The run is over: from here on a signal ends the process as it ends any
+  // other.
+  endGuard_->Stop();
+  platform::UninstallTerminationHandler();
+  return status;
+}
+
+int TPlayerShell::RunGuarded() {
   // SIGTERM and SIGINT are ours: they end the run like closing the window.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   if (SDL_Init(SDL_INIT_TIMER | SDL_INIT_VIDEO) != 0) {
     LOG_ERR("Unable to open SDL: %s", SDL_GetError());
-    ShowMessageBox("SDL Init failed", "Couldn't init SDL. App will quit now.");
+    ShowStartupFailure("SDL Init failed", "Couldn't init SDL. App will quit now.");
     return kStartupFailed;
   }
   if (HasNoDisplay()) {
     LOG_ERR("No display found: SDL could only start its '%s' video driver, which shows nothing.",
             SDL_GetCurrentVideoDriver());
-    ShowMessageBox("No display", "No display was found: the game cannot be shown. App will quit now.");
+    ShowStartupFailure("No display", "No display was found: the game cannot be shown. App will quit now.");
     SDL_Quit();
     return kStartupFailed;
   }
@@ -128,14 +140,14 @@ int TPlayerShell::Run(const std::vector<std::string>& arguments) {
   SDL_StartTextInput();
 
   if (const TInitResult result = Init(); result != TInitResult::kReady) {
-    endGuard_->Stop();
     LOG_ERR("Init failed, could not load game");
     // A window that cannot be made says so: the game file is not to blame.
-    ShowMessageBox("Init failed", result == TInitResult::kNoWindow
-                                      ? "Init failed, could not create the game window.\n"
-                                        "For more info view messages.log."
-                                      : "Init failed, could not load game.\nThere is no game file or the game file "
-                                        "is corrupted.\nFor more info view messages.log.");
+    ShowStartupFailure("Init failed", result == TInitResult::kNoWindow
+                                          ? "Init failed, could not create the game window.\n"
+                                            "For more info view messages.log."
+                                          : "Init failed, could not load game.\nThere is no game file or the game "
+                                            "file is corrupted.\nFor more info view messages.log.");
+    endGuard_->BeginShutdown();
     ShutdownApplication(false);
     SDL_Quit();
     return kStartupFailed;
@@ -145,11 +157,21 @@ int TPlayerShell::Run(const std::vector<std::string>& arguments) {
   loop.SetInputFeed(feed_.get());
   QueueScriptedInput();
   while (loop.IsRunning()) loop.RunMainLoopStep();
-  // The main loop came back: the orderly shutdown is the end now.
-  endGuard_->Stop();
+  endGuard_->BeginShutdown();
   ShutdownApplication(true);
   SDL_Quit();
   return 0;
+}
+
+void TPlayerShell::ShowStartupFailure(const char* title, const char* text) {
+  platform::SetForcedExitStatus(kStartupFailed);
+  {
+    // A run that never started writes no volumes back.
+    std::lock_guard lock(volumesLock_);
+    volumeSource_ = nullptr;
+    writtenVolumes_.reset();
+  }
+  ShowMessageBox(title, text);
 }
 
 TPlayerShell::TInitResult TPlayerShell::Init() {
@@ -200,7 +222,11 @@ TPlayerShell::TInitResult TPlayerShell::Init() {
     sound->SetVolumes(v.music, v.sound, v.speech, v.movie, v.global);
     if (values_.noSounds) sound->SetDisabled(true);
   }
-  volumesSettled_.store(true, std::memory_order_release);
+  {
+    std::lock_guard lock(volumesLock_);
+    volumeSource_ = gameControl_->GetSoundEngine();
+    if (!volumeSource_) writtenVolumes_ = values_.volumes;
+  }
   gameControl_->EnableMovies(!values_.noVideos);
   OpenScriptState(*gameControl_->GetGameData());
 
@@ -299,17 +325,29 @@ bool TPlayerShell::CreateRenderer() {
   return true;
 }
 
+std::optional<TVolumes> TPlayerShell::VolumesForTheEnd() {
+  std::lock_guard lock(volumesLock_);
+  if (!volumeSource_) return writtenVolumes_;
+  return VolumesOf(*volumeSource_);
+}
+
 TVolumes TPlayerShell::CurrentVolumes() const {
   TSoundInterface* sound = gameControl_ ? gameControl_->GetSoundEngine() : nullptr;
-  if (!sound) return values_.volumes;
-  return {sound->GetMusicVolume(), sound->GetSoundVolume(), sound->GetSpeechVolume(), sound->GetMovieVolume(),
-          sound->GetGlobalVolume()};
+  return sound ? VolumesOf(*sound) : values_.volumes;
 }
 
 void TPlayerShell::ShutdownApplication(bool writeVolumes) {
   if (gameControl_) {
     // Without a sound engine the volumes read at start-up go back unchanged.
-    if (writeVolumes) WriteVolume(CurrentVolumes());
+    const TVolumes volumes = CurrentVolumes();
+    {
+      // The end-of-run guard writes these from now on, should the rest of
+      // the shutdown not end: the sound engine goes with the game control.
+      std::lock_guard lock(volumesLock_);
+      volumeSource_ = nullptr;
+      if (writeVolumes) writtenVolumes_ = volumes;
+    }
+    if (writeVolumes) WriteVolume(volumes);
     std::unique_ptr<TKestrovane> gameData = gameControl_->ReleaseGameData();
     SetGameControl(nullptr);
     gameControl_.reset();

@@ -9,11 +9,13 @@
 // and the frame capture. The project is the game control's until shutdown,
 // which takes it, deletes the game control and then the project. The shell
 // also owns the end-of-run guard, which ends the process when the main loop
-// does not come back after the user asked to end the run.
+// does not come back after the user asked to end the run, or the shutdown
+// does not end.
 #pragma once
 
-#include <atomic>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,6 +28,7 @@
 
 class TGameControl;
 class TGraphicsOGL;
+class TSoundInterface;
 
 // Exit status of a failed start-up.
 inline constexpr int kStartupFailed = 255;
@@ -42,6 +45,12 @@ class TPlayerShell {
 
  private:
   enum class TInitResult { kReady, kNoGame, kNoWindow };
+  // The run from SDL's start to the shutdown's end, under the end-of-run
+  // guard; answers the exit status.
+  int RunGuarded();
+  // Shows why the start-up failed; a run ended while the box waits ends
+  // with the start-up's failure status.
+  void ShowStartupFailure(const char* title, const char* text);
   TInitResult Init();
   void ReadConfigFiles(bool programDirectoryFile);
   void DeriveUserDirectories();
@@ -57,6 +66,10 @@ class TPlayerShell {
   void CloseGameWindow();
   void ShutdownApplication(bool writeVolumes);
   TVolumes CurrentVolumes() const;
+  // The volumes the end-of-run guard writes: the sound engine's while it
+  // runs, the ones the shutdown wrote once it is gone, none before they are
+  // known (the defaults would replace the user's). Any thread.
+  std::optional<TVolumes> VolumesForTheEnd();
 
   TCommandLine commandLine_;
   TStartupValues values_;
@@ -66,9 +79,11 @@ class TPlayerShell {
   std::unique_ptr<TGraphicsOGL> renderer_;
   TFrameCapture capture_{std::string(), 1};
   std::unique_ptr<TInputFeed> feed_;
-  // Set once the game control and the volumes of the run exist: from then
-  // on the end-of-run guard's thread may read them, until the guard stops.
-  std::atomic<bool> volumesSettled_{false};
+  // What VolumesForTheEnd reads. The main thread holds the lock only while
+  // it copies these, never while it runs game code.
+  std::mutex volumesLock_;
+  TSoundInterface* volumeSource_ = nullptr;
+  std::optional<TVolumes> writtenVolumes_;
   // Last: it goes first, before anything its last steps read.
   std::unique_ptr<platform::TTerminationGuard> endGuard_;
 };

@@ -7,8 +7,12 @@
 // hook), the run ends after a grace period or at a second signal, the
 // volumes still written. Each run waits for the script's own sign that it
 // spins (a file it writes) before it is ended.
+#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -104,6 +108,12 @@ struct TSpinningRun {
     player.Start({"-w", "-lf", log.string(), game.Write().string()});
     return player.WaitForFile(marker);
   }
+  // Ends the run as the user does: a signal, or the window's close.
+  bool End(bool closeWindow) {
+    if (closeWindow) return CloseWindowTitled(title);
+    player.Signal(SIGTERM);
+    return true;
+  }
   bool WroteConfig() const { return !ConfigText().empty(); }
   // The user's config.ini; empty when there is none.
   std::string ConfigText() const {
@@ -121,6 +131,15 @@ struct TSpinningRun {
 };
 
 bool HasDisplay() { return std::getenv("DISPLAY") != nullptr; }
+
+// No writer can put a byte into the FIFO: its writer waits.
+bool IsFifoFull(const fs::path& fifo) {
+  const int writer = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+  pollfd room{writer, POLLOUT, 0};
+  const bool full = writer >= 0 && poll(&room, 1, 0) == 0;
+  if (writer >= 0) close(writer);
+  return full;
+}
 
 // The time the player's main loop gets to come back once the end is asked
 // for: one a test never waits for, and one it need not wait long for.
@@ -234,6 +253,60 @@ TEST(RunawayScriptProgram, ASecondSignalEndsTheRunAtOnce) {
     EXPECT_THAT(ReadText(run.log), HasSubstr("asked for again"));
     EXPECT_THAT(run.ConfigText(), HasSubstr(kWrittenMusicVolume));
   }
+}
+
+// The orderly shutdown runs the scripts' finalizers, where no stop hook
+// reaches (Lua runs them with hooks off): one that never ends, or sleeps in
+// C code, holds back neither a SIGTERM's end nor a window's close. The
+// shutdown gets the grace period, then the volumes are written and the run
+// ends.
+TEST(RunawayScriptProgram, AFinalizerThatNeverEndsDoesNotHoldBackTheEnd) {
+  if (!HasDisplay()) GTEST_SKIP() << "the player needs a display; the program tests run under xvfb-run";
+  struct TCase {
+    const char* what;
+    const char* finalizer;
+    bool closeWindow;
+  };
+  const std::vector<TCase> cases = {
+      {"a finalizer that loops, SIGTERM", "debug.sethook() while true do end", false},
+      {"a finalizer that sleeps in C, SIGTERM", "require('socket').sleep(1e5)", false},
+      {"a finalizer that loops, the window closed", "while true do end", true},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    TSpinningRun run;
+    run.player.Setenv("KSPLAYER_END_GRACE_MS", kShortGraceMs);
+    run.DefinitionScript(kSetMusicVolume + run.Mark() + "local p = newproxy(true) getmetatable(p).__gc = function() " +
+                         c.finalizer + " end keep = p");
+    ASSERT_TRUE(run.StartSpinning()) << run.player.Stderr();
+    ASSERT_TRUE(run.End(c.closeWindow));
+    EXPECT_EQ(run.player.Wait(std::chrono::seconds(60)), 0) << run.player.Stderr() << ReadText(run.log);
+    EXPECT_THAT(ReadText(run.log), HasSubstr("shutdown did not end in time"));
+    EXPECT_THAT(run.ConfigText(), HasSubstr(kWrittenMusicVolume));
+  }
+}
+
+// The log goes to a FIFO whose reader stopped reading, and a script prints
+// until the main thread is stuck in the middle of a line, holding the log:
+// the end still comes after the grace period, the volumes written.
+TEST(RunawayScriptProgram, ALogThatTakesNoBytesDoesNotHoldBackTheEnd) {
+  if (!HasDisplay()) GTEST_SKIP() << "the player needs a display; the program tests run under xvfb-run";
+  TSpinningRun run;
+  ASSERT_EQ(mkfifo(run.log.c_str(), 0600), 0);
+  // Opened before the player's writer, which waits for a reader; never read.
+  const int reader = open(run.log.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  run.player.Setenv("KSPLAYER_END_GRACE_MS", kShortGraceMs);
+  run.DefinitionScript(kSetMusicVolume + run.Mark() + "local line = string.rep('x', 1000) while true do print(line) end");
+  ASSERT_TRUE(run.StartSpinning()) << run.player.Stderr();
+  const auto hangGuard = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!IsFifoFull(run.log) && std::chrono::steady_clock::now() < hangGuard)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_TRUE(IsFifoFull(run.log));
+  run.player.Signal(SIGTERM);
+  EXPECT_EQ(run.player.Wait(std::chrono::seconds(60)), 0) << run.player.Stderr();
+  EXPECT_THAT(run.ConfigText(), HasSubstr(kWrittenMusicVolume));
+  close(reader);
 }
 
 // While a script runs, nobody reads the window system's queue but the

@@ -63,57 +63,85 @@ class FailedRuns : public TScriptTest {
   ~FailedRuns() override { TKestrovane::SetNoNamesFlag(false); }
 };
 
-TEST_F(FailedRuns, AScriptOutOfMemoryIsLoggedAndItsMemoryGoesBackAtOnce) {
-  TScratchDir dir;
-  const std::filesystem::path hogFile = dir.Path() / "hog.lua";
-  WriteBytes(hogFile, std::vector<uint8_t>(kHog, kHog + std::strlen(kHog)));
-  Eval(std::string("function hog() ") + kHog + " end");
-  std::string consoleError;
+// One way a script runs, running the body under test: what it answers and
+// the record its failure logs (for the console: the error it answers).
+struct TRoad {
+  const char* how;
+  std::function<bool()> run;
+  std::string failedRecord;
+};
 
-  struct TEntry {
-    const char* how;
-    std::function<bool()> run;
-    // The error record, or for the console the error it answers.
-    std::string error;
-  };
-  const std::vector<TEntry> entries = {
-      {"a named script", [] { return LuaDoString(kHog, "Hog"); }, "Script 'Hog' failed: not enough memory"},
-      {"a plain text", [] { return LuaDoString(kHog, ""); }, "Failed to run string in Lua: not enough memory"},
+// Every way a script runs, each running `body`; `scratch` takes the file.
+std::vector<TRoad> Roads(lua_State* L, const std::string& body, const TScratchDir& scratch,
+                         const TObjectHandle& door, std::string& consoleError) {
+  const std::filesystem::path file = scratch.Path() / "failing.lua";
+  WriteBytes(file, std::vector<uint8_t>(body.begin(), body.end()));
+  LuaEval(L, "function failing() " + body + " end");
+  return {
+      {"a named script", [body] { return LuaDoString(body, "Failing"); }, "Script 'Failing' failed: "},
+      {"a plain text", [body] { return LuaDoString(body, ""); }, "Failed to run string in Lua: "},
       {"a function call",
        [] {
          std::vector<TArgValue> results;
-         return LuaExecuteFunction("hog", {}, results);
+         return LuaExecuteFunction("failing", {}, results);
        },
-       "Failed to execute hook function 'hog': not enough memory"},
-      {"a file", [&] { return LuaDoFile(hogFile); },
-       "Failed to load and run file '" + hogFile.string() + "' in Lua: not enough memory"},
-      {"a console chunk", [&] { return LuaRunConsoleChunk(kHog, consoleError); }, ""},
+       "Failed to execute hook function 'failing': "},
+      {"a file", [file] { return LuaDoFile(file); }, "Failed to load and run file '" + file.string() + "' in Lua: "},
+      {"a console chunk", [body, &consoleError] { return LuaRunConsoleChunk(body, consoleError); }, ""},
       {"a global set through the script's metamethod",
-       [&] {
-         Eval(std::string("setmetatable(_G, {__newindex = function() ") + kHog + " end})");
+       [L, body, door] {
+         LuaEval(L, "setmetatable(_G, {__newindex = function() " + body + " end})");
          LuaSetGlobalObject("guarded", door);
-         Eval("setmetatable(_G, nil)");
+         LuaEval(L, "setmetatable(_G, nil)");
          return false;  // setting a global answers nothing
        },
-       "Failed to set the global 'guarded': not enough memory"},
+       "Failed to set the global 'guarded': "},
   };
-  for (const TEntry& entry : entries) {
-    SCOPED_TRACE(entry.how);
+}
+
+TEST_F(FailedRuns, AScriptOutOfMemoryIsLoggedAndItsMemoryGoesBackAtOnce) {
+  TScratchDir dir;
+  std::string consoleError;
+  for (const TRoad& road : Roads(L, kHog, dir, door, consoleError)) {
+    SCOPED_TRACE(road.how);
     TLogCapture log;
     const size_t before = TCappedAllocator::BytesInUse(L);
     const int top = lua_gettop(L);
     TCappedAllocator cap(L, kHeadroom);
-    EXPECT_FALSE(entry.run());
+    EXPECT_FALSE(road.run());
     EXPECT_EQ(lua_gettop(L), top);
-    if (entry.error.empty())
+    if (road.failedRecord.empty())
       EXPECT_EQ(consoleError, "not enough memory");
     else
-      EXPECT_TRUE(log.HasError(entry.error, false)) << (log.Records().empty() ? "" : log.Records()[0].text);
+      EXPECT_TRUE(log.HasError(road.failedRecord + "not enough memory", false))
+          << (log.Records().empty() ? "" : log.Records()[0].text);
     EXPECT_LT(TCappedAllocator::BytesInUse(L), before + kSlack);
     // Under the same cap.
     EXPECT_TRUE(LuaDoString("after = string.rep('y', 1000)", "After"));
     EXPECT_EQ(Eval("return #after"), "1000");
   }
+}
+
+// Any other failure is logged and leaves the garbage to the collector's own
+// pace: a handler that fails every frame pays no full collection. The
+// collector is stopped, so only a full collection would run the finalizer.
+TEST_F(FailedRuns, AnyOtherFailureRunsNoFullCollection) {
+  TScratchDir dir;
+  std::string consoleError;
+  Eval("collectgarbage('stop')");
+  for (const TRoad& road : Roads(L, "error('plain failure', 0)", dir, door, consoleError)) {
+    SCOPED_TRACE(road.how);
+    Eval("collected = false getmetatable(newproxy(true)).__gc = function() collected = true end");
+    TLogCapture log;
+    EXPECT_FALSE(road.run());
+    if (road.failedRecord.empty())
+      EXPECT_EQ(consoleError, "plain failure");
+    else
+      EXPECT_TRUE(log.HasError(road.failedRecord + "plain failure"));
+    EXPECT_EQ(Eval("return collected"), "false");
+  }
+  Eval("collectgarbage('restart') collectgarbage() ");
+  EXPECT_EQ(Eval("return collected"), "true") << "the finalizer stands for garbage a full collection takes";
 }
 
 }  // namespace

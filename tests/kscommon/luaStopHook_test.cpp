@@ -2,9 +2,12 @@
 // would run for a long time (a billion loop steps stand for forever) stop
 // on a termination signal or a waiting window close, whatever road they
 // run on, also when they catch the error or have an error handler of their
-// own; with no request nothing stops.
+// own, which is not run for the stop; with no request nothing stops, and
+// the scripts' error handlers and coroutines answer as in a plain Lua.
 #include <SDL.h>
 #include <signal.h>
+
+#include <memory>
 
 #include "kscommon/scripting/argValue.h"
 #include "platform/terminationSignals.h"
@@ -106,6 +109,15 @@ TEST_F(StopHook, TheScriptsErrorHandlerIsNotRunForTheStop) {
        "function(e) handled = true return e end)"},
       {"the stop raised inside the handler of an ordinary error",
        "xpcall(function() error('ordinary') end, function(e) askToEnd() for i = 1, 1e9 do end handled = true end)"},
+      {"the stop raised in a coroutine the protected function wrapped",
+       "xpcall(function() coroutine.wrap(function() askToEnd() for i = 1, 1e9 do end end)() end, "
+       "function(e) handled = true return e end)"},
+      {"the same inside a coroutine",
+       "coroutine.wrap(function() xpcall(function() coroutine.wrap(function() askToEnd() for i = 1, 1e9 do end end)() "
+       "end, function(e) handled = true return e end) end)()"},
+      {"a coroutine's stop raised again by the script",
+       "xpcall(function() local co = coroutine.create(function() askToEnd() for i = 1, 1e9 do end end) "
+       "local ok, e = coroutine.resume(co) error(e) end, function(e) handled = true return e end)"},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.where);
@@ -118,12 +130,60 @@ TEST_F(StopHook, TheScriptsErrorHandlerIsNotRunForTheStop) {
   }
 }
 
-// Any other error still reaches the handler, in a state with the hook.
-TEST_F(StopHook, TheScriptsErrorHandlerRunsForOtherErrors) {
+// While no stop is in effect, xpcall, its handlers and coroutine.wrap in
+// the script state answer exactly as in a plain Lua state: the same results,
+// tracebacks and stack levels seen from a handler.
+TEST_F(StopHook, ErrorHandlersAndCoroutinesAnswerAsInAPlainLua) {
+  const std::vector<const char*> snippets = {
+      "return xpcall(function() return 1, 'two', nil, 4 end, print)",
+      "return xpcall(function() error('boom') end, function(e) return 'handled: ' .. e end)",
+      "return xpcall(function() error({code = 7}) end, function(e) return e.code, 'dropped' end)",
+      "return xpcall(function() error('boom') end, function(e) end)",
+      "return xpcall(function() local t = nil; return t.x end, function(e) return e end)",
+      "return xpcall(42, function(e) return 'h: ' .. e end)",
+      // A handler that fails: Lua hands the new error to the handler again.
+      "return xpcall(function() error('boom') end, function(e) error('again') end)",
+      "return xpcall(function() error('boom') end, "
+      "function(e) if e:find('again') then return 'second: ' .. e end error('again', 0) end)",
+      // A handler that is no function.
+      "return xpcall(function() error('boom') end, 42)",
+      "return xpcall(function() return 5 end, 42)",
+      "return pcall(xpcall, function() end)",
+      "return pcall(xpcall)",
+      "xpcall(function() end)",
+      // Nested, and the handler itself calling xpcall.
+      "return xpcall(function() return xpcall(function() error('in', 0) end, function(e) return e .. '!' end) end, "
+      "print)",
+      "return xpcall(function() error('out', 0) end, "
+      "function(e) return select(2, xpcall(function() error(e .. '+in', 0) end, function(f) return f end)) end)",
+      "local n = 0 local ok = xpcall(function() for i = 1, 100 do n = n + i end end, print) return ok, n",
+      // What a handler sees of the stack.
+      "return xpcall(function() error('boom') end, debug.traceback)",
+      "return xpcall(function() local t = nil; return t.x end, function(e) return debug.traceback(e, 1) end)",
+      "return xpcall(function() error('boom') end, function(e) local f = debug.getinfo(2, 'Sn') "
+      "local g = debug.getinfo(3, 'Sl') return f.what, f.name, g.what, g.currentline end)",
+      "local function raise() error('deep') end "
+      "return xpcall(function() raise() end, function(e) local levels = 0 "
+      "while debug.getinfo(levels + 1, 'S') do levels = levels + 1 end return levels end)",
+      // Coroutines.
+      "return coroutine.wrap(function() return xpcall(function() coroutine.yield(1) end, function(e) return e end) "
+      "end)()",
+      "return coroutine.wrap(function(...) local a = coroutine.yield(...) return a end)(1, 2)",
+      "local f = coroutine.wrap(function(a) local b = coroutine.yield(a + 1) return b * 2 end) return f(1), f(5)",
+      "return pcall(coroutine.wrap(function() error('in the coroutine') end))",
+      "return pcall(coroutine.wrap(function() error({}) end))",
+      "local f = coroutine.wrap(function() end) f() return pcall(f)",
+      "local f f = coroutine.wrap(function() return pcall(f) end) return f()",
+      "return pcall(coroutine.wrap, print)",
+      "return pcall(coroutine.wrap)",
+      "return xpcall(coroutine.wrap(function() error('boom') end), debug.traceback)",
+  };
   Fresh();
-  EXPECT_EQ(Eval("local ok, e = xpcall(function() error('boom', 0) end, "
-                 "function(e) handled = true return e .. '!' end) return ok, e, handled"),
-            "false, \"boom!\", true");
+  std::unique_ptr<lua_State, decltype(&lua_close)> plain(luaL_newstate(), &lua_close);
+  luaL_openlibs(plain.get());
+  DefineShowFunction(plain.get());
+  for (const char* snippet : snippets)
+    EXPECT_EQ(LuaEval(L, snippet), LuaEval(plain.get(), snippet)) << snippet;
 }
 
 // The close waits in the event queue while the script runs; the main loop

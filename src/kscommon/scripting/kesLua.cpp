@@ -17,7 +17,6 @@
 #include "kscommon/scripting/luaPackages.h"
 #include "kscommon/scripting/luaPrint.h"
 #include "kscommon/scripting/luaStopHook.h"
-#include "kscommon/scripting/luaXpcall.h"
 #include "kscommon/scripting/objAccess.h"
 #include "kscommon/scripting/objectClass.h"
 #include "kscommon/scripting/spriteClass.h"
@@ -32,7 +31,8 @@ constexpr TPoint kDividingPoint{-10000, -10000};
 
 }  // namespace
 
-TKesLua::TKesLua(TKestrovane& project, const std::string& userDir) : project_(project), userDir_(userDir) {
+TKesLua::TKesLua(TKestrovane& project, const std::string& userDir)
+    : project_(project), userDir_(userDir), stopAllocator_(std::make_unique<TStopAllocator>()) {
   L_ = luaL_newstate();
   if (!L_) {
     LOG_ERR("The Lua state could not be created");
@@ -55,9 +55,9 @@ TKesLua::~TKesLua() {
 
 int TKesLua::SetUp(lua_State* L) {
   auto* self = static_cast<TKesLua*>(lua_touserdata(L, 1));
-  InstallStopHook(L);
+  InstallStopHook(L, *self->stopAllocator_);
   luaL_openlibs(L);
-  RegisterStopAwareXpcall(L);
+  RegisterStopAwareWrap(L);
   RegisterPrint(L);
   KeepErrorHandler(L);
   RegisterPackageLoaders(L);

@@ -28,6 +28,7 @@
 
 struct lua_State;
 class TKestrovane;
+class TStopAllocator;
 
 class TKesLua : public TScriptServices {
  public:
@@ -87,6 +88,9 @@ class TKesLua : public TScriptServices {
   // Names whose missing function was logged.
   std::unordered_set<std::string> missingReported_;
   TScriptServices* previousServices_ = nullptr;
+  // The state's allocator; it outlives the state, which the destructor
+  // closes before the members go.
+  std::unique_ptr<TStopAllocator> stopAllocator_;
 };
 
 // The process-wide state. InitLua replaces a state that exists.

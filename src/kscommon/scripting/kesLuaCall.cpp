@@ -4,8 +4,8 @@
 // error of a global's metamethod (a script may guard its globals) all end
 // there and are logged, never in Lua's panic function. The function run
 // protected holds only pointers to the caller's values, so an error skips no
-// destructor. A failed call is followed by a full collection (luaFailedRun.h),
-// except when there was no function: then nothing ran.
+// destructor. A call that ran out of memory is followed by a full collection
+// (luaFailedRun.h).
 #include <lua.hpp>
 
 #include "baselib/clampToInt.h"
@@ -168,13 +168,13 @@ bool TKesLua::Call(TCall& call) {
   if (!L_) return false;
   int top = lua_gettop(L_);
   int status = lua_cpcall(L_, CallFunction, &call);
-  // A handler whose function is missing fails every frame; with nothing run
-  // there is nothing to collect.
-  if (status != 0 && !call.missingFunction) CollectFailedRun(L_);
   const bool alreadyReported = call.missingFunction && !missingReported_.insert(call.name).second;
-  if (status != 0 && !alreadyReported)
-    KS_LOG_AS(LOG_ERROR, "LuaExecuteFunction", "Failed to execute hook function '%s': %s", call.name.c_str(),
-              LuaErrorText(L_, -1).c_str());
+  if (status != 0) {
+    const std::string error = FinishFailedRun(L_, status);
+    if (!alreadyReported)
+      KS_LOG_AS(LOG_ERROR, "LuaExecuteFunction", "Failed to execute hook function '%s': %s", call.name.c_str(),
+                error.c_str());
+  }
   lua_settop(L_, top);
   return status == 0 && call.resultsMatched;
 }
@@ -216,10 +216,8 @@ void TKesLua::SetGlobalObject(const std::string& name, const TObjectHandle& obje
   if (!L_) return;
   int top = lua_gettop(L_);
   TGlobalObject global{name, object};
-  if (lua_cpcall(L_, StoreGlobal, &global) != 0) {
-    // A script's metamethod of the globals ran and failed.
-    CollectFailedRun(L_);
-    LOG_ERR("Failed to set the global '%s': %s", name.c_str(), LuaErrorText(L_, -1).c_str());
-  }
+  // A script's metamethod of the globals may run and fail.
+  if (const int status = lua_cpcall(L_, StoreGlobal, &global); status != 0)
+    LOG_ERR("Failed to set the global '%s': %s", name.c_str(), FinishFailedRun(L_, status).c_str());
   lua_settop(L_, top);
 }

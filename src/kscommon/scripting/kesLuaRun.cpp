@@ -18,15 +18,15 @@ namespace {
 constexpr int kSlowScriptMs = 20;
 constexpr size_t kExcerptCharacters = 120;
 
-void ReportFailedRun(lua_State* L, const std::string& text) {
-  KS_LOG_AS(LOG_ERROR, "LuaDoString", "Failed to run string in Lua: %s", LuaErrorText(L, -1).c_str());
+void ReportFailedRun(const std::string& error, const std::string& text) {
+  KS_LOG_AS(LOG_ERROR, "LuaDoString", "Failed to run string in Lua: %s", error.c_str());
   KS_LOG_AS(LOG_ERROR, "LuaDoString", "String content: %s", text.c_str());
 }
 
 // A named script that loaded but failed: its name, Lua's message and,
 // after an error the script raised, the traceback.
-void ReportFailedNamedRun(lua_State* L, const std::string& chunkName) {
-  KS_LOG_AS(LOG_ERROR, "LuaDoString", "Script '%s' failed: %s", chunkName.c_str(), LuaErrorText(L, -1).c_str());
+void ReportFailedNamedRun(const std::string& error, const std::string& chunkName) {
+  KS_LOG_AS(LOG_ERROR, "LuaDoString", "Script '%s' failed: %s", chunkName.c_str(), error.c_str());
 }
 
 void ReportSlowRun(const std::string& text, int elapsedMs) {
@@ -53,11 +53,11 @@ bool TKesLua::RunNamed(const std::string& text, const std::string& chunkName) {
   int status = luaL_loadbuffer(L_, text.data(), text.size(), chunkName.c_str());
   if (status == 0) status = lua_pcall(L_, 0, 0, handler);
   if (status != 0) {
-    CollectFailedRun(L_);
+    const std::string error = FinishFailedRun(L_, status);
     if (status == LUA_ERRSYNTAX)
-      ReportFailedRun(L_, text);
+      ReportFailedRun(error, text);
     else
-      ReportFailedNamedRun(L_, chunkName);
+      ReportFailedNamedRun(error, chunkName);
   }
   lua_settop(L_, top);
   ReportSlowRun(text, watch.Elapsed());
@@ -69,10 +69,7 @@ bool TKesLua::RunPlain(const std::string& text) {
   // Like loadstring: the text names its own chunk.
   int status = luaL_loadbuffer(L_, text.data(), text.size(), text.c_str());
   if (status == 0) status = lua_pcall(L_, 0, LUA_MULTRET, 0);
-  if (status != 0) {
-    CollectFailedRun(L_);
-    ReportFailedRun(L_, text);
-  }
+  if (status != 0) ReportFailedRun(FinishFailedRun(L_, status), text);
   // What the chunk answered goes too: a run leaves the stack as it found it.
   lua_settop(L_, top);
   return status == 0;
@@ -84,10 +81,7 @@ bool TKesLua::RunConsoleChunk(const std::string& text, std::string& error) {
   int top = lua_gettop(L_);
   int status = luaL_loadbuffer(L_, text.data(), text.size(), text.c_str());
   if (status == 0) status = lua_pcall(L_, 0, 0, 0);
-  if (status != 0) {
-    CollectFailedRun(L_);
-    error = LuaErrorText(L_, -1);
-  }
+  if (status != 0) error = FinishFailedRun(L_, status);
   lua_settop(L_, top);
   return status == 0;
 }
@@ -116,11 +110,9 @@ bool TKesLua::DoFile(const std::filesystem::path& file) {
   const char* bytes = reinterpret_cast<const char*>(contents.Data());
   int status = luaL_loadbuffer(L_, bytes ? bytes : "", static_cast<size_t>(contents.GetLength()), chunkName.c_str());
   if (status == 0) status = lua_pcall(L_, 0, LUA_MULTRET, 0);
-  if (status != 0) {
-    CollectFailedRun(L_);
+  if (status != 0)
     KS_LOG_AS(LOG_ERROR, "LuaDoFile", "Failed to load and run file '%s' in Lua: %s", path.c_str(),
-              LuaErrorText(L_, -1).c_str());
-  }
+              FinishFailedRun(L_, status).c_str());
   lua_settop(L_, top);
   return status == 0;
 }

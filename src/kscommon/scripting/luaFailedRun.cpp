@@ -1,12 +1,13 @@
-// The error handler and the collection after a failed run. The handler is a
-// plain C function holding no C++ object: the traceback it calls may raise
-// (out of memory), which unwinds with longjmp.
+// The error handler, the report and the collection after a failed run. The
+// handler is a plain C function holding no C++ object: the traceback it
+// calls may raise (out of memory), which unwinds with longjmp.
 #include "kscommon/scripting/luaFailedRun.h"
 
 #include <lua.hpp>
 
 #include "baselib/log.h"
 #include "kscommon/scripting/kesLua.h"
+#include "kscommon/scripting/luaStopHook.h"
 
 namespace {
 
@@ -61,8 +62,11 @@ int PushErrorHandler(lua_State* L) {
   return 0;
 }
 
-void CollectFailedRun(lua_State* L) {
-  if (lua_cpcall(L, CollectEverything, nullptr) == 0) return;
-  LOG_ERR("The collection after a failed script failed: %s", LuaErrorText(L, -1).c_str());
-  lua_pop(L, 1);
+std::string FinishFailedRun(lua_State* L, int status) {
+  if (IsStopInEffect(L)) return kScriptStoppedText;
+  if (status == LUA_ERRMEM && lua_cpcall(L, CollectEverything, nullptr) != 0) {
+    LOG_ERR("The collection after a failed script failed: %s", LuaErrorText(L, -1).c_str());
+    lua_pop(L, 1);
+  }
+  return LuaErrorText(L, -1);
 }

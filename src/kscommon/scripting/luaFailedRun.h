@@ -1,16 +1,21 @@
 // What every way of running a script needs once the script fails: an error
-// handler that adds a traceback, and a full collection afterwards.
+// handler that adds a traceback, the text to report, and after a memory
+// error a full collection.
 //
 // The traceback comes from the debug library's traceback as it was when the
 // state was set up, reached without the globals: a script may replace
 // debug.traceback or print, and an error path through its replacements
 // would be the script's to break (a print that loops would hang it).
 //
-// A script that failed, above all for lack of memory, leaves what it built
-// as garbage that the collector would give back only bit by bit; until then
-// the next allocation anywhere in the program (a driver's, not only Lua's)
-// may find no memory left. Collecting at once gives it back first.
+// A script that ran out of memory leaves what it built as garbage that the
+// collector would give back only bit by bit; until then the next allocation
+// anywhere in the program (a driver's, not only Lua's) may find no memory
+// left. Collecting at once gives it back first. Other failures leave that to
+// the collector's own pace: a handler that fails every frame would otherwise
+// pay a full collection every frame.
 #pragma once
+
+#include <string>
 
 struct lua_State;
 
@@ -23,7 +28,8 @@ void KeepErrorHandler(lua_State* L);
 // no protected call around it.
 int PushErrorHandler(lua_State* L);
 
-// After a failed protected call, with its error value still on the stack
-// (it stays there): a full collection, itself protected, since a finaliser
-// that runs in it may raise.
-void CollectFailedRun(lua_State* L);
+// After a protected call that failed with `status`, its error value still on
+// the stack (it stays there): collects after a memory error that was no stop
+// (the stop raises as one, see luaStopHook.h), itself protected, since a
+// finaliser that runs in it may raise; answers the text to report.
+std::string FinishFailedRun(lua_State* L, int status);

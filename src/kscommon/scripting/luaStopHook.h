@@ -3,18 +3,56 @@
 // window being closed, and no frame is shown. A count hook looks at the
 // termination request every so many instructions (and, far less often, has
 // the window system's queue read for a close); once a termination is asked
-// for, it raises a Lua error that unwinds the script, and every later
-// instruction raises it again, so a script that catches the error in a loop
-// ends too. An error handler of the script's own (xpcall) is not run for
-// it: see luaXpcall.h. Scripts get no time limit: a long script runs as
-// long as it likes while nobody asks the run to end.
+// for, it raises an error that unwinds the script, and every later
+// instruction raises it again, on the thread where it was raised and on the
+// main thread, so a script that catches the error in a loop ends too.
+//
+// The error is raised as a memory error: Lua never runs an error handler
+// (xpcall's) for one, and a handler run for it would run inside the hook,
+// where hooks are off and a handler that loops could no longer be stopped.
+// A script's pcall or xpcall therefore answers false, "not enough memory"
+// for the stop; the host tells the stop by IsStopInEffect and reports it as
+// such. The scripts' xpcall stays Lua's own, so a handler sees the frames
+// and levels it sees in any Lua 5.1.
+//
+// Scripts get no time limit: a long script runs as long as it likes while
+// nobody asks the run to end.
 #pragma once
 
-struct lua_State;
+#include <lua.hpp>
 
-// Installs the hook on a new state, in protected mode (it allocates); the
-// state's coroutines inherit it.
-void InstallStopHook(lua_State* L);
-// Whether the hook stops what runs on L: it has raised its error there and
-// raises it at every instruction from now on.
+// The allocator of a state with the stop hook: the state's own, which can be
+// told to refuse the hook's one allocation. Owned by whoever owns the state;
+// it must outlive the state.
+class TStopAllocator {
+ public:
+  TStopAllocator() = default;
+  TStopAllocator(const TStopAllocator&) = delete;
+  TStopAllocator& operator=(const TStopAllocator&) = delete;
+
+  // Refuses the next allocation that grows a block (Lua counts on shrinking
+  // never failing).
+  void RefuseNext() { refuseNext_ = true; }
+
+ private:
+  friend void InstallStopHook(lua_State* L, TStopAllocator& allocator);
+  static void* Allocate(void* data, void* block, size_t oldSize, size_t newSize);
+
+  lua_Alloc next_ = nullptr;
+  void* nextData_ = nullptr;
+  bool refuseNext_ = false;
+};
+
+// Installs the hook on a new state (call it on the main thread, in protected
+// mode: it allocates), with the allocator put in front of the state's; the
+// state's coroutines inherit the hook.
+void InstallStopHook(lua_State* L, TStopAllocator& allocator);
+// Whether the hook has stopped the scripts of L's state: it has raised its
+// error there and raises it at every instruction from now on.
 bool IsStopInEffect(lua_State* L);
+// The text the host reports for the stop.
+extern const char* const kScriptStoppedText;
+// Replaces coroutine.wrap with one that hands the stop on as it came: Lua's
+// own raises a coroutine's failure anew in the caller as an ordinary error,
+// which runs the caller's error handler. Call after the base library is open.
+void RegisterStopAwareWrap(lua_State* L);

@@ -35,7 +35,7 @@ bool BackupExistingFile(const std::filesystem::path& target) {
 
 bool WriteFileReplacing(const std::filesystem::path& target, const uint8_t* data, uint64_t size, bool keepBackup) {
   TFile out;
-  if (!out.OpenReplacing(target, target.filename().string(), ".tmp", 0666)) return false;
+  if (!out.OpenReplacing(target, 0666)) return false;
   // The flush shows a full disk before the backup touches anything.
   if (out.Write(data, static_cast<int64_t>(size)) != static_cast<int64_t>(size) || !out.Flush()) {
     out.Close();  // logs why

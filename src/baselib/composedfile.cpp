@@ -258,6 +258,8 @@ bool TComposedFile::WriteToDisk(const std::filesystem::path& destination, const 
             entries_.size(), kMaxEntries);
     return false;
   }
+  // A name the write refuses makes no directory either.
+  if (!TFile::NamesAFile(targetPath)) return false;
   const auto directory = targetPath.parent_path();
   if (!std::filesystem::exists(directory, error)) std::filesystem::create_directory(directory, error);
   if (listing) std::fprintf(listing, "Container '%s'\n%s\n", targetPath.c_str(), kListingRule.c_str());

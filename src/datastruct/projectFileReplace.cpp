@@ -22,8 +22,11 @@ bool BackupExistingFile(const std::filesystem::path& target) {
   const std::filesystem::path backup = WithSuffix(target, ".bak");
   std::filesystem::remove(backup, error);
   // A hard link keeps the old content once the target's name is taken by
-  // the new file, without copying it; a copy serves where links do not.
-  std::filesystem::create_hard_link(target, backup, error);
+  // the new file, without copying it; a copy serves where links do not. It
+  // links the file the name leads to: a link to a symbolic link would show
+  // the new file once the replacement follows that link.
+  const std::filesystem::path old = std::filesystem::canonical(target, error);
+  if (!error) std::filesystem::create_hard_link(old, backup, error);
   if (!error) return true;
   std::filesystem::copy_file(target, backup, std::filesystem::copy_options::overwrite_existing, error);
   if (error) {

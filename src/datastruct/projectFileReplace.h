@@ -8,8 +8,9 @@
 #include <cstdint>
 #include <filesystem>
 
-// Keeps the target's current content as target + ".bak" (replacing an
-// earlier backup); true when there is no target or the backup was made.
+// Keeps the current content of the file the target leads to (through a
+// link, say) as target + ".bak" (replacing an earlier backup); true when
+// there is no target or the backup was made.
 bool BackupExistingFile(const std::filesystem::path& target);
 // Writes the bytes through TFile's replacing write, after the backup when
 // asked; every failure is logged, answers false and leaves the target as it

@@ -250,18 +250,22 @@ bool TComposedFile::WriteToDisk(const std::filesystem::path& destination, const 
   std::string target = destination.string();
   if (!GetKindExtension().empty()) target = ReplaceExtension(target, GetKindExtension());
   std::error_code error;
+  // Made absolute for the listing and the log, never normalised: "sub/.."
+  // after a link leads where the kernel says, not where the text says.
   std::filesystem::path targetPath = std::filesystem::absolute(target, error);
   if (entries_.size() > kMaxEntries) {
     LOG_ERR("Composed file '%s' cannot be written: %zu entries, at most %u are allowed.", targetPath.c_str(),
             entries_.size(), kMaxEntries);
     return false;
   }
+  // A name the write refuses makes no directory either.
+  if (!TFile::NamesAFile(targetPath)) return false;
   const auto directory = targetPath.parent_path();
   if (!std::filesystem::exists(directory, error)) std::filesystem::create_directory(directory, error);
   if (listing) std::fprintf(listing, "Container '%s'\n%s\n", targetPath.c_str(), kListingRule.c_str());
 
   TFile out;
-  if (!out.OpenReplacing(targetPath, "." + targetPath.filename().string(), ".tmp", 0666)) return false;
+  if (!out.OpenReplacing(targetPath, 0666)) return false;
   const uint32_t count = static_cast<uint32_t>(entries_.size());
   TMemoryBuffer header;
   if (writeDirectory_) {

@@ -8,7 +8,9 @@
 #include "baselib/byteorder.h"
 #include "baselib/membuf.h"
 #include "platform/regularFile.h"
+#include "platform/replacingFile.h"
 
+TFile::TFile() = default;
 TFile::~TFile() { Close(); }
 
 bool TFile::OpenReadStream(const std::filesystem::path& path) {
@@ -72,7 +74,7 @@ void TFile::StartWriting() {
 }
 
 void TFile::Close() {
-  if (!replaceTarget_.empty()) {
+  if (replacement_) {
     DiscardReplacement();
   } else if (stream_) {
     std::fflush(stream_.get());

@@ -19,6 +19,9 @@
 
 class TMemoryBuffer;
 struct TEncodedEntry;
+namespace platform {
+class TReplacingFile;
+}
 
 class TFile {
  public:
@@ -26,7 +29,7 @@ class TFile {
   // Pieces in which windows are copied and read into buffers.
   static constexpr int64_t kCopyPiece = 512 * 1024;
 
-  TFile() = default;
+  TFile();
   TFile(const TFile&) = delete;
   TFile& operator=(const TFile&) = delete;
   virtual ~TFile();
@@ -37,17 +40,25 @@ class TFile {
                        int64_t length);
   bool OpenWrite(const std::filesystem::path& path);
   // Writing a file that a user would miss (a savegame, a project, the
-  // settings): the bytes go to a new file created exclusively beside
-  // `target`, named stem + extension (stem + "-N" + extension when that is
-  // taken; `mode` is the permission before the umask), and only Commit puts
-  // it in the target's place. Failures are logged with the target's name.
-  bool OpenReplacing(const std::filesystem::path& target, const std::string& stem, const std::string& extension,
-                     unsigned mode);
+  // settings): the bytes go to a new temporary file in the directory that
+  // the kernel reaches through `target` as given (a link as the target is
+  // followed and the file it leads to replaced; see
+  // platform/replacingFile.h), and only Commit puts it in that file's
+  // place. The new file keeps the old one's permission; a brand-new one gets
+  // `newFileMode` before the umask. Failures are logged with the target's
+  // name as given.
+  bool OpenReplacing(const std::filesystem::path& target, unsigned newFileMode);
+  // Whether a replacing write can take `target`: it must end in a file's
+  // name, not in "/", "." or "..". Logs when it does not. Decided on the
+  // text alone, so a caller can ask before it makes anything on the disk.
+  static bool NamesAFile(const std::filesystem::path& target);
   // Renames the file written since OpenReplacing over its target, once
   // every write, seek and flush so far succeeded and the file was synced to
   // its device and closed; otherwise (logged with the target and the
   // reason) the temporary file is removed and the target stays as it was.
-  // The file is closed either way.
+  // The directory is synced after the rename; should that fail, it is
+  // logged, and the file counts as written, since it is in place. The file
+  // is closed either way.
   bool Commit();
   // Closes; a replacement that was not committed is given up, its temporary
   // file removed (a write that failed on the way is logged then).
@@ -128,7 +139,10 @@ class TFile {
 
   std::unique_ptr<std::FILE, Closer> stream_;
   std::filesystem::path path_;
+  // The name the caller gave, for the log, and the temporary file while a
+  // replacing write is open.
   std::filesystem::path replaceTarget_;
+  std::unique_ptr<platform::TReplacingFile> replacement_;
   int writeError_ = 0;
   std::string entryName_;
   TOpenMode mode_ = kClosed;

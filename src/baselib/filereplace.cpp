@@ -1,54 +1,56 @@
 // TFile's replacing writes: the one way the program puts a new savegame,
 // container, project or settings file in place of the old one. The new file
-// is a sibling of the target, so the rename that puts it in place is atomic,
-// and it is created exclusively, so neither a file left by a crashed save
-// nor a planted link is ever written through.
+// is written in the directory the target's name leads to, so the rename that
+// puts it in place is atomic, and it is created exclusively, so neither a
+// file left by a crashed save nor a planted link is ever written through.
 #include <cerrno>
 #include <cstring>
-#include <system_error>
 
 #include "baselib/file.h"
 #include "baselib/log.h"
-#include "platform/exclusivefile.h"
-#include "platform/filesync.h"
+#include "platform/replacingFile.h"
 
 namespace {
 
 const char* StepName(platform::TReplaceStep step) {
   switch (step) {
+    case platform::TReplaceStep::kResolve: return "replace";
+    case platform::TReplaceStep::kCreate: return "create a temporary file for";
     case platform::TReplaceStep::kWrite: return "write";
     case platform::TReplaceStep::kClose: return "close";
     case platform::TReplaceStep::kRename: return "replace";
+    case platform::TReplaceStep::kSyncDirectory: return "sync the directory of";
   }
   return "write";
 }
 
-void LogFailure(const char* step, const std::filesystem::path& target, int error) {
-  LOG_ERR("Cannot %s \"%s\": %s", step, target.c_str(), std::strerror(error));
+void LogFailure(platform::TReplaceStep step, const std::filesystem::path& target, int error) {
+  LOG_ERR("Cannot %s \"%s\": %s", StepName(step), target.c_str(), std::strerror(error));
 }
 
 }  // namespace
 
-bool TFile::OpenReplacing(const std::filesystem::path& target, const std::string& stem, const std::string& extension,
-                          unsigned mode) {
+bool TFile::NamesAFile(const std::filesystem::path& target) {
+  if (platform::HasFinalName(target.string())) return true;
+  LOG_ERR("Cannot write \"%s\": not a file name", target.c_str());
+  return false;
+}
+
+bool TFile::OpenReplacing(const std::filesystem::path& target, unsigned newFileMode) {
   Close();
-  std::error_code error;
-  const std::filesystem::path absolute = std::filesystem::absolute(target, error);
-  const std::filesystem::path normal = (error ? target : absolute).lexically_normal();
-  if (!normal.has_filename()) {
-    LOG_ERR("Cannot write \"%s\": not a file name", normal.c_str());
-    return false;
-  }
-  std::filesystem::path created;
-  errno = 0;
-  std::FILE* stream = platform::CreateExclusiveFile(normal.parent_path(), stem, extension, mode, created);
+  if (!NamesAFile(target)) return false;
+  auto replacement = std::make_unique<platform::TReplacingFile>();
+  int error = 0;
+  platform::TReplaceStep failed = platform::TReplaceStep::kCreate;
+  std::FILE* stream = replacement->Create(target.string(), newFileMode, error, failed);
   if (stream == nullptr) {
-    LOG_ERR("Cannot create a temporary file for \"%s\": %s", normal.c_str(), std::strerror(errno ? errno : EIO));
+    LogFailure(failed, target, error != 0 ? error : EIO);
     return false;
   }
   stream_.reset(stream);
-  path_ = created;
-  replaceTarget_ = normal;
+  path_ = replacement->TemporaryPath();
+  replaceTarget_ = target;
+  replacement_ = std::move(replacement);
   StartWriting();
   return true;
 }
@@ -56,28 +58,28 @@ bool TFile::OpenReplacing(const std::filesystem::path& target, const std::string
 bool TFile::Commit() {
   // Without a file there is nothing to put in place (its creation failed
   // and was logged); after a failed write Close gives the file up.
-  if (replaceTarget_.empty() || !stream_ || writeError_ != 0) {
+  if (!replacement_ || !stream_ || writeError_ != 0) {
     Close();
     return false;
   }
+  const std::unique_ptr<platform::TReplacingFile> replacement = std::move(replacement_);
   const std::filesystem::path target = std::move(replaceTarget_);
   replaceTarget_.clear();
   mode_ = kClosed;
   platform::TReplaceStep failed = platform::TReplaceStep::kWrite;
-  const int error = platform::ReplaceWithStreamFile(stream_.release(), path_, target, failed);
-  if (error == 0) {
-    path_ = target;  // the temporary name is gone
-    return true;
-  }
-  LogFailure(StepName(failed), target, error);
-  return false;
+  const int error = replacement->Commit(stream_.release(), failed);
+  if (error != 0) LogFailure(failed, target, error);
+  if (error != 0 && failed != platform::TReplaceStep::kSyncDirectory) return false;
+  path_ = target;  // the temporary name is gone
+  return true;
 }
 
 void TFile::DiscardReplacement() {
   // The caller learns only that writing failed; the log says which file
   // and why.
   if (writeError_ != 0 || (stream_ && std::ferror(stream_.get())))
-    LogFailure("write", replaceTarget_, writeError_ != 0 ? writeError_ : EIO);
-  platform::DiscardStreamFile(stream_.release(), path_);
+    LogFailure(platform::TReplaceStep::kWrite, replaceTarget_, writeError_ != 0 ? writeError_ : EIO);
+  replacement_->Discard(stream_.release());
+  replacement_.reset();
   replaceTarget_.clear();
 }

@@ -2,21 +2,9 @@
 // sibling file that is renamed over the target once it is complete.
 #include "baselib/xmlFileWriter.h"
 
-#include <system_error>
-
-namespace {
-
-std::filesystem::path Absolute(const std::filesystem::path& path) {
-  std::error_code error;
-  std::filesystem::path absolute = std::filesystem::absolute(path, error);
-  return (error ? path : absolute).lexically_normal();
-}
-
-}  // namespace
-
-TXMLFileWriter::TXMLFileWriter(const std::filesystem::path& target) : target_(Absolute(target)) {
-  OpenReplacing(target_, target_.filename().string(), ".tmp", 0666);
-}
+// The target's directory is opened here, so a later change of the working
+// directory does not move the file.
+TXMLFileWriter::TXMLFileWriter(const std::filesystem::path& target) : target_(target) { OpenReplacing(target_, 0666); }
 
 TXMLFileWriter::~TXMLFileWriter() { Close(); }
 

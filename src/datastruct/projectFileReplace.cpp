@@ -22,8 +22,11 @@ bool BackupExistingFile(const std::filesystem::path& target) {
   const std::filesystem::path backup = WithSuffix(target, ".bak");
   std::filesystem::remove(backup, error);
   // A hard link keeps the old content once the target's name is taken by
-  // the new file, without copying it; a copy serves where links do not.
-  std::filesystem::create_hard_link(target, backup, error);
+  // the new file, without copying it; a copy serves where links do not. It
+  // links the file the name leads to: a link to a symbolic link would show
+  // the new file once the replacement follows that link.
+  const std::filesystem::path old = std::filesystem::canonical(target, error);
+  if (!error) std::filesystem::create_hard_link(old, backup, error);
   if (!error) return true;
   std::filesystem::copy_file(target, backup, std::filesystem::copy_options::overwrite_existing, error);
   if (error) {
@@ -35,7 +38,7 @@ bool BackupExistingFile(const std::filesystem::path& target) {
 
 bool WriteFileReplacing(const std::filesystem::path& target, const uint8_t* data, uint64_t size, bool keepBackup) {
   TFile out;
-  if (!out.OpenReplacing(target, target.filename().string(), ".tmp", 0666)) return false;
+  if (!out.OpenReplacing(target, 0666)) return false;
   // The flush shows a full disk before the backup touches anything.
   if (out.Write(data, static_cast<int64_t>(size)) != static_cast<int64_t>(size) || !out.Flush()) {
     out.Close();  // logs why

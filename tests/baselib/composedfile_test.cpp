@@ -466,6 +466,25 @@ TEST(ComposedFile, FailedEntryLeavesOldFileAndNoStrayBytes) {
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1);  // no temporary left
 }
 
+// A destination that names no file is refused before anything is made: not
+// even the missing directory that a container's name would otherwise get.
+TEST(ComposedFile, ADestinationWithoutAFileNameLeavesNothing) {
+  const TScratchDir dir;
+  WriteBytes(dir / "entry.bin", TestBytes(10));
+  TComposedFile writer;
+  writer.Reset(-1, -1, true);  // no kind: the name stays as given, as the tool packs
+  std::map<std::string, std::string> map;
+  std::string name;
+  ASSERT_TRUE(writer.AddFile(dir / "entry.bin", name, map, 0));
+  for (const char* destination : {"new/", "new/.", "new/.."}) {
+    SCOPED_TRACE(destination);
+    TLogCapture log;
+    EXPECT_FALSE(writer.WriteToDisk(dir.Path().string() + "/" + destination, kPassword));
+    EXPECT_TRUE(log.HasError("not a file name"));
+    EXPECT_EQ(DirectoryNames(dir.Path()), std::vector<std::string>{"entry.bin"});
+  }
+}
+
 // A disk that fills up while a container is written, from disk files as the
 // tool packs them and from a buffer as a savegame holds its state: wherever
 // the write stops, the old container stays whole. The case that once

@@ -126,17 +126,17 @@ TEST_F(FileTest, CopyToFileCopiesTheWindowAndWriteAdvances) {
 }
 
 // A replacing write lives in a temporary sibling, created beside the target
-// under a free name, until Commit renames it; closing without Commit gives
-// it up.
+// under the temporaries' naming rule, until Commit renames it; closing
+// without Commit gives it up. A file outside the rule is never touched.
 TEST_F(FileTest, AReplacingWriteTakesTheTargetsPlaceOnlyOnCommit) {
   const auto target = dir / "save.dat";
   WriteBytes(target, {'o', 'l', 'd'});
-  WriteBytes(dir / "save.dat.tmp", {'l', 'e', 'f', 't'});  // a crashed save's
+  WriteBytes(dir / "save.dat.tmp", {'l', 'e', 'f', 't'});  // someone else's
   for (const bool commit : {false, true}) {
     SCOPED_TRACE(commit ? "committed" : "closed");
     TFile out;
-    ASSERT_TRUE(out.OpenReplacing(target, "save.dat", ".tmp", 0666));
-    EXPECT_EQ(out.GetPath(), dir / "save.dat-1.tmp");
+    ASSERT_TRUE(out.OpenReplacing(target, 0666));
+    EXPECT_EQ(out.GetPath(), dir / ".save.dat.0.tmp");
     EXPECT_EQ(out.Write("new", 3), 3);
     EXPECT_EQ(ReadBytes(target), (std::vector<uint8_t>{'o', 'l', 'd'}));
     if (commit) {
@@ -173,7 +173,7 @@ TEST_F(FileTest, CommitSeesEveryFailedWrite) {
     const std::string report = RunWithFileSizeLimit(500, [&]() -> std::string {
       TLogCapture log;
       TFile out;
-      if (!out.OpenReplacing(target, "target.dat", ".tmp", 0666)) return "not opened";
+      if (!out.OpenReplacing(target, 0666)) return "not opened";
       // 1000 bytes fit in the stream's buffer: nothing reached the file yet.
       if (out.Write(bytes.data(), 1000) != 1000) return "the buffered write failed";
       c.finish(out);

@@ -115,17 +115,22 @@ TEST_F(XMLFileWriterTest, ScramblesFromTheStartOfTheFile) {
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(buffer.GetData()), buffer.GetSize()), kSmallDocument);
 }
 
-TEST_F(XMLFileWriterTest, RelativeTargetIsMadeAbsolute) {
+// A relative name is followed from the working directory of the moment the
+// writer is made, as the kernel follows it: "sub/.." after a linked
+// directory is the link target's parent. Later changes of the working
+// directory do not move the file.
+TEST_F(XMLFileWriterTest, ARelativeTargetIsWrittenWhereTheNameLeadsWhenTheWriterIsMade) {
+  std::filesystem::create_directories(dir_ / "b" / "deep");
+  std::filesystem::create_directory_symlink("b/deep", dir_ / "sub");
   const auto previous = std::filesystem::current_path();
   std::filesystem::current_path(dir_.Path());
-  {
-    TXMLFileWriter writer("sub/../relative.xml");
-    EXPECT_EQ(writer.GetTarget(), dir_ / "relative.xml");
-    WriteSmallDocument(writer);
-    EXPECT_TRUE(writer.Finish());
-  }
+  TXMLFileWriter writer("sub/../relative.xml");
   std::filesystem::current_path(previous);
-  EXPECT_EQ(FileText(dir_ / "relative.xml"), kSmallDocument);
+  EXPECT_EQ(writer.GetTarget(), "sub/../relative.xml");
+  WriteSmallDocument(writer);
+  EXPECT_TRUE(writer.Finish());
+  EXPECT_EQ(FileText(dir_ / "b" / "relative.xml"), kSmallDocument);
+  EXPECT_EQ(Entries(dir_.Path()), (std::vector<std::string>{"b", "sub"}));
 }
 
 TEST_F(XMLFileWriterTest, Failures) {

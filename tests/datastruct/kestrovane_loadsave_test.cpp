@@ -321,11 +321,13 @@ TEST_F(ProjectLoadSaveTest, SavingKeepsABackupAndNoTemporaryFile) {
 
 // A temporary file a crashed save left behind, or a link planted in its
 // place, is passed over: the save takes another name and writes nothing
-// through them.
+// through them. A link under the temporaries' own naming rule is no file a
+// save wrote, and is neither written through nor removed.
 TEST_F(ProjectLoadSaveTest, SavingPassesOverLeftTemporaryFiles) {
   WriteText(dir / "victim.txt", "keep");
   WriteText(dir / "y.kpx.tmp", "left");
   std::filesystem::create_symlink(dir / "victim.txt", dir / "y.kpx-1.tmp");
+  std::filesystem::create_symlink(dir / "victim.txt", dir / ".y.kpx.0.tmp");
   TStreamProject project;
   Populate(project, 2, 1);
   ASSERT_TRUE(project.Save(dir / "y.kpx", nullptr));
@@ -335,6 +337,7 @@ TEST_F(ProjectLoadSaveTest, SavingPassesOverLeftTemporaryFiles) {
   const std::vector<uint8_t> keep = {'k', 'e', 'e', 'p'}, left = {'l', 'e', 'f', 't'};
   EXPECT_EQ(ReadAll(dir / "victim.txt"), keep);
   EXPECT_EQ(ReadAll(dir / "y.kpx.tmp"), left);
+  EXPECT_TRUE(std::filesystem::is_symlink(dir / ".y.kpx.0.tmp"));
 }
 
 // The XML roads ask the project first; the binary road does not.

@@ -21,4 +21,19 @@ TEST(ProjectFileReplace, AWriteCutShortNeverReplacesTheOldFile) {
   }
 }
 
+// A link as the target (a saved project kept elsewhere): the file it leads
+// to is replaced and the link stays; the backup beside the link holds the
+// old bytes, not a second link to the new ones.
+TEST(ProjectFileReplace, ALinkAsTheTargetIsFollowedAndItsBackupKeepsTheOldBytes) {
+  const TScratchDir dir;
+  const std::vector<uint8_t> old = TestBytes(300, 7), project = TestBytes(500, 8);
+  std::filesystem::create_directory(dir / "kept");
+  WriteBytes(dir / "kept" / "real.kpf", old);
+  std::filesystem::create_symlink("kept/real.kpf", dir / "game.kpf");
+  ASSERT_TRUE(WriteFileReplacing(dir / "game.kpf", project.data(), project.size(), true));
+  EXPECT_EQ(std::filesystem::read_symlink(dir / "game.kpf"), "kept/real.kpf");
+  EXPECT_EQ(ReadBytes(dir / "kept" / "real.kpf"), project);
+  EXPECT_EQ(ReadBytes(dir / "game.kpf.bak"), old);
+}
+
 }  // namespace

@@ -23,8 +23,12 @@ inline std::string ShellQuote(const std::string& text) {
   return quoted + "'";
 }
 
-inline TToolRun RunKestool(const std::vector<std::string>& args, const TScratchDir& dir) {
+// `workingDirectory`, when given, is where the tool runs, for names given
+// relative to it.
+inline TToolRun RunKestool(const std::vector<std::string>& args, const TScratchDir& dir,
+                           const std::filesystem::path& workingDirectory = {}) {
   std::string command = "timeout -k 10 120 " + ShellQuote(KESTOOL_PROGRAM);
+  if (!workingDirectory.empty()) command = "cd " + ShellQuote(workingDirectory.string()) + " && " + command;
   for (const auto& a : args) command += " " + ShellQuote(a);
   command += " >" + ShellQuote((dir / "stdout").string()) + " 2>" + ShellQuote((dir / "stderr").string());
   const int status = std::system(command.c_str());

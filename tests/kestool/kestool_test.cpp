@@ -160,6 +160,25 @@ TEST_F(KestoolTest, ExitCodesAndMessages) {
   EXPECT_EQ(Run({"pack", P("at.kes"), P("at@home.txt")}).exit, 0);
 }
 
+// A container packed through a linked directory goes where the kernel
+// resolves the name: from a/, "sub/.." is b/, since a/sub leads to b/deep.
+// The file that the text seems to name is left alone.
+TEST_F(KestoolTest, PackingThroughALinkedDirectoryWritesWhereTheNameLeads) {
+  std::filesystem::create_directories(dir / "a");
+  std::filesystem::create_directories(dir / "b" / "deep");
+  std::filesystem::create_directory_symlink("../b/deep", dir / "a" / "sub");
+  const std::vector<uint8_t> precious = {'p', 'r', 'e', 'c', 'i', 'o', 'u', 's'};
+  WriteBytes(dir / "a" / "t.kes", precious);
+  const std::vector<uint8_t> big = TestBytes(5000, 4);
+  WriteBytes(dir / "big.bin", big);
+  const TToolRun pack = RunKestool({"pack", "sub/../t.kes", "../big.bin"}, dir, dir / "a");
+  ASSERT_EQ(pack.exit, 0) << pack.err;
+  EXPECT_EQ(ReadBytes(dir / "a" / "t.kes"), precious);
+  const TToolRun extract = Run({"extract", P("b/t.kes"), "0"});
+  EXPECT_EQ(extract.exit, 0) << extract.err;
+  EXPECT_EQ(extract.out, Text(big));
+}
+
 // Packing over an existing container on a disk that fills up: the tool
 // fails and says why, and the old container stays byte for byte. The run
 // happens in a child under the limit, which the tool inherits.

@@ -75,6 +75,31 @@ TEST_F(ProjectCommandsTest, ConvertedFormsDumpTheSameDocument) {
   EXPECT_EQ(std::string(head.begin(), head.begin() + 4), "KBIN");
 }
 
+// A project converted through a linked directory, in either form, goes
+// where the kernel resolves the name, and so does the backup of the file
+// there: from a/, "sub/.." is b/, since a/sub leads to b/deep. The file that
+// the text seems to name is left alone, with no backup made beside it.
+TEST_F(ProjectCommandsTest, ConvertingThroughALinkedDirectoryWritesWhereTheNameLeads) {
+  const std::string text = kProject;
+  WriteBytes(dir / "source.kpf", std::vector<uint8_t>(text.begin(), text.end()));
+  const TToolResult original = Run({"dump", P("source.kpf")});
+  std::filesystem::create_directories(dir / "a");
+  std::filesystem::create_directories(dir / "b" / "deep");
+  std::filesystem::create_directory_symlink("../b/deep", dir / "a" / "sub");
+  const std::vector<uint8_t> precious = {'p', 'r', 'e', 'c', 'i', 'o', 'u', 's'}, old = {'o', 'l', 'd'};
+  for (const std::string name : {"x.kpx", "x.kpf"}) {
+    SCOPED_TRACE(name);
+    WriteBytes(dir / "a" / name, precious);
+    WriteBytes(dir / "b" / name, old);
+    const TToolRun run = RunKestool({"convert", "../source.kpf", "sub/../" + name}, dir, dir / "a");
+    ASSERT_EQ(run.exit, 0) << run.err;
+    EXPECT_EQ(ReadBytes(dir / "a" / name), precious);
+    EXPECT_FALSE(std::filesystem::exists(dir / "a" / (name + ".bak")));
+    EXPECT_EQ(ReadBytes(dir / "b" / (name + ".bak")), old);
+    EXPECT_EQ(Run({"dump", P("b/" + name)}).output, original.output);
+  }
+}
+
 // The test game built from the repository's sources: every conversion
 // chain between its game file, XML and KBIN dumps the document that the
 // game file dumps, and that dump reads back as itself.

@@ -19,8 +19,8 @@ constexpr const char* kConfigFileName = "config.ini";
 constexpr const char* kVolumeKeys[] = {"MusicVolume", "SoundVolume", "SpeechVolume", "MovieVolume",
                                        "GlobalVolume"};
 // A file that did not exist is made readable by its user only: it may come
-// to hold the savegame password.
-constexpr auto kNewFilePermissions = std::filesystem::perms::owner_read | std::filesystem::perms::owner_write;
+// to hold the savegame password. An existing file keeps its permission.
+constexpr unsigned kNewFilePermissions = 0600;
 
 bool IsSpace(char c) { return c == ' ' || c == '\t'; }
 
@@ -228,13 +228,6 @@ bool WriteVolumeFile(const std::filesystem::path& directory, const TVolumes& vol
     LOG_ERR("Cannot read '%s': the volumes are not saved.", file.c_str());
     return false;
   }
-  // The new file takes the old one's permissions, so a file the user made
-  // private stays private once it is replaced.
-  std::filesystem::perms permissions = kNewFilePermissions;
-  if (existed) {
-    const std::filesystem::file_status status = std::filesystem::status(file, error);
-    if (!error) permissions = status.permissions() & std::filesystem::perms::all;
-  }
 
   std::string text;
   for (const std::string& line : SplitLines(DecodeTextWithByteOrderMark(bytes)))
@@ -246,10 +239,7 @@ bool WriteVolumeFile(const std::filesystem::path& directory, const TVolumes& vol
   text += lines;
 
   TFile out;
-  // Made private first: it is never readable by more than the old file was.
-  if (!out.OpenReplacing(file, "config", ".tmp", 0600)) return false;
-  // Should this fail, the file stays private: the safe side.
-  std::filesystem::permissions(out.GetPath(), permissions, std::filesystem::perm_options::replace, error);
+  if (!out.OpenReplacing(file, kNewFilePermissions)) return false;
   out.Write(text.data(), static_cast<int64_t>(text.size()));
   return out.Commit();
 }

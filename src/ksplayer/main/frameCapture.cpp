@@ -56,7 +56,7 @@ bool SaveCapturedFrame(const TPictureMEM& picture, const std::filesystem::path& 
     return false;
   }
   TFile out;
-  if (!out.OpenReplacing(path, path.filename().string(), ".part", 0666)) return false;
+  if (!out.OpenReplacing(path, 0666)) return false;
   out.Write(bytes.data(), static_cast<int64_t>(bytes.size()));
   return out.Commit();
 }

@@ -1,0 +1,248 @@
+// Following a target's name to the file it leads to, the locked temporary
+// beside that file, and the rename and syncs that put it in place.
+#include "platform/replacingFile.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <vector>
+
+#include "platform/filesync.h"
+
+namespace platform {
+
+namespace {
+
+// As many links as the kernel follows in one name before it answers ELOOP.
+constexpr int kMaxLinks = 40;
+// A bound on the names tried; only writers still running keep a temporary,
+// since every other one is removed before a new one is created.
+constexpr unsigned kMaxTemporaries = 10000;
+constexpr char kTemporarySuffix[] = ".tmp";
+
+std::string FinalName(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The text up to and including the last '/' ("" when there is none): the
+// directory as the name reaches it, against which a relative link's text is
+// read, as the kernel reads it.
+std::string DirectoryPrefix(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+int ReadLink(const std::string& path, std::string& text) {
+  std::string buffer(256, '\0');
+  for (;;) {
+    const ssize_t n = ::readlink(path.c_str(), buffer.data(), buffer.size());
+    if (n < 0) return errno;
+    if (static_cast<size_t>(n) < buffer.size()) {
+      text.assign(buffer.data(), static_cast<size_t>(n));
+      return 0;
+    }
+    if (buffer.size() >= 65536) return ENAMETOOLONG;
+    buffer.resize(buffer.size() * 2);
+  }
+}
+
+// Follows the last component of `path` through symbolic links as open(2)
+// does; the directories on the way are left to the kernel. On success `path`
+// names the file itself (or the name a new file takes there), `exists` says
+// whether it is there and `status` is its lstat then.
+int FollowLinks(std::string& path, struct stat& status, bool& exists) {
+  for (int links = 0; links <= kMaxLinks; ++links) {
+    // A link's text may end in "/" as well: open(O_CREAT) refuses that too.
+    if (!HasFinalName(path)) return EISDIR;
+    if (::lstat(path.c_str(), &status) != 0) {
+      if (errno != ENOENT) return errno;
+      exists = false;  // a missing directory on the way shows when it is opened
+      return 0;
+    }
+    if (!S_ISLNK(status.st_mode)) {
+      exists = true;
+      return 0;
+    }
+    std::string text;
+    if (const int error = ReadLink(path, text)) return error;
+    path = !text.empty() && text[0] == '/' ? text : DirectoryPrefix(path) + text;
+  }
+  return ELOOP;
+}
+
+// A temporary of the rule whose lock can be had is written by no one: its
+// writer ended before the rename. It is removed only while the name still
+// holds the file that was locked.
+void RemoveIfAbandoned(int directory, const std::string& candidate) {
+  // Never blocks: not on the lock (another thread of this process may be
+  // writing this very file), and not on a FIFO planted under the name.
+  const int fd = ::openat(directory, candidate.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return;
+  struct stat opened {}, named {};
+  if (::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+      ::fstatat(directory, candidate.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && named.st_dev == opened.st_dev &&
+      named.st_ino == opened.st_ino)
+    ::unlinkat(directory, candidate.c_str(), 0);
+  ::close(fd);
+}
+
+void RemoveAbandonedTemporaries(int directory, const std::string& name) {
+  const int listing = ::openat(directory, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (listing < 0) return;
+  DIR* entries = ::fdopendir(listing);
+  if (entries == nullptr) {
+    ::close(listing);
+    return;
+  }
+  std::vector<std::string> candidates;
+  while (const dirent* entry = ::readdir(entries))
+    if (IsTemporaryFileNameOf(entry->d_name, name)) candidates.emplace_back(entry->d_name);
+  ::closedir(entries);
+  for (const std::string& candidate : candidates) RemoveIfAbandoned(directory, candidate);
+}
+
+// Creates the first free temporary name of the rule and locks it; answers
+// the descriptor, or -1 with errno. A name that a cleaner opened in between
+// (it holds the lock, or removed the file already) is passed over. Where the
+// file system has no locks the file is written unlocked: no cleaner can
+// lock it there either.
+int CreateLockedTemporary(int directory, const std::string& name, mode_t mode, std::string& created) {
+  for (unsigned number = 0; number < kMaxTemporaries; ++number) {
+    const std::string candidate = TemporaryFileName(name, number);
+    const int fd = ::openat(directory, candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    if (fd < 0) {
+      if (errno == EEXIST) continue;
+      return -1;
+    }
+    struct stat status {};
+    const bool locked = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    if ((locked || errno != EWOULDBLOCK) && ::fstat(fd, &status) == 0 && status.st_nlink > 0) {
+      created = candidate;
+      return fd;
+    }
+    ::close(fd);
+  }
+  errno = EEXIST;
+  return -1;
+}
+
+// Flushes, syncs and closes a written stream; 0 or the errno of the first
+// step that failed, with the step in `failed`.
+int FinishStream(std::FILE* stream, TReplaceStep& failed) {
+  failed = TReplaceStep::kWrite;
+  if (stream == nullptr) return EBADF;
+  int error = 0;
+  errno = 0;
+  if (std::ferror(stream))
+    error = EIO;
+  else if (!SyncFileToDisk(stream))
+    error = errno ? errno : EIO;
+  errno = 0;
+  if (std::fclose(stream) != 0 && error == 0) {
+    failed = TReplaceStep::kClose;
+    error = errno ? errno : EIO;
+  }
+  return error;
+}
+
+}  // namespace
+
+bool HasFinalName(const std::string& path) {
+  const std::string name = FinalName(path);
+  return !name.empty() && name != "." && name != "..";
+}
+
+std::string TemporaryFileName(const std::string& name, unsigned number) {
+  return "." + name + "." + std::to_string(number) + kTemporarySuffix;
+}
+
+bool IsTemporaryFileNameOf(const std::string& candidate, const std::string& name) {
+  const std::string prefix = "." + name + ".";
+  const std::string suffix = kTemporarySuffix;
+  if (candidate.size() <= prefix.size() + suffix.size()) return false;
+  if (candidate.compare(0, prefix.size(), prefix) != 0) return false;
+  if (candidate.compare(candidate.size() - suffix.size(), suffix.size(), suffix) != 0) return false;
+  const std::string number = candidate.substr(prefix.size(), candidate.size() - prefix.size() - suffix.size());
+  return number.find_first_not_of("0123456789") == std::string::npos;
+}
+
+TReplacingFile::~TReplacingFile() { Discard(nullptr); }
+
+std::FILE* TReplacingFile::Create(const std::string& target, unsigned newFileMode, int& error, TReplaceStep& failed) {
+  Discard(nullptr);
+  std::string path = target;
+  struct stat status {};
+  bool exists = false;
+  failed = TReplaceStep::kResolve;
+  error = FollowLinks(path, status, exists);
+  if (error == 0 && exists && !S_ISREG(status.st_mode)) error = S_ISDIR(status.st_mode) ? EISDIR : EINVAL;
+  if (error != 0) return nullptr;
+
+  failed = TReplaceStep::kCreate;
+  const std::string directoryText = DirectoryPrefix(path);
+  directory_ = ::open(directoryText.empty() ? "." : directoryText.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (directory_ < 0) {
+    error = errno;
+    return nullptr;
+  }
+  finalName_ = FinalName(path);
+  RemoveAbandonedTemporaries(directory_, finalName_);
+  // Private until it has the old file's permission, so that it is never
+  // readable by more than the old file was.
+  lock_ = CreateLockedTemporary(directory_, finalName_, exists ? 0600 : newFileMode, temporaryName_);
+  std::FILE* stream = nullptr;
+  if (lock_ >= 0 && (!exists || ::fchmod(lock_, status.st_mode & 07777) == 0)) {
+    const int fd = ::dup(lock_);
+    if (fd >= 0 && (stream = ::fdopen(fd, "w+b")) == nullptr) ::close(fd);
+  }
+  if (stream == nullptr) {
+    error = errno ? errno : EIO;
+    Discard(nullptr);
+    return nullptr;
+  }
+  temporaryPath_ = directoryText + temporaryName_;
+  return stream;
+}
+
+int TReplacingFile::Commit(std::FILE* stream, TReplaceStep& failed) {
+  int error = FinishStream(stream, failed);
+  if (error == 0 && temporaryName_.empty()) error = EBADF;
+  if (error == 0 && ::renameat(directory_, temporaryName_.c_str(), directory_, finalName_.c_str()) != 0) {
+    failed = TReplaceStep::kRename;
+    error = errno;
+  }
+  if (error != 0) {
+    Discard(nullptr);
+    return error;
+  }
+  temporaryName_.clear();  // it is the target now
+  if (::fsync(directory_) != 0) {
+    failed = TReplaceStep::kSyncDirectory;
+    error = errno;
+  }
+  Release();
+  return error;
+}
+
+void TReplacingFile::Discard(std::FILE* stream) {
+  if (stream != nullptr) std::fclose(stream);
+  if (!temporaryName_.empty()) ::unlinkat(directory_, temporaryName_.c_str(), 0);
+  temporaryName_.clear();
+  Release();
+}
+
+void TReplacingFile::Release() {
+  // The lock goes with the last descriptor of the temporary's open file.
+  if (lock_ >= 0) ::close(lock_);
+  if (directory_ >= 0) ::close(directory_);
+  lock_ = directory_ = -1;
+  finalName_.clear();
+  temporaryPath_.clear();
+}
+
+}  // namespace platform

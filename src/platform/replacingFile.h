@@ -1,0 +1,78 @@
+// The new file that replaces a user's file (a savegame, a container, the
+// settings) once it is complete. It is written in the directory that the
+// kernel reaches through the target's name as given: a symbolic link as the
+// target is followed and the file it leads to is replaced, the link stays;
+// nothing in the name is normalised as text, since "sub/.." after a link
+// leads elsewhere than the text says. Every step after that works on one
+// descriptor of that directory, so the temporary file and the rename cannot
+// end up in different places.
+//
+// Temporary files follow one naming rule, "." + name + "." + N + ".tmp",
+// and carry an advisory lock for as long as they are written. A temporary of
+// the rule that nobody holds was left by a save that ended on the way (a
+// crash, a power cut) and is removed when the same target is replaced next.
+#pragma once
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+namespace platform {
+
+// The step at which a replacement failed.
+enum class TReplaceStep { kResolve, kCreate, kWrite, kClose, kRename, kSyncDirectory };
+
+// Whether `path` ends in a name a file can take: not in "/", ".", "..".
+bool HasFinalName(const std::string& path);
+
+// The temporary name of the rule for the file `name`, numbered `number`;
+// and whether `candidate` is such a name for `name`.
+std::string TemporaryFileName(const std::string& name, unsigned number);
+bool IsTemporaryFileNameOf(const std::string& candidate, const std::string& name);
+
+class TReplacingFile {
+ public:
+  TReplacingFile() = default;
+  TReplacingFile(const TReplacingFile&) = delete;
+  TReplacingFile& operator=(const TReplacingFile&) = delete;
+  // Removes the temporary file when it was neither committed nor discarded.
+  ~TReplacingFile();
+
+  // Follows `target` as open(2) with O_CREAT would, refuses it when it is
+  // anything but a regular file or a name still free, removes the target's
+  // temporaries that nobody writes, and creates a new temporary beside the
+  // file the name leads to. Its permission is the existing file's, or
+  // `newFileMode` (before the umask) for a new one. Answers the stream open
+  // for reading and writing, owned by the caller until Commit or Discard;
+  // null with the errno in `error` and the step in `failed`.
+  std::FILE* Create(const std::string& target, unsigned newFileMode, int& error, TReplaceStep& failed);
+
+  // Finishes `stream` and renames the temporary over the target. A write
+  // that failed earlier leaves only the stream's error flag behind (the
+  // failed flush inside a seek, say, whose bytes are gone), so the flag is
+  // read first; then the stream is flushed, synced to its device and closed,
+  // and fclose's answer counts too. After the rename the directory is synced
+  // so that the new name survives a power loss. The stream is closed in
+  // every case and the temporary removed on any failure before the rename.
+  // Answers 0, or the errno of the failed step (EIO for the error flag) with
+  // the step in `failed`; kSyncDirectory means the new file is in place and
+  // only its name may not have reached the device yet.
+  int Commit(std::FILE* stream, TReplaceStep& failed);
+  // Closes `stream` (when any) and removes the temporary: a replacement
+  // given up.
+  void Discard(std::FILE* stream);
+
+  // The temporary file as a path through the target's directory.
+  const std::filesystem::path& TemporaryPath() const { return temporaryPath_; }
+
+ private:
+  void Release();
+
+  int directory_ = -1;
+  int lock_ = -1;  // holds the temporary's lock across the stream's close
+  std::string finalName_;
+  std::string temporaryName_;
+  std::filesystem::path temporaryPath_;
+};
+
+}  // namespace platform

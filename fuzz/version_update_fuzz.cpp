@@ -1,7 +1,10 @@
 // Project files of any older version go through the version update after
 // they are read: whatever objects, links and values an old file holds, the
 // steps and the every-load pass must end without a crash or a hang. The
-// input is written to a scratch file and loaded the player's way.
+// input is written to a scratch file and loaded the player's way: a
+// pre-load (mode 0), then the full load (mode 1) that reads the rest and
+// runs the version update. The full load takes the document the pre-load
+// read and refuses a file that had none.
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -19,6 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
   }
   TKestrovaneGame game;
-  game.LoadGame(file.Path(), "", 1, false, nullptr, nullptr);
+  if (game.LoadGame(file.Path(), "", 0, false, nullptr, nullptr))
+    game.LoadGame(file.Path(), "", 1, false, nullptr, nullptr);
   return 0;
 }

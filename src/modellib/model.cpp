@@ -34,7 +34,9 @@ TGraphicsOGL* Renderer() { return dynamic_cast<TGraphicsOGL*>(GetGraphics()); }
 void ClearErrorsOfOthers(TGraphicsOGL& renderer) { renderer.CheckLastError(); }
 }  // namespace
 
-Model::Model() = default;
+Model::Model() : Model(TModelImport::kTimeLimitMs) {}
+
+Model::Model(int importTimeLimitMs) : importTimeLimitMs_(importTimeLimitMs) {}
 
 Model::~Model() {
   animations_.clear();
@@ -105,7 +107,7 @@ bool Model::Load(const std::string& fileName, const TObjectHandle& outfit, bool 
   TMemoryFile file;
   if (!TComposedFileManager::GetMemoryFile(file, lookup)) return false;  // the container manager said why
 
-  import_ = std::make_unique<TModelImport>();
+  import_ = std::make_unique<TModelImport>(importTimeLimitMs_);
   if (!import_->Import(file.Data(), static_cast<size_t>(file.GetLength()))) {
     loadFailedForNow_ = import_->FailedForNow();
     if (!loadFailedForNow_ || warnIfFailedForNow) {

@@ -88,7 +88,9 @@ class Model {
   // Samples of the multisampled target.
   static constexpr int kSamples = 4;
 
+  // Imports with TModelImport's own time limit, or with the one given.
   Model();
+  explicit Model(int importTimeLimitMs);
   ~Model();
   Model(const Model&) = delete;
   Model& operator=(const Model&) = delete;
@@ -240,6 +242,7 @@ class Model {
   bool AuxiliaryUsable() const { return auxiliaryFramebuffer_ != 0 && auxiliaryComplete_; }
   bool HasSceneAnimation(int animationIndex) const;
 
+  const int importTimeLimitMs_;
   bool extensionsPresent_ = false;
   TFramebufferApi framebufferApi_{};
   bool loadFailedForNow_ = false;

@@ -9,6 +9,7 @@
 #include "baselib/utf8string.h"
 #include "modellib/model.h"
 #include "modellib/modelAnimation.h"
+#include "modellib/modelImport.h"
 
 namespace {
 std::unique_ptr<TModelCache>& Instance() {
@@ -17,7 +18,7 @@ std::unique_ptr<TModelCache>& Instance() {
 }
 }  // namespace
 
-TModelCache::TModelCache() = default;
+TModelCache::TModelCache() : importTimeLimitMs_(TModelImport::kTimeLimitMs) {}
 
 TModelCache* TModelCache::Get() {
   if (!Instance()) Instance().reset(new TModelCache());
@@ -43,7 +44,7 @@ Model* TModelCache::LoadModel(const std::string& modelFile, const TObjectHandle&
   if (Model* cached = FindModel(modelFile)) return cached;
   if (failed_.count(modelFile) != 0) return nullptr;  // logged when it failed
   const bool failedForNowBefore = failingForNow_.count(modelFile) != 0;
-  auto model = std::make_unique<Model>();
+  auto model = std::make_unique<Model>(importTimeLimitMs_);
   if (!model->Load(modelFile, outfit, !failedForNowBefore)) {
     failingForNow_.erase(modelFile);
     if (!model->LoadFailedForNow()) {

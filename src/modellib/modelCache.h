@@ -73,9 +73,15 @@ class TModelCache {
   // Animations cut loose from their models and still held.
   int GetDetachedCount() const { return static_cast<int>(detached_.size()); }
 
+  // The time each later import of a model file may take; the importer's
+  // own limit until set (tests set 0, which times every import out). A new
+  // cache after Destroy starts with the importer's limit again.
+  void SetImportTimeLimitMs(int limitMs) { importTimeLimitMs_ = limitMs; }
+
  private:
   TModelCache();
 
+  int importTimeLimitMs_;
   std::map<std::string, std::unique_ptr<Model>> models_;
   std::set<std::string> failed_;
   // Files whose last load ran out of time, warned about already.

@@ -27,11 +27,6 @@ constexpr const char* kMemoryFileName = "$$$___magic___$$$.";
 // the finished scene back.
 constexpr const char* kBinaryFormat = "assbin";
 
-int& TimeLimitMs() {
-  static int limitMs = TModelImport::kTimeLimitMs;
-  return limitMs;
-}
-
 constexpr unsigned int kPostProcessSteps =
     aiProcess_JoinIdenticalVertices | aiProcess_Triangulate | aiProcess_GenSmoothNormals |
     aiProcess_SplitLargeMeshes | aiProcess_LimitBoneWeights | aiProcess_ValidateDataStructure |
@@ -140,10 +135,6 @@ bool ImportToBinary(const uint8_t* bytes, size_t size, std::vector<uint8_t>& out
 
 TModelImport::~TModelImport() { Release(); }
 
-void TModelImport::SetTimeLimitMs(int limitMs) { TimeLimitMs() = limitMs; }
-
-int TModelImport::GetTimeLimitMs() { return TimeLimitMs(); }
-
 void TModelImport::Release() {
   if (scene_) aiReleaseImport(scene_);
   scene_ = nullptr;
@@ -158,7 +149,7 @@ bool TModelImport::Import(const uint8_t* bytes, size_t size) {
     return false;
   }
   const platform::TIsolatedResult result = platform::RunIsolated(
-      [&](std::vector<uint8_t>& output) { return ImportToBinary(bytes, size, output); }, TimeLimitMs());
+      [&](std::vector<uint8_t>& output) { return ImportToBinary(bytes, size, output); }, timeLimitMs_);
   switch (result.outcome) {
     case platform::TIsolatedOutcome::eDone:
       // The importer takes a 32-bit length.
@@ -177,7 +168,7 @@ bool TModelImport::Import(const uint8_t* bytes, size_t size) {
       error_ = "The importer crashed on the file (signal " + std::to_string(result.signal) + ").";
       break;
     case platform::TIsolatedOutcome::eTimedOut:
-      error_ = "The importer took longer than " + std::to_string(TimeLimitMs() / 1000) + " seconds.";
+      error_ = "The importer took longer than " + std::to_string(timeLimitMs_ / 1000) + " seconds.";
       timedOut_ = true;
       break;
     case platform::TIsolatedOutcome::eNotStarted:

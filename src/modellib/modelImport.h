@@ -19,7 +19,12 @@ struct aiScene;
 
 class TModelImport {
  public:
-  TModelImport() = default;
+  // The time an import may take before it counts as failed.
+  static constexpr int kTimeLimitMs = 60000;
+
+  // Each import of this object may take timeLimitMs (0 times every import
+  // out, as tests want).
+  explicit TModelImport(int timeLimitMs = kTimeLimitMs) : timeLimitMs_(timeLimitMs) {}
   ~TModelImport();
   TModelImport(const TModelImport&) = delete;
   TModelImport& operator=(const TModelImport&) = delete;
@@ -39,14 +44,8 @@ class TModelImport {
   // started, and to measure what the child costs.
   bool ImportInThisProcess(const uint8_t* bytes, size_t size);
 
-  // The time an import may take before it counts as failed.
-  static constexpr int kTimeLimitMs = 60000;
-  // Replaces that limit for every later import of the process (tests set
-  // 0, which times every import out).
-  static void SetTimeLimitMs(int limitMs);
-  static int GetTimeLimitMs();
-
  private:
+  const int timeLimitMs_;
   const aiScene* scene_ = nullptr;
   std::string error_;
   bool timedOut_ = false;

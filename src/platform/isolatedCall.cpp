@@ -1,9 +1,10 @@
-// fork, a pipe and a deadline.
+// fork, a pipe and a deadline; a child that ends with its parent.
 #include "platform/isolatedCall.h"
 
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -33,10 +34,32 @@ bool WriteAll(int fd, const void* data, size_t size) {
   return true;
 }
 
-[[noreturn]] void RunChild(int fd, const std::function<bool(std::vector<uint8_t>&)>& work) {
+// The child must end with its parent: the parent's time limit is what stops
+// a hung child, and a parent that ends early (its end-of-run guard calls
+// _exit) no longer applies it. The death signal comes when the thread that
+// forked ends, not the process; RunIsolated keeps that thread waiting until
+// the child has ended, so the thread ends first only when the whole process
+// does, whichever thread asks for a child.
+void EndWithParent(pid_t parent) {
+  // The parent's handlers may only note a termination request (the
+  // player's count it and leave the ending to its main loop); the child has
+  // no such loop, so a SIGTERM or SIGINT must end it as it ends a program
+  // with no handler. A thread that blocked them would pass its mask on.
+  for (int signal : {SIGTERM, SIGINT}) ::signal(signal, SIG_DFL);
+  sigset_t none;
+  sigemptyset(&none);
+  sigprocmask(SIG_SETMASK, &none, nullptr);
+  prctl(PR_SET_PDEATHSIG, SIGKILL);
+  // A parent that ended before the prctl sent no signal: this child then
+  // belongs to another process already.
+  if (getppid() != parent) _exit(1);
+}
+
+[[noreturn]] void RunChild(pid_t parent, int fd, const std::function<bool(std::vector<uint8_t>&)>& work) {
   // A crash must end this process quietly: the program's crash handler
   // would write a dump for a failure the parent handles.
   for (int signal : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS}) ::signal(signal, SIG_DFL);
+  EndWithParent(parent);
   std::vector<uint8_t> output;
   bool succeeded = false;
   try {
@@ -83,6 +106,7 @@ TIsolatedResult RunIsolated(const std::function<bool(std::vector<uint8_t>& outpu
   int fds[2];
   if (pipe2(fds, O_CLOEXEC) != 0) return result;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  const pid_t parent = getpid();
   const pid_t child = fork();
   if (child < 0) {
     close(fds[0]);
@@ -91,7 +115,7 @@ TIsolatedResult RunIsolated(const std::function<bool(std::vector<uint8_t>& outpu
   }
   if (child == 0) {
     close(fds[0]);
-    RunChild(fds[1], work);
+    RunChild(parent, fds[1], work);
   }
   close(fds[1]);
 

@@ -11,10 +11,10 @@
 #include <gtest/gtest.h>
 
 #include "graphicslib/graphics_instance.h"
-#include "importTimeLimit.h"
 #include "modelDrawFixture.h"
 #include "modellib/modelAnimation.h"
 #include "modellib/modelAnimator.h"
+#include "modellib/modelImport.h"
 #include "testsupport/log_capture.h"
 #include "testsupport/scratch_dir.h"
 
@@ -223,22 +223,25 @@ TEST_F(ModelCacheTest, AFileThatFailsIsTriedOnceUntilTheCacheIsDestroyed) {
 TEST_F(ModelCacheTest, AnImportThatRunsOutOfTimeIsTriedAgainAtTheNextRequest) {
   TLogCapture log;
   const std::string warning = "Error loading model \"" + Entry(eCube) + "\".";
-  {
-    const TImportTimeLimit noTime(0);  // every import times out
-    EXPECT_EQ(cache_->LoadModel(Entry(eCube), outfit_), nullptr);
-    EXPECT_FALSE(cache_->IsCached(Entry(eCube)));
-  }
+  cache_->SetImportTimeLimitMs(0);  // every import times out
+  EXPECT_EQ(cache_->LoadModel(Entry(eCube), outfit_), nullptr);
+  EXPECT_FALSE(cache_->IsCached(Entry(eCube)));
   EXPECT_EQ(log.Count(LOG_WARNING, warning), 1u);
+  cache_->SetImportTimeLimitMs(TModelImport::kTimeLimitMs);
   ASSERT_NE(cache_->LoadModel(Entry(eCube), outfit_), nullptr) << "tried again, now with time";
   EXPECT_TRUE(cache_->ReadModel(Entry(eCube)));
 
   // Once it has loaded, running out of time again is news again.
   cache_->UnloadModel(Entry(eCube));
-  {
-    const TImportTimeLimit noTime(0);
-    EXPECT_EQ(cache_->LoadModel(Entry(eCube), outfit_), nullptr);
-  }
+  cache_->SetImportTimeLimitMs(0);
+  EXPECT_EQ(cache_->LoadModel(Entry(eCube), outfit_), nullptr);
   EXPECT_EQ(log.Count(LOG_WARNING, warning), 2u);
+
+  // The limit was this cache's: the next game's cache imports with the
+  // importer's own.
+  TModelCache::Destroy();
+  cache_ = TModelCache::Get();
+  EXPECT_NE(cache_->LoadModel(Entry(eCube), outfit_), nullptr);
 }
 
 // Each try may hold the game up for the importer's whole time limit: a file
@@ -246,12 +249,11 @@ TEST_F(ModelCacheTest, AnImportThatRunsOutOfTimeIsTriedAgainAtTheNextRequest) {
 TEST_F(ModelCacheTest, AnImportThatRunsOutOfTimeTwiceInARowIsNotTriedAgain) {
   TLogCapture log;
   const std::string warning = "Error loading model \"" + Entry(eCube) + "\".";
-  {
-    const TImportTimeLimit noTime(0);
-    for (int request = 0; request < 2; ++request) EXPECT_EQ(cache_->LoadModel(Entry(eCube), outfit_), nullptr);
-  }
+  cache_->SetImportTimeLimitMs(0);
+  for (int request = 0; request < 2; ++request) EXPECT_EQ(cache_->LoadModel(Entry(eCube), outfit_), nullptr);
   EXPECT_EQ(log.Count(LOG_WARNING, warning), 1u) << "the second time-out is no news of its own";
   EXPECT_EQ(log.Count(LOG_WARNING, "Model \"" + Entry(eCube) + "\" ran out of time again: it is not tried again."), 1u);
+  cache_->SetImportTimeLimitMs(TModelImport::kTimeLimitMs);
   EXPECT_EQ(cache_->LoadModel(Entry(eCube), outfit_), nullptr) << "remembered as failed, even with time now";
   EXPECT_EQ(log.Count(LOG_WARNING, warning), 1u);
 }

@@ -13,7 +13,6 @@
 
 #include <fstream>
 
-#include "importTimeLimit.h"
 #include "modelFiles.h"
 #include "modellib/meshBuffers.h"
 #include "modellib/modelPrograms.h"
@@ -93,11 +92,8 @@ TEST(ModelImport, FailuresCarryTheirReason) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
-    TModelImport import;
-    {
-      const TImportTimeLimit limit(row.outOfTime ? 0 : TModelImport::kTimeLimitMs);
-      EXPECT_FALSE(Import(import, row.bytes));
-    }
+    TModelImport import(row.outOfTime ? 0 : TModelImport::kTimeLimitMs);
+    EXPECT_FALSE(Import(import, row.bytes));
     EXPECT_EQ(import.GetScene(), nullptr);
     EXPECT_NE(import.GetError().find(row.reason), std::string::npos) << import.GetError();
     // Only running out of time says nothing about the file.

@@ -1,20 +1,62 @@
 // Work in a child process: its bytes come back, a failure keeps its bytes,
 // and a crash, an early exit or a hang become outcomes of their own while
-// the calling process goes on.
+// the calling process goes on; the child never outlives the process that
+// started it, and a SIGTERM ends it whatever that process's handlers do.
 #include "platform/isolatedCall.h"
 
 #include <gtest/gtest.h>
 
+#include <poll.h>
 #include <signal.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <string>
+#include <thread>
 
 using platform::RunIsolated;
 using platform::TIsolatedOutcome;
 
 namespace {
 std::vector<uint8_t> Bytes(const std::string& text) { return {text.begin(), text.end()}; }
+
+// Only ends a test that fails: a child that is left running.
+constexpr int kHangGuardMs = 120000;
+// Longer than any test waits: the parent's deadline never ends the child.
+constexpr int kNoDeadlineMs = 3600000;
+
+// The player's way with termination signals in a process of its own: a
+// handler that only notes them, and them blocked on the thread that starts
+// the child. An end-of-run thread calls _exit when a byte comes through
+// exitCommand. The child's work sends its pid through childPid and hangs;
+// the process ends with the signal that ended the child as its status.
+[[noreturn]] void RunPlayerStandIn(int childPid, int exitCommand) {
+  struct sigaction noteOnly {};
+  noteOnly.sa_handler = [](int) {};
+  sigemptyset(&noteOnly.sa_mask);
+  noteOnly.sa_flags = SA_RESTART;
+  sigaction(SIGTERM, &noteOnly, nullptr);
+  sigaction(SIGINT, &noteOnly, nullptr);
+  sigset_t termination;
+  sigemptyset(&termination);
+  sigaddset(&termination, SIGTERM);
+  sigaddset(&termination, SIGINT);
+  pthread_sigmask(SIG_BLOCK, &termination, nullptr);
+  std::thread([exitCommand] {
+    char command = 0;
+    if (read(exitCommand, &command, 1) == 1) _exit(0);
+  }).detach();
+  const auto result = RunIsolated(
+      [childPid](std::vector<uint8_t>&) {
+        const pid_t self = getpid();
+        if (write(childPid, &self, sizeof self) != sizeof self) return false;
+        for (;;) pause();
+        return true;
+      },
+      kNoDeadlineMs);
+  _exit(result.outcome == TIsolatedOutcome::eCrashed ? result.signal : 0);
+}
 }  // namespace
 
 TEST(IsolatedCall, OutcomesOfTheChild) {
@@ -71,4 +113,60 @@ TEST(IsolatedCall, HangingChildIsStoppedAtTheDeadline) {
   const auto took = std::chrono::steady_clock::now() - start;
   EXPECT_EQ(result.outcome, TIsolatedOutcome::eTimedOut);
   EXPECT_LT(took, std::chrono::seconds(5));
+}
+
+TEST(IsolatedCall, TheChildEndsWithItsParentAndOnItsOwnTermination) {
+  enum class TEnd { eParentKilled, eParentExitsFromAnotherThread, eChildTerminated };
+  struct Row {
+    const char* what;
+    TEnd end;
+  };
+  const Row rows[] = {
+      {"the parent is killed", TEnd::eParentKilled},
+      {"the parent's end-of-run thread calls _exit", TEnd::eParentExitsFromAnotherThread},
+      {"the child gets a SIGTERM", TEnd::eChildTerminated},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    int childPid[2], exitCommand[2];
+    ASSERT_EQ(pipe(childPid), 0);
+    ASSERT_EQ(pipe(exitCommand), 0);
+    const pid_t parent = fork();
+    ASSERT_GE(parent, 0);
+    if (parent == 0) {
+      close(childPid[0]);
+      close(exitCommand[1]);
+      RunPlayerStandIn(childPid[1], exitCommand[0]);
+    }
+    close(childPid[1]);
+    close(exitCommand[0]);
+    pid_t child = 0;
+    const bool started = read(childPid[0], &child, sizeof child) == sizeof child;
+    // Opened while the parent lives: the pid cannot belong to another
+    // process yet, and the descriptor turns readable when the child ends.
+    // (Called by number: the C library's declaration is not usable from C++.)
+    const int childEnd = started ? static_cast<int>(syscall(SYS_pidfd_open, child, 0)) : -1;
+    if (childEnd >= 0) {
+      switch (row.end) {
+        case TEnd::eParentKilled: kill(parent, SIGKILL); break;
+        case TEnd::eParentExitsFromAnotherThread: EXPECT_EQ(write(exitCommand[1], "x", 1), 1); break;
+        case TEnd::eChildTerminated: kill(child, SIGTERM); break;
+      }
+      pollfd waiting{childEnd, POLLIN, 0};
+      const bool ended = poll(&waiting, 1, kHangGuardMs) == 1;
+      EXPECT_TRUE(ended) << "the child " << child << " still runs";
+      if (!ended) kill(child, SIGKILL);  // still running: the pid is still its own
+      close(childEnd);
+    } else {
+      ADD_FAILURE() << "no child to watch";
+      kill(parent, SIGKILL);
+    }
+    int status = 0;
+    EXPECT_EQ(waitpid(parent, &status, 0), parent);
+    if (row.end == TEnd::eChildTerminated) {
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == SIGTERM) << "the parent saw the SIGTERM end its child";
+    }
+    close(childPid[0]);
+    close(exitCommand[1]);
+  }
 }

@@ -4,6 +4,7 @@
 // payload; a short or malformed payload answers false with a message that
 // names the stream and the offset.
 #include <algorithm>
+#include <iterator>
 #include <string>
 #include <unordered_set>
 #include <utility>
@@ -18,6 +19,7 @@
 #include "baselib/xmlNames.h"
 #include "datastruct/datagrp.h"
 #include "datastruct/kbinFormat.h"
+#include "datastruct/kbinSchemaTree.h"
 #include "datastruct/kbinStream.h"
 #include "datastruct/kbinValues.h"
 #include "datastruct/kestrovane.h"
@@ -39,21 +41,13 @@ constexpr uint64_t kDeflateSlack = 64;
 
 bool g_hasPayload = false;
 
-struct TNode {
-  uint16_t id = 0;
-  // Where the node starts in the payload, for messages.
-  uint32_t offset = 0;
-  std::vector<TNode> children;
-};
-
 bool IsObjectAttribute(int id) {
-  return id == XMLNAME_NAME || id == XMLNAME_ID || id == XMLNAME_ORDER || id == XMLNAME_LAST_MODIFIED;
+  return std::find(std::begin(kObjectAttributes), std::end(kObjectAttributes), id) != std::end(kObjectAttributes);
 }
-// The four attributes head every object node: the record's name, id, order
-// and revision, read in that fixed order whatever the tree says.
-constexpr size_t kObjectAttributes = 4;
 
-bool IsHeaderLeaf(int id) { return id == XMLNAME_VERSION || id == XMLNAME_PROJECT_TYPE || id == XMLNAME_REVISION; }
+bool IsHeaderLeaf(int id) {
+  return std::find(std::begin(kHeaderLeaves), std::end(kHeaderLeaves), id) != std::end(kHeaderLeaves);
+}
 
 // "Name (id: n)", as the messages name fields and nodes.
 std::string Named(int id) { return std::string(TXMLNames::GetXMLNameUtf8(id)) + " (id: " + std::to_string(id) + ")"; }
@@ -73,14 +67,15 @@ class TPayloadReader {
     in_.Fail();
     return false;
   }
-  bool ReadNode(TNode& node, int depth);
-  const TTypeGroup* TableGroupOf(const TNode& node) const;
-  bool CheckSavegameTree(const TNode& root);
-  bool CheckFieldLeaves(const TNode& node, const TTypeGroup& group, bool objectNode, bool savegameFieldsOnly);
-  bool ReadGameObject(const TNode& node);
-  bool ReadTable(const TNode& node, TProgressEventHandler* handler, LoadSaveProgressEvent& event);
-  bool SkipRecords(const TNode& objectNode, TTypeGroup* group);
-  bool ReadValues(const TNode& objectNode, TTypeGroup& group, TKestrovaneObject* object, bool bookkeeping);
+  bool ReadNode(TSchemaNode& node, int depth);
+  const TTypeGroup* TableGroupOf(const TSchemaNode& node) const;
+  bool CheckSavegameTree(const TSchemaNode& root, int version);
+  bool CheckFieldLeaves(const TSchemaNode& node, const TTypeGroup& group, bool objectNode);
+  bool CheckWriterOrder(const TSchemaNode& read, const TSchemaNode& written);
+  bool ReadGameObject(const TSchemaNode& node);
+  bool ReadTable(const TSchemaNode& node, TProgressEventHandler* handler, LoadSaveProgressEvent& event);
+  bool SkipRecords(const TSchemaNode& objectNode, TTypeGroup* group);
+  bool ReadValues(const TSchemaNode& objectNode, TTypeGroup& group, TKestrovaneObject* object, bool bookkeeping);
   bool ReadValue(int fieldId, TTypeGroup& group, TKestrovaneObject* object, bool bookkeeping);
   void ForgetLinks(TKestrovaneObject* object, const TLink* links, size_t count);
 
@@ -92,7 +87,7 @@ class TPayloadReader {
   bool loadingsRead_ = false;
 };
 
-bool TPayloadReader::ReadNode(TNode& node, int depth) {
+bool TPayloadReader::ReadNode(TSchemaNode& node, int depth) {
   node.offset = in_.Position();
   node.id = in_.U16();
   const auto count = static_cast<int16_t>(in_.U16());
@@ -102,13 +97,13 @@ bool TPayloadReader::ReadNode(TNode& node, int depth) {
   // Every child takes at least four bytes.
   if (static_cast<uint32_t>(count) > in_.Remaining() / 4) return Fail("Schema tree longer than the payload");
   node.children.resize(static_cast<size_t>(count));
-  for (TNode& child : node.children)
+  for (TSchemaNode& child : node.children)
     if (!ReadNode(child, depth + 1)) return false;
   return true;
 }
 
 // The table of a node of the root, or null.
-const TTypeGroup* TPayloadReader::TableGroupOf(const TNode& node) const {
+const TTypeGroup* TPayloadReader::TableGroupOf(const TSchemaNode& node) const {
   const int tableId = registry_.GetTableIdentifierByDescription(node.id, false);
   TTable* table = nullptr;
   if (tableId < 0 || !registry_.GetTable(tableId, &table)) return nullptr;
@@ -116,54 +111,59 @@ const TTypeGroup* TPayloadReader::TableGroupOf(const TNode& node) const {
 }
 
 // A savegame comes from the user's directory, where anything may have been
-// put, and its tree is what this program's writer made: whatever that writer
+// put, and its tree is what a savegame writer made: whatever the writer
 // never writes is damage, refused before a value reaches the project. Read
 // on, a field named twice or in another field's place sends the values to
-// the wrong fields, and the state "loads" with nothing where it belongs. (A
-// project's tree is checked only as far as its records read it: an empty
-// table of a newer editor may name fields these schemas do not know.)
-bool TPayloadReader::CheckSavegameTree(const TNode& root) {
+// the wrong fields, and the state "loads" with nothing where it belongs.
+// Every savegame names savegame state only, each node and field once; one
+// of the version this program writes names just what its writer names, in
+// the writer's order. Whether a stream is a savegame is the caller's to
+// say: nothing in the tree relaxes these rules. (A project's tree is
+// checked only as far as its records read it: an empty table of a newer
+// editor may name fields these schemas do not know.)
+bool TPayloadReader::CheckSavegameTree(const TSchemaNode& root, int version) {
   if (root.id != XMLNAME_FIRST_GAME)
     return FailAt("The schema tree's root " + Named(root.id) + " is no game", root.offset);
   const TTypeGroup* gameGroup = registry_.GetGameTypeGroup();
-  // A savegame's writer names savegame state only. A project stream read as
-  // a savegame names the project's tables too, and its project fields are
-  // read past.
-  const bool projectStream = std::any_of(root.children.begin(), root.children.end(), [&](const TNode& node) {
-    const TTypeGroup* group = TableGroupOf(node);
-    return group && group != gameGroup && !group->IsSavedIn(true);
-  });
+  auto isGameNode = [&](const TSchemaNode& node) { return gameGroup && node.id == gameGroup->GetElementId(); };
+  // The root's nodes first, so a table that no savegame holds is named as
+  // such rather than by the first of its fields.
   std::unordered_set<uint16_t> seen;
-  for (const TNode& node : root.children) {
+  for (const TSchemaNode& node : root.children) {
     if (!seen.insert(node.id).second) return FailAt("The schema tree names " + Named(node.id) + " twice", node.offset);
     if (IsHeaderLeaf(node.id)) {
       if (!node.children.empty()) return FailAt("The header value " + Named(node.id) + " has children", node.offset);
       continue;
     }
-    if (gameGroup && node.id == gameGroup->GetElementId()) {
-      if (!CheckFieldLeaves(node, *gameGroup, false, !projectStream)) return false;
-      continue;
-    }
+    if (isGameNode(node)) continue;
     const TTypeGroup* group = TableGroupOf(node);
     if (!group) return FailAt("The table node " + Named(node.id) + " names no table of the project", node.offset);
+    if (!group->IsSavedIn(true))
+      return FailAt("The table node " + Named(node.id) + " names a table that no savegame holds", node.offset);
     if (node.children.size() != 1)
       return FailAt("The table node " + Named(node.id) + " has not exactly one object node", node.offset);
-    const TNode& objectNode = node.children.front();
+    const TSchemaNode& objectNode = node.children.front();
     if (objectNode.id != group->GetElementId())
       return FailAt("The object node " + Named(objectNode.id) + " of the table " + Named(node.id) + " is not " +
                         Named(group->GetElementId()),
                     objectNode.offset);
-    if (!CheckFieldLeaves(objectNode, *group, true, !projectStream)) return false;
   }
-  return true;
+  for (const TSchemaNode& node : root.children) {
+    if (IsHeaderLeaf(node.id)) continue;
+    const bool fieldsKnown = isGameNode(node) ? CheckFieldLeaves(node, *gameGroup, false)
+                                              : CheckFieldLeaves(node.children.front(), *TableGroupOf(node), true);
+    if (!fieldsKnown) return false;
+  }
+  // An older version's writer named other fields, in an order of its own;
+  // what this program's writer names is known leaf by leaf.
+  return version != registry_.GetFormatVersion() || CheckWriterOrder(root, BuildSchemaTree(registry_, true));
 }
 
-bool TPayloadReader::CheckFieldLeaves(const TNode& node, const TTypeGroup& group, bool objectNode,
-                                      bool savegameFieldsOnly) {
+bool TPayloadReader::CheckFieldLeaves(const TSchemaNode& node, const TTypeGroup& group, bool objectNode) {
   const std::string schema = " in the schema of " + Named(node.id);
   std::unordered_set<uint16_t> seen;
   size_t attributes = 0;
-  for (const TNode& leaf : node.children) {
+  for (const TSchemaNode& leaf : node.children) {
     if (!leaf.children.empty()) return FailAt("Field " + Named(leaf.id) + " has children" + schema, leaf.offset);
     if (!seen.insert(leaf.id).second)
       return FailAt("Field " + Named(leaf.id) + " is named twice" + schema, leaf.offset);
@@ -172,12 +172,39 @@ bool TPayloadReader::CheckFieldLeaves(const TNode& node, const TTypeGroup& group
       ++attributes;
     } else if (!group.Declares(leaf.id)) {
       return FailAt("Unknown field " + Named(leaf.id) + schema, leaf.offset);
-    } else if (savegameFieldsOnly && !group.GetTypeData(leaf.id).IsSavedIn(true)) {
+    } else if (!group.GetTypeData(leaf.id).IsSavedIn(true)) {
       return FailAt("Field " + Named(leaf.id) + " is no savegame state" + schema, leaf.offset);
     }
   }
-  if (objectNode && attributes != kObjectAttributes)
+  if (objectNode && attributes != std::size(kObjectAttributes))
     return FailAt("The object's name, id, order or revision is missing" + schema, node.offset);
+  return true;
+}
+
+// Refuses the first place where the tree read parts from the one the
+// writer writes: a node missing, one the writer does not write, or one in
+// another's place (two fields that traded places send each value into the
+// other's field). Each node is named at most once by then.
+bool TPayloadReader::CheckWriterOrder(const TSchemaNode& read, const TSchemaNode& written) {
+  const std::string schema = " in the schema of " + Named(read.id);
+  auto names = [](const TSchemaNode& parent, uint16_t id) {
+    return std::any_of(parent.children.begin(), parent.children.end(),
+                       [id](const TSchemaNode& child) { return child.id == id; });
+  };
+  const size_t count = std::max(read.children.size(), written.children.size());
+  for (size_t i = 0; i < count; ++i) {
+    const TSchemaNode* node = i < read.children.size() ? &read.children[i] : nullptr;
+    const TSchemaNode* expected = i < written.children.size() ? &written.children[i] : nullptr;
+    if (expected && !names(read, expected->id))
+      return FailAt(Named(expected->id) + " is missing" + schema, node ? node->offset : read.offset);
+    if (node && !names(written, node->id))
+      return FailAt(Named(node->id) + " is not written by the savegame writer" + schema, node->offset);
+    if (!node || !expected) return FailAt("A node is named twice" + schema, read.offset);  // checked before
+    if (node->id != expected->id)
+      return FailAt(Named(node->id) + " stands where the savegame writer puts " + Named(expected->id) + schema,
+                    node->offset);
+    if (!CheckWriterOrder(*node, *expected)) return false;
+  }
   return true;
 }
 
@@ -217,16 +244,16 @@ bool TPayloadReader::ReadValue(int fieldId, TTypeGroup& group, TKestrovaneObject
   return true;
 }
 
-bool TPayloadReader::ReadValues(const TNode& objectNode, TTypeGroup& group, TKestrovaneObject* object,
+bool TPayloadReader::ReadValues(const TSchemaNode& objectNode, TTypeGroup& group, TKestrovaneObject* object,
                                 bool bookkeeping) {
-  for (const TNode& leaf : objectNode.children) {
+  for (const TSchemaNode& leaf : objectNode.children) {
     if (IsObjectAttribute(leaf.id)) continue;
     if (!ReadValue(leaf.id, group, object, bookkeeping)) return false;
   }
   return true;
 }
 
-bool TPayloadReader::ReadGameObject(const TNode& node) {
+bool TPayloadReader::ReadGameObject(const TSchemaNode& node) {
   TKestrovaneObject* game = registry_.GetGameObjectPtr();
   TTypeGroup* group = registry_.GetGameTypeGroup();
   if (!game || !group || !game->GetDataGroup()) return Fail("The project has no game object");
@@ -236,7 +263,7 @@ bool TPayloadReader::ReadGameObject(const TNode& node) {
   return true;
 }
 
-bool TPayloadReader::SkipRecords(const TNode& objectNode, TTypeGroup* group) {
+bool TPayloadReader::SkipRecords(const TSchemaNode& objectNode, TTypeGroup* group) {
   in_.U32();  // marker
   const uint32_t count = in_.Count(16);
   for (uint32_t i = 0; i < count && in_.Ok(); ++i) {
@@ -248,13 +275,13 @@ bool TPayloadReader::SkipRecords(const TNode& objectNode, TTypeGroup* group) {
   return in_.Ok() || Fail("Unexpected end of data");
 }
 
-bool TPayloadReader::ReadTable(const TNode& node, TProgressEventHandler* handler, LoadSaveProgressEvent& event) {
+bool TPayloadReader::ReadTable(const TSchemaNode& node, TProgressEventHandler* handler, LoadSaveProgressEvent& event) {
   const int tableId = registry_.GetTableIdentifierByDescription(node.id, true);
   TTable* table = nullptr;
   if (tableId < 0 || !registry_.GetTable(tableId, &table) || !table->GetTypeGroup())
     return Fail("A table node names no table of the project, so its block cannot be read");
   if (node.children.size() != 1) return Fail("A table node without exactly one object node");
-  const TNode& objectNode = node.children.front();
+  const TSchemaNode& objectNode = node.children.front();
   TTypeGroup* group = table->GetTypeGroup();
   if (LoadModeSkipsTable(mode_, tableId) || (savegame_ && !group->IsSavedIn(true)))
     return SkipRecords(objectNode, group);
@@ -302,7 +329,7 @@ bool TPayloadReader::ReadTable(const TNode& node, TProgressEventHandler* handler
 }
 
 bool TPayloadReader::Run(int* storedVersion, TProgressEventHandler* handler) {
-  TNode root;
+  TSchemaNode root;
   if (!ReadNode(root, 1)) return false;
   const int32_t projectType = in_.I32();
   const int32_t revision = in_.I32();
@@ -317,12 +344,12 @@ bool TPayloadReader::Run(int* storedVersion, TProgressEventHandler* handler) {
     registry_.AllocateObsoleteBlocks();
   }
   // Checked against the schemas of the version the state was written with.
-  if (savegame_ && !CheckSavegameTree(root)) return false;
+  if (savegame_ && !CheckSavegameTree(root, version)) return false;
   LoadSaveProgressEvent event("ProgressLoad%s", -1, true);
   TTypeGroup* gameGroup = registry_.GetGameTypeGroup();
-  for (const TNode& node : root.children) {
+  for (const TSchemaNode& node : root.children) {
     const int id = node.id;
-    if (id == XMLNAME_VERSION || id == XMLNAME_PROJECT_TYPE || id == XMLNAME_REVISION) continue;
+    if (IsHeaderLeaf(id)) continue;
     if (gameGroup && id == gameGroup->GetElementId()) {
       if (handler) {
         event.tableId = -1;

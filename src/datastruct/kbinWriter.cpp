@@ -6,9 +6,9 @@
 #include "baselib/membuf.h"
 #include "baselib/progressevent.h"
 #include "baselib/projectFileWriter.h"
-#include "baselib/xmlNames.h"
 #include "datastruct/datagrp.h"
 #include "datastruct/kbinFormat.h"
+#include "datastruct/kbinSchemaTree.h"
 #include "datastruct/kbinStream.h"
 #include "datastruct/kbinValues.h"
 #include "datastruct/kestrovane.h"
@@ -20,43 +20,11 @@
 namespace kbin {
 namespace {
 
-bool IsStored(const TTypeGroup* group, bool savegame) { return group && group->IsSavedIn(savegame); }
-
-void WriteLeaves(TWriter& out, const TTypeGroup& group) {
-  for (const TFieldDescriptor* field : group.GetSaveList()) {
-    out.U16(static_cast<uint16_t>(field->GetFieldId()));
-    out.U16(0);
-  }
-}
-
-void WriteTree(TWriter& out, TKestrovane& registry, bool savegame) {
-  TTypeGroup* game = registry.GetGameTypeGroup();
-  int tableNodes = 0;
-  for (TTable* table : registry.GetTablesInOrder())
-    if (IsStored(table->GetTypeGroup(), savegame)) ++tableNodes;
-  out.U16(XMLNAME_FIRST_GAME);  // the root, "KestrovaneAdventure"
-  out.U16(static_cast<uint16_t>(4 + tableNodes));
-  for (int leaf : {XMLNAME_PROJECT_TYPE, XMLNAME_REVISION, XMLNAME_VERSION}) {
-    out.U16(static_cast<uint16_t>(leaf));
-    out.U16(0);
-  }
-  out.U16(static_cast<uint16_t>(game->GetElementId()));
-  out.U16(static_cast<uint16_t>(game->GetSaveList().size()));
-  WriteLeaves(out, *game);
-  for (TTable* table : registry.GetTablesInOrder()) {
-    TTypeGroup* group = table->GetTypeGroup();
-    if (!IsStored(group, savegame)) continue;
-    group->BuildSaveList(savegame, false, true);
-    out.U16(static_cast<uint16_t>(table->GetXmlId()));
-    out.U16(1);
-    out.U16(static_cast<uint16_t>(group->GetElementId()));
-    out.U16(static_cast<uint16_t>(4 + group->GetSaveList().size()));
-    for (int leaf : {XMLNAME_NAME, XMLNAME_ID, XMLNAME_ORDER, XMLNAME_LAST_MODIFIED}) {
-      out.U16(static_cast<uint16_t>(leaf));
-      out.U16(0);
-    }
-    WriteLeaves(out, *group);
-  }
+// A node, its child count and its children, depth first.
+void WriteTree(TWriter& out, const TSchemaNode& node) {
+  out.U16(node.id);
+  out.U16(static_cast<uint16_t>(node.children.size()));
+  for (const TSchemaNode& child : node.children) WriteTree(out, child);
 }
 
 void WriteValues(TWriter& out, TDataGroup& group) {
@@ -84,7 +52,7 @@ int64_t WritePayload(TKestrovane& registry, TProgressEventHandler* handler, bool
   TWriter out(payload);
   Send(handler, event, -1);
   game->BuildSaveList(savegame, false, true);
-  WriteTree(out, registry, savegame);
+  WriteTree(out, BuildSchemaTree(registry, savegame));
   out.I32(registry.GetProjectType());
   out.I32(registry.GetRevision());
   out.I32(registry.GetFormatVersion());
@@ -93,9 +61,8 @@ int64_t WritePayload(TKestrovane& registry, TProgressEventHandler* handler, bool
   int64_t objectCount = 0;
   for (TTable* table : registry.GetTablesInOrder()) {
     Send(handler, event, table->GetTableId());
-    TTypeGroup* group = table->GetTypeGroup();
-    if (!IsStored(group, savegame)) continue;
-    group->BuildSaveList(savegame, false, true);
+    if (!HoldsTable(*table, savegame)) continue;
+    table->GetTypeGroup()->BuildSaveList(savegame, false, true);
     out.U32(kTableMarker);
     uint32_t count = 0;
     for (TKestrovaneObject* object : table->GetObjectPointers())

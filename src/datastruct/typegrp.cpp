@@ -141,15 +141,21 @@ bool TTypeGroup::IsSavedBy(const TKpfFile& file) const {
                   : file.IsVersionInRange(minVersion_, maxVersion_);
 }
 
-void TTypeGroup::BuildSaveList(bool savegame, bool linksOnly, bool skipObsolete) {
-  saveList_.clear();
-  if (!IsSavedIn(savegame)) return;
+std::vector<const TFieldDescriptor*> TTypeGroup::CollectSaveList(bool savegame, bool linksOnly,
+                                                                 bool skipObsolete) const {
+  std::vector<const TFieldDescriptor*> fields;
+  if (!IsSavedIn(savegame)) return fields;
   for (const TFieldDescriptor& field : fields_) {
     if (linksOnly && field.kind_ != eKindLink && field.kind_ != eKindLinks) continue;
     if (!field.IsSavedIn(savegame) || !field.inStoredVersion_) continue;
     if (skipObsolete && field.obsolete_) continue;
-    saveList_.push_back(&field);
+    fields.push_back(&field);
   }
+  return fields;
+}
+
+void TTypeGroup::BuildSaveList(bool savegame, bool linksOnly, bool skipObsolete) {
+  saveList_ = CollectSaveList(savegame, linksOnly, skipObsolete);
 }
 
 void TTypeGroup::RunInitCallback(TKestrovaneObject* object) const {

@@ -128,6 +128,9 @@ class TTypeGroup {
   // Whether a writer of that file's kind and version writes this table at
   // all.
   bool IsSavedBy(const TKpfFile& file) const;
+  // The fields a file of that kind stores, in the order their values
+  // follow; BuildSaveList keeps them as the save list.
+  std::vector<const TFieldDescriptor*> CollectSaveList(bool savegame, bool linksOnly, bool skipObsolete) const;
   void BuildSaveList(bool savegame, bool linksOnly, bool skipObsolete);
 
   void RunInitCallback(TKestrovaneObject* object) const;

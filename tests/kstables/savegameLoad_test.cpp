@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <string>
 #include <tuple>
+#include <vector>
 
 #include "baselib/xmlNames.h"
 #include "baselib/xmlStringWriter.h"
@@ -87,42 +89,17 @@ TEST(SavegameLoad, OlderTableNamesAreReadInSavegamesOnly) {
   EXPECT_TRUE(log.HasError("Found unknown tag: TextsSave."));
 }
 
-// A savegame sets savegame state only. A file that names project fields (a
-// project stream passed off as a savegame, or a doctored one) leaves the
-// game's project fields as they were: scripts, names, positions.
+// A savegame sets savegame state only. An XML file that names project
+// fields (a doctored one) leaves the game's project fields as they were:
+// scripts, names. (A KBIN state that names them is refused whole: see the
+// damaged schema trees below.)
 TEST(SavegameLoad, ProjectFieldsInASavegameAreReadPast) {
   TScratchDir dir;
-  // The same objects in both projects, with other values.
-  auto build = [](TKestrovaneGame& game, const std::string& company, const std::string& script, TPoint position,
-                  int step) {
-    TObjectHandle root = game.GetGameObject();
-    root.SetString(GameCompanyName, company, kWriteOnChange);
-    TObjectHandle code = game.CreateObject(eScripts, root, GameScriptLinks);
-    code.SetString(ScriptScript, script, kWriteOnChange);
-    TObjectHandle scene = game.CreateObject(eScenes, root, GameSceneLinks);
-    TObjectHandle object = game.CreateObject(eObjects, scene, SceneObjects);
-    object.SetPoint(ObjectPosition, position, kWriteOnChange);
-    TObjectHandle bar = game.CreateObject(eInterfaces, root, GameInterfaces);
-    bar.SetInt(InterfaceScrollStepSize, step, kWriteOnChange);  // project and savegame state
-    return std::make_tuple(code, object, bar);
-  };
   TKestrovaneGame running;
-  auto [code, object, bar] = build(running, "Garden", "print('hello')", {10, 20}, 1);
-  TKestrovaneGame doctored;
-  build(doctored, "Evil", "os.exit()", {99, 99}, 3);
-  TXMLStringWriter writer;
-  ASSERT_TRUE(doctored.WriteBinaryProject({}, nullptr, false, &writer));
-  const std::filesystem::path file = dir / "save.dat";
-  std::ofstream(file, std::ios::binary)
-      .write(reinterpret_cast<const char*>(writer.GetBuffer().GetData()), writer.GetBuffer().GetSize());
-
-  ASSERT_TRUE(running.LoadSavegame(file, ""));
-  EXPECT_EQ(running.GetGameObject().GetString(GameCompanyName), "Garden");
-  EXPECT_EQ(code.GetString(ScriptScript), "print('hello')");
-  EXPECT_EQ(object.GetPoint(ObjectPosition), (TPoint{10, 20}));
-  EXPECT_EQ(bar.GetInt(InterfaceScrollStepSize), 3);  // savegame state is taken
-
-  // The same in an XML savegame.
+  TObjectHandle root = running.GetGameObject();
+  root.SetString(GameCompanyName, "Garden", kWriteOnChange);
+  TObjectHandle code = running.CreateObject(eScripts, root, GameScriptLinks);
+  code.SetString(ScriptScript, "print('hello')", kWriteOnChange);
   std::ofstream(dir / "save.xml") << "<SaveGame version=\"171\"><Game GameCompanyName=\"Evil\" "
                                      "GameSaveGameName=\"Title\"/><Scripts tableId=\"30\"><Script id=\""
                                   << code.GetObjectId().GetObjectId()
@@ -154,70 +131,135 @@ TEST(SavegameLoad, AStateOfAnOlderVersionLeavesTheCurrentSchemas) {
   }
 }
 
+// A game with a scene, a hero with an outfit, and values that tell one
+// game from another: the saved one and the running one.
+struct TStateGame {
+  TStateGame(const std::string& title, int number) {
+    TObjectHandle root = game.GetGameObject();
+    scene = game.CreateObject(eScenes, root, GameSceneLinks);
+    hero = game.CreateObject(eCharacters, root, GameCharacterLinks);
+    outfit = game.CreateObject(eOutfits, hero, CharacterOutfits);
+    root.AddLink(GameCurrentScene, scene, false);
+    root.AddLink(GameCurrentCharacter, hero, false);
+    root.SetString(GameSaveGameName, title, kWriteOnChange);
+    root.SetInt(GameFadeDelay, number, kWriteOnChange);
+    root.SetInt(GameScrollSpeed, number + 1, kWriteOnChange);
+    hero.AddLink(CharacterScene, scene, false);
+    hero.AddLink(CharacterCurrentOutfit, outfit, false);
+  }
+  // The values a load sets, or leaves.
+  std::tuple<std::string, int, int, TObjectHandle, TObjectHandle, TObjectHandle> Values() {
+    TObjectHandle root = game.GetGameObject();
+    return {root.GetString(GameSaveGameName), root.GetInt(GameFadeDelay),          root.GetInt(GameScrollSpeed),
+            root.GetLink(GameCurrentCharacter), hero.GetLink(CharacterScene), hero.GetLink(CharacterCurrentOutfit)};
+  }
+  TKestrovaneGame game;
+  TObjectHandle scene, hero, outfit;
+};
+
+void WriteBytes(const std::filesystem::path& file, const TMemoryBuffer& bytes) {
+  std::ofstream(file, std::ios::binary | std::ios::trunc)
+      .write(reinterpret_cast<const char*>(bytes.GetData()), bytes.GetSize());
+}
+
 // The schema tree at the head of a savegame's state says which field each
 // value belongs to. A tree the savegame writer never writes is damage: the
 // state does not load, the message names the stream and what is wrong, and
 // no value of the game's objects changes. (Read on, such a tree sends values
-// to other fields or nowhere, and the state "loaded" with nothing restored.)
+// to other fields or nowhere, and the state "loaded" with nothing restored;
+// two link fields of a character that traded places left links into the
+// wrong tables, and every frame after warned of invalid fields.) A project
+// stream passed off as a savegame is damage too: what is read as a savegame
+// is the caller's to say, and nothing in the stream relaxes the rules.
 TEST(SavegameLoad, AStateWhoseSchemaTreeIsDamagedDoesNotLoad) {
-  auto build = [](TKestrovaneGame& game, const std::string& title) {
-    TObjectHandle root = game.GetGameObject();
-    TObjectHandle scene = game.CreateObject(eScenes, root, GameSceneLinks);
-    TObjectHandle hero = game.CreateObject(eCharacters, root, GameCharacterLinks);
-    root.AddLink(GameCurrentScene, scene, false);
-    root.AddLink(GameCurrentCharacter, hero, false);
-    root.SetString(GameSaveGameName, title, kWriteOnChange);
-  };
-  TKestrovaneGame saved;
-  build(saved, "Saved");
+  TStateGame saved("Saved", 100);
   TXMLStringWriter writer;
-  ASSERT_TRUE(saved.SaveToWriter(writer));
+  ASSERT_TRUE(saved.game.SaveToWriter(writer));
   const TMemoryBuffer& state = writer.GetBuffer();
-  ASSERT_EQ(saved.GetObjectCount(eScriptVariables), 0) << "a table without objects";
+  ASSERT_EQ(saved.game.GetObjectCount(eScriptVariables), 0) << "a table without objects";
+  TXMLStringWriter projectWriter;
+  ASSERT_TRUE(saved.game.WriteBinaryProject({}, nullptr, false, &projectWriter));
+  const TMemoryBuffer& project = projectWriter.GetBuffer();
 
+  auto rename = [](int parent, int id, int newId) {
+    return [=](TMemoryBuffer& bytes) { return RenameStateTreeNode(bytes, parent, id, newId); };
+  };
+  auto swap = [](int parent, int a, int b) {
+    return [=](TMemoryBuffer& bytes) { return SwapStateTreeNodes(bytes, parent, a, b); };
+  };
   struct TDamage {
     const char* what;
-    int parent, id, newId;
+    std::function<bool(TMemoryBuffer&)> damage;
     const char* message;
+    const TMemoryBuffer* bytes = nullptr;  // the state when not given
   };
   const std::vector<TDamage> damages = {
-      {"a savegame field named as another", Game, GameCurrentScene, GameCurrentCharacter,
+      {"a savegame field named as another", rename(Game, GameCurrentScene, GameCurrentCharacter),
        "Field GameCurrentCharacter (id: 468) is named twice in the schema of Game (id: 116)"},
-      {"a savegame field named as a project field", Game, GameFadeEffect, GameMinificationFilter,
+      {"a savegame field named as a project field", rename(Game, GameFadeEffect, GameMinificationFilter),
        "Field GameMinificationFilter (id: 548) is no savegame state in the schema of Game (id: 116)"},
-      {"a field of an empty table named as no field of its schema", ScriptVariable, ScriptVariableValue,
-       CharacterSpeed, "Unknown field CharacterSpeed (id: 245) in the schema of ScriptVariable (id: 693)"},
-      {"an object node named as another table's", Characters, Character, Scene,
+      {"a field of an empty table named as no field of its schema",
+       rename(ScriptVariable, ScriptVariableValue, CharacterSpeed),
+       "Unknown field CharacterSpeed (id: 245) in the schema of ScriptVariable (id: 693)"},
+      {"an object node named as another table's", rename(Characters, Character, Scene),
        "The object node Scene (id: 129) of the table Characters (id: 105) is not Character (id: 148)"},
-      {"an object attribute named as another", Character, XMLNAME_NAME, XMLNAME_ID,
+      {"an object attribute named as another", rename(Character, XMLNAME_NAME, XMLNAME_ID),
        "Field id (id: 13) is named twice in the schema of Character (id: 148)"},
-      {"the root named as a table", 0, KestrovaneAdventure, Scenes,
+      {"the root named as a table", rename(0, KestrovaneAdventure, Scenes),
        "The schema tree's root Scenes (id: 101) is no game"},
+      {"two game fields that trade places", swap(Game, GameFadeDelay, GameScrollSpeed),
+       "GameScrollSpeed (id: 246) stands where the savegame writer puts GameFadeDelay (id: 234) in the schema of "
+       "Game (id: 116)"},
+      {"two link fields of a character that trade places", swap(Character, CharacterCurrentOutfit, CharacterScene),
+       "CharacterScene (id: 503) stands where the savegame writer puts CharacterCurrentOutfit (id: 276) in the "
+       "schema of Character (id: 148)"},
+      {"a field of an empty table left out",
+       [](TMemoryBuffer& bytes) { return RemoveStateTreeLeaf(bytes, ScriptVariable, ScriptVariableValue); },
+       "ScriptVariableValue (id: 696) is missing in the schema of ScriptVariable (id: 693)"},
+      {"a project stream, which names project-only tables", [](TMemoryBuffer&) { return true; },
+       "The table node Loadings (id: 351) names a table that no savegame holds", &project},
   };
   TScratchDir dir;
   const std::filesystem::path file = dir / "save.dat";
   for (const TDamage& damage : damages) {
     SCOPED_TRACE(damage.what);
+    const TMemoryBuffer& original = damage.bytes ? *damage.bytes : state;
     TMemoryBuffer damaged;
-    damaged.Append(state.GetData(), state.GetSize());
-    ASSERT_TRUE(RenameStateTreeNode(damaged, damage.parent, damage.id, damage.newId));
-    std::ofstream(file, std::ios::binary | std::ios::trunc)
-        .write(reinterpret_cast<const char*>(damaged.GetData()), damaged.GetSize());
-    TKestrovaneGame running;
-    build(running, "Running");
-    const TObjectHandle hero = running.GetGameObject().GetLink(GameCurrentCharacter);
+    damaged.Append(original.GetData(), original.GetSize());
+    ASSERT_TRUE(damage.damage(damaged));
+    WriteBytes(file, damaged);
+    TStateGame running("Running", 200);
+    const auto before = running.Values();
     TLogCapture log;
-    EXPECT_FALSE(running.LoadSavegame(file, ""));
+    EXPECT_FALSE(running.game.LoadSavegame(file, ""));
     EXPECT_TRUE(log.HasError("Error reading project file save.dat. " + std::string(damage.message)));
-    EXPECT_EQ(running.GetGameObject().GetString(GameSaveGameName), "Running");
-    EXPECT_EQ(running.GetGameObject().GetLink(GameCurrentCharacter), hero);
+    EXPECT_EQ(running.Values(), before);
   }
   // The state as written loads.
-  ASSERT_TRUE(WriteSavegameState(saved, file));
-  TKestrovaneGame running;
-  build(running, "Running");
-  EXPECT_TRUE(running.LoadSavegame(file, ""));
-  EXPECT_EQ(running.GetGameObject().GetString(GameSaveGameName), "Saved");
+  ASSERT_TRUE(WriteSavegameState(saved.game, file));
+  TStateGame running("Running", 200);
+  EXPECT_TRUE(running.game.LoadSavegame(file, ""));
+  EXPECT_EQ(running.Values(), std::make_tuple(std::string("Saved"), 100, 101, running.hero, running.scene,
+                                              running.outfit));
+}
+
+// A writer of an older version named the fields it knew, in its own order:
+// a state of that version is held to the rules of every savegame, not to
+// this writer's tree.
+TEST(SavegameLoad, AStateOfAnOlderVersionNeedNotNameWhatThisWriterNames) {
+  TStateGame saved("Saved", 100);
+  TXMLStringWriter writer;
+  ASSERT_TRUE(saved.game.SaveToWriter(writer));
+  TMemoryBuffer& state = writer.GetBuffer();
+  ASSERT_TRUE(RemoveStateTreeLeaf(state, ScriptVariable, ScriptVariableValue));
+  ASSERT_TRUE(SetStateVersion(state, kGameFormatVersion - 1));
+  TScratchDir dir;
+  WriteBytes(dir / "save.dat", state);
+  TStateGame running("Running", 200);
+  TLogCapture log;
+  ASSERT_TRUE(running.game.LoadSavegame(dir / "save.dat", ""));
+  EXPECT_EQ(running.Values(), std::make_tuple(std::string("Saved"), 100, 101, running.hero, running.scene,
+                                              running.outfit));
 }
 
 }  // namespace

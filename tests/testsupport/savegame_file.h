@@ -1,11 +1,12 @@
 // Test helper: a project's savegame state written to a file the way a save
 // writes it (an uncompressed KBIN stream), for TKestrovaneGame::LoadSavegame
 // to read back; savegame containers around such a state, also ones whose
-// state is damaged (cut short, or a node of its schema tree renamed). The
-// run-time objects prepare their state before.
+// state is damaged (cut short, a node of its schema tree renamed, two nodes
+// that trade places). The run-time objects prepare their state before.
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -17,6 +18,23 @@
 #include "baselib/containerPasswords.h"
 #include "baselib/xmlStringWriter.h"
 #include "datastruct/kestrovane.h"
+
+namespace savegame_file_detail {
+// The envelope ahead of a state's payload.
+constexpr uint32_t kEnvelope = 16;
+inline void PutU16(TMemoryBuffer& state, uint32_t at, uint16_t value) {
+  state.GetData()[at] = static_cast<uint8_t>(value);
+  state.GetData()[at + 1] = static_cast<uint8_t>(value >> 8);
+}
+inline void PutU32(TMemoryBuffer& state, uint32_t at, uint32_t value) {
+  for (uint32_t i = 0; i < 4; ++i) state.GetData()[at + i] = static_cast<uint8_t>(value >> (8 * i));
+}
+// The envelope announces the payload as it is now: the raw and the stored
+// size (a savegame's state is raw).
+inline void AnnouncePayload(TMemoryBuffer& state) {
+  for (uint32_t at : {8u, 12u}) PutU32(state, at, state.GetSize() - kEnvelope);
+}
+}  // namespace savegame_file_detail
 
 inline bool WriteSavegameState(TKestrovane& project, const std::filesystem::path& file) {
   TXMLStringWriter writer;
@@ -44,13 +62,10 @@ inline bool WriteCutShortSavegame(TKestrovane& project, const std::filesystem::p
   TXMLStringWriter writer;
   if (!project.SaveToWriter(writer)) return false;
   const TMemoryBuffer& state = writer.GetBuffer();
-  constexpr uint32_t kEnvelope = 16;
-  const uint32_t payload = (state.GetSize() - kEnvelope) * 9 / 10;
+  using savegame_file_detail::kEnvelope;
   TMemoryBuffer cut;
-  cut.Append(state.GetData(), kEnvelope + payload);
-  // The raw and the stored size, little-endian (a savegame's state is raw).
-  for (uint32_t offset : {8u, 12u})
-    for (uint32_t i = 0; i < 4; ++i) cut.GetData()[offset + i] = static_cast<uint8_t>(payload >> (8 * i));
+  cut.Append(state.GetData(), kEnvelope + (state.GetSize() - kEnvelope) * 9 / 10);
+  savegame_file_detail::AnnouncePayload(cut);
   return WriteSavegameContainer(cut, "kst_savedata1.xml", file);
 }
 
@@ -66,7 +81,7 @@ struct TStateTreeNode {
 
 // The nodes in stream order; empty when the tree runs past the state.
 inline std::vector<TStateTreeNode> ReadStateTree(const TMemoryBuffer& state) {
-  constexpr uint32_t kEnvelope = 16;
+  using savegame_file_detail::kEnvelope;
   std::vector<TStateTreeNode> nodes;
   const uint8_t* bytes = state.GetData();
   uint32_t at = kEnvelope;
@@ -88,16 +103,77 @@ inline std::vector<TStateTreeNode> ReadStateTree(const TMemoryBuffer& state) {
   return nodes;
 }
 
+// The first node of that id under a parent of that id (0: the root).
+inline const TStateTreeNode* FindStateTreeNode(const std::vector<TStateTreeNode>& nodes, int parent, int id) {
+  for (const TStateTreeNode& node : nodes)
+    if (node.parent == parent && node.id == id) return &node;
+  return nullptr;
+}
+
 // Renames the first node of that id under a parent of that id (0: the
 // root); false when there is none.
 inline bool RenameStateTreeNode(TMemoryBuffer& state, int parent, int id, int newId) {
-  for (const TStateTreeNode& node : ReadStateTree(state))
-    if (node.parent == parent && node.id == id) {
-      state.GetData()[node.at] = static_cast<uint8_t>(newId);
-      state.GetData()[node.at + 1] = static_cast<uint8_t>(newId >> 8);
-      return true;
-    }
+  const std::vector<TStateTreeNode> nodes = ReadStateTree(state);
+  const TStateTreeNode* node = FindStateTreeNode(nodes, parent, id);
+  if (!node) return false;
+  savegame_file_detail::PutU16(state, node->at, static_cast<uint16_t>(newId));
+  return true;
+}
+
+// Lets the nodes `a` and `b` under a parent of that id trade places: the
+// values stay where they were, the tree says each belongs to the other's
+// field. False unless both are there.
+inline bool SwapStateTreeNodes(TMemoryBuffer& state, int parent, int a, int b) {
+  const std::vector<TStateTreeNode> nodes = ReadStateTree(state);
+  const TStateTreeNode* first = FindStateTreeNode(nodes, parent, a);
+  const TStateTreeNode* second = FindStateTreeNode(nodes, parent, b);
+  if (!first || !second) return false;
+  savegame_file_detail::PutU16(state, first->at, static_cast<uint16_t>(b));
+  savegame_file_detail::PutU16(state, second->at, static_cast<uint16_t>(a));
+  return true;
+}
+
+// Drops the field leaf `id` under the first node `parent` that has it, as a
+// writer that did not know the field wrote the tree. The values stay as
+// they were, so this suits the object node of an empty table only. False
+// when there is no such leaf.
+inline bool RemoveStateTreeLeaf(TMemoryBuffer& state, int parent, int id) {
+  const std::vector<TStateTreeNode> nodes = ReadStateTree(state);
+  for (size_t leaf = 0; leaf < nodes.size(); ++leaf) {
+    if (nodes[leaf].parent != parent || nodes[leaf].id != id || nodes[leaf].count > 0) continue;
+    size_t owner = leaf;
+    while (owner > 0 && !(nodes[owner - 1].id == parent && nodes[owner - 1].count > 0)) --owner;
+    if (owner == 0) return false;
+    uint8_t* bytes = state.GetData();
+    const uint32_t at = nodes[leaf].at;
+    std::memmove(bytes + at, bytes + at + 4, state.GetSize() - at - 4);
+    state.Truncate(state.GetSize() - 4);
+    savegame_file_detail::PutU16(state, nodes[owner - 1].at + 2, static_cast<uint16_t>(nodes[owner - 1].count - 1));
+    savegame_file_detail::AnnouncePayload(state);
+    return true;
+  }
   return false;
+}
+
+// Says the state was written with another format version: the version
+// follows the tree, after the project type and the revision.
+inline bool SetStateVersion(TMemoryBuffer& state, int32_t version) {
+  const std::vector<TStateTreeNode> nodes = ReadStateTree(state);
+  if (nodes.empty()) return false;
+  const uint32_t at = nodes.back().at + 4 + 8;
+  if (at + 4 > state.GetSize()) return false;
+  savegame_file_detail::PutU32(state, at, static_cast<uint32_t>(version));
+  return true;
+}
+
+// A savegame container whose state is the project's, changed by `damage`
+// (false: nothing written).
+template <typename TDamage>
+bool WriteDamagedSavegame(TKestrovane& project, TDamage damage, const std::filesystem::path& file) {
+  TXMLStringWriter writer;
+  if (!project.SaveToWriter(writer)) return false;
+  TMemoryBuffer& state = writer.GetBuffer();
+  return damage(state) && WriteSavegameContainer(state, "kst_savedata1.xml", file);
 }
 
 // A savegame container whose state names the node `id` under `parent` in
@@ -105,8 +181,14 @@ inline bool RenameStateTreeNode(TMemoryBuffer& state, int parent, int id, int ne
 // they belong elsewhere.
 inline bool WriteSavegameWithRenamedNode(TKestrovane& project, int parent, int id, int newId,
                                          const std::filesystem::path& file) {
-  TXMLStringWriter writer;
-  if (!project.SaveToWriter(writer)) return false;
-  TMemoryBuffer& state = writer.GetBuffer();
-  return RenameStateTreeNode(state, parent, id, newId) && WriteSavegameContainer(state, "kst_savedata1.xml", file);
+  return WriteDamagedSavegame(
+      project, [&](TMemoryBuffer& state) { return RenameStateTreeNode(state, parent, id, newId); }, file);
+}
+
+// A savegame container whose state's tree lets the nodes `a` and `b` under
+// `parent` trade places.
+inline bool WriteSavegameWithSwappedNodes(TKestrovane& project, int parent, int a, int b,
+                                          const std::filesystem::path& file) {
+  return WriteDamagedSavegame(
+      project, [&](TMemoryBuffer& state) { return SwapStateTreeNodes(state, parent, a, b); }, file);
 }

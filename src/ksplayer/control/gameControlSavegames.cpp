@@ -6,6 +6,8 @@
 // one after the last when a save finds the selection past the end of the
 // list), -2 the one under the mouse. The start-up option "-s N" names menu
 // savegame N instead and loads it through LoadSavegame.
+#include "baselib/composedfileManager.h"
+#include "baselib/containerPasswords.h"
 #include "baselib/log.h"
 #include "ksplayer/control/gameControlEvth.h"
 #include "ksplayer/savegames/savegameDirectory.h"
@@ -83,11 +85,15 @@ bool THGameControl::LoadSavegameSlot(int slot) {
 }
 
 bool THGameControl::LoadSavegame(TMSavegame& savegame) {
-  savegame.ReadInfo();
   // Copies: a menu's slot object goes with its scene when the load switches
   // to another game file.
   const std::filesystem::path file = savegame.GetFileName();
-  const std::string gameFile = savegame.GetGameFileName();
+  // The game file comes from the read that checks the state, so a damaged
+  // state is said once and the load ends here, before anything changes.
+  std::string gameFile;
+  if (!TComposedFileManager::OpenSavegameContainer(file, TContainerPasswords::Savegame()) ||
+      !IsSavegameStateLoadable(file, &gameFile))
+    return false;
   return LoadSavegameFile(file, gameFile);
 }
 

@@ -5,8 +5,12 @@
 #include "baselib/containerPasswords.h"
 #include "baselib/log.h"
 #include "baselib/xmlStringWriter.h"
+#include "ksplayer/savegames/savegameGameFile.h"
 #include "ksplayer/savegames/savegameManaged.h"
+#include "kstables/gameXmlNames.h"
 #include "kstables/kestrovaneGame.h"
+
+using namespace xmlname;
 
 const char* const kSavegameStateEntry = "kst_savedata.xml#g#-01#00000#";
 
@@ -38,9 +42,12 @@ bool ReadSavegameState(TKestrovaneGame& project, const std::filesystem::path& fi
   return true;
 }
 
-bool IsSavegameStateLoadable(const std::filesystem::path& file) {
+bool IsSavegameStateLoadable(const std::filesystem::path& file, std::string* gameFile) {
   TKestrovaneGame state;
-  if (state.LoadSavegame(kSavegameStateEntry, TContainerPasswords::Savegame())) return true;
-  LOG_ERR("The game state of the savegame '%s' cannot be loaded.", file.c_str());
-  return false;
+  if (!state.LoadSavegame(kSavegameStateEntry, TContainerPasswords::Savegame())) {
+    LOG_ERR("The game state of the savegame '%s' cannot be loaded.", file.c_str());
+    return false;
+  }
+  if (gameFile) *gameFile = BareGameFileName(state.GetGameObject().GetPath(GameComposedFile).string());
+  return true;
 }

@@ -29,5 +29,6 @@ bool WriteSavegame(TKestrovane& project, TMSavegame& savegame);
 bool ReadSavegameState(TKestrovaneGame& project, const std::filesystem::path& file);
 // Whether the state of the open savegame container (the file's) loads: it is
 // read into a project of its own, so a damaged state is found before the
-// running game changes. False is logged.
-bool IsSavegameStateLoadable(const std::filesystem::path& file);
+// running game changes. False is logged. When it loads, gameFile (if given)
+// takes the bare name of the game file the state names.
+bool IsSavegameStateLoadable(const std::filesystem::path& file, std::string* gameFile = nullptr);

@@ -546,9 +546,11 @@ TEST_F(GameControlProgram, AFifoAsTheSavegameOfTheStartUpsNumberStartsTheGameFro
   EXPECT_EQ(CountOf(Log(), "first run"), 1);
 }
 
-// A menu savegame whose state's schema tree names a field twice (read on,
-// the saved scene went into the current character's place and the game
-// "loaded" into nothing) starts the game from its beginning, saying why.
+// A menu savegame whose state's field table is damaged starts the game from
+// its beginning, saying why, once. A field named twice: read on, the saved
+// scene went into the current character's place and the game "loaded" into
+// nothing. Two fields that trade places: read on, each took the other's
+// value without a line.
 TEST_F(GameControlProgram, ASavegameWithADamagedFieldTableStartsTheGameFromItsBeginning) {
   game.project.gameObject.SetString(GameCompanyName, "Tests", kWriteOnChange);
   game.project.gameObject.SetString(GameGameName, "Damaged Fields", kWriteOnChange);
@@ -557,13 +559,34 @@ TEST_F(GameControlProgram, ASavegameWithADamagedFieldTableStartsTheGameFromItsBe
   const fs::path savegame =
       scratch.Path() / "home" / "data" / "Tests" / "Damaged Fields" / "Savegames" / "savegame01.dat";
   fs::create_directories(savegame.parent_path());
-  ASSERT_TRUE(
-      WriteSavegameWithRenamedNode(game.project.game, Game, GameCurrentScene, GameCurrentCharacter, savegame));
-  EXPECT_EQ(Play(game.Write(), "20 quit\n", std::chrono::seconds(60), {"-s", "1"}), 0) << player.Stderr();
-  EXPECT_THAT(Log(), HasSubstr("Field GameCurrentCharacter (id: 468) is named twice in the schema of Game (id: 116)"));
-  EXPECT_THAT(Log(), HasSubstr("The game state of the savegame '" + savegame.string() + "' cannot be loaded."));
-  EXPECT_THAT(Log(), HasSubstr("savegame01.dat' could not be loaded: the game starts from its beginning."));
-  EXPECT_EQ(CountOf(Log(), "first run"), 1);
+  struct TDamage {
+    const char* what;
+    bool (*write)(TKestrovane& project, const fs::path& file);
+    const char* message;
+  };
+  const std::vector<TDamage> damages = {
+      {"a field named twice",
+       [](TKestrovane& project, const fs::path& file) {
+         return WriteSavegameWithRenamedNode(project, Game, GameCurrentScene, GameCurrentCharacter, file);
+       },
+       "Field GameCurrentCharacter (id: 468) is named twice in the schema of Game (id: 116)"},
+      {"two fields that trade places",
+       [](TKestrovane& project, const fs::path& file) {
+         return WriteSavegameWithSwappedNodes(project, Game, GameFadeDelay, GameScrollSpeed, file);
+       },
+       "GameScrollSpeed (id: 246) stands where the savegame writer puts GameFadeDelay (id: 234) in the schema of "
+       "Game (id: 116)"},
+  };
+  for (const TDamage& damage : damages) {
+    SCOPED_TRACE(damage.what);
+    ASSERT_TRUE(damage.write(game.project.game, savegame));
+    log = scratch.Path() / (std::string(damage.what) + ".log");
+    EXPECT_EQ(Play(game.Write(), "20 quit\n", std::chrono::seconds(60), {"-s", "1"}), 0) << player.Stderr();
+    EXPECT_EQ(CountOf(Log(), damage.message), 1) << Log();
+    EXPECT_EQ(CountOf(Log(), "The game state of the savegame '" + savegame.string() + "' cannot be loaded."), 1);
+    EXPECT_THAT(Log(), HasSubstr("savegame01.dat' could not be loaded: the game starts from its beginning."));
+    EXPECT_EQ(CountOf(Log(), "first run"), 1);
+  }
 }
 
 TEST_F(GameControlProgram, AFifoAsTheTargetOfReplaceGameFailsAndTheRunningGameGoesOn) {

@@ -170,8 +170,9 @@ TEST_F(GameControlSavegame, SavegameFilesLoadWhenWholeAndBetweenFrames) {
 // A savegame whose state does not load leaves the running game as it was:
 // the line on screen, the shown scene, the project's running state and the
 // scripts. Nothing changes before the state was read and found whole. The
-// state is cut short, or its schema tree names a field twice (read on, the
-// saved scene went into the current character's place).
+// state is cut short, its schema tree names a field twice (read on, the
+// saved scene went into the current character's place), or two of its
+// fields trade places (read on, each took the other's value).
 TEST_F(GameControlSavegame, ASavegameThatDoesNotLoadLeavesTheGameAsItWas) {
   game.project.gameObject.SetInt(GameFadeEffect, 0, kWriteOnChange);
   const TObjectHandle garden = game.project.Scene("Garden");
@@ -191,9 +192,12 @@ TEST_F(GameControlSavegame, ASavegameThatDoesNotLoadLeavesTheGameAsItWas) {
   const std::vector<TDamage> damages = {
       {"cut short", dir / "savegame01.dat", "Unexpected end of data"},
       {"a field named twice", dir / "savegame02.dat", "Field GameCurrentCharacter (id: 468) is named twice"},
+      {"two fields that trade places", dir / "savegame03.dat",
+       "GameScrollSpeed (id: 246) stands where the savegame writer puts GameFadeDelay (id: 234)"},
   };
   ASSERT_TRUE(WriteCutShortSavegame(project, damages[0].file));
   ASSERT_TRUE(WriteSavegameWithRenamedNode(project, Game, GameCurrentScene, GameCurrentCharacter, damages[1].file));
+  ASSERT_TRUE(WriteSavegameWithSwappedNodes(project, Game, GameFadeDelay, GameScrollSpeed, damages[2].file));
 
   // The game goes on: another scene, a line on screen, other globals.
   run.GameObject().AddLink(GameCurrentScene, Loaded(garden), true);
@@ -206,6 +210,9 @@ TEST_F(GameControlSavegame, ASavegameThatDoesNotLoadLeavesTheGameAsItWas) {
   const TObjectHandle running = shown->GetHandle();
   const int runningTexts = project.GetObjectCount(eActiveTexts);
   TGCharacter* hero = control.GetCurrentCharacter();
+  const int fadeDelay = run.GameObject().GetInt(GameFadeDelay);
+  const int scrollSpeed = run.GameObject().GetInt(GameScrollSpeed);
+  ASSERT_NE(fadeDelay, scrollSpeed) << "values that show a swap";
 
   for (const TDamage& damage : damages) {
     SCOPED_TRACE(damage.what);
@@ -219,6 +226,8 @@ TEST_F(GameControlSavegame, ASavegameThatDoesNotLoadLeavesTheGameAsItWas) {
     EXPECT_EQ(project.GetObjectCount(eActiveTexts), runningTexts);
     EXPECT_EQ(run.GameObject().GetLink(GameCurrentScene), Loaded(garden));
     EXPECT_EQ(control.GetCurrentCharacter(), hero);
+    EXPECT_EQ(run.GameObject().GetInt(GameFadeDelay), fadeDelay);
+    EXPECT_EQ(run.GameObject().GetInt(GameScrollSpeed), scrollSpeed);
     EXPECT_EQ(Global("visits"), "4");
     EXPECT_FALSE(control.IsLoadingSavegame());
     run.Frame(20);

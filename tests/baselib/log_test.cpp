@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "testsupport/fifo_guard.h"
 #include "testsupport/log_capture.h"
 #include "testsupport/scratch_dir.h"
 
@@ -152,14 +152,6 @@ struct TLogFifo {
     Log::SetTarget(std::move(previous));
     ::close(reader);
   }
-  // No writer can put a byte in: the log's writer waits.
-  bool IsFull() const {
-    const int writer = ::open(path.c_str(), O_WRONLY | O_NONBLOCK);
-    pollfd room{writer, POLLOUT, 0};
-    const bool full = writer >= 0 && poll(&room, 1, 0) == 0;
-    ::close(writer);
-    return full;
-  }
   std::string ReadAll() const {
     std::string text;
     char piece[4096];
@@ -209,7 +201,7 @@ TEST(LogDeathTest, AThreadThatMustNotWaitGetsPastAStuckLog) {
           const std::string line(1000, 'x');
           for (;;) LOG_INFO_MSG("%s", line.c_str());
         }).detach();
-        while (!fifo.IsFull()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        while (!IsFifoFull(fifo.path)) std::this_thread::sleep_for(std::chrono::milliseconds(1));
         std::thread([] {
           Log::NeverWaitOnThisThread();
           LOG_WARN("no room for this");

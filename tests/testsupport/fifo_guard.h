@@ -7,6 +7,7 @@
 #pragma once
 
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -22,4 +23,15 @@ inline bool ReturnsWithoutWaiting(const std::function<void()>& call, const std::
   if (writer >= 0) ::close(writer);
   done.wait();
   return false;
+}
+
+// Whether no writer can put a byte into the FIFO now: one that writes to it
+// waits (its reader stopped reading). False when it has no reader.
+inline bool IsFifoFull(const std::filesystem::path& fifo) {
+  const int writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+  if (writer < 0) return false;
+  pollfd room{writer, POLLOUT, 0};
+  const bool full = poll(&room, 1, 0) == 0;
+  ::close(writer);
+  return full;
 }

@@ -10,7 +10,6 @@
 #include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -25,6 +24,7 @@
 #include "ksplayer/control/testGame.h"
 #include "ksplayer/playerRun.h"
 #include "testsupport/action_builder.h"
+#include "testsupport/fifo_guard.h"
 // Last: its macros (None, Bool, Status and more) would change the headers above.
 #include <X11/Xlib.h>
 
@@ -132,14 +132,6 @@ struct TSpinningRun {
 
 bool HasDisplay() { return std::getenv("DISPLAY") != nullptr; }
 
-// No writer can put a byte into the FIFO: its writer waits.
-bool IsFifoFull(const fs::path& fifo) {
-  const int writer = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
-  pollfd room{writer, POLLOUT, 0};
-  const bool full = writer >= 0 && poll(&room, 1, 0) == 0;
-  if (writer >= 0) close(writer);
-  return full;
-}
 
 // The time the player's main loop gets to come back once the end is asked
 // for: one a test never waits for, and one it need not wait long for.

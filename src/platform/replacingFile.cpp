@@ -189,19 +189,18 @@ int CreateLockedTemporary(int directory, const std::string& name, mode_t mode, s
   return -1;
 }
 
-// Gives the temporary `fd` the old file's owner and group where the caller
+// Gives the temporary `fd` the old file's `owner` and `group` where the caller
 // may (a caller who is not root keeps the file and may give it only a group
-// of its own), and answers the permission it may then take: the old one,
+// of its own), and answers the permission it may then take: `mode`,
 // less setuid for another owner and setgid for another group, as the kernel
 // drops them when another user writes such a file. The owner goes first:
 // a change of owner clears those bits.
-mode_t KeepOwnerAndGroup(int fd, const struct stat& old) {
-  if (::fchown(fd, old.st_uid, old.st_gid) != 0) ::fchown(fd, static_cast<uid_t>(-1), old.st_gid);
-  mode_t mode = old.st_mode & 07777;
+mode_t KeepOwnerAndGroup(int fd, uid_t owner, gid_t group, mode_t mode) {
+  if (::fchown(fd, owner, group) != 0) ::fchown(fd, static_cast<uid_t>(-1), group);
   struct stat now {};
   if (::fstat(fd, &now) != 0) return mode & ~(S_ISUID | S_ISGID);
-  if (now.st_uid != old.st_uid) mode &= ~S_ISUID;
-  if (now.st_gid != old.st_gid) mode &= ~S_ISGID;
+  if (now.st_uid != owner) mode &= ~S_ISUID;
+  if (now.st_gid != group) mode &= ~S_ISGID;
   return mode;
 }
 
@@ -257,8 +256,12 @@ std::FILE* TReplacingFile::Create(const std::string& target, unsigned newFileMod
   // Private until it has the old file's permission, so that it is never
   // readable by more than the old file was.
   lock_ = CreateLockedTemporary(directory_, finalName_, exists ? 0600 : newFileMode, temporaryName_);
+  replacesFile_ = exists;
+  oldOwner_ = status.st_uid;
+  oldGroup_ = status.st_gid;
+  oldMode_ = status.st_mode & 07777;
   std::FILE* stream = nullptr;
-  if (lock_ >= 0 && (!exists || ::fchmod(lock_, KeepOwnerAndGroup(lock_, status)) == 0)) {
+  if (lock_ >= 0) {
     // Programs started while the stream is open inherit neither the
     // temporary nor its lock.
     const int fd = ::fcntl(lock_, F_DUPFD_CLOEXEC, 0);
@@ -274,6 +277,16 @@ std::FILE* TReplacingFile::Create(const std::string& target, unsigned newFileMod
 }
 
 int TReplacingFile::Commit(std::FILE* stream, TReplaceStep& failed) {
+  // The old file's owner and permission come after the last write: a write
+  // by anyone but root drops setuid and setgid again.
+  if (replacesFile_ && lock_ >= 0 && stream != nullptr && !std::ferror(stream) && std::fflush(stream) == 0 &&
+      ::fchmod(lock_, KeepOwnerAndGroup(lock_, oldOwner_, oldGroup_, oldMode_)) != 0) {
+    const int error = errno;
+    std::fclose(stream);
+    Discard(nullptr);
+    failed = TReplaceStep::kRename;
+    return error;
+  }
   int error = FinishStream(stream, failed);
   if (error == 0 && temporaryName_.empty()) error = EBADF;
   if (error == 0 && ::renameat(directory_, temporaryName_.c_str(), directory_, finalName_.c_str()) != 0) {

@@ -46,12 +46,13 @@ class TReplacingFile {
   // (EACCES for a link that another user planted in a sticky world-writable
   // directory), refuses it when it is anything but a regular file or a name
   // still free, removes the target's temporaries that nobody writes, and
-  // creates a new temporary beside the file the name leads to. It has the
-  // existing file's owner, group and permission as far as the caller may
-  // give them, or `newFileMode` (before the umask) for a new one. Answers the
-  // stream open for reading and writing, owned by the caller until Commit or
-  // Discard and closed in programs the caller starts; null with the errno in
-  // `error` and the step in `failed`.
+  // creates a new temporary beside the file the name leads to. A new file
+  // gets `newFileMode` (before the umask); a replacement stays private to
+  // the caller while it is written and takes on the existing file's owner,
+  // group and permission at Commit, as far as the caller may give them.
+  // Answers the stream open for reading and writing, owned by the caller
+  // until Commit or Discard and closed in programs the caller starts; null
+  // with the errno in `error` and the step in `failed`.
   std::FILE* Create(const std::string& target, unsigned newFileMode, int& error, TReplaceStep& failed);
 
   // Finishes `stream` and renames the temporary over the target. A write
@@ -75,6 +76,10 @@ class TReplacingFile {
  private:
   void Release();
 
+  // The file being replaced, whose owner, group and permission the new one
+  // takes on when it is complete.
+  bool replacesFile_ = false;
+  unsigned oldOwner_ = 0, oldGroup_ = 0, oldMode_ = 0;
   int directory_ = -1;
   int lock_ = -1;  // holds the temporary's lock across the stream's close
   std::string finalName_;

@@ -181,9 +181,9 @@ TEST(ReplacingFile, ALinkInASharedDirectoryIsFollowedOnlyWhenItIsTheCallersOrThe
 
 // The new file keeps the old one's owner and group where the caller may give
 // them; setuid and setgid stay only with the owner and the group they were
-// set for. The new files are empty: a write by a user who is not root makes
-// the kernel drop those bits itself, which would hide what the replacement
-// does.
+// set for. Each replacement writes: a write by a user who is not root makes
+// the kernel drop those bits, so they are given only once the file is
+// complete.
 TEST(ReplacingFile, TheNewFileKeepsTheOwnerAndGroupThatTheCallerMayGiveIt) {
   if (!CanActAsOtherUsers()) GTEST_SKIP() << "needs root to own files of two users and to run as either";
   struct Row {
@@ -201,6 +201,8 @@ TEST(ReplacingFile, TheNewFileKeepsTheOwnerAndGroupThatTheCallerMayGiveIt) {
       {"a user, root's setuid program", kNobodyUid, kRootUid, kRootGid, 06755, kNobodyUid, kNoGroupGid, 0755},
       {"a user, root's program of the user's group", kNobodyUid, kRootUid, kNoGroupGid, 06755, kNobodyUid,
        kNoGroupGid, 02755},
+      {"a user, the user's own setuid program", kNobodyUid, kNobodyUid, kNoGroupGid, 06755, kNobodyUid, kNoGroupGid,
+       06755},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
@@ -211,13 +213,13 @@ TEST(ReplacingFile, TheNewFileKeepsTheOwnerAndGroupThatTheCallerMayGiveIt) {
     const auto file = dir / "d/file";
     MakeFile(file, "old", row.owner, row.group, row.mode);
 
-    EXPECT_EQ(RunAsUser(row.caller, GroupOf(row.caller), [&] { return ReplaceWith(file.string(), ""); }), 0);
+    EXPECT_EQ(RunAsUser(row.caller, GroupOf(row.caller), [&] { return ReplaceWith(file.string(), "new"); }), 0);
     struct stat status {};
     ASSERT_EQ(::stat(file.c_str(), &status), 0);
     EXPECT_EQ(status.st_uid, row.newOwner);
     EXPECT_EQ(status.st_gid, row.newGroup);
     EXPECT_EQ(status.st_mode & 07777, row.newMode) << std::oct << (status.st_mode & 07777);
-    EXPECT_EQ(status.st_size, 0) << "the old file stayed";
+    EXPECT_EQ(Text(file), "new");
   }
 }
 

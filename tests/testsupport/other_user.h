@@ -30,7 +30,6 @@ inline int RunAsUser(uid_t uid, gid_t gid, const std::function<int()>& body) {
   if (child == 0) {
     const bool changed = ::setgroups(0, nullptr) == 0 && ::setresgid(gid, gid, gid) == 0 && ::setresuid(uid, uid, uid) == 0;
     ::_exit(changed ? body() & 0xff : 255);
-    ::_exit(body() & 0xff);
   }
   int status = 0;
   while (::waitpid(child, &status, 0) < 0)

@@ -1,5 +1,6 @@
-// Saving an XML document through TFile's replacing write: a temporary
-// sibling file that is renamed over the target once it is complete.
+// Saving an XML document through TFile's replacing write: a temporary file
+// beside the file the target's name leads to, renamed over that file once it
+// is complete.
 #include "baselib/xmlFileWriter.h"
 
 // The target's directory is opened here, so a later change of the working

@@ -1,8 +1,9 @@
 // The XML writer that saves a document to a file. The document goes to a new
-// temporary file beside the target and replaces the target only once it was
-// written, flushed to the disk and closed completely, so a failed save never
-// leaves a user with a truncated project. Every failure is logged and makes
-// Finish answer false; the temporary file is then removed.
+// temporary file beside the file the target's name leads to (a link is
+// followed) and replaces that file only once it was written, flushed to the
+// disk and closed completely, so a failed save never leaves a user with a
+// truncated project. Every failure is logged and makes Finish answer false;
+// the temporary file is then removed.
 #pragma once
 
 #include <filesystem>

@@ -1,4 +1,6 @@
-// Temporary sibling, sync, backup and rename of a saved file.
+// Saving a project file through TFile's replacing write (a temporary file
+// beside the file the name leads to, synced and renamed over it), with a
+// backup of the old file on request.
 #include "datastruct/projectFileReplace.h"
 
 #include <system_error>

@@ -1,5 +1,6 @@
 // Following a target's name to the file it leads to, the locked temporary
-// beside that file, and the rename and syncs that put it in place.
+// beside that file with the old file's owner, group and permission, and the
+// rename and syncs that put it in place.
 #include "platform/replacingFile.h"
 
 #include <dirent.h>
@@ -9,9 +10,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
+#include <cstdint>
 #include <vector>
-
-#include "platform/filesync.h"
 
 namespace platform {
 
@@ -23,6 +24,46 @@ constexpr int kMaxLinks = 40;
 // since every other one is removed before a new one is created.
 constexpr unsigned kMaxTemporaries = 10000;
 constexpr char kTemporarySuffix[] = ".tmp";
+constexpr size_t kSuffixLength = sizeof kTemporarySuffix - 1;
+
+constexpr size_t DecimalDigits(unsigned number) { return number < 10 ? 1 : 1 + DecimalDigits(number / 10); }
+constexpr size_t kNumberDigits = DecimalDigits(kMaxTemporaries - 1);
+// Hex digits of the hash that tells long names with the same cut apart.
+constexpr size_t kHashDigits = 16;
+// The longest name whose temporaries ".NAME.N.tmp" fit in a directory entry
+// for every number; and the cut of a longer name in ".CUT~HASH~N.tmp".
+constexpr size_t kLongestWholeName = NAME_MAX - (2 + kNumberDigits + kSuffixLength);
+constexpr size_t kLongNameCut = NAME_MAX - (3 + kHashDigits + kNumberDigits + kSuffixLength);
+
+// FNV-1a, 64 bits: the whole long name in a few characters.
+uint64_t NameHash(const std::string& name) {
+  uint64_t hash = 14695981039346656037ull;
+  for (const char c : name) hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+  return hash;
+}
+
+// What the temporaries of `name` start with, up to their number. The "~"
+// before a long name's number keeps its temporaries from reading as those
+// of another name, whose number always follows a ".".
+std::string TemporaryStem(const std::string& name) {
+  if (name.size() <= kLongestWholeName) return "." + name + ".";
+  char hash[kHashDigits + 1];
+  std::snprintf(hash, sizeof hash, "%016llx", static_cast<unsigned long long>(NameHash(name)));
+  return "." + name.substr(0, kLongNameCut) + "~" + hash + "~";
+}
+
+std::string TemporaryFileName(const std::string& name, unsigned number) {
+  return TemporaryStem(name) + std::to_string(number) + kTemporarySuffix;
+}
+
+bool IsTemporaryFileNameOf(const std::string& candidate, const std::string& name) {
+  const std::string prefix = TemporaryStem(name);
+  if (candidate.size() <= prefix.size() + kSuffixLength) return false;
+  if (candidate.compare(0, prefix.size(), prefix) != 0) return false;
+  if (candidate.compare(candidate.size() - kSuffixLength, kSuffixLength, kTemporarySuffix) != 0) return false;
+  const std::string number = candidate.substr(prefix.size(), candidate.size() - prefix.size() - kSuffixLength);
+  return number.find_first_not_of("0123456789") == std::string::npos;
+}
 
 std::string FinalName(const std::string& path) {
   const size_t slash = path.rfind('/');
@@ -51,10 +92,26 @@ int ReadLink(const std::string& path, std::string& text) {
   }
 }
 
+// Whether the link `link` in `directory` (as a name reaches it) may be
+// followed by this process, by the rule of the kernel's protected links
+// (fs.protected_symlinks=1): in a sticky world-writable directory, only a link
+// of the caller or of the directory's owner. Another user's link there would
+// send the caller's write to any file the caller may write. The kernel judges
+// by the file-system uid, which is the effective one here. 0 or the errno.
+int MayFollowLink(const struct stat& link, const std::string& directory) {
+  if (link.st_uid == ::geteuid()) return 0;
+  struct stat parent {};
+  if (::stat(directory.empty() ? "." : directory.c_str(), &parent) != 0) return errno;
+  constexpr mode_t kShared = S_ISVTX | S_IWOTH;
+  if ((parent.st_mode & kShared) != kShared || parent.st_uid == link.st_uid) return 0;
+  return EACCES;
+}
+
 // Follows the last component of `path` through symbolic links as open(2)
-// does; the directories on the way are left to the kernel. On success `path`
-// names the file itself (or the name a new file takes there), `exists` says
-// whether it is there and `status` is its lstat then.
+// does under protected links; the directories on the way are left to the
+// kernel. On success `path` names the file itself (or the name a new file
+// takes there), `exists` says whether it is there and `status` is its lstat
+// then.
 int FollowLinks(std::string& path, struct stat& status, bool& exists) {
   for (int links = 0; links <= kMaxLinks; ++links) {
     // A link's text may end in "/" as well: open(O_CREAT) refuses that too.
@@ -68,6 +125,7 @@ int FollowLinks(std::string& path, struct stat& status, bool& exists) {
       exists = true;
       return 0;
     }
+    if (const int error = MayFollowLink(status, DirectoryPrefix(path))) return error;
     std::string text;
     if (const int error = ReadLink(path, text)) return error;
     path = !text.empty() && text[0] == '/' ? text : DirectoryPrefix(path) + text;
@@ -131,8 +189,25 @@ int CreateLockedTemporary(int directory, const std::string& name, mode_t mode, s
   return -1;
 }
 
-// Flushes, syncs and closes a written stream; 0 or the errno of the first
-// step that failed, with the step in `failed`.
+// Gives the temporary `fd` the old file's `owner` and `group` where the caller
+// may (a caller who is not root keeps the file and may give it only a group
+// of its own), and answers the permission it may then take: `mode`,
+// less setuid for another owner and setgid for another group, as the kernel
+// drops them when another user writes such a file. The owner goes first:
+// a change of owner clears those bits.
+mode_t KeepOwnerAndGroup(int fd, uid_t owner, gid_t group, mode_t mode) {
+  if (::fchown(fd, owner, group) != 0) ::fchown(fd, static_cast<uid_t>(-1), group);
+  struct stat now {};
+  if (::fstat(fd, &now) != 0) return mode & ~(S_ISUID | S_ISGID);
+  if (now.st_uid != owner) mode &= ~S_ISUID;
+  if (now.st_gid != group) mode &= ~S_ISGID;
+  return mode;
+}
+
+// Flushes, syncs to its device and closes a written stream, so that a crash
+// or power loss right after the rename cannot leave an empty file where the
+// user's file was; 0 or the errno of the first step that failed, with the
+// step in `failed`.
 int FinishStream(std::FILE* stream, TReplaceStep& failed) {
   failed = TReplaceStep::kWrite;
   if (stream == nullptr) return EBADF;
@@ -140,7 +215,7 @@ int FinishStream(std::FILE* stream, TReplaceStep& failed) {
   errno = 0;
   if (std::ferror(stream))
     error = EIO;
-  else if (!SyncFileToDisk(stream))
+  else if (std::fflush(stream) != 0 || ::fsync(::fileno(stream)) != 0)
     error = errno ? errno : EIO;
   errno = 0;
   if (std::fclose(stream) != 0 && error == 0) {
@@ -155,20 +230,6 @@ int FinishStream(std::FILE* stream, TReplaceStep& failed) {
 bool HasFinalName(const std::string& path) {
   const std::string name = FinalName(path);
   return !name.empty() && name != "." && name != "..";
-}
-
-std::string TemporaryFileName(const std::string& name, unsigned number) {
-  return "." + name + "." + std::to_string(number) + kTemporarySuffix;
-}
-
-bool IsTemporaryFileNameOf(const std::string& candidate, const std::string& name) {
-  const std::string prefix = "." + name + ".";
-  const std::string suffix = kTemporarySuffix;
-  if (candidate.size() <= prefix.size() + suffix.size()) return false;
-  if (candidate.compare(0, prefix.size(), prefix) != 0) return false;
-  if (candidate.compare(candidate.size() - suffix.size(), suffix.size(), suffix) != 0) return false;
-  const std::string number = candidate.substr(prefix.size(), candidate.size() - prefix.size() - suffix.size());
-  return number.find_first_not_of("0123456789") == std::string::npos;
 }
 
 TReplacingFile::~TReplacingFile() { Discard(nullptr); }
@@ -195,9 +256,15 @@ std::FILE* TReplacingFile::Create(const std::string& target, unsigned newFileMod
   // Private until it has the old file's permission, so that it is never
   // readable by more than the old file was.
   lock_ = CreateLockedTemporary(directory_, finalName_, exists ? 0600 : newFileMode, temporaryName_);
+  replacesFile_ = exists;
+  oldOwner_ = status.st_uid;
+  oldGroup_ = status.st_gid;
+  oldMode_ = status.st_mode & 07777;
   std::FILE* stream = nullptr;
-  if (lock_ >= 0 && (!exists || ::fchmod(lock_, status.st_mode & 07777) == 0)) {
-    const int fd = ::dup(lock_);
+  if (lock_ >= 0) {
+    // Programs started while the stream is open inherit neither the
+    // temporary nor its lock.
+    const int fd = ::fcntl(lock_, F_DUPFD_CLOEXEC, 0);
     if (fd >= 0 && (stream = ::fdopen(fd, "w+b")) == nullptr) ::close(fd);
   }
   if (stream == nullptr) {
@@ -210,6 +277,16 @@ std::FILE* TReplacingFile::Create(const std::string& target, unsigned newFileMod
 }
 
 int TReplacingFile::Commit(std::FILE* stream, TReplaceStep& failed) {
+  // The old file's owner and permission come after the last write: a write
+  // by anyone but root drops setuid and setgid again.
+  if (replacesFile_ && lock_ >= 0 && stream != nullptr && !std::ferror(stream) && std::fflush(stream) == 0 &&
+      ::fchmod(lock_, KeepOwnerAndGroup(lock_, oldOwner_, oldGroup_, oldMode_)) != 0) {
+    const int error = errno;
+    std::fclose(stream);
+    Discard(nullptr);
+    failed = TReplaceStep::kRename;
+    return error;
+  }
   int error = FinishStream(stream, failed);
   if (error == 0 && temporaryName_.empty()) error = EBADF;
   if (error == 0 && ::renameat(directory_, temporaryName_.c_str(), directory_, finalName_.c_str()) != 0) {

@@ -3,14 +3,23 @@
 // kernel reaches through the target's name as given: a symbolic link as the
 // target is followed and the file it leads to is replaced, the link stays;
 // nothing in the name is normalised as text, since "sub/.." after a link
-// leads elsewhere than the text says. Every step after that works on one
-// descriptor of that directory, so the temporary file and the rename cannot
-// end up in different places.
+// leads elsewhere than the text says. Links are followed here, in user space,
+// so the kernel's protection of shared directories is applied here too,
+// whatever the machine's setting: in a sticky world-writable directory a
+// link is followed only when it belongs to the caller or to the directory's
+// owner. Every step after that works on one descriptor of that directory, so
+// the temporary file and the rename cannot end up in different places.
+//
+// The new file takes the old one's owner, group and permission where the
+// caller may give them; setuid and setgid never pass to a new owner or group.
+// It is a new file: another hard link to the old one keeps the old bytes.
 //
 // Temporary files follow one naming rule, "." + name + "." + N + ".tmp",
-// and carry an advisory lock for as long as they are written. A temporary of
-// the rule that nobody holds was left by a save that ended on the way (a
-// crash, a power cut) and is removed when the same target is replaced next.
+// where a name too long for that gives a cut of itself and a hash of the
+// whole ("." + cut + "~" + hash + "~" + N + ".tmp"); they carry an advisory
+// lock for as long as they are written. A temporary of the rule that nobody
+// holds was left by a save that ended on the way (a crash, a power cut) and
+// is removed when the same target is replaced next.
 #pragma once
 
 #include <cstdio>
@@ -25,11 +34,6 @@ enum class TReplaceStep { kResolve, kCreate, kWrite, kClose, kRename, kSyncDirec
 // Whether `path` ends in a name a file can take: not in "/", ".", "..".
 bool HasFinalName(const std::string& path);
 
-// The temporary name of the rule for the file `name`, numbered `number`;
-// and whether `candidate` is such a name for `name`.
-std::string TemporaryFileName(const std::string& name, unsigned number);
-bool IsTemporaryFileNameOf(const std::string& candidate, const std::string& name);
-
 class TReplacingFile {
  public:
   TReplacingFile() = default;
@@ -38,13 +42,17 @@ class TReplacingFile {
   // Removes the temporary file when it was neither committed nor discarded.
   ~TReplacingFile();
 
-  // Follows `target` as open(2) with O_CREAT would, refuses it when it is
-  // anything but a regular file or a name still free, removes the target's
-  // temporaries that nobody writes, and creates a new temporary beside the
-  // file the name leads to. Its permission is the existing file's, or
-  // `newFileMode` (before the umask) for a new one. Answers the stream open
-  // for reading and writing, owned by the caller until Commit or Discard;
-  // null with the errno in `error` and the step in `failed`.
+  // Follows `target` as open(2) with O_CREAT would under protected links
+  // (EACCES for a link that another user planted in a sticky world-writable
+  // directory), refuses it when it is anything but a regular file or a name
+  // still free, removes the target's temporaries that nobody writes, and
+  // creates a new temporary beside the file the name leads to. A new file
+  // gets `newFileMode` (before the umask); a replacement stays private to
+  // the caller while it is written and takes on the existing file's owner,
+  // group and permission at Commit, as far as the caller may give them.
+  // Answers the stream open for reading and writing, owned by the caller
+  // until Commit or Discard and closed in programs the caller starts; null
+  // with the errno in `error` and the step in `failed`.
   std::FILE* Create(const std::string& target, unsigned newFileMode, int& error, TReplaceStep& failed);
 
   // Finishes `stream` and renames the temporary over the target. A write
@@ -68,6 +76,10 @@ class TReplacingFile {
  private:
   void Release();
 
+  // The file being replaced, whose owner, group and permission the new one
+  // takes on when it is complete.
+  bool replacesFile_ = false;
+  unsigned oldOwner_ = 0, oldGroup_ = 0, oldMode_ = 0;
   int directory_ = -1;
   int lock_ = -1;  // holds the temporary's lock across the stream's close
   std::string finalName_;

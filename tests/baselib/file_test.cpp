@@ -125,7 +125,7 @@ TEST_F(FileTest, CopyToFileCopiesTheWindowAndWriteAdvances) {
   EXPECT_FALSE(out.IsOpen());
 }
 
-// A replacing write lives in a temporary sibling, created beside the target
+// A replacing write lives in a temporary file, created beside the target
 // under the temporaries' naming rule, until Commit renames it; closing
 // without Commit gives it up. A file outside the rule is never touched.
 TEST_F(FileTest, AReplacingWriteTakesTheTargetsPlaceOnlyOnCommit) {

@@ -5,6 +5,7 @@
 #include "baselib/containerPasswords.h"
 #include "kestool/kestool_run.h"
 #include "testsupport/file_size_limit.h"
+#include "testsupport/other_user.h"
 #include "testsupport/scratch_dir.h"
 
 namespace {
@@ -177,6 +178,29 @@ TEST_F(KestoolTest, PackingThroughALinkedDirectoryWritesWhereTheNameLeads) {
   const TToolRun extract = Run({"extract", P("b/t.kes"), "0"});
   EXPECT_EQ(extract.exit, 0) << extract.err;
   EXPECT_EQ(extract.out, Text(big));
+}
+
+// A link that another user planted in a shared sticky directory leads
+// nowhere, whatever the machine's setting for protected links: root's pack
+// through it fails and names the file, and the root-only file the link
+// points at stays as it was.
+TEST_F(KestoolTest, APackRefusesALinkThatAnotherUserPlantedInASharedDirectory) {
+  if (!CanActAsOtherUsers()) GTEST_SKIP() << "needs root to plant a link as another user and pack as root";
+  ASSERT_EQ(::chmod(dir.Path().c_str(), 0755), 0);
+  std::filesystem::create_directory(dir / "shared");
+  ASSERT_EQ(::chmod(P("shared").c_str(), 01777), 0);
+  const std::vector<uint8_t> secret = {'r', 'o', 'o', 't', ' ', 'o', 'n', 'l', 'y'};
+  WriteBytes(dir / "secret", secret);
+  ASSERT_EQ(::chmod(P("secret").c_str(), 0600), 0);
+  const std::string secretPath = P("secret"), planted = P("shared/out.kes");
+  ASSERT_EQ(RunAsUser(kNobodyUid, kNoGroupGid, [&] { return ::symlink(secretPath.c_str(), planted.c_str()); }), 0);
+  WriteBytes(dir / "x", TestBytes(100));
+
+  const TToolRun pack = Run({"pack", planted, P("x")});
+  EXPECT_NE(pack.exit, 0);
+  EXPECT_NE(pack.err.find("\"" + planted + "\": Permission denied"), std::string::npos) << pack.err;
+  EXPECT_EQ(ReadBytes(dir / "secret"), secret);
+  EXPECT_EQ(DirectoryNames(dir / "shared"), std::vector<std::string>{"out.kes"});
 }
 
 // Packing over an existing container on a disk that fills up: the tool

@@ -23,6 +23,13 @@ int AskToEnd(lua_State*) {
   return 0;
 }
 
+// Allocates a table and a string: any growing allocation.
+int Allocate(lua_State* L) {
+  lua_newtable(L);
+  lua_pushstring(L, "an allocation that has nothing to do with the stop");
+  return 0;
+}
+
 class StopHook : public TScriptTest {
  protected:
   StopHook() { platform::InstallTerminationHandler(); }
@@ -90,6 +97,50 @@ TEST_F(StopHook, ARunawayScriptStopsWhenTheRunIsAskedToEnd) {
     EXPECT_FALSE(Finished());
     EXPECT_TRUE(log.HasError(c.logged));
     EXPECT_TRUE(log.HasError(kStopped));
+  }
+}
+
+// The stop's own allocation is the one refused. Allocating it runs a step of
+// the collector first, which runs finalizers that are due: each that starts
+// finishes, and one that fails before it allocates (once the end is asked
+// for) leaves nothing behind for the next, unrelated allocation. The script
+// brings the collector to its finalizers and runs up a debt, so that the
+// stop's allocation steps it.
+TEST_F(StopHook, OnlyTheStopsOwnAllocationIsRefused) {
+  struct TCase {
+    const char* finalizer;
+    const char* body;
+    bool finishes;
+  };
+  const std::vector<TCase> cases = {
+      {"a finalizer that allocates", "local t = {} for i = 1, 8 do t[i] = {i} end", true},
+      {"a finalizer that fails before it allocates", "if asked then error('finalizer', 0) end", false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.finalizer);
+    Fresh();
+    TLogCapture log;
+    EXPECT_FALSE(GetKesLua()->DoString(
+        "local half = string.rep('x', 2^19) collectgarbage('setpause', 0) started, finished = 0, 0 "
+        "local function finalize() started = started + 1 " +
+            std::string(c.body) +
+            " finished = finished + 1 end "
+            "local keep = {} "
+            "for i = 1, 200 do keep[i] = newproxy(true) getmetatable(keep[i]).__gc = finalize end "
+            "keep = nil while started == 0 do local garbage = {} end "
+            "local debt = half .. half asked = true askToEnd() for i = 1, 1e9 do end",
+        ""));
+    EXPECT_TRUE(log.HasError(kStopped));
+    EXPECT_EQ(lua_cpcall(L, Allocate, nullptr), 0);
+    lua_settop(L, 0);
+    lua_getglobal(L, "started");
+    lua_getglobal(L, "finished");
+    const lua_Number started = lua_tonumber(L, -2), finished = lua_tonumber(L, -1);
+    lua_pop(L, 2);
+    EXPECT_GT(started, 0);
+    if (c.finishes) {
+      EXPECT_EQ(started, finished);
+    }
   }
 }
 

@@ -17,15 +17,19 @@ constexpr int kInstructionsPerCheck = 10000;
 // Reading the window system's queue costs a system call or two: only every
 // this many checks (ten million instructions).
 constexpr int kChecksPerWindowPoll = 1000;
+// The stop's block. No other allocation comes near this size (the largest a
+// script can ask for is a few hundred times a string it already holds), and
+// no x86-64 address space could hold it: refusing it refuses the stop alone,
+// and leaves nothing armed for a finalizer that runs first or an error that
+// comes first.
+constexpr size_t kStopBlockSize = size_t{1} << 62;
 
 // What the hook keeps in the registry (a plain userdata, freed with the
-// state). The allocator is only pointed to: it must outlive the state's last
-// free.
+// state).
 struct THookState {
   int checksSincePoll = 0;
   bool stopped = false;
   lua_State* mainThread = nullptr;
-  TStopAllocator* allocator = nullptr;
 };
 
 // The registry key (its address) of the hook's state.
@@ -47,12 +51,10 @@ bool IsEndAsked(THookState& state) {
   return platform::IsTerminationRequested();
 }
 
-// Raises the stop with no error handler run: the allocator refuses the one
-// allocation that follows, and Lua unwinds a failed allocation as a memory
-// error.
-int RaiseStop(lua_State* L, THookState& state) {
-  state.allocator->RefuseNext();
-  lua_newuserdata(L, 1);
+// Raises the stop with no error handler run: the allocator refuses the
+// stop's block, and Lua unwinds a failed allocation as a memory error.
+int RaiseStop(lua_State* L) {
+  lua_newuserdata(L, kStopBlockSize);
   return luaL_error(L, "%s", kScriptStoppedText);  // not reached while the allocator is the state's
 }
 
@@ -65,7 +67,7 @@ void StopWhenEndAsked(lua_State* L, lua_Debug*) {
   // caught the error cannot loop on.
   lua_sethook(L, StopWhenEndAsked, LUA_MASKCOUNT, 1);
   if (state->mainThread && state->mainThread != L) lua_sethook(state->mainThread, StopWhenEndAsked, LUA_MASKCOUNT, 1);
-  RaiseStop(L, *state);
+  RaiseStop(L);
 }
 
 // What coroutine.status would answer for co, asked from L.
@@ -104,7 +106,7 @@ int ResumeWrapped(lua_State* L) {
       return results;
     }
     THookState* state = HookState(L);
-    if (result == LUA_ERRMEM && state && state->stopped) return RaiseStop(L, *state);
+    if (result == LUA_ERRMEM && state && state->stopped) return RaiseStop(L);
     lua_xmove(co, L, 1);
   }
   if (lua_isstring(L, -1)) {
@@ -128,10 +130,7 @@ int Wrap(lua_State* L) {
 
 void* TStopAllocator::Allocate(void* data, void* block, size_t oldSize, size_t newSize) {
   auto* self = static_cast<TStopAllocator*>(data);
-  if (self->refuseNext_ && newSize > oldSize) {
-    self->refuseNext_ = false;
-    return nullptr;
-  }
+  if (newSize >= kStopBlockSize) return nullptr;
   return self->next_(self->nextData_, block, oldSize, newSize);
 }
 
@@ -142,7 +141,6 @@ void InstallStopHook(lua_State* L, TStopAllocator& allocator) {
   auto* state = static_cast<THookState*>(lua_newuserdata(L, sizeof(THookState)));
   *state = THookState{};
   state->mainThread = L;
-  state->allocator = &allocator;
   lua_rawset(L, LUA_REGISTRYINDEX);
   lua_sethook(L, StopWhenEndAsked, LUA_MASKCOUNT, kInstructionsPerCheck);
 }

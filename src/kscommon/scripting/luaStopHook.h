@@ -21,18 +21,14 @@
 
 #include <lua.hpp>
 
-// The allocator of a state with the stop hook: the state's own, which can be
-// told to refuse the hook's one allocation. Owned by whoever owns the state;
-// it must outlive the state.
+// The allocator of a state with the stop hook: the state's own, in front of
+// which it refuses the stop's block, a size no other allocation asks for.
+// Owned by whoever owns the state; it must outlive the state.
 class TStopAllocator {
  public:
   TStopAllocator() = default;
   TStopAllocator(const TStopAllocator&) = delete;
   TStopAllocator& operator=(const TStopAllocator&) = delete;
-
-  // Refuses the next allocation that grows a block (Lua counts on shrinking
-  // never failing).
-  void RefuseNext() { refuseNext_ = true; }
 
  private:
   friend void InstallStopHook(lua_State* L, TStopAllocator& allocator);
@@ -40,7 +36,6 @@ class TStopAllocator {
 
   lua_Alloc next_ = nullptr;
   void* nextData_ = nullptr;
-  bool refuseNext_ = false;
 };
 
 // Installs the hook on a new state (call it on the main thread, in protected

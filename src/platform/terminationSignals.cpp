@@ -22,6 +22,8 @@ static_assert(std::atomic<int>::is_always_lock_free);
 std::atomic<int> theSignals{0};
 std::atomic<int> theWindowClose{0};
 std::atomic<int> theForcedExitStatus{0};
+std::atomic<void (*)()> theRequestCallback{nullptr};
+static_assert(std::atomic<void (*)()>::is_always_lock_free);
 
 // The request that ends the process from the handler.
 constexpr int kRequestsThatEndAtOnce = 3;
@@ -37,6 +39,7 @@ void OnTerminationSignal(int) {
   const int savedErrno = errno;
   const int requests = theSignals.fetch_add(1, std::memory_order_relaxed) + 1 + theWindowClose.load();
   if (requests >= kRequestsThatEndAtOnce) _exit(theForcedExitStatus.load());
+  if (auto callback = theRequestCallback.load()) callback();
   sem_post(&theNews);
   errno = savedErrno;
 }
@@ -62,6 +65,8 @@ void UninstallTerminationHandler() {
 void SetForcedExitStatus(int status) { theForcedExitStatus = status; }
 
 int ForcedExitStatus() { return theForcedExitStatus.load(); }
+
+void SetTerminationRequestCallback(void (*callback)()) { theRequestCallback = callback; }
 
 bool IsTerminationRequested() { return TerminationRequestCount() != 0; }
 

@@ -25,6 +25,9 @@ void UninstallTerminationHandler();
 void SetForcedExitStatus(int status);
 int ForcedExitStatus();
 bool IsTerminationRequested();
+// Called by the handler at each request once it is counted, on whatever
+// thread took the signal: it must be async-signal-safe. Null for none.
+void SetTerminationRequestCallback(void (*callback)());
 // How often the user asked to end: each SIGTERM or SIGINT, and a noted
 // window close once (it stays queued, so it is seen again and again).
 int TerminationRequestCount();

@@ -8,6 +8,7 @@
 #include <signal.h>
 
 #include <memory>
+#include <thread>
 
 #include "kscommon/scripting/argValue.h"
 #include "platform/terminationSignals.h"
@@ -20,6 +21,30 @@ constexpr const char* kStopped = "the script was stopped: the player is ending";
 // A script asks for the end as SIGTERM would, while it runs.
 int AskToEnd(lua_State*) {
   raise(SIGTERM);
+  return 0;
+}
+
+// A library call that a script makes again and again, counted; the run is
+// asked to end while its third call runs, on this thread or, as a signal
+// may be taken anywhere, on another one.
+constexpr int kCallThatAsks = 3;
+int theLibraryCalls = 0;
+bool theRequestFromAnotherThread = false;
+
+int LibraryCall(lua_State*) {
+  if (++theLibraryCalls == kCallThatAsks) {
+    if (theRequestFromAnotherThread)
+      std::thread([] { raise(SIGTERM); }).join();
+    else
+      raise(SIGTERM);
+  }
+  return 0;
+}
+
+// Allocates a table and a string: any growing allocation.
+int Allocate(lua_State* L) {
+  lua_newtable(L);
+  lua_pushstring(L, "an allocation that has nothing to do with the stop");
   return 0;
 }
 
@@ -90,6 +115,86 @@ TEST_F(StopHook, ARunawayScriptStopsWhenTheRunIsAskedToEnd) {
     EXPECT_FALSE(Finished());
     EXPECT_TRUE(log.HasError(c.logged));
     EXPECT_TRUE(log.HasError(kStopped));
+  }
+}
+
+// A script that spends its time in a library call sees the request when
+// the call comes back or at the next call, not at the next periodic check
+// thousands of calls later: whether it loops in Lua, catches the error,
+// runs in a coroutine made before the request (or resumed by one), or has a
+// library function make the calls.
+TEST_F(StopHook, AScriptStopsAtTheNextCallOrInstructionAfterTheRequest) {
+  struct TCase {
+    const char* road;
+    const char* script;
+    bool fromAnotherThread;
+  };
+  const std::vector<TCase> cases = {
+      {"a loop", "while true do libraryCall() end", false},
+      {"a loop, the signal taken on another thread", "while true do libraryCall() end", true},
+      {"a loop that catches the error", "while true do local ok = pcall(libraryCall) end", false},
+      {"a coroutine", "coroutine.wrap(function() while true do libraryCall() end end)()", false},
+      {"a coroutine resumed by a coroutine",
+       "coroutine.wrap(function() local co = coroutine.create(function() while true do libraryCall() end end) "
+       "while true do coroutine.resume(co) libraryCall() end end)()",
+       false},
+      {"a library function making the calls", "string.gsub(string.rep('x', 1e5), '.', libraryCall)", false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.road);
+    Fresh();
+    lua_register(L, "libraryCall", &LibraryCall);
+    theLibraryCalls = 0;
+    theRequestFromAnotherThread = c.fromAnotherThread;
+    TLogCapture log;
+    EXPECT_FALSE(GetKesLua()->DoString(std::string(c.script) + " finished = true", ""));
+    EXPECT_EQ(theLibraryCalls, kCallThatAsks);
+    EXPECT_FALSE(GlobalIsSet("finished"));
+    EXPECT_TRUE(log.HasError(kStopped));
+  }
+}
+
+// The stop's own allocation is the one refused. Allocating it runs a step of
+// the collector first, which runs finalizers that are due: each that starts
+// finishes, and one that fails before it allocates (once the end is asked
+// for) leaves nothing behind for the next, unrelated allocation. The script
+// brings the collector to its finalizers and runs up a debt, so that the
+// stop's allocation steps it.
+TEST_F(StopHook, OnlyTheStopsOwnAllocationIsRefused) {
+  struct TCase {
+    const char* finalizer;
+    const char* body;
+    bool finishes;
+  };
+  const std::vector<TCase> cases = {
+      {"a finalizer that allocates", "local t = {} for i = 1, 8 do t[i] = {i} end", true},
+      {"a finalizer that fails before it allocates", "if asked then error('finalizer', 0) end", false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.finalizer);
+    Fresh();
+    TLogCapture log;
+    EXPECT_FALSE(GetKesLua()->DoString(
+        "local half = string.rep('x', 2^19) collectgarbage('setpause', 0) started, finished = 0, 0 "
+        "local function finalize() started = started + 1 " +
+            std::string(c.body) +
+            " finished = finished + 1 end "
+            "local keep = {} "
+            "for i = 1, 200 do keep[i] = newproxy(true) getmetatable(keep[i]).__gc = finalize end "
+            "keep = nil while started == 0 do local garbage = {} end "
+            "local debt = half .. half asked = true askToEnd() for i = 1, 1e9 do end",
+        ""));
+    EXPECT_TRUE(log.HasError(kStopped));
+    EXPECT_EQ(lua_cpcall(L, Allocate, nullptr), 0);
+    lua_settop(L, 0);
+    lua_getglobal(L, "started");
+    lua_getglobal(L, "finished");
+    const lua_Number started = lua_tonumber(L, -2), finished = lua_tonumber(L, -1);
+    lua_pop(L, 2);
+    EXPECT_GT(started, 0);
+    if (c.finishes) {
+      EXPECT_EQ(started, finished);
+    }
   }
 }
 
@@ -177,6 +282,17 @@ TEST_F(StopHook, ErrorHandlersAndCoroutinesAnswerAsInAPlainLua) {
       "return pcall(coroutine.wrap, print)",
       "return pcall(coroutine.wrap)",
       "return xpcall(coroutine.wrap(function() error('boom') end), debug.traceback)",
+      "local co = coroutine.create(function(a, b) local c = coroutine.yield(a + b) return c * 2 end) "
+      "local first, second, third = {coroutine.resume(co, 1, 2)}, {coroutine.resume(co, 5)}, {coroutine.resume(co)} "
+      "return first, second, third, coroutine.status(co)",
+      "return coroutine.resume(coroutine.create(function() error('in the coroutine') end))",
+      "return coroutine.resume(coroutine.create(function() error({code = 7}) end))",
+      "local co co = coroutine.create(function() return coroutine.resume(co) end) return coroutine.resume(co)",
+      "local outer outer = coroutine.create(function() "
+      "return coroutine.resume(coroutine.create(function() return coroutine.resume(outer) end)) end) "
+      "return coroutine.resume(outer)",
+      "return pcall(coroutine.resume, 42)",
+      "return pcall(coroutine.resume)",
   };
   Fresh();
   std::unique_ptr<lua_State, decltype(&lua_close)> plain(luaL_newstate(), &lua_close);

@@ -49,15 +49,18 @@ TKesLua::TKesLua(TKestrovane& project, const std::string& userDir)
 
 TKesLua::~TKesLua() {
   if (GetScriptServices() == this) SetScriptServices(previousServices_);
+  if (!L_) return;
+  // A signal during the close must not reach a thread that is being freed.
+  RemoveStopHook(L_);
   // Collects every value, which releases the objects they hold.
-  if (L_) lua_close(L_);
+  lua_close(L_);
 }
 
 int TKesLua::SetUp(lua_State* L) {
   auto* self = static_cast<TKesLua*>(lua_touserdata(L, 1));
   InstallStopHook(L, *self->stopAllocator_);
   luaL_openlibs(L);
-  RegisterStopAwareWrap(L);
+  RegisterStopAwareCoroutines(L);
   RegisterPrint(L);
   KeepErrorHandler(L);
   RegisterPackageLoaders(L);

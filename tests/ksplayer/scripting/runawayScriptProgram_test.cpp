@@ -1,11 +1,11 @@
 // A script that never ends, in the real player under Xvfb: SIGTERM ends the
 // run as cleanly as ever (exit status 0, the volumes written to the user's
 // config.ini), whether the script is a definition script running at
-// start-up, a frame handler, or a frame handler catching the error that
-// stops it; and closing the window ends it too. Where the script's stop
-// cannot end it (C code that runs long, a script that removed the stop
-// hook), the run ends after a grace period or at a second signal, the
-// volumes still written. Each run waits for the script's own sign that it
+// start-up, a frame handler, a frame handler catching the error that stops
+// it, or a script that removed the stop hook (the signal sets it again);
+// and closing the window ends it too. Where the script's stop cannot end it
+// (C code that runs long), the run ends after a grace period or at a second
+// signal, the volumes still written. Each run waits for the script's own sign that it
 // spins (a file it writes) before it is ended.
 #include <fcntl.h>
 #include <gmock/gmock.h>
@@ -175,6 +175,7 @@ TEST(RunawayScriptProgram, SigtermEndsTheRunCleanlyWhereverTheScriptSpins) {
       {"a frame handler catching the error", false,
        "function spin() MARK while true do pcall(function() while true do end end) end end "
        "registerEventHandler('mainLoop', 'spin')"},
+      {"a script that removed the stop hook", true, "debug.sethook() MARK while true do end"},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.where);
@@ -212,7 +213,6 @@ TEST(RunawayScriptProgram, SigtermEndsTheRunWhereTheStopHookCannotEndTheScript) 
       {"an error handler that retries",
        "local function retry() xpcall(function() while true do end end, retry) end retry()", kEndlessGraceMs,
        "the script was stopped: the player is ending"},
-      {"a script that removed the stop hook", "debug.sethook() while true do end", kShortGraceMs, "it ends now"},
       {"a backtracking pattern", "string.find(string.rep('a', 1e5), '.-.-.-.-.-b')", kShortGraceMs, "it ends now"},
       {"a long sleep", "require('socket').sleep(1e5)", kShortGraceMs, "it ends now"},
   };
@@ -227,6 +227,33 @@ TEST(RunawayScriptProgram, SigtermEndsTheRunWhereTheStopHookCannotEndTheScript) 
     EXPECT_THAT(ReadText(run.log), HasSubstr(c.logged));
     EXPECT_THAT(run.ConfigText(), HasSubstr(kWrittenMusicVolume));
   }
+}
+
+// A script looping over a slow library call sees SIGTERM as soon as the
+// call comes back: it is stopped, and the run ends in order (its finalizer
+// runs, config.ini is written) with status 0. The script counts the rounds
+// it makes once it can see that the signal was sent (a file written after
+// it); the periodic check alone would let it make hundreds.
+TEST(RunawayScriptProgram, ALoopOverASlowLibraryCallStopsAtTheNextCall) {
+  if (!HasDisplay()) GTEST_SKIP() << "the player needs a display; the program tests run under xvfb-run";
+  TSpinningRun run;
+  run.player.Setenv("KSPLAYER_END_GRACE_MS", kEndlessGraceMs);
+  const fs::path sent = run.scratch.Path() / "sent";
+  const fs::path rounds = run.scratch.Path() / "rounds";
+  run.DefinitionScript(kSetMusicVolume + std::string("roundsAfter = 0 keep = newproxy(true) ") +
+                       "getmetatable(keep).__gc = function() local f = io.open('" + rounds.string() +
+                       "', 'w') f:write(roundsAfter) f:close() end " + run.Mark() +
+                       "while true do local ok = pcall(string.rep, 'x', 2^24) "
+                       "if roundsAfter > 0 or io.open('" + sent.string() +
+                       "') then roundsAfter = roundsAfter + 1 end end");
+  ASSERT_TRUE(run.StartSpinning()) << run.player.Stderr();
+  run.player.Signal(SIGTERM);
+  WriteBytes(sent, {});
+  EXPECT_EQ(run.player.Wait(std::chrono::seconds(60)), 0) << run.player.Stderr() << ReadText(run.log);
+  EXPECT_THAT(ReadText(run.log), HasSubstr("the script was stopped: the player is ending"));
+  EXPECT_THAT(run.ConfigText(), HasSubstr(kWrittenMusicVolume));
+  ASSERT_TRUE(fs::exists(rounds)) << "the finalizer runs in the orderly shutdown";
+  EXPECT_LE(std::stoi(ReadText(rounds)), 2);
 }
 
 // The user who asks again does not wait for the grace period.

@@ -4,7 +4,10 @@
 // input is written to a scratch file and loaded the player's way: a
 // pre-load (mode 0), then the full load (mode 1) that reads the rest and
 // runs the version update. The full load takes the document the pre-load
-// read and refuses a file that had none.
+// read and refuses a file that had none. The seeds are XML projects and
+// KBIN streams: the savegame fuzzer's bookmark state with its version word
+// set to older versions, so the KBIN reader's road through the schemas of
+// an older version is fuzzed too.
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>

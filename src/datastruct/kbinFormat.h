@@ -77,6 +77,12 @@ class TCursor {
     return p ? (uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24)) : 0;
   }
   int32_t I32() { return static_cast<int32_t>(U32()); }
+  // Moves to a position inside the payload; past its end the cursor is
+  // short.
+  void SeekTo(uint32_t position) {
+    if (position > size_) ok_ = false;
+    if (ok_) position_ = position;
+  }
   float F32() {
     uint32_t bits = U32();
     float v;

@@ -2,8 +2,10 @@
 // (without touching the registry), then the schema tree, the header values,
 // the game object and the table blocks. Every read is checked against the
 // payload; a short or malformed payload answers false with a message that
-// names the stream and the offset.
+// names the stream and the offset. A savegame's state is checked whole,
+// every value walked, before the first value reaches the registry.
 #include <algorithm>
+#include <cstdint>
 #include <iterator>
 #include <string>
 #include <unordered_set>
@@ -19,12 +21,14 @@
 #include "baselib/xmlNames.h"
 #include "datastruct/datagrp.h"
 #include "datastruct/kbinFormat.h"
+#include "datastruct/kbinSavegame.h"
 #include "datastruct/kbinSchemaTree.h"
 #include "datastruct/kbinStream.h"
 #include "datastruct/kbinValues.h"
 #include "datastruct/kestrovane.h"
 #include "datastruct/kestrovaneobject.h"
 #include "datastruct/newerFormat.h"
+#include "datastruct/oldestFormat.h"
 #include "datastruct/streamName.h"
 #include "datastruct/table.h"
 #include "datastruct/typegrp.h"
@@ -54,11 +58,20 @@ std::string Named(int id) { return std::string(TXMLNames::GetXMLNameUtf8(id)) + 
 
 class TPayloadReader {
  public:
-  TPayloadReader(TKestrovane& registry, int mode, bool savegame, const std::string& source)
+  TPayloadReader(TKestrovane& registry, int mode, bool savegame, const std::string& source,
+                 const TMemoryBuffer& payload)
       : registry_(registry), mode_(mode), savegame_(savegame), source_(source),
-        in_(Payload().GetData(), Payload().GetData() ? Payload().GetSize() : 0) {}
+        in_(payload.GetData(), payload.GetData() ? payload.GetSize() : 0) {}
 
+  // The head, a savegame's checks, then the values into the registry.
   bool Run(int* storedVersion, TProgressEventHandler* handler);
+  bool ReadHead(TStreamHead& head);
+  // Everything a savegame must be, found before any object changes: the
+  // values are walked with the schemas of the state's version, which are
+  // the current ones again afterwards. gameValues (if given) takes where
+  // the game node's values lie.
+  bool CheckSavegame(const TStreamHead& head, std::vector<TValuePlace>* gameValues);
+  bool Load(const TStreamHead& head, int* storedVersion, TProgressEventHandler* handler);
 
  private:
   bool Fail(const char* what) { return FailAt(what, in_.Position()); }
@@ -69,13 +82,19 @@ class TPayloadReader {
   }
   bool ReadNode(TSchemaNode& node, int depth);
   const TTypeGroup* TableGroupOf(const TSchemaNode& node) const;
+  bool CheckSavegameRoot(const TSchemaNode& root);
   bool CheckSavegameTree(const TSchemaNode& root, int version);
-  bool CheckFieldLeaves(const TSchemaNode& node, const TTypeGroup& group, bool objectNode);
+  bool CheckFieldLeaves(const TSchemaNode& node, const TTypeGroup& group, bool objectNode, int version);
   bool CheckWriterOrder(const TSchemaNode& read, const TSchemaNode& written);
-  bool ReadGameObject(const TSchemaNode& node);
-  bool ReadTable(const TSchemaNode& node, TProgressEventHandler* handler, LoadSaveProgressEvent& event);
+  // The game object and the table blocks; without `load` the values are
+  // read past and no object is made or changed.
+  bool ReadBody(const TSchemaNode& root, bool load, TProgressEventHandler* handler,
+                std::vector<TValuePlace>* gameValues);
+  bool ReadGameObject(const TSchemaNode& node, bool load, std::vector<TValuePlace>* gameValues);
+  bool ReadTable(const TSchemaNode& node, bool load, TProgressEventHandler* handler, LoadSaveProgressEvent& event);
   bool SkipRecords(const TSchemaNode& objectNode, TTypeGroup* group);
-  bool ReadValues(const TSchemaNode& objectNode, TTypeGroup& group, TKestrovaneObject* object, bool bookkeeping);
+  bool ReadValues(const TSchemaNode& objectNode, TTypeGroup& group, TKestrovaneObject* object, bool bookkeeping,
+                  std::vector<TValuePlace>* places = nullptr);
   bool ReadValue(int fieldId, TTypeGroup& group, TKestrovaneObject* object, bool bookkeeping);
   void ForgetLinks(TKestrovaneObject* object, const TLink* links, size_t count);
 
@@ -102,6 +121,16 @@ bool TPayloadReader::ReadNode(TSchemaNode& node, int depth) {
   return true;
 }
 
+bool TPayloadReader::ReadHead(TStreamHead& head) {
+  if (!ReadNode(head.root, 1)) return false;
+  head.projectType = in_.I32();
+  head.revision = in_.I32();
+  head.version = in_.I32();
+  if (!in_.Ok()) return Fail("Unexpected end of data");
+  head.valuesAt = in_.Position();
+  return true;
+}
+
 // The table of a node of the root, or null.
 const TTypeGroup* TPayloadReader::TableGroupOf(const TSchemaNode& node) const {
   const int tableId = registry_.GetTableIdentifierByDescription(node.id, false);
@@ -110,20 +139,56 @@ const TTypeGroup* TPayloadReader::TableGroupOf(const TSchemaNode& node) const {
   return table->GetTypeGroup();
 }
 
+// What a state of any version names: its header values, read from the
+// bytes after the tree whatever it says, and its game node. A tree that
+// names neither (a child count of 0) would have the values of its first
+// nodes read as the version, and every version step run on the game.
+bool TPayloadReader::CheckSavegameRoot(const TSchemaNode& root) {
+  if (root.id != XMLNAME_FIRST_GAME)
+    return FailAt("The schema tree's root " + Named(root.id) + " is no game", root.offset);
+  auto names = [&root](int id) {
+    return std::any_of(root.children.begin(), root.children.end(),
+                       [id](const TSchemaNode& node) { return node.id == id; });
+  };
+  for (int id : kHeaderLeaves)
+    if (!names(id)) return FailAt("The schema tree names no header value " + Named(id), root.offset);
+  const TTypeGroup* gameGroup = registry_.GetGameTypeGroup();
+  if (!gameGroup) return FailAt("The project has no game object", root.offset);
+  if (!names(gameGroup->GetElementId()))
+    return FailAt("The schema tree names no game node " + Named(gameGroup->GetElementId()), root.offset);
+  return true;
+}
+
+bool TPayloadReader::CheckSavegame(const TStreamHead& head, std::vector<TValuePlace>* gameValues) {
+  if (!CheckSavegameRoot(head.root)) return false;
+  // The version follows the project type and the revision.
+  if (head.version < kOldestUpdatableVersion) return FailAt(kOlderFormatRefusal, head.valuesAt - 4);
+  const int current = registry_.GetFormatVersion();
+  WarnIfNewerFormat(head.version, current, source_);
+  if (head.version != current) registry_.BuildSchemas(head.version);
+  in_.SeekTo(head.valuesAt);
+  // A value read as another kind (fields that traded places) misreads the
+  // rest: the stream then ends early or goes on past the last table.
+  bool whole = CheckSavegameTree(head.root, head.version) && ReadBody(head.root, false, nullptr, gameValues);
+  if (whole && in_.Remaining() > 0)
+    whole = FailAt(std::to_string(in_.Remaining()) + " bytes follow the last table", in_.Position());
+  if (head.version != current) registry_.BuildSchemas(current);
+  return whole;
+}
+
 // A savegame comes from the user's directory, where anything may have been
 // put, and its tree is what a savegame writer made: whatever the writer
 // never writes is damage, refused before a value reaches the project. Read
 // on, a field named twice or in another field's place sends the values to
 // the wrong fields, and the state "loads" with nothing where it belongs.
-// Every savegame names savegame state only, each node and field once; one
-// of the version this program writes names just what its writer names, in
-// the writer's order. Whether a stream is a savegame is the caller's to
-// say: nothing in the tree relaxes these rules. (A project's tree is
-// checked only as far as its records read it: an empty table of a newer
-// editor may name fields these schemas do not know.)
+// Every savegame names savegame state only, each node and field once, and
+// only fields its version held; one of the version this program writes
+// names just what its writer names, in the writer's order. Whether a
+// stream is a savegame is the caller's to say: nothing in the tree relaxes
+// these rules. (A project's tree is checked only as far as its records
+// read it: an empty table of a newer editor may name fields these schemas
+// do not know.)
 bool TPayloadReader::CheckSavegameTree(const TSchemaNode& root, int version) {
-  if (root.id != XMLNAME_FIRST_GAME)
-    return FailAt("The schema tree's root " + Named(root.id) + " is no game", root.offset);
   const TTypeGroup* gameGroup = registry_.GetGameTypeGroup();
   auto isGameNode = [&](const TSchemaNode& node) { return gameGroup && node.id == gameGroup->GetElementId(); };
   // The root's nodes first, so a table that no savegame holds is named as
@@ -150,8 +215,9 @@ bool TPayloadReader::CheckSavegameTree(const TSchemaNode& root, int version) {
   }
   for (const TSchemaNode& node : root.children) {
     if (IsHeaderLeaf(node.id)) continue;
-    const bool fieldsKnown = isGameNode(node) ? CheckFieldLeaves(node, *gameGroup, false)
-                                              : CheckFieldLeaves(node.children.front(), *TableGroupOf(node), true);
+    const bool fieldsKnown = isGameNode(node)
+                                 ? CheckFieldLeaves(node, *gameGroup, false, version)
+                                 : CheckFieldLeaves(node.children.front(), *TableGroupOf(node), true, version);
     if (!fieldsKnown) return false;
   }
   // An older version's writer named other fields, in an order of its own;
@@ -159,8 +225,12 @@ bool TPayloadReader::CheckSavegameTree(const TSchemaNode& root, int version) {
   return version != registry_.GetFormatVersion() || CheckWriterOrder(root, BuildSchemaTree(registry_, true));
 }
 
-bool TPayloadReader::CheckFieldLeaves(const TSchemaNode& node, const TTypeGroup& group, bool objectNode) {
+bool TPayloadReader::CheckFieldLeaves(const TSchemaNode& node, const TTypeGroup& group, bool objectNode,
+                                      int version) {
   const std::string schema = " in the schema of " + Named(node.id);
+  // The schemas declare a field that either the state's version or the
+  // current one holds; a state of an older version holds only its own.
+  const bool older = version < registry_.GetFormatVersion();
   std::unordered_set<uint16_t> seen;
   size_t attributes = 0;
   for (const TSchemaNode& leaf : node.children) {
@@ -174,6 +244,9 @@ bool TPayloadReader::CheckFieldLeaves(const TSchemaNode& node, const TTypeGroup&
       return FailAt("Unknown field " + Named(leaf.id) + schema, leaf.offset);
     } else if (!group.GetTypeData(leaf.id).IsSavedIn(true)) {
       return FailAt("Field " + Named(leaf.id) + " is no savegame state" + schema, leaf.offset);
+    } else if (older && !group.GetTypeData(leaf.id).IsInStoredVersion()) {
+      return FailAt("Field " + Named(leaf.id) + " is no field of version " + std::to_string(version) + schema,
+                    leaf.offset);
     }
   }
   if (objectNode && attributes != std::size(kObjectAttributes))
@@ -245,18 +318,21 @@ bool TPayloadReader::ReadValue(int fieldId, TTypeGroup& group, TKestrovaneObject
 }
 
 bool TPayloadReader::ReadValues(const TSchemaNode& objectNode, TTypeGroup& group, TKestrovaneObject* object,
-                                bool bookkeeping) {
+                                bool bookkeeping, std::vector<TValuePlace>* places) {
   for (const TSchemaNode& leaf : objectNode.children) {
     if (IsObjectAttribute(leaf.id)) continue;
+    if (places)
+      places->push_back({leaf.id, group.Declares(leaf.id) ? group.GetTypeData(leaf.id).GetKind() : -1, in_.Position()});
     if (!ReadValue(leaf.id, group, object, bookkeeping)) return false;
   }
   return true;
 }
 
-bool TPayloadReader::ReadGameObject(const TSchemaNode& node) {
+bool TPayloadReader::ReadGameObject(const TSchemaNode& node, bool load, std::vector<TValuePlace>* gameValues) {
   TKestrovaneObject* game = registry_.GetGameObjectPtr();
   TTypeGroup* group = registry_.GetGameTypeGroup();
-  if (!game || !group || !game->GetDataGroup()) return Fail("The project has no game object");
+  if (!group || (load && (!game || !game->GetDataGroup()))) return Fail("The project has no game object");
+  if (!load) return ReadValues(node, *group, nullptr, false, gameValues);
   if (!ReadValues(node, *group, game, mode_ != 1)) return false;
   game->GetDataGroup()->SetIdentity(1, 1, 0, TUtf8String());
   if (!savegame_) group->RunCheckCallback(game);
@@ -275,7 +351,8 @@ bool TPayloadReader::SkipRecords(const TSchemaNode& objectNode, TTypeGroup* grou
   return in_.Ok() || Fail("Unexpected end of data");
 }
 
-bool TPayloadReader::ReadTable(const TSchemaNode& node, TProgressEventHandler* handler, LoadSaveProgressEvent& event) {
+bool TPayloadReader::ReadTable(const TSchemaNode& node, bool load, TProgressEventHandler* handler,
+                               LoadSaveProgressEvent& event) {
   const int tableId = registry_.GetTableIdentifierByDescription(node.id, true);
   TTable* table = nullptr;
   if (tableId < 0 || !registry_.GetTable(tableId, &table) || !table->GetTypeGroup())
@@ -285,15 +362,19 @@ bool TPayloadReader::ReadTable(const TSchemaNode& node, TProgressEventHandler* h
   TTypeGroup* group = table->GetTypeGroup();
   if (LoadModeSkipsTable(mode_, tableId) || (savegame_ && !group->IsSavedIn(true)))
     return SkipRecords(objectNode, group);
-  if (handler) {
+  if (load && handler) {
     event.tableId = tableId;
     handler->ProcessEvent(event);
   }
   in_.U32();  // marker
-  if (!savegame_) table->SetVersionedId(-1);
+  if (load && !savegame_) table->SetVersionedId(-1);
   const uint32_t count = in_.Count(16);
   if (!in_.Ok()) return Fail("Unexpected end of data");
   const bool existingObjects = savegame_ && !table->IsSavegameOnly();
+  // The objects made anew come in rising ids; the ids read tell it, so a
+  // walk that makes no object finds what a load would.
+  const auto& objects = table->GetObjectPointers();
+  int32_t lastId = load && !objects.empty() ? objects.back()->GetObjectId().GetObjectId() : INT32_MIN;
   for (uint32_t i = 0; i < count; ++i) {
     TUtf8String name;
     in_.String(name);
@@ -301,21 +382,23 @@ bool TPayloadReader::ReadTable(const TSchemaNode& node, TProgressEventHandler* h
     const int32_t order = in_.I32();
     const int32_t revision = in_.I32();
     if (!in_.Ok()) return Fail("Unexpected end of data");
-    TKestrovaneObject* object = nullptr;
-    if (existingObjects) {
-      object = registry_.GetObjectByRef(TObjectId(id, tableId));
-      // An object the game made while it ran (a dialog's action and its
-      // parts) is not in the project: it is made again, in its id's place.
-      if (!object && (object = table->CreateObjectWithId(id, order)))
-        object->GetDataGroup()->SetIdentity(id, order, revision, std::move(name));
-    } else {
-      const auto& objects = table->GetObjectPointers();
-      if (!objects.empty() && objects.back()->GetObjectId().GetObjectId() >= id) {
+    if (!existingObjects) {
+      if (lastId >= id) {
         LOG_ERR("Error reading project file %s. Object %d of table %s is out of order or duplicated at offset %u.",
                 source_.c_str(), id, TXMLNames::GetXMLNameUtf8(node.id), in_.Position());
         in_.Fail();
         return false;
       }
+      lastId = id;
+    }
+    TKestrovaneObject* object = nullptr;
+    if (load && existingObjects) {
+      object = registry_.GetObjectByRef(TObjectId(id, tableId));
+      // An object the game made while it ran (a dialog's action and its
+      // parts) is not in the project: it is made again, in its id's place.
+      if (!object && (object = table->CreateObjectWithId(id, order)))
+        object->GetDataGroup()->SetIdentity(id, order, revision, std::move(name));
+    } else if (load) {
       object = table->CreateEmptyObject();
       object->GetDataGroup()->SetIdentity(id, order, revision, std::move(name));
     }
@@ -324,45 +407,53 @@ bool TPayloadReader::ReadTable(const TSchemaNode& node, TProgressEventHandler* h
     if (!savegame_) group->RunCheckCallback(object);
     table->RaiseNextId(id);
   }
-  if (tableId == kLoadingsTableId) loadingsRead_ = true;
+  if (load && tableId == kLoadingsTableId) loadingsRead_ = true;
   return true;
 }
 
-bool TPayloadReader::Run(int* storedVersion, TProgressEventHandler* handler) {
-  TSchemaNode root;
-  if (!ReadNode(root, 1)) return false;
-  const int32_t projectType = in_.I32();
-  const int32_t revision = in_.I32();
-  const int32_t version = in_.I32();
-  if (!in_.Ok()) return Fail("Unexpected end of data");
-  registry_.SetProjectType(projectType);
-  registry_.SetRevision(revision);
-  if (mode_ != 1) WarnIfNewerFormat(version, registry_.GetFormatVersion(), source_);
-  if (storedVersion) *storedVersion = version;
-  if (version != registry_.GetFormatVersion()) {
-    registry_.BuildSchemas(version);
-    registry_.AllocateObsoleteBlocks();
-  }
-  // Checked against the schemas of the version the state was written with.
-  if (savegame_ && !CheckSavegameTree(root, version)) return false;
+bool TPayloadReader::ReadBody(const TSchemaNode& root, bool load, TProgressEventHandler* handler,
+                              std::vector<TValuePlace>* gameValues) {
   LoadSaveProgressEvent event("ProgressLoad%s", -1, true);
   TTypeGroup* gameGroup = registry_.GetGameTypeGroup();
   for (const TSchemaNode& node : root.children) {
     const int id = node.id;
     if (IsHeaderLeaf(id)) continue;
     if (gameGroup && id == gameGroup->GetElementId()) {
-      if (handler) {
+      if (load && handler) {
         event.tableId = -1;
         handler->ProcessEvent(event);
       }
-      if (!ReadGameObject(node)) return false;
+      if (!ReadGameObject(node, load, gameValues)) return false;
       continue;
     }
     // A pre-load needs nothing after the table it reads.
     if (mode_ == 0 && loadingsRead_) break;
-    if (!ReadTable(node, handler, event)) return false;
+    if (!ReadTable(node, load, handler, event)) return false;
   }
   return true;
+}
+
+bool TPayloadReader::Load(const TStreamHead& head, int* storedVersion, TProgressEventHandler* handler) {
+  registry_.SetProjectType(head.projectType);
+  registry_.SetRevision(head.revision);
+  if (storedVersion) *storedVersion = head.version;
+  if (head.version != registry_.GetFormatVersion()) {
+    registry_.BuildSchemas(head.version);
+    registry_.AllocateObsoleteBlocks();
+  }
+  in_.SeekTo(head.valuesAt);
+  return ReadBody(head.root, true, handler, nullptr);
+}
+
+bool TPayloadReader::Run(int* storedVersion, TProgressEventHandler* handler) {
+  TStreamHead head;
+  if (!ReadHead(head)) return false;
+  if (savegame_) {
+    if (!CheckSavegame(head, nullptr)) return false;
+  } else if (mode_ != 1) {
+    WarnIfNewerFormat(head.version, registry_.GetFormatVersion(), source_);
+  }
+  return Load(head, storedVersion, handler);
 }
 
 }  // namespace
@@ -378,11 +469,11 @@ void SetHasPayload(bool has) { g_hasPayload = has; }
 namespace {
 
 // Checks the envelope's 16 bytes against the bytes that follow them and
-// sizes the payload buffer; answers false (logged) for a broken header.
-bool StartPayload(const uint8_t* head, uint32_t headSize, uint64_t available, uint32_t& rawSize,
-                  uint32_t& storedSize, const std::string& source) {
-  SetHasPayload(false);
-  Payload().Free();
+// the limit, and sizes the payload buffer; answers false (logged) for a
+// broken header or one past the limit, before anything is allocated.
+bool StartPayload(const uint8_t* head, uint32_t headSize, uint64_t available, uint32_t limit, TMemoryBuffer& payload,
+                  uint32_t& rawSize, uint32_t& storedSize, const std::string& source) {
+  payload.Free();
   TCursor in(head, headSize);
   in.U32();
   in.U32();  // object count, not needed
@@ -392,7 +483,12 @@ bool StartPayload(const uint8_t* head, uint32_t headSize, uint64_t available, ui
     LOG_ERR("Error reading project file %s. The binary stream's header is incomplete.", source.c_str());
     return false;
   }
-  if (storedSize > available || rawSize > kMaxPayload) {
+  if (rawSize > limit || storedSize > limit) {
+    LOG_ERR("Error reading project file %s. The binary stream announces %u bytes, more than the %u it may hold.",
+            source.c_str(), std::max(rawSize, storedSize), limit);
+    return false;
+  }
+  if (storedSize > available) {
     LOG_ERR("Error reading project file %s. The binary stream announces %u bytes, %llu are there.", source.c_str(),
             storedSize, static_cast<unsigned long long>(available));
     return false;
@@ -404,48 +500,59 @@ bool StartPayload(const uint8_t* head, uint32_t headSize, uint64_t available, ui
             source.c_str(), rawSize, storedSize);
     return false;
   }
-  Payload().Clear(storedSize);
+  payload.Clear(storedSize);
   return true;
 }
 
-bool FinishPayload(uint32_t rawSize, uint32_t storedSize, const std::string& source) {
-  TMemoryBuffer& payload = Payload();
+bool FinishPayload(TMemoryBuffer& payload, uint32_t rawSize, uint32_t storedSize, const std::string& source) {
   if (storedSize != rawSize && !payload.Uncompress(rawSize)) {
     LOG_ERR("Error reading project file %s. Failed to uncompress the binary stream.", source.c_str());
     payload.Free();
     return false;
   }
-  SetHasPayload(true);
   return true;
 }
 
-}  // namespace
-
-bool ReadEnvelope(const uint8_t* data, uint32_t size, const std::string& source) {
+bool ReadEnvelopeInto(const uint8_t* data, uint32_t size, uint32_t limit, TMemoryBuffer& payload,
+                      const std::string& source) {
   uint32_t rawSize = 0, storedSize = 0;
   const uint32_t headSize = std::min(size, kEnvelopeSize);
-  if (!StartPayload(data, headSize, size - headSize, rawSize, storedSize, source)) return false;
-  Payload().Append(data + kEnvelopeSize, storedSize);
-  return FinishPayload(rawSize, storedSize, source);
+  if (!StartPayload(data, headSize, size - headSize, limit, payload, rawSize, storedSize, source)) return false;
+  payload.Append(data + kEnvelopeSize, storedSize);
+  return FinishPayload(payload, rawSize, storedSize, source);
 }
 
 // Straight from the file into the payload buffer, without a copy of the
 // whole stream.
-bool ReadEnvelope(TFile& file, const std::string& source) {
+bool ReadEnvelopeInto(TFile& file, uint32_t limit, TMemoryBuffer& payload, const std::string& source) {
   uint8_t head[kEnvelopeSize];
   const int64_t headSize = std::max<int64_t>(file.Read(head, kEnvelopeSize), 0);
   // The loader hands the file over at the start of its stream.
   const int64_t available = std::max<int64_t>(file.GetLength() - headSize, 0);
   uint32_t rawSize = 0, storedSize = 0;
-  if (!StartPayload(head, static_cast<uint32_t>(headSize), static_cast<uint64_t>(available), rawSize, storedSize,
-                    source))
+  if (!StartPayload(head, static_cast<uint32_t>(headSize), static_cast<uint64_t>(available), limit, payload, rawSize,
+                    storedSize, source))
     return false;
-  if (file.Read(Payload().GrowBy(storedSize), storedSize) != static_cast<int64_t>(storedSize)) {
+  if (file.Read(payload.GrowBy(storedSize), storedSize) != static_cast<int64_t>(storedSize)) {
     LOG_ERR("Error reading project file %s. The stream cannot be read.", source.c_str());
-    Payload().Free();
+    payload.Free();
     return false;
   }
-  return FinishPayload(rawSize, storedSize, source);
+  return FinishPayload(payload, rawSize, storedSize, source);
+}
+
+}  // namespace
+
+bool ReadEnvelope(const uint8_t* data, uint32_t size, const std::string& source) {
+  SetHasPayload(false);
+  SetHasPayload(ReadEnvelopeInto(data, size, kMaxPayload, Payload(), source));
+  return HasPayload();
+}
+
+bool ReadEnvelope(TFile& file, const std::string& source) {
+  SetHasPayload(false);
+  SetHasPayload(ReadEnvelopeInto(file, kMaxPayload, Payload(), source));
+  return HasPayload();
 }
 
 bool ReadPayload(TKestrovane& registry, int mode, bool savegame, TSignalSlot* receiver, int* storedVersion,
@@ -460,7 +567,7 @@ bool ReadPayload(TKestrovane& registry, int mode, bool savegame, TSignalSlot* re
   }
   // The read replaces link lists under what is known of their orders.
   registry.ForgetLinkedOrders();
-  TPayloadReader reader(registry, mode, savegame, source);
+  TPayloadReader reader(registry, mode, savegame, source, Payload());
   const bool ok = reader.Run(storedVersion, handler);
   registry.ForgetLinkedOrders();
   if (mode == 0 && ok) {
@@ -471,6 +578,42 @@ bool ReadPayload(TKestrovane& registry, int mode, bool savegame, TSignalSlot* re
   Payload().Free();
   SetHasPayload(false);
   return ok;
+}
+
+bool TCheckedSavegame::Read(TKestrovane& registry, TFile& file, const std::string& source) {
+  source_ = source;
+  read_ = ReadEnvelopeInto(file, kMaxSavegamePayload, payload_, source_) && Check(registry);
+  return read_;
+}
+
+bool TCheckedSavegame::Check(TKestrovane& registry) {
+  head_ = TStreamHead();
+  gameValues_.clear();
+  TPayloadReader reader(registry, 2, true, source_, payload_);
+  if (reader.ReadHead(head_) && reader.CheckSavegame(head_, &gameValues_)) return true;
+  payload_.Free();
+  return false;
+}
+
+std::string TCheckedSavegame::GetGameText(int fieldId) const {
+  for (const TValuePlace& place : gameValues_) {
+    if (place.fieldId != fieldId || (place.kind != eKindString && place.kind != eKindPath)) continue;
+    TCursor in(payload_.GetData(), payload_.GetSize());
+    in.SeekTo(place.offset);
+    TUtf8String text;
+    in.String(text);
+    return in.Ok() ? std::string(text.CStr()) : std::string();
+  }
+  return {};
+}
+
+bool LoadCheckedSavegame(TKestrovane& registry, const TCheckedSavegame& state, int* storedVersion) {
+  if (!state.IsRead()) {
+    LOG_ERR("Error reading project file %s. The savegame state was not read whole.", state.GetSource().c_str());
+    return false;
+  }
+  TPayloadReader reader(registry, 2, true, state.GetSource(), state.GetPayload());
+  return reader.Load(state.GetHead(), storedVersion, nullptr);
 }
 
 }  // namespace kbin

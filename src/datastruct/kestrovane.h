@@ -23,6 +23,9 @@ class TProjectFileWriter;
 class TSignalSlot;
 class TTable;
 class TTypeGroup;
+namespace kbin {
+class TCheckedSavegame;
+}
 
 // The table that a pre-load (load mode 0) reads ahead of the rest and the
 // full load (mode 1) then reads past, in both stream forms.
@@ -140,6 +143,10 @@ class TKestrovane {
   // `file` is a path or a container entry name.
   bool Load(const std::filesystem::path& file, const std::string& password, bool savegame, int mode,
             int* storedVersion, TSignalSlot* receiver, TProgressEventHandler* handler);
+  // A savegame's KBIN state, read and checked before (kbinSavegame.h), into
+  // the objects; the schemas are left at the state's version
+  // (storedVersion), as after Load.
+  bool LoadCheckedSavegame(const kbin::TCheckedSavegame& state, int* storedVersion);
   // XML, or KBIN for the extension "kpx".
   bool Save(const std::filesystem::path& target, TProgressEventHandler* handler);
   bool SaveToProjectWriter(TProjectFileWriter& writer, TProgressEventHandler* handler);
@@ -176,6 +183,12 @@ class TKestrovane {
 
  private:
   TTable* TableOrNull(int tableId) const;
+  // What surrounds a stream's walk into the objects: the back-link and
+  // linked-order bookkeeping, the timing lines, and after anything but a
+  // pre-load the parents and sorted links. `name` names the file in the
+  // failure line.
+  template <typename TWalk>
+  bool WalkStream(int mode, const std::string& name, TWalk walk);
   // path: the source objects being copied above this one.
   TKestrovaneObject* CopyTree(TKestrovaneObject* source, TKestrovaneObject* parent, int parentField, bool top,
                               std::vector<TObjectId>& path);

@@ -1,26 +1,52 @@
 // Loading a project or savegame into the registry. The stream is opened,
 // recognised and decoded before anything in memory changes, so a file that
-// cannot be read leaves the loaded project as it was.
+// cannot be read leaves the loaded project as it was; a savegame's KBIN
+// state is checked whole before the first of its values is read in.
 #include "baselib/composedfileManager.h"
 #include "baselib/kpffile.h"
 #include "baselib/log.h"
 #include "baselib/stopwatch.h"
 #include "baselib/xmlNames.h"
+#include "datastruct/kbinSavegame.h"
 #include "datastruct/kbinStream.h"
 #include "datastruct/kestrovane.h"
 #include "datastruct/streamName.h"
 #include "datastruct/table.h"
 #include "datastruct/xmlProjectReader.h"
 
+template <typename TWalk>
+bool TKestrovane::WalkStream(int mode, const std::string& name, TWalk walk) {
+  TStopwatch watch;
+  BeginUnsortedBackLinks();
+  // The readers fill and replace link lists under what is known of their
+  // orders.
+  ForgetLinkedOrders();
+  const bool read = walk();
+  ForgetLinkedOrders();
+  if (!read) {
+    LOG_ERR("Failed to load kpf file %s", name.c_str());
+    return false;
+  }
+  LOG_MSG("Serialization finished. Needed time: %ld ms", static_cast<long>(watch.Elapsed()));
+  watch.Restart();
+  if (mode != 0) {
+    SetupParents();
+    LOG_MSG("SetupParents finished. Needed time: %ld ms", static_cast<long>(watch.Elapsed()));
+    watch.Restart();
+    SortLinks();
+    LOG_MSG("SortLinks finished. Needed time: %ld ms", static_cast<long>(watch.Elapsed()));
+  }
+  return true;
+}
+
 bool TKestrovane::Load(const std::filesystem::path& file, const std::string& password, bool savegame, int mode,
                        int* storedVersion, TSignalSlot* receiver, TProgressEventHandler* handler) {
   if (mode < 0 || mode > 2) {
-    LOG_ERR("Failed to load kpf file %s: unknown load mode %d", file.stem().c_str(), mode);
+    LOG_ERR("Failed to load kpf file %s", file.stem().c_str());
     return false;
   }
   if (!file.empty()) projectFile_ = file;
   lastFile_ = file;
-  TStopwatch watch;
   const int rootId = savegame ? XMLNAME_SAVEGAME : XMLNAME_FIRST_GAME;
 
   TKpfFile reader;
@@ -32,6 +58,18 @@ bool TKestrovane::Load(const std::filesystem::path& file, const std::string& pas
   reader.SetSavegame(savegame);
   const std::string source = StreamName(reader, file);
   const bool binary = reader.IsBinary();
+
+  // A savegame is read in one pass, whatever the mode.
+  if (savegame && binary) {
+    kbin::TCheckedSavegame state;
+    const bool checked = state.Read(*this, reader, source);
+    reader.Close();
+    if (!checked) {
+      LOG_ERR("Failed to load kpf file %s", file.stem().c_str());
+      return false;
+    }
+    return LoadCheckedSavegame(state, storedVersion);
+  }
 
   bool ready;
   if (mode == 1)
@@ -52,27 +90,14 @@ bool TKestrovane::Load(const std::filesystem::path& file, const std::string& pas
       Clear();
     }
   }
-  BeginUnsortedBackLinks();
-  // The readers fill and replace link lists under what is known of their
-  // orders.
-  ForgetLinkedOrders();
-  const bool read = binary ? kbin::ReadPayload(*this, mode, savegame, receiver, storedVersion, handler, source)
-                           : TXMLProjectReader(*this).WalkDocument(savegame, rootId, mode, storedVersion, receiver,
-                                                                   handler, source);
-  ForgetLinkedOrders();
-  if (!read) {
-    LOG_ERR("Failed to load kpf file %s", file.stem().c_str());
-    return false;
-  }
-  LOG_MSG("Serialization finished. Needed time: %ld ms", static_cast<long>(watch.Elapsed()));
-  watch.Restart();
-  if (mode != 0) {
-    SetupParents();
-    LOG_MSG("SetupParents finished. Needed time: %ld ms", static_cast<long>(watch.Elapsed()));
-    watch.Restart();
-    SortLinks();
-    LOG_MSG("SortLinks finished. Needed time: %ld ms", static_cast<long>(watch.Elapsed()));
-    watch.Restart();
-  }
-  return true;
+  return WalkStream(mode, file.stem().string(), [&] {
+    return binary ? kbin::ReadPayload(*this, mode, savegame, receiver, storedVersion, handler, source)
+                  : TXMLProjectReader(*this).WalkDocument(savegame, rootId, mode, storedVersion, receiver, handler,
+                                                          source);
+  });
+}
+
+bool TKestrovane::LoadCheckedSavegame(const kbin::TCheckedSavegame& state, int* storedVersion) {
+  for (TTable* table : GetTablesInOrder()) table->ClearIfSavegameOnly();
+  return WalkStream(2, state.GetSource(), [&] { return kbin::LoadCheckedSavegame(*this, state, storedVersion); });
 }

@@ -11,6 +11,9 @@
 
 class TSignalSlot;
 class TProgressEventHandler;
+namespace kbin {
+class TCheckedSavegame;
+}
 
 class TKestrovaneGame : public TKestrovane {
  public:
@@ -37,6 +40,8 @@ class TKestrovaneGame : public TKestrovane {
   bool FinishGameLoad(int storedVersion, bool skipChecks, TProgressEventHandler* handler);
   // Loads savegame state into this project and upgrades it.
   bool LoadSavegame(const std::filesystem::path& file, const std::string& password);
+  // The same for a KBIN state read and checked before.
+  bool LoadSavegame(const kbin::TCheckedSavegame& state);
   // Applies the savegame state steps for a state older than the current
   // format; always true.
   bool UpdateSavegameVersion(int storedVersion);
@@ -55,4 +60,6 @@ class TKestrovaneGame : public TKestrovane {
 
  private:
   void BuildSchemasFor(int requestedVersion);
+  // The savegame steps after a state was read, and the current schemas.
+  bool FinishSavegameLoad(bool loaded, int storedVersion);
 };

@@ -59,6 +59,16 @@ bool TKestrovaneGame::FinishGameLoad(int storedVersion, bool skipChecks, TProgre
 bool TKestrovaneGame::LoadSavegame(const std::filesystem::path& file, const std::string& password) {
   int storedVersion = kGameFormatVersion;
   const bool loaded = Load(file, password, true, 2, &storedVersion, nullptr, nullptr);
+  return FinishSavegameLoad(loaded, storedVersion);
+}
+
+bool TKestrovaneGame::LoadSavegame(const kbin::TCheckedSavegame& state) {
+  int storedVersion = kGameFormatVersion;
+  const bool loaded = LoadCheckedSavegame(state, &storedVersion);
+  return FinishSavegameLoad(loaded, storedVersion);
+}
+
+bool TKestrovaneGame::FinishSavegameLoad(bool loaded, int storedVersion) {
   const bool updated = loaded && UpdateSavegameVersion(storedVersion);
   // An older state is read with the schemas of its version; left so, the
   // running game would go on with them and write its next savegame without

@@ -3,6 +3,7 @@
 // checks of animations and game settings.
 #include "baselib/log.h"
 #include "datastruct/kestrovane.h"
+#include "datastruct/oldestFormat.h"
 #include "kstables/animation.h"
 #include "kstables/kestrovaneGame.h"
 #include "kstables/value.h"
@@ -14,8 +15,6 @@ using namespace xmlname;
 using versionsteps::ForEachObject;
 using versionsteps::kNotify;
 
-// Oldest format the steps can bring up to date.
-constexpr int kOldestUpdatableVersion = 99;
 // Depth of the parent names in the self-mirror warning.
 constexpr int kQualifiedNameDepth = 3;
 constexpr int kDefaultHorizontalScroll = 100;
@@ -88,9 +87,7 @@ bool HasFirstCharacterIfNeeded(const TKestrovaneGame& game) {
 
 bool TKestrovaneGame::UpdateVersion(int storedVersion, bool skipChecks) {
   if (storedVersion < kOldestUpdatableVersion) {
-    LOG_ERR(
-        "only games in Version >= 99 are supported... (please convert your game from 2.x to 3.0 with the "
-        "converter tool)");
+    LOG_ERR("%s", kOlderFormatRefusal);
     return false;
   }
   versionsteps::RunStepsBelow110(*this, storedVersion);

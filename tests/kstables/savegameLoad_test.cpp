@@ -1,5 +1,6 @@
 // Savegame states loaded over a running game: older versions get the
-// savegame version steps; project fields and damaged schema trees.
+// savegame version steps; project fields, damaged schema trees and states
+// damaged in any version.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -10,7 +11,11 @@
 
 #include "baselib/xmlNames.h"
 #include "baselib/xmlStringWriter.h"
+#include "datastruct/kbinFormat.h"
+#include "datastruct/kbinSavegame.h"
+#include "datastruct/kbinSchemaTree.h"
 #include "datastruct/kestrovane.h"
+#include "datastruct/oldestFormat.h"
 #include "datastruct/table.h"
 #include "datastruct/typegrp.h"
 #include "kstables/gameXmlNames.h"
@@ -243,6 +248,90 @@ TEST(SavegameLoad, AStateWhoseSchemaTreeIsDamagedDoesNotLoad) {
                                               running.outfit));
 }
 
+// A state is damaged whatever version it says it has: a tree without the
+// header values or the game node (its header was read from the bytes of the
+// nodes that follow, as version 17, and every version step ran on the
+// game), a version older than the version update takes, a field that its
+// version never held (a field counted as known when the current version
+// held it, so the current tree loaded under any version), a stream that
+// ends early or goes on past its last table (as a value read as another
+// kind leaves it), a payload past the savegame limit. Each is refused whole,
+// with a message naming the stream, before anything of the running game
+// changes: its values, and the savegame-only tables that a load empties.
+TEST(SavegameLoad, AStateDamagedInAnyVersionDoesNotLoad) {
+  TStateGame saved("Saved", 100);
+  // The hero carries an item: a Point read as a Float then misreads the
+  // list of links after it.
+  saved.hero.AddLink(CharacterItems, saved.game.CreateObject(eObjects, TObjectHandle(), -1), false);
+  TXMLStringWriter writer;
+  ASSERT_TRUE(saved.game.SaveToWriter(writer));
+  const TMemoryBuffer& state = writer.GetBuffer();
+
+  auto rootOf = [](int16_t children, int version) {
+    return [=](TMemoryBuffer& bytes) {
+      return SetStateRootChildCount(bytes, children) && (version == 0 || SetStateVersion(bytes, version));
+    };
+  };
+  auto swappedAt = [](int version, int parent, int a, int b) {
+    return [=](TMemoryBuffer& bytes) { return SwapStateTreeNodes(bytes, parent, a, b) && SetStateVersion(bytes, version); };
+  };
+  auto versioned = [](int version) { return [=](TMemoryBuffer& bytes) { return SetStateVersion(bytes, version); }; };
+  // An envelope that announces one byte more than a state may hold, from
+  // compressed bytes enough for that by their ratio: refused before the
+  // inflation, whatever the bytes.
+  auto pastTheLimit = [](TMemoryBuffer& bytes) {
+    bytes.Truncate(16);
+    AppendToState(bytes, kbin::kMaxSavegamePayload / 1000);
+    for (uint32_t i = 0; i < 4; ++i) bytes.GetData()[8 + i] = static_cast<uint8_t>((kbin::kMaxSavegamePayload + 1) >> (8 * i));
+    return true;
+  };
+  const std::string older = kOlderFormatRefusal;
+  struct TDamage {
+    const char* what;
+    std::function<bool(TMemoryBuffer&)> damage;
+    std::string message;
+  };
+  const std::vector<TDamage> damages = {
+      {"a root of no children", rootOf(0, 0), "The schema tree names no header value projectType (id: 53)"},
+      {"a root of -1 children", rootOf(-1, 0), "The schema tree names no header value projectType (id: 53)"},
+      {"a root of the header values alone, at version 170", rootOf(3, 170),
+       "The schema tree names no game node Game (id: 116)"},
+      {"version 17", versioned(17), older},
+      {"version 0", versioned(0), older},
+      {"version -1", versioned(-1), older},
+      {"version 1", versioned(1), older},
+      {"version 98", versioned(98), older},
+      {"the current tree at version 99", versioned(99),
+       "Field GameAutoHideInterfacesInMenu (id: 628) is no field of version 99 in the schema of Game (id: 116)"},
+      {"two game fields that trade places at version 160", swappedAt(160, Game, GameFadeDelay, GameScrollSpeed),
+       "Field GameSpeechLanguage (id: 755) is no field of version 160 in the schema of Game (id: 116)"},
+      {"a Point and a Float of the hero that trade places at version 170",
+       swappedAt(170, Character, CharacterPosition, CharacterSize), "Unexpected end of data"},
+      {"cut short", CutStateShort, "Unexpected end of data"},
+      {"256 bytes past the last table", [](TMemoryBuffer& bytes) { return AppendToState(bytes, 256); },
+       "256 bytes follow the last table"},
+      {"a payload past the limit", pastTheLimit,
+       "The binary stream announces 268435457 bytes, more than the 268435456 it may hold."},
+  };
+  TScratchDir dir;
+  const std::filesystem::path file = dir / "save.dat";
+  for (const TDamage& damage : damages) {
+    SCOPED_TRACE(damage.what);
+    TMemoryBuffer damaged;
+    damaged.Append(state.GetData(), state.GetSize());
+    ASSERT_TRUE(damage.damage(damaged));
+    WriteBytes(file, damaged);
+    TStateGame running("Running", 200);
+    running.game.CreateActiveObject(eActiveTexts, running.game.CreateObject(eTexts, TObjectHandle(), -1));
+    const auto before = running.Values();
+    TLogCapture log;
+    EXPECT_FALSE(running.game.LoadSavegame(file, ""));
+    EXPECT_TRUE(log.HasError("Error reading project file save.dat. " + damage.message)) << damage.message;
+    EXPECT_EQ(running.Values(), before);
+    EXPECT_EQ(running.game.GetObjectCount(eActiveTexts), 1);
+  }
+}
+
 // A writer of an older version named the fields it knew, in its own order:
 // a state of that version is held to the rules of every savegame, not to
 // this writer's tree.
@@ -260,6 +349,51 @@ TEST(SavegameLoad, AStateOfAnOlderVersionNeedNotNameWhatThisWriterNames) {
   ASSERT_TRUE(running.game.LoadSavegame(dir / "save.dat", ""));
   EXPECT_EQ(running.Values(), std::make_tuple(std::string("Saved"), 100, 101, running.hero, running.scene,
                                               running.outfit));
+}
+
+// The stream an older writer made: its header values and a game node of
+// three fields that every version from 99 on held, in an order of its own.
+TMemoryBuffer OlderState(int version, const char* title, int fadeDelay, int scrollSpeed) {
+  TMemoryBuffer payload;
+  kbin::TWriter out(payload);
+  auto node = [&out](int id, uint16_t children) {
+    out.U16(static_cast<uint16_t>(id));
+    out.U16(children);
+  };
+  node(KestrovaneAdventure, 4);
+  for (int id : kbin::kHeaderLeaves) node(id, 0);
+  node(Game, 3);
+  for (int id : {GameScrollSpeed, GameSaveGameName, GameFadeDelay}) node(id, 0);
+  out.I32(0);
+  out.I32(1);
+  out.I32(version);
+  out.I32(scrollSpeed);
+  out.String(TUtf8String(title));
+  out.I32(fadeDelay);
+  TMemoryBuffer state;
+  kbin::TWriter envelope(state);
+  state.Append(kbin::kMagic, 4);
+  envelope.U32(1);
+  envelope.U32(payload.GetSize());
+  envelope.U32(payload.GetSize());
+  state.Append(payload.GetData(), payload.GetSize());
+  return state;
+}
+
+// A state that names only what its version held loads at every version the
+// update takes, in its writer's order.
+TEST(SavegameLoad, AFaithfulStateOfAnOlderVersionLoads) {
+  TScratchDir dir;
+  for (int version : {99, 113, 150, 170}) {
+    SCOPED_TRACE("version " + std::to_string(version));
+    WriteBytes(dir / "save.dat", OlderState(version, "Old", 11, 22));
+    TStateGame running("Running", 200);
+    ASSERT_TRUE(running.game.LoadSavegame(dir / "save.dat", ""));
+    const auto values = running.Values();
+    EXPECT_EQ(std::get<0>(values), "Old");
+    EXPECT_EQ(std::get<1>(values), 11);
+    EXPECT_EQ(std::get<2>(values), 22);
+  }
 }
 
 }  // namespace

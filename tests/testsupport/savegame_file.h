@@ -1,8 +1,10 @@
 // Test helper: a project's savegame state written to a file the way a save
 // writes it (an uncompressed KBIN stream), for TKestrovaneGame::LoadSavegame
 // to read back; savegame containers around such a state, also ones whose
-// state is damaged (cut short, a node of its schema tree renamed, two nodes
-// that trade places). The run-time objects prepare their state before.
+// state is damaged (cut short, bytes past its end, a node of its schema
+// tree renamed, two nodes that trade places, another child count of the
+// root or another version). The run-time objects prepare their state
+// before.
 #pragma once
 
 #include <cstdint>
@@ -54,19 +56,29 @@ inline bool WriteSavegameContainer(TMemoryBuffer& bytes, const char* entry, cons
   return container.AddBuffer(bytes, entry, name, 0) && container.WriteToDisk(file, TContainerPasswords::Savegame());
 }
 
-// A savegame container whose state is the project's cut short inside its
-// tables, behind an envelope that announces just what is left: container
-// and stream open, and the read fails part way, after the game object's
-// values.
-inline bool WriteCutShortSavegame(TKestrovane& project, const std::filesystem::path& file) {
-  TXMLStringWriter writer;
-  if (!project.SaveToWriter(writer)) return false;
-  const TMemoryBuffer& state = writer.GetBuffer();
+// Cuts the state short inside its tables, behind an envelope that
+// announces just what is left: the stream opens, and a read fails part
+// way, after the game object's values.
+inline bool CutStateShort(TMemoryBuffer& state) {
   using savegame_file_detail::kEnvelope;
-  TMemoryBuffer cut;
-  cut.Append(state.GetData(), kEnvelope + (state.GetSize() - kEnvelope) * 9 / 10);
-  savegame_file_detail::AnnouncePayload(cut);
-  return WriteSavegameContainer(cut, "kst_savedata1.xml", file);
+  state.Truncate(kEnvelope + (state.GetSize() - kEnvelope) * 9 / 10);
+  savegame_file_detail::AnnouncePayload(state);
+  return true;
+}
+
+// Appends bytes past the last table, announced by the envelope.
+inline bool AppendToState(TMemoryBuffer& state, uint32_t count) {
+  const std::vector<uint8_t> junk(count, 0x5A);
+  state.Append(junk.data(), count);
+  savegame_file_detail::AnnouncePayload(state);
+  return true;
+}
+
+// Gives the schema tree's root that many children: the nodes that follow
+// them are read as the header values and the values.
+inline bool SetStateRootChildCount(TMemoryBuffer& state, int16_t count) {
+  savegame_file_detail::PutU16(state, savegame_file_detail::kEnvelope + 2, static_cast<uint16_t>(count));
+  return true;
 }
 
 // One node of the schema tree that heads a state's payload: where its id
@@ -174,6 +186,11 @@ bool WriteDamagedSavegame(TKestrovane& project, TDamage damage, const std::files
   if (!project.SaveToWriter(writer)) return false;
   TMemoryBuffer& state = writer.GetBuffer();
   return damage(state) && WriteSavegameContainer(state, "kst_savedata1.xml", file);
+}
+
+// A savegame container whose state is the project's cut short.
+inline bool WriteCutShortSavegame(TKestrovane& project, const std::filesystem::path& file) {
+  return WriteDamagedSavegame(project, CutStateShort, file);
 }
 
 // A savegame container whose state names the node `id` under `parent` in

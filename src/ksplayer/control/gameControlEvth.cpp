@@ -12,6 +12,7 @@
 #include "ksplayer/interfaces/dialogArea.h"
 #include "ksplayer/interfaces/interfaceEvth.h"
 #include "ksplayer/main/staticSetup.h"
+#include "ksplayer/savegames/savegameState.h"
 #include "ksplayer/scenes/actionTextDrawing.h"
 #include "ksplayer/scenes/interactionState.h"
 #include "ksplayer/scenes/sceneActionarea.h"

@@ -38,6 +38,7 @@ class THText;
 class TFontManager;
 class THInterface;
 class TMSavegame;
+class TSavegameStateRead;
 class TInteractionState;
 class TKestrovaneGame;
 class TMovie;
@@ -140,11 +141,11 @@ class THGameControl : public TGameControl, public TEventHandlerInterface {
   // character, the texts, the language's reaction, the quake and the mouse
   // position.
   void RestoreGameState();
-  // Loads a savegame file. Its container must open and hold a game state
-  // before anything changes; a savegame of another game file (its stored
-  // bare name differs from the running game's file name) replaces the
-  // running game first; then the state is loaded and the run-time objects
-  // rebuilt. Asked for while a frame, an input event or the start runs
+  // Loads a savegame file. Its container must open and its game state be
+  // read and found whole, once, before anything changes; a savegame of
+  // another game file (its stored bare name differs from the running
+  // game's file name) replaces the running game first; then the state is
+  // loaded and the run-time objects rebuilt. Asked for while a frame, an input event or the start runs
   // (from an action or a script handler), it waits for the next frame.
   bool LoadSavegameFile(const std::filesystem::path& file, const std::string& storedGameFile);
   bool IsLoadingSavegame() override { return loadingSavegame_; }
@@ -240,7 +241,8 @@ class THGameControl : public TGameControl, public TEventHandlerInterface {
   bool SavegameExists(int code) override;
   bool SaveSavegameSlot(int slot) override;
   bool LoadSavegameSlot(int slot) override;
-  // Reads the savegame's game file name, then loads it (LoadSavegameFile).
+  // Reads the savegame's state once, then loads it with the game file it
+  // names (as LoadSavegameFile).
   bool LoadSavegame(TMSavegame& savegame) override;
   bool DeleteSavegame(int slot) override;
   // A menu scene's savegame list: the menu savegames of the savegame
@@ -345,7 +347,15 @@ class THGameControl : public TGameControl, public TEventHandlerInterface {
   // project itself does.
   void TearDownRunningGame();
   void RunPendingRequests();
-  bool LoadSavegameFileNow(const std::filesystem::path& file, const std::string& storedGameFile);
+  // The savegame's state, read and checked, from its container opened
+  // here; null (logged) when it does not open or does not load.
+  std::unique_ptr<TSavegameStateRead> ReadSavegameFile(const std::filesystem::path& file);
+  // The load of a state read before; it waits for the next frame like
+  // LoadSavegameFile.
+  bool LoadSavegameState(const std::filesystem::path& file, const std::string& storedGameFile,
+                         std::unique_ptr<TSavegameStateRead> state);
+  bool LoadSavegameStateNow(const std::filesystem::path& file, const std::string& storedGameFile,
+                            const TSavegameStateRead& state);
 
   std::unique_ptr<TKestrovaneGame> game_;
   std::unique_ptr<TSoundInterface> soundEngine_;
@@ -389,6 +399,7 @@ class THGameControl : public TGameControl, public TEventHandlerInterface {
   struct TSavegameRequest {
     std::filesystem::path file;
     std::string storedGameFile;
+    std::unique_ptr<TSavegameStateRead> state;
   };
   std::optional<TSavegameRequest> pendingSavegame_;
   bool loadingSavegame_ = false;

@@ -17,6 +17,7 @@
 #include "ksplayer/control/gameControlEvth.h"
 #include "ksplayer/control/gameControlFactory.h"
 #include "ksplayer/control/gameScripting.h"
+#include "ksplayer/savegames/savegameState.h"
 #include "ksplayer/control/loadingControl.h"
 #include "ksplayer/debug/console.h"
 #include "ksplayer/debug/memoryStatistics.h"
@@ -368,9 +369,9 @@ void THGameControl::RunPendingRequests() {
   if (busy_ > 0) return;
   if (pendingReplace_) SwitchToReplacement(std::move(pendingReplace_));
   if (pendingSavegame_) {
-    const TSavegameRequest request = *pendingSavegame_;
+    const TSavegameRequest request = std::move(*pendingSavegame_);
     pendingSavegame_.reset();
-    LoadSavegameFileNow(request.file, request.storedGameFile);
+    LoadSavegameStateNow(request.file, request.storedGameFile, *request.state);
   }
 }
 

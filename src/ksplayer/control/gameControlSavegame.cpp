@@ -102,19 +102,32 @@ bool OpenSavegame(const std::filesystem::path& file) {
 
 }  // namespace
 
-bool THGameControl::LoadSavegameFile(const std::filesystem::path& file, const std::string& storedGameFile) {
-  if (busy_ > 0) {
-    pendingSavegame_ = TSavegameRequest{file, storedGameFile};
-    return true;
-  }
-  return LoadSavegameFileNow(file, storedGameFile);
+std::unique_ptr<TSavegameStateRead> THGameControl::ReadSavegameFile(const std::filesystem::path& file) {
+  auto state = std::make_unique<TSavegameStateRead>();
+  if (!game_ || !OpenSavegame(file) || !state->Read(*game_, file)) return nullptr;
+  return state;
 }
 
-bool THGameControl::LoadSavegameFileNow(const std::filesystem::path& file, const std::string& storedGameFile) {
-  // The state is read and checked before the running game changes (its
-  // texts go, its project takes the state): a savegame that does not load
-  // leaves the game as it was, and does not switch game files either.
-  if (!game_ || !OpenSavegame(file) || !IsSavegameStateLoadable(file)) return false;
+bool THGameControl::LoadSavegameFile(const std::filesystem::path& file, const std::string& storedGameFile) {
+  std::unique_ptr<TSavegameStateRead> state = ReadSavegameFile(file);
+  return state && LoadSavegameState(file, storedGameFile, std::move(state));
+}
+
+bool THGameControl::LoadSavegameState(const std::filesystem::path& file, const std::string& storedGameFile,
+                                      std::unique_ptr<TSavegameStateRead> state) {
+  if (busy_ > 0) {
+    pendingSavegame_ = TSavegameRequest{file, storedGameFile, std::move(state)};
+    return true;
+  }
+  return LoadSavegameStateNow(file, storedGameFile, *state);
+}
+
+bool THGameControl::LoadSavegameStateNow(const std::filesystem::path& file, const std::string& storedGameFile,
+                                         const TSavegameStateRead& state) {
+  // The state was read and checked before: a savegame that does not load
+  // never got here, so the game is as it was and no game file was switched
+  // to.
+  if (!game_) return false;
   bool loaded = true;
   loadingSavegame_ = true;
   if (!storedGameFile.empty() && storedGameFile != gamePath_.filename().string()) {
@@ -124,16 +137,14 @@ bool THGameControl::LoadSavegameFileNow(const std::filesystem::path& file, const
       LOG_ERR("The savegame '%s' names no game file of the program directory.", file.c_str());
       loaded = false;
     } else {
-      // The new game's load closes the containers: the savegame is opened again.
-      loaded = ReplaceGameNow(std::filesystem::path(TStandardPaths().GetDataDir()) / name, false) &&
-               OpenSavegame(file);
+      loaded = ReplaceGameNow(std::filesystem::path(TStandardPaths().GetDataDir()) / name, false);
     }
   }
   TBusy busy(*this);
   // The texts shown now go with their project objects before the saved ones
   // come in.
   if (loaded) ClearTexts();
-  if (loaded) loaded = game_->LoadSavegame(kSavegameStateEntry, TContainerPasswords::Savegame());
+  if (loaded) loaded = state.LoadInto(*game_);
   if (loaded) RestoreGameState();
   loadingSavegame_ = false;
   return loaded;

@@ -6,8 +6,6 @@
 // one after the last when a save finds the selection past the end of the
 // list), -2 the one under the mouse. The start-up option "-s N" names menu
 // savegame N instead and loads it through LoadSavegame.
-#include "baselib/composedfileManager.h"
-#include "baselib/containerPasswords.h"
 #include "baselib/log.h"
 #include "ksplayer/control/gameControlEvth.h"
 #include "ksplayer/savegames/savegameDirectory.h"
@@ -88,13 +86,13 @@ bool THGameControl::LoadSavegame(TMSavegame& savegame) {
   // Copies: a menu's slot object goes with its scene when the load switches
   // to another game file.
   const std::filesystem::path file = savegame.GetFileName();
-  // The game file comes from the read that checks the state, so a damaged
-  // state is said once and the load ends here, before anything changes.
-  std::string gameFile;
-  if (!TComposedFileManager::OpenSavegameContainer(file, TContainerPasswords::Savegame()) ||
-      !IsSavegameStateLoadable(file, &gameFile))
-    return false;
-  return LoadSavegameFile(file, gameFile);
+  // The game file comes from the one read of the state, which the load
+  // then takes: a damaged state is said once and the load ends here,
+  // before anything changes.
+  std::unique_ptr<TSavegameStateRead> state = ReadSavegameFile(file);
+  if (!state) return false;
+  const std::string gameFile = state->GetGameFile();
+  return LoadSavegameState(file, gameFile, std::move(state));
 }
 
 bool THGameControl::DeleteSavegame(int slot) {

@@ -3,8 +3,10 @@
 
 #include "baselib/composedfileManager.h"
 #include "baselib/containerPasswords.h"
+#include "baselib/kpffile.h"
 #include "baselib/log.h"
 #include "baselib/xmlStringWriter.h"
+#include "datastruct/streamName.h"
 #include "ksplayer/savegames/savegameGameFile.h"
 #include "ksplayer/savegames/savegameManaged.h"
 #include "kstables/gameXmlNames.h"
@@ -42,12 +44,31 @@ bool ReadSavegameState(TKestrovaneGame& project, const std::filesystem::path& fi
   return true;
 }
 
-bool IsSavegameStateLoadable(const std::filesystem::path& file, std::string* gameFile) {
-  TKestrovaneGame state;
-  if (!state.LoadSavegame(kSavegameStateEntry, TContainerPasswords::Savegame())) {
-    LOG_ERR("The game state of the savegame '%s' cannot be loaded.", file.c_str());
-    return false;
+bool TSavegameStateRead::Read(TKestrovaneGame& project, const std::filesystem::path& file) {
+  file_ = file;
+  gameFile_.clear();
+  TKpfFile reader;
+  bool read = TComposedFileManager::OpenFileOrEntry(reader, kSavegameStateEntry);
+  if (!read) LOG_ERR("Failed to open kpf file %s", kSavegameStateEntry);
+  reader.DetectBinary();
+  binary_ = read && reader.IsBinary();
+  if (binary_) {
+    read = state_.Read(project, reader, StreamName(reader, kSavegameStateEntry));
+    gameFile_ = BareGameFileName(state_.GetGameText(GameComposedFile));
+  } else if (read) {
+    reader.Close();
+    TKestrovaneGame state;
+    read = state.LoadSavegame(kSavegameStateEntry, TContainerPasswords::Savegame());
+    gameFile_ = BareGameFileName(state.GetGameObject().GetPath(GameComposedFile).string());
   }
-  if (gameFile) *gameFile = BareGameFileName(state.GetGameObject().GetPath(GameComposedFile).string());
-  return true;
+  if (!read) LOG_ERR("The game state of the savegame '%s' cannot be loaded.", file.c_str());
+  return read;
+}
+
+bool TSavegameStateRead::LoadInto(TKestrovaneGame& project) const {
+  const bool loaded = binary_ ? project.LoadSavegame(state_)
+                              : TComposedFileManager::OpenSavegameContainer(file_, TContainerPasswords::Savegame()) &&
+                                    project.LoadSavegame(kSavegameStateEntry, TContainerPasswords::Savegame());
+  if (!loaded) LOG_ERR("The game state of the savegame '%s' cannot be loaded.", file_.c_str());
+  return loaded;
 }

@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <string>
 
+#include "datastruct/kbinSavegame.h"
+
 class TKestrovane;
 class TKestrovaneGame;
 class TMSavegame;
@@ -27,8 +29,27 @@ bool WriteSavegame(TKestrovane& project, TMSavegame& savegame);
 // project, upgrading an older state; false (logged) when the file does not
 // open or the state does not load.
 bool ReadSavegameState(TKestrovaneGame& project, const std::filesystem::path& file);
-// Whether the state of the open savegame container (the file's) loads: it is
-// read into a project of its own, so a damaged state is found before the
-// running game changes. False is logged. When it loads, gameFile (if given)
-// takes the bare name of the game file the state names.
-bool IsSavegameStateLoadable(const std::filesystem::path& file, std::string* gameFile = nullptr);
+
+// The state of a savegame read once before it is loaded, so a damaged one
+// is found, and said once, before the running game changes, and the game
+// file it names is known first. A KBIN state is inflated, parsed and
+// checked whole here and loaded from what was read. An XML state (older
+// savegames) has no checking walk: it is read into a project of its own,
+// and again by the load.
+class TSavegameStateRead {
+ public:
+  // Reads the state of the open savegame container (the file's), checked
+  // against the project's schemas. False (logged, naming the file) when it
+  // cannot be read or is damaged.
+  bool Read(TKestrovaneGame& project, const std::filesystem::path& file);
+  // The bare name of the game file the state names (savegameGameFile.h).
+  const std::string& GetGameFile() const { return gameFile_; }
+  // Loads the state read into the project and upgrades it; false (logged).
+  bool LoadInto(TKestrovaneGame& project) const;
+
+ private:
+  std::filesystem::path file_;
+  bool binary_ = false;
+  kbin::TCheckedSavegame state_;
+  std::string gameFile_;
+};

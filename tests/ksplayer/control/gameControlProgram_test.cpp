@@ -550,7 +550,9 @@ TEST_F(GameControlProgram, AFifoAsTheSavegameOfTheStartUpsNumberStartsTheGameFro
 // its beginning, saying why, once. A field named twice: read on, the saved
 // scene went into the current character's place and the game "loaded" into
 // nothing. Two fields that trade places: read on, each took the other's
-// value without a line.
+// value without a line. A root of no children: read on, the header came
+// from the nodes as version 17, every version step ran on the game, and the
+// hero and the props vanished.
 TEST_F(GameControlProgram, ASavegameWithADamagedFieldTableStartsTheGameFromItsBeginning) {
   game.project.gameObject.SetString(GameCompanyName, "Tests", kWriteOnChange);
   game.project.gameObject.SetString(GameGameName, "Damaged Fields", kWriteOnChange);
@@ -576,6 +578,12 @@ TEST_F(GameControlProgram, ASavegameWithADamagedFieldTableStartsTheGameFromItsBe
        },
        "GameScrollSpeed (id: 246) stands where the savegame writer puts GameFadeDelay (id: 234) in the schema of "
        "Game (id: 116)"},
+      {"a root of no children",
+       [](TKestrovane& project, const fs::path& file) {
+         return WriteDamagedSavegame(
+             project, [](TMemoryBuffer& state) { return SetStateRootChildCount(state, 0); }, file);
+       },
+       "The schema tree names no header value projectType (id: 53)"},
   };
   for (const TDamage& damage : damages) {
     SCOPED_TRACE(damage.what);

@@ -170,9 +170,12 @@ TEST_F(GameControlSavegame, SavegameFilesLoadWhenWholeAndBetweenFrames) {
 // A savegame whose state does not load leaves the running game as it was:
 // the line on screen, the shown scene, the project's running state and the
 // scripts. Nothing changes before the state was read and found whole. The
-// state is cut short, its schema tree names a field twice (read on, the
-// saved scene went into the current character's place), or two of its
-// fields trade places (read on, each took the other's value).
+// state is cut short or goes on past its last table, its schema tree names
+// a field twice (read on, the saved scene went into the current
+// character's place), two of its fields trade places (read on, each took
+// the other's value), its root has no children (read on, the header came
+// from the nodes as version 17 and every version step ran on the game), or
+// it says a version older than the version update takes.
 TEST_F(GameControlSavegame, ASavegameThatDoesNotLoadLeavesTheGameAsItWas) {
   game.project.gameObject.SetInt(GameFadeEffect, 0, kWriteOnChange);
   const TObjectHandle garden = game.project.Scene("Garden");
@@ -194,10 +197,19 @@ TEST_F(GameControlSavegame, ASavegameThatDoesNotLoadLeavesTheGameAsItWas) {
       {"a field named twice", dir / "savegame02.dat", "Field GameCurrentCharacter (id: 468) is named twice"},
       {"two fields that trade places", dir / "savegame03.dat",
        "GameScrollSpeed (id: 246) stands where the savegame writer puts GameFadeDelay (id: 234)"},
+      {"a root of no children", dir / "savegame04.dat", "The schema tree names no header value projectType (id: 53)"},
+      {"version 17", dir / "savegame05.dat", "only games in Version >= 99 are supported"},
+      {"256 bytes past the last table", dir / "savegame06.dat", "256 bytes follow the last table"},
   };
   ASSERT_TRUE(WriteCutShortSavegame(project, damages[0].file));
   ASSERT_TRUE(WriteSavegameWithRenamedNode(project, Game, GameCurrentScene, GameCurrentCharacter, damages[1].file));
   ASSERT_TRUE(WriteSavegameWithSwappedNodes(project, Game, GameFadeDelay, GameScrollSpeed, damages[2].file));
+  ASSERT_TRUE(WriteDamagedSavegame(
+      project, [](TMemoryBuffer& state) { return SetStateRootChildCount(state, 0); }, damages[3].file));
+  ASSERT_TRUE(WriteDamagedSavegame(
+      project, [](TMemoryBuffer& state) { return SetStateVersion(state, 17); }, damages[4].file));
+  ASSERT_TRUE(WriteDamagedSavegame(
+      project, [](TMemoryBuffer& state) { return AppendToState(state, 256); }, damages[5].file));
 
   // The game goes on: another scene, a line on screen, other globals.
   run.GameObject().AddLink(GameCurrentScene, Loaded(garden), true);
@@ -340,6 +352,30 @@ TEST_F(GameControlSavegame, TheStartUpsNumberLoadsTheMenuSavegameAndTheActionPar
     EXPECT_EQ(c.load(), c.loads);
     EXPECT_EQ(Global("saved"), c.saved);
   }
+}
+
+// Loading a slot reads its state once, before anything changes: the game
+// file, the check and the load take that one read. (Read for each, the
+// payload was inflated three times and each warning said thrice.) A state
+// of a newer version warns once and the state is walked into the game once.
+TEST_F(GameControlSavegame, ASlotsStateIsReadOnceForItsLoad) {
+  ASSERT_TRUE(run.Start(game.Write()));
+  THGameControl& control = *run.control;
+  InitSavegameDirectory(savegames.Path());
+  control.PrepareSave();
+  ASSERT_TRUE(WriteDamagedSavegame(
+      *control.GetGameData(), [](TMemoryBuffer& state) { return SetStateVersion(state, 172); },
+      savegames / "bookmark03.dat"));
+  TLogCapture log;
+  EXPECT_TRUE(control.LoadSavegameSlot(3));
+  auto count = [&log](int level, const std::string& text) {
+    const auto records = log.Records();
+    return std::count_if(records.begin(), records.end(), [&](const TLogRecord& record) {
+      return record.level == level && record.text.find(text) != std::string::npos;
+    });
+  };
+  EXPECT_EQ(count(LOG_WARNING, "was written in format version 172"), 1);
+  EXPECT_EQ(count(LOG_MESSAGE, "Serialization finished"), 1);
 }
 
 // A menu's savegame list: saving with the selection past the end of the

@@ -2,7 +2,8 @@
 // a missing game file, no display, a second instance, the demo game's first
 // scene in a letterboxed window with the log's version and timing lines, the
 // log read while the player runs and after it was killed, the end by SIGTERM
-// with the volumes written back, the program directory's config.ini, window
+// with the volumes written back, a start with the standard descriptors
+// closed, the program directory's config.ini, window
 // sizes the display cannot show, a window that cannot be made, a video driver
 // the user asks for, and the crash report of a SIGSEGV.
 #include <gmock/gmock.h>
@@ -11,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <string>
 #include <vector>
 
 #include "ksplayer/playerRun.h"
@@ -199,6 +201,24 @@ TEST_F(DemoRun, SecondInstanceOfTheSameUserEndsWith255) {
   EXPECT_TRUE(second.WaitForFile(scratch / "second.png"));
   second.Signal(SIGINT);
   EXPECT_EQ(second.Wait(), 0);
+}
+
+// Started with standard input, output and error closed, the player puts
+// /dev/null on them: the files it opens (the lock, the game, the display
+// connection) take other numbers, so what goes to standard error (the log's
+// lines before its file is open) lands in none of them.
+TEST_F(DemoRun, StartedWithoutStandardDescriptorsItKeepsThemOffItsFiles) {
+  player.CloseStandardDescriptors();
+  StartDemo({"-w", "-nv", kDemoGame.string()});
+  const fs::path descriptors = "/proc/" + std::to_string(player.Pid()) + "/fd";
+  for (const char* descriptor : {"0", "1", "2"}) {
+    std::error_code error;
+    EXPECT_EQ(fs::read_symlink(descriptors / descriptor, error), "/dev/null") << descriptor;
+  }
+  EXPECT_EQ(StopWithSigterm(), 0);
+  const std::string log = ReadText(player.DemoUserDir() / "messages.log");
+  EXPECT_THAT(log, HasSubstr("Engine Version: 1.0.0 (Build 1 from Build date: "));
+  EXPECT_THAT(log, Not(HasSubstr("Error: ")));
 }
 
 TEST_F(DemoRun, SaveOnTheCommandBarWritesTheDemosBookmark) {

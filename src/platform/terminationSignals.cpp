@@ -10,7 +10,10 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdlib>
 #include <mutex>
+
+#include "platform/unfinishedFiles.h"
 
 namespace platform {
 
@@ -22,6 +25,10 @@ static_assert(std::atomic<int>::is_always_lock_free);
 std::atomic<int> theSignals{0};
 std::atomic<int> theWindowClose{0};
 std::atomic<int> theForcedExitStatus{0};
+// The signal of the latest request; 0 while none came.
+std::atomic<int> theLastSignal{0};
+
+constexpr int kTerminationSignals[] = {SIGTERM, SIGINT, SIGHUP};
 
 // The request that ends the process from the handler.
 constexpr int kRequestsThatEndAtOnce = 3;
@@ -33,10 +40,11 @@ void MakeNews() {
   std::call_once(theNewsMade, [] { sem_init(&theNews, 0, 0); });
 }
 
-void OnTerminationSignal(int) {
+void OnTerminationSignal(int number) {
   const int savedErrno = errno;
+  theLastSignal.store(number);
   const int requests = theSignals.fetch_add(1, std::memory_order_relaxed) + 1 + theWindowClose.load();
-  if (requests >= kRequestsThatEndAtOnce) _exit(theForcedExitStatus.load());
+  if (requests >= kRequestsThatEndAtOnce) EndProcessAtOnce(false);
   sem_post(&theNews);
   errno = savedErrno;
 }
@@ -51,17 +59,32 @@ bool InstallTerminationHandler() {
   sigemptyset(&action.sa_mask);
   // Restarting keeps blocking calls of other libraries from failing with EINTR.
   action.sa_flags = SA_RESTART;
-  return sigaction(SIGTERM, &action, nullptr) == 0 && sigaction(SIGINT, &action, nullptr) == 0;
+  bool installed = true;
+  for (int number : kTerminationSignals) installed = sigaction(number, &action, nullptr) == 0 && installed;
+  return installed;
 }
 
 void UninstallTerminationHandler() {
-  signal(SIGTERM, SIG_DFL);
-  signal(SIGINT, SIG_DFL);
+  for (int number : kTerminationSignals) signal(number, SIG_DFL);
 }
 
 void SetForcedExitStatus(int status) { theForcedExitStatus = status; }
 
 int ForcedExitStatus() { return theForcedExitStatus.load(); }
+
+void EndProcessAtOnce(bool complete) {
+  // A request on this thread would cut the removal short; on another thread
+  // it waits for it.
+  sigset_t requests;
+  sigemptyset(&requests);
+  for (int number : kTerminationSignals) sigaddset(&requests, number);
+  pthread_sigmask(SIG_BLOCK, &requests, nullptr);
+  const int forced = theForcedExitStatus.load();
+  const int number = theLastSignal.load();
+  RemoveUnfinishedFiles();
+  if (complete || forced != 0) _exit(forced);
+  _exit(number != 0 ? 128 + number : EXIT_FAILURE);
+}
 
 bool IsTerminationRequested() { return TerminationRequestCount() != 0; }
 
@@ -72,6 +95,7 @@ int TerminationRequestCount() {
 void ClearTerminationRequest() {
   theSignals = 0;
   theWindowClose = 0;
+  theLastSignal = 0;
 }
 
 void NoteWindowCloseRequest() {

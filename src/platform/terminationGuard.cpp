@@ -50,8 +50,9 @@ void TTerminationGuard::Watch() {
   int answered = 0;
   std::optional<TReason> reason;
   while (!IsStopped() && !reason) {
-    const int requests = TerminationRequestCount();
+    // The time first: a request made before it is among those counted.
     const auto now = now_();
+    const int requests = TerminationRequestCount();
     if (!inShutdown && shutdownBegun_.load()) {
       // The main loop came back: the shutdown gets a grace of its own.
       inShutdown = true;

@@ -120,20 +120,34 @@ TEST(TerminationGuard, EndsTheProcessAfterTheGraceOrASecondRequest) {
 
 // After a request the main loop comes back and the shutdown begins: it gets
 // a grace of its own, and when that passes the shutdown is what is stuck.
-// The guard's clock stands still until both happened, then leaps past any
-// grace at every reading, so the request's grace cannot pass first.
+// The guard's clock stands still until the guard is in the request's grace
+// and the shutdown has begun, then leaps past any grace at every reading.
 TEST(TerminationGuard, TheShutdownAfterARequestHasAGraceOfItsOwn) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       {
         PrepareChild(0);
         const auto start = std::chrono::steady_clock::now();
-        std::atomic<bool> running{false};
+        // Kept at the guard's first and second reading of its time with the
+        // request counted (it counts the requests after it reads the
+        // time): at the second, it has taken the request.
+        std::promise<void> firstReading;
+        std::promise<void> secondReading;
         std::atomic<int> readings{0};
+        std::atomic<bool> running{false};
+        std::atomic<int> leaps{0};
         platform::TTerminationGuard guard(kForever, SayWhy(true), [&] {
-          return running.load() ? start + 2 * kForever * ++readings : start;
+          if (platform::IsTerminationRequested()) {
+            const int reading = ++readings;
+            if (reading == 1) firstReading.set_value();
+            if (reading == 2) secondReading.set_value();
+          }
+          return running.load() ? start + 2 * kForever * ++leaps : start;
         });
         raise(SIGTERM);
+        firstReading.get_future().wait_for(60s);  // a hang guard
+        platform::WakeTerminationWaiter();
+        secondReading.get_future().wait_for(60s);
         guard.BeginShutdown();
         running = true;
         // A reading to take in the shutdown's grace, one to see it pass.

@@ -253,7 +253,7 @@ TEST_F(DemoRun, StartedWithoutStandardDescriptorsItKeepsThemOffItsFiles) {
   const fs::path descriptors = "/proc/" + std::to_string(player.Pid()) + "/fd";
   for (const char* descriptor : {"0", "1", "2"}) {
     std::error_code error;
-    EXPECT_EQ(fs::read_symlink(descriptors / descriptor, error), "/dev/null") << descriptor;
+    EXPECT_EQ(fs::read_symlink(descriptors / descriptor, error).string(), "/dev/null") << descriptor;
   }
   EXPECT_EQ(StopWithSigterm(), 0);
   const std::string log = ReadText(player.DemoUserDir() / "messages.log");

@@ -49,6 +49,13 @@ void OnTerminationSignal(int number) {
   errno = savedErrno;
 }
 
+// A hangup that the program's starter ignores (as nohup does) is meant to
+// leave the run alone.
+bool IsIgnoredHangup(int number) {
+  struct sigaction current {};
+  return number == SIGHUP && sigaction(SIGHUP, nullptr, &current) == 0 && current.sa_handler == SIG_IGN;
+}
+
 }  // namespace
 
 bool InstallTerminationHandler() {
@@ -60,12 +67,14 @@ bool InstallTerminationHandler() {
   // Restarting keeps blocking calls of other libraries from failing with EINTR.
   action.sa_flags = SA_RESTART;
   bool installed = true;
-  for (int number : kTerminationSignals) installed = sigaction(number, &action, nullptr) == 0 && installed;
+  for (int number : kTerminationSignals)
+    if (!IsIgnoredHangup(number)) installed = sigaction(number, &action, nullptr) == 0 && installed;
   return installed;
 }
 
 void UninstallTerminationHandler() {
-  for (int number : kTerminationSignals) signal(number, SIG_DFL);
+  for (int number : kTerminationSignals)
+    if (!IsIgnoredHangup(number)) signal(number, SIG_DFL);
 }
 
 void SetForcedExitStatus(int status) { theForcedExitStatus = status; }

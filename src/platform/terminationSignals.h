@@ -6,7 +6,8 @@
 // closed. Code that runs long without returning to the main loop (a script)
 // reads it too, and can have a waiting window close taken as such a request.
 // The end-of-run guard waits for the news on a thread of its own. SIGQUIT
-// keeps its default action: it asks for a core dump, not for an end.
+// keeps its default action: it asks for a core dump, not for an end; and a
+// SIGHUP that is ignored when the handler is installed (nohup) stays so.
 #pragma once
 
 #include <chrono>

@@ -93,6 +93,8 @@ class TPlayerRun {
     const bool closeStandard = closeStandard_;
     pid_ = fork();
     if (pid_ == 0) {
+      // As a terminal starts it, whatever started the tests (nohup).
+      signal(SIGHUP, SIG_DFL);
       if (closeStandard) {
         for (int descriptor = 0; descriptor <= 2; ++descriptor) close(descriptor);
       } else {

@@ -53,6 +53,7 @@ TEST(CrashReport, RefusesLinksAndMissingDirectories) {
 
 // SIGQUIT is left as it was: it asks for a core dump, not for an end.
 TEST(TerminationSignals, SigtermSigintAndSighupSetTheRequestAndSigquitIsLeftAlone) {
+  signal(SIGHUP, SIG_DFL);  // as a terminal starts a program
   struct sigaction quitBefore {}, quitAfter {};
   sigaction(SIGQUIT, nullptr, &quitBefore);
   ASSERT_TRUE(platform::InstallTerminationHandler());
@@ -67,6 +68,20 @@ TEST(TerminationSignals, SigtermSigintAndSighupSetTheRequestAndSigquitIsLeftAlon
   }
   platform::ClearTerminationRequest();
   platform::UninstallTerminationHandler();
+}
+
+// Started with SIGHUP ignored (nohup), the run outlives its terminal.
+TEST(TerminationSignals, AnIgnoredSighupStaysIgnored) {
+  signal(SIGHUP, SIG_IGN);
+  platform::ClearTerminationRequest();
+  ASSERT_TRUE(platform::InstallTerminationHandler());
+  raise(SIGHUP);
+  EXPECT_FALSE(platform::IsTerminationRequested());
+  platform::UninstallTerminationHandler();
+  struct sigaction hangup {};
+  sigaction(SIGHUP, nullptr, &hangup);
+  EXPECT_EQ(hangup.sa_handler, SIG_IGN);
+  signal(SIGHUP, SIG_DFL);
 }
 
 // Read while a script runs: a waiting quit becomes the request and stays

@@ -63,6 +63,7 @@ platform::TTerminationGuard::TLastSteps SayWhy(bool complete) {
 }
 
 void PrepareChild(int forcedStatus) {
+  signal(SIGHUP, SIG_DFL);  // as a terminal starts a program, not nohup
   platform::InstallTerminationHandler();
   platform::ClearTerminationRequest();
   platform::SetForcedExitStatus(forcedStatus);

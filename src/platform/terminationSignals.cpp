@@ -79,8 +79,6 @@ void UninstallTerminationHandler() {
 
 void SetForcedExitStatus(int status) { theForcedExitStatus = status; }
 
-int ForcedExitStatus() { return theForcedExitStatus.load(); }
-
 void EndProcessAtOnce(bool complete) {
   // A request on this thread would cut the removal short; on another thread
   // it waits for it.

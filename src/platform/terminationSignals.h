@@ -24,7 +24,6 @@ void UninstallTerminationHandler();
 // steps are complete: 0 unless set, since the user asked for the end; a run
 // whose start-up failed sets its own, which an end cut short reports too.
 void SetForcedExitStatus(int status);
-int ForcedExitStatus();
 // Ends the process at once (_exit), after removing the files that other
 // threads leave unfinished (unfinishedFiles.h). `complete`: the end did what
 // the run owes the user (config.ini is written), and the status is the

@@ -17,8 +17,9 @@ namespace platform {
 
 // Installs the handler for the three signals; false when the system refused.
 bool InstallTerminationHandler();
-// Gives the three signals their default action back: the run is over, and a
-// signal from now on ends the process as it ends any other.
+// Gives the three signals their default action back (an ignored SIGHUP stays
+// ignored): the run is over, and a signal from now on ends the process as it
+// ends any other.
 void UninstallTerminationHandler();
 // The exit status of a process that the end-of-run guard ends once its last
 // steps are complete: 0 unless set, since the user asked for the end; a run

@@ -43,9 +43,10 @@ bool WriteAll(int fd, const void* data, size_t size) {
 void EndWithParent(pid_t parent) {
   // The parent's handlers may only note a termination request (the
   // player's count it and leave the ending to its main loop); the child has
-  // no such loop, so a SIGTERM or SIGINT must end it as it ends a program
-  // with no handler. A thread that blocked them would pass its mask on.
-  for (int signal : {SIGTERM, SIGINT}) ::signal(signal, SIG_DFL);
+  // no such loop, so a SIGTERM, SIGINT or SIGHUP must end it as it ends a
+  // program with no handler. A thread that blocked them would pass its mask
+  // on.
+  for (int signal : {SIGTERM, SIGINT, SIGHUP}) ::signal(signal, SIG_DFL);
   sigset_t none;
   sigemptyset(&none);
   sigprocmask(SIG_SETMASK, &none, nullptr);

@@ -5,8 +5,8 @@
 // back its result bytes through a pipe and ends without running the
 // program's exit handlers. It must not use OpenGL, the log or anything that
 // another thread may hold a lock on. It never outlives the calling process:
-// it ends when that process ends, however it ends, and on a SIGTERM or
-// SIGINT of its own whatever handlers the caller installed.
+// it ends when that process ends, however it ends, and on a SIGTERM, SIGINT
+// or SIGHUP of its own whatever handlers the caller installed.
 #pragma once
 
 #include <cstdint>

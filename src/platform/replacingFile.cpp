@@ -168,15 +168,22 @@ void RemoveAbandonedTemporaries(int directory, const std::string& name) {
 // the descriptor, or -1 with errno. A name that a cleaner opened in between
 // (it holds the lock, or removed the file already) is passed over. Where the
 // file system has no locks the file is written unlocked: no cleaner can
-// lock it there either.
-int CreateLockedTemporary(int directory, const std::string& name, mode_t mode, std::string& created) {
+// lock it there either. The temporary is noted in `unfinished` from before
+// its creation.
+int CreateLockedTemporary(int directory, const std::string& name, mode_t mode, std::string& created,
+                          TUnfinishedFile& unfinished) {
   for (unsigned number = 0; number < kMaxTemporaries; ++number) {
     const std::string candidate = TemporaryFileName(name, number);
+    unfinished.Reserve(directory, candidate);
     const int fd = ::openat(directory, candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
     if (fd < 0) {
-      if (errno == EEXIST) continue;
+      const int error = errno;
+      unfinished.Forget();
+      if (error == EEXIST) continue;
+      errno = error;
       return -1;
     }
+    unfinished.Created();
     struct stat status {};
     const bool locked = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
     if ((locked || errno != EWOULDBLOCK) && ::fstat(fd, &status) == 0 && status.st_nlink > 0) {
@@ -184,6 +191,7 @@ int CreateLockedTemporary(int directory, const std::string& name, mode_t mode, s
       return fd;
     }
     ::close(fd);
+    unfinished.Forget();  // the cleaner's now
   }
   errno = EEXIST;
   return -1;
@@ -255,7 +263,7 @@ std::FILE* TReplacingFile::Create(const std::string& target, unsigned newFileMod
   RemoveAbandonedTemporaries(directory_, finalName_);
   // Private until it has the old file's permission, so that it is never
   // readable by more than the old file was.
-  lock_ = CreateLockedTemporary(directory_, finalName_, exists ? 0600 : newFileMode, temporaryName_);
+  lock_ = CreateLockedTemporary(directory_, finalName_, exists ? 0600 : newFileMode, temporaryName_, unfinished_);
   replacesFile_ = exists;
   oldOwner_ = status.st_uid;
   oldGroup_ = status.st_gid;
@@ -298,6 +306,7 @@ int TReplacingFile::Commit(std::FILE* stream, TReplaceStep& failed) {
     return error;
   }
   temporaryName_.clear();  // it is the target now
+  unfinished_.Forget();
   if (::fsync(directory_) != 0) {
     failed = TReplaceStep::kSyncDirectory;
     error = errno;
@@ -314,6 +323,7 @@ void TReplacingFile::Discard(std::FILE* stream) {
 }
 
 void TReplacingFile::Release() {
+  unfinished_.Forget();
   // The lock goes with the last descriptor of the temporary's open file.
   if (lock_ >= 0) ::close(lock_);
   if (directory_ >= 0) ::close(directory_);

@@ -19,12 +19,15 @@
 // whole ("." + cut + "~" + hash + "~" + N + ".tmp"); they carry an advisory
 // lock for as long as they are written. A temporary of the rule that nobody
 // holds was left by a save that ended on the way (a crash, a power cut) and
-// is removed when the same target is replaced next.
+// is removed when the same target is replaced next. One that this process
+// leaves when it ends at once goes then (unfinishedFiles.h).
 #pragma once
 
 #include <cstdio>
 #include <filesystem>
 #include <string>
+
+#include "platform/unfinishedFiles.h"
 
 namespace platform {
 
@@ -85,6 +88,7 @@ class TReplacingFile {
   std::string finalName_;
   std::string temporaryName_;
   std::filesystem::path temporaryPath_;
+  TUnfinishedFile unfinished_;
 };
 
 }  // namespace platform

@@ -2,8 +2,6 @@
 // grace period, a further request or Stop, whichever comes first.
 #include "platform/terminationGuard.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <optional>
 
@@ -19,9 +17,10 @@ constexpr std::chrono::milliseconds kLongestGrace = std::chrono::hours(24 * 365 
 
 }  // namespace
 
-TTerminationGuard::TTerminationGuard(std::chrono::milliseconds grace, TLastSteps lastSteps)
+TTerminationGuard::TTerminationGuard(std::chrono::milliseconds grace, TLastSteps lastSteps, TClock now)
     : grace_(std::clamp(grace, std::chrono::milliseconds(0), kLongestGrace)),
       lastSteps_(std::move(lastSteps)),
+      now_(std::move(now)),
       thread_([this] { Watch(); }) {}
 
 TTerminationGuard::~TTerminationGuard() { Stop(); }
@@ -51,8 +50,9 @@ void TTerminationGuard::Watch() {
   int answered = 0;
   std::optional<TReason> reason;
   while (!IsStopped() && !reason) {
+    // The time first: a request made before it is among those counted.
+    const auto now = now_();
     const int requests = TerminationRequestCount();
-    const auto now = std::chrono::steady_clock::now();
     if (!inShutdown && shutdownBegun_.load()) {
       // The main loop came back: the shutdown gets a grace of its own.
       inShutdown = true;
@@ -71,8 +71,7 @@ void TTerminationGuard::Watch() {
   }
   int watching = kWatching;
   if (!reason || !state_.compare_exchange_strong(watching, kEnding)) return;
-  lastSteps_(*reason);
-  _exit(ForcedExitStatus());
+  EndProcessAtOnce(lastSteps_(*reason));
 }
 
 }  // namespace platform

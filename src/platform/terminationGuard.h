@@ -8,8 +8,10 @@
 // When the grace passes, or at a further request, the guard runs the
 // caller's last steps (on its own thread, while the main thread may be
 // anywhere: they must wait on nothing it may hold) and ends the process at
-// once with the forced exit status (terminationSignals.h): static
-// destructors running beside a stuck main thread would not be safe.
+// once (EndProcessAtOnce in terminationSignals.h): with the forced exit
+// status when the last steps did all they owe, as an end cut short when
+// not. Static destructors running beside a stuck main thread would not be
+// safe.
 //
 // The guard covers the run up to the process's end: Stop it last. One guard
 // at a time. Requires InstallTerminationHandler.
@@ -29,9 +31,16 @@ class TTerminationGuard {
     kAskedAgain,     // a further request came while the guard waited
     kShutdownStuck,  // the shutdown did not end within its grace
   };
-  using TLastSteps = std::function<void(TReason reason)>;
+  // Answers whether they did all they owe the user (wrote config.ini).
+  using TLastSteps = std::function<bool(TReason reason)>;
+  using TClock = std::function<std::chrono::steady_clock::time_point()>;
 
-  TTerminationGuard(std::chrono::milliseconds grace, TLastSteps lastSteps);
+  // `now` reads the time against which the graces run: steady_clock's,
+  // unless a test drives a clock of its own. The guard's waits still end on
+  // steady_clock's time, so a test that moves its clock ahead wakes the
+  // guard (WakeTerminationWaiter).
+  TTerminationGuard(std::chrono::milliseconds grace, TLastSteps lastSteps,
+                    TClock now = [] { return std::chrono::steady_clock::now(); });
   ~TTerminationGuard();
   TTerminationGuard(const TTerminationGuard&) = delete;
   TTerminationGuard& operator=(const TTerminationGuard&) = delete;
@@ -52,6 +61,7 @@ class TTerminationGuard {
 
   std::chrono::milliseconds grace_;
   TLastSteps lastSteps_;
+  TClock now_;
   std::atomic<int> state_{kWatching};
   std::atomic<int> requestsBeforeShutdown_{0};
   std::atomic<bool> shutdownBegun_{false};

@@ -10,7 +10,10 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdlib>
 #include <mutex>
+
+#include "platform/unfinishedFiles.h"
 
 namespace platform {
 
@@ -24,6 +27,10 @@ std::atomic<int> theWindowClose{0};
 std::atomic<int> theForcedExitStatus{0};
 std::atomic<void (*)()> theRequestCallback{nullptr};
 static_assert(std::atomic<void (*)()>::is_always_lock_free);
+// The signal of the latest request; 0 while none came.
+std::atomic<int> theLastSignal{0};
+
+constexpr int kTerminationSignals[] = {SIGTERM, SIGINT, SIGHUP};
 
 // The request that ends the process from the handler.
 constexpr int kRequestsThatEndAtOnce = 3;
@@ -35,13 +42,21 @@ void MakeNews() {
   std::call_once(theNewsMade, [] { sem_init(&theNews, 0, 0); });
 }
 
-void OnTerminationSignal(int) {
+void OnTerminationSignal(int number) {
   const int savedErrno = errno;
+  theLastSignal.store(number);
   const int requests = theSignals.fetch_add(1, std::memory_order_relaxed) + 1 + theWindowClose.load();
-  if (requests >= kRequestsThatEndAtOnce) _exit(theForcedExitStatus.load());
+  if (requests >= kRequestsThatEndAtOnce) EndProcessAtOnce(false);
   if (auto callback = theRequestCallback.load()) callback();
   sem_post(&theNews);
   errno = savedErrno;
+}
+
+// A hangup that the program's starter ignores (as nohup does) is meant to
+// leave the run alone.
+bool IsIgnoredHangup(int number) {
+  struct sigaction current {};
+  return number == SIGHUP && sigaction(SIGHUP, nullptr, &current) == 0 && current.sa_handler == SIG_IGN;
 }
 
 }  // namespace
@@ -54,17 +69,32 @@ bool InstallTerminationHandler() {
   sigemptyset(&action.sa_mask);
   // Restarting keeps blocking calls of other libraries from failing with EINTR.
   action.sa_flags = SA_RESTART;
-  return sigaction(SIGTERM, &action, nullptr) == 0 && sigaction(SIGINT, &action, nullptr) == 0;
+  bool installed = true;
+  for (int number : kTerminationSignals)
+    if (!IsIgnoredHangup(number)) installed = sigaction(number, &action, nullptr) == 0 && installed;
+  return installed;
 }
 
 void UninstallTerminationHandler() {
-  signal(SIGTERM, SIG_DFL);
-  signal(SIGINT, SIG_DFL);
+  for (int number : kTerminationSignals)
+    if (!IsIgnoredHangup(number)) signal(number, SIG_DFL);
 }
 
 void SetForcedExitStatus(int status) { theForcedExitStatus = status; }
 
-int ForcedExitStatus() { return theForcedExitStatus.load(); }
+void EndProcessAtOnce(bool complete) {
+  // A request on this thread would cut the removal short; on another thread
+  // it waits for it.
+  sigset_t requests;
+  sigemptyset(&requests);
+  for (int number : kTerminationSignals) sigaddset(&requests, number);
+  pthread_sigmask(SIG_BLOCK, &requests, nullptr);
+  const int forced = theForcedExitStatus.load();
+  const int number = theLastSignal.load();
+  RemoveUnfinishedFiles();
+  if (complete || forced != 0) _exit(forced);
+  _exit(number != 0 ? 128 + number : EXIT_FAILURE);
+}
 
 void SetTerminationRequestCallback(void (*callback)()) { theRequestCallback = callback; }
 
@@ -77,6 +107,7 @@ int TerminationRequestCount() {
 void ClearTerminationRequest() {
   theSignals = 0;
   theWindowClose = 0;
+  theLastSignal = 0;
 }
 
 void NoteWindowCloseRequest() {

@@ -1,12 +1,13 @@
-// SIGTERM and SIGINT as a request to end the run: the handler only counts
-// the signal and wakes whoever waits for news of a request (both are safe in
-// a signal handler); at the third request it ends the process itself, since
-// whatever should have ended it by then is stuck. The main loop reads the
-// request once per pass and
-// treats it like the window being closed. Code that runs long without
-// returning to the main loop (a script) reads it too, and can have a waiting
-// window close taken as such a request. The end-of-run guard waits for the
-// news on a thread of its own.
+// SIGTERM, SIGINT and SIGHUP as a request to end the run: the handler only
+// counts the signal and wakes whoever waits for news of a request (both are
+// safe in a signal handler); at the third request it ends the process
+// itself, since whatever should have ended it by then is stuck. The main
+// loop reads the request once per pass and treats it like the window being
+// closed. Code that runs long without returning to the main loop (a script)
+// reads it too, and can have a waiting window close taken as such a request.
+// The end-of-run guard waits for the news on a thread of its own. SIGQUIT
+// keeps its default action: it asks for a core dump, not for an end; and a
+// SIGHUP that is ignored when the handler is installed (nohup) stays so.
 #pragma once
 
 #include <chrono>
@@ -14,22 +15,30 @@
 
 namespace platform {
 
-// Installs the handler for both signals; false when the system refused.
+// Installs the handler for the three signals; false when the system refused.
 bool InstallTerminationHandler();
-// Gives both signals their default action back: the run is over, and a
-// signal from now on ends the process as it ends any other.
+// Gives the three signals their default action back (an ignored SIGHUP stays
+// ignored): the run is over, and a signal from now on ends the process as it
+// ends any other.
 void UninstallTerminationHandler();
-// The exit status of a process that is ended before its main function
-// returns (the third request, the end-of-run guard): 0 unless set, since
-// the user asked for the end; a run whose start-up failed sets its own.
+// The exit status of a process that the end-of-run guard ends once its last
+// steps are complete: 0 unless set, since the user asked for the end; a run
+// whose start-up failed sets its own, which an end cut short reports too.
 void SetForcedExitStatus(int status);
-int ForcedExitStatus();
+// Ends the process at once (_exit), after removing the files that other
+// threads leave unfinished (unfinishedFiles.h). `complete`: the end did what
+// the run owes the user (config.ini is written), and the status is the
+// forced one. Otherwise the end was cut short, and the status says so as
+// the signal's default action would: 128 + the signal of the latest request
+// (1 when only a window close asked), unless a forced status was set. Safe
+// in a signal handler.
+[[noreturn]] void EndProcessAtOnce(bool complete);
 bool IsTerminationRequested();
 // Called by the handler at each request once it is counted, on whatever
 // thread took the signal: it must be async-signal-safe. Null for none.
 void SetTerminationRequestCallback(void (*callback)());
-// How often the user asked to end: each SIGTERM or SIGINT, and a noted
-// window close once (it stays queued, so it is seen again and again).
+// How often the user asked to end: each SIGTERM, SIGINT or SIGHUP, and a
+// noted window close once (it stays queued, so it is seen again and again).
 int TerminationRequestCount();
 // Forgets earlier requests (tests).
 void ClearTerminationRequest();

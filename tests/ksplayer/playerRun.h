@@ -65,6 +65,9 @@ class TPlayerRun {
   }
   // Leaves the variable out of the player's environment.
   void Unsetenv(const std::string& name) { removed_.push_back(name); }
+  // Starts the player with standard input, output and error closed, as a
+  // program started by one that closed them finds them.
+  void CloseStandardDescriptors() { closeStandard_ = true; }
   // Where the player's per-user files of the demo game go.
   std::filesystem::path DemoUserDir() const { return root_ / "home" / "data" / "Kestrovane Demo" / "The Garden Key"; }
   std::filesystem::path Root() const { return root_; }
@@ -87,10 +90,17 @@ class TPlayerRun {
     const std::string out = (root_ / "stdout").string();
     const std::string err = (root_ / "stderr").string();
     const std::string directory = root_.string();
+    const bool closeStandard = closeStandard_;
     pid_ = fork();
     if (pid_ == 0) {
-      freopen(out.c_str(), "w", stdout);
-      freopen(err.c_str(), "w", stderr);
+      // As a terminal starts it, whatever started the tests (nohup).
+      signal(SIGHUP, SIG_DFL);
+      if (closeStandard) {
+        for (int descriptor = 0; descriptor <= 2; ++descriptor) close(descriptor);
+      } else {
+        freopen(out.c_str(), "w", stdout);
+        freopen(err.c_str(), "w", stderr);
+      }
       if (chdir(directory.c_str()) != 0) _exit(127);
       std::vector<char*> args, env;
       for (std::string& a : argv) args.push_back(a.data());
@@ -150,5 +160,6 @@ class TPlayerRun {
   std::filesystem::path root_;
   std::vector<std::string> extra_;
   std::vector<std::string> removed_;
+  bool closeStandard_ = false;
   pid_t pid_ = -1;
 };

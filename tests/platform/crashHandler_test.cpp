@@ -51,17 +51,37 @@ TEST(CrashReport, RefusesLinksAndMissingDirectories) {
   EXPECT_STREQ(platform::CrashSignalName(SIGUSR1), "signal");
 }
 
-TEST(TerminationSignals, SigtermAndSigintSetTheRequest) {
+// SIGQUIT is left as it was: it asks for a core dump, not for an end.
+TEST(TerminationSignals, SigtermSigintAndSighupSetTheRequestAndSigquitIsLeftAlone) {
+  signal(SIGHUP, SIG_DFL);  // as a terminal starts a program
+  struct sigaction quitBefore {}, quitAfter {};
+  sigaction(SIGQUIT, nullptr, &quitBefore);
   ASSERT_TRUE(platform::InstallTerminationHandler());
-  for (int number : {SIGTERM, SIGINT}) {
+  sigaction(SIGQUIT, nullptr, &quitAfter);
+  EXPECT_EQ(quitAfter.sa_handler, quitBefore.sa_handler);
+  for (int number : {SIGTERM, SIGINT, SIGHUP}) {
+    SCOPED_TRACE(number);
     platform::ClearTerminationRequest();
     EXPECT_FALSE(platform::IsTerminationRequested());
     raise(number);
     EXPECT_TRUE(platform::IsTerminationRequested());
   }
   platform::ClearTerminationRequest();
-  signal(SIGTERM, SIG_DFL);
-  signal(SIGINT, SIG_DFL);
+  platform::UninstallTerminationHandler();
+}
+
+// Started with SIGHUP ignored (nohup), the run outlives its terminal.
+TEST(TerminationSignals, AnIgnoredSighupStaysIgnored) {
+  signal(SIGHUP, SIG_IGN);
+  platform::ClearTerminationRequest();
+  ASSERT_TRUE(platform::InstallTerminationHandler());
+  raise(SIGHUP);
+  EXPECT_FALSE(platform::IsTerminationRequested());
+  platform::UninstallTerminationHandler();
+  struct sigaction hangup {};
+  sigaction(SIGHUP, nullptr, &hangup);
+  EXPECT_EQ(hangup.sa_handler, SIG_IGN);
+  signal(SIGHUP, SIG_DFL);
 }
 
 // Read while a script runs: a waiting quit becomes the request and stays
@@ -87,8 +107,7 @@ TEST(TerminationSignals, AQuitWaitingInTheEventQueueBecomesTheRequest) {
   ASSERT_TRUE(platform::InstallTerminationHandler());
   raise(SIGTERM);
   EXPECT_EQ(platform::TerminationRequestCount(), 2);
-  signal(SIGTERM, SIG_DFL);
-  signal(SIGINT, SIG_DFL);
+  platform::UninstallTerminationHandler();
   EXPECT_EQ(SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT), 2);
   platform::ClearTerminationRequest();
   SDL_Quit();

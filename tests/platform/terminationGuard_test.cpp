@@ -1,20 +1,30 @@
 // The end-of-run guard: once the user asks to end, or the shutdown begins,
-// the process ends with the forced exit status after the last steps when the
-// grace period passes or the user asks again; the third request ends it from
-// the signal handler; a guard stopped in time never ends it. The ending
+// the process ends after the last steps when the grace period passes or the
+// user asks again, with the forced exit status when the last steps did all
+// they owe and 128 + the latest signal when not; the third request ends it
+// from the signal handler as an end cut short, and takes the temporary of a
+// write it cuts with it; a guard stopped in time never ends it. The ending
 // cases run in a child process of their own (a death test).
 #include "platform/terminationGuard.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <iterator>
+#include <string>
 #include <thread>
 #include <vector>
 
+#include "platform/replacingFile.h"
 #include "platform/terminationSignals.h"
+#include "testsupport/scratch_dir.h"
 
 namespace {
 
@@ -36,26 +46,41 @@ const char* ReasonName(TReason reason) {
 // What the child answers when its guard never ended it.
 constexpr int kNeverEnded = 3;
 
-// What a child run of the guard does besides the signals.
-enum class TRun { kSignalsOnly, kShutdownFirst, kSignalsThenShutdown };
+// Last steps that say why they run and answer `complete`.
+platform::TTerminationGuard::TLastSteps SayWhy(bool complete) {
+  return [complete](TReason reason) {
+    std::fprintf(stderr, "last steps: %s\n", ReasonName(reason));
+    return complete;
+  };
+}
 
-// In the child: a guard whose last steps say why, the signals and the
-// shutdown's begin, then a main thread that does not come back (for a
-// minute, a hang guard: the child catches SIGTERM, so nothing else would
-// end it).
-void RunUntilTheGuardEnds(std::chrono::milliseconds grace, const std::vector<int>& signals, TRun run,
-                          int forcedStatus) {
+// The child's main thread once the guard should end the process: it does
+// not come back (for a minute, a hang guard: the child catches SIGTERM, so
+// nothing else would end it).
+[[noreturn]] void NeverComeBack() {
+  std::this_thread::sleep_for(60s);
+  std::_Exit(kNeverEnded);
+}
+
+void PrepareChild(int forcedStatus) {
+  signal(SIGHUP, SIG_DFL);  // as a terminal starts a program, not nohup
   platform::InstallTerminationHandler();
   platform::ClearTerminationRequest();
   platform::SetForcedExitStatus(forcedStatus);
-  platform::TTerminationGuard guard(grace, [](TReason reason) {
-    std::fprintf(stderr, "last steps: %s\n", ReasonName(reason));
-  });
+}
+
+// What a child run of the guard does besides the signals.
+enum class TRun { kSignalsOnly, kShutdownFirst };
+
+// In the child: a guard whose last steps say why, the shutdown's begin and
+// the signals, then a main thread that does not come back.
+void RunUntilTheGuardEnds(std::chrono::milliseconds grace, const std::vector<int>& signals, TRun run,
+                          int forcedStatus, bool complete) {
+  PrepareChild(forcedStatus);
+  platform::TTerminationGuard guard(grace, SayWhy(complete));
   if (run == TRun::kShutdownFirst) guard.BeginShutdown();
   for (int number : signals) raise(number);
-  if (run == TRun::kSignalsThenShutdown) guard.BeginShutdown();
-  std::this_thread::sleep_for(60s);
-  std::_Exit(kNeverEnded);
+  NeverComeBack();
 }
 
 TEST(TerminationGuard, EndsTheProcessAfterTheGraceOrASecondRequest) {
@@ -65,49 +90,131 @@ TEST(TerminationGuard, EndsTheProcessAfterTheGraceOrASecondRequest) {
     std::chrono::milliseconds grace;
     std::vector<int> signals;
     TRun run;
+    int forcedStatus;
+    bool complete;  // the last steps did all they owe
     int status;
     const char* said;
   };
   const std::vector<TCase> cases = {
-      {"the grace passes", 0ms, {SIGTERM}, TRun::kSignalsOnly, 0, "last steps: grace over"},
-      {"a second SIGTERM", kForever, {SIGTERM, SIGTERM}, TRun::kSignalsOnly, 0, "last steps: asked again"},
-      {"SIGINT after SIGTERM", kForever, {SIGTERM, SIGINT}, TRun::kSignalsOnly, 0, "last steps: asked again"},
-      {"a failed start-up's status", 0ms, {SIGTERM}, TRun::kSignalsOnly, 255, "last steps: grace over"},
-      {"a shutdown that does not end, without a request", 0ms, {}, TRun::kShutdownFirst, 0,
+      {"the grace passes", 0ms, {SIGTERM}, TRun::kSignalsOnly, 0, true, 0, "last steps: grace over"},
+      {"a second SIGTERM", kForever, {SIGTERM, SIGTERM}, TRun::kSignalsOnly, 0, true, 0, "last steps: asked again"},
+      {"SIGINT after SIGTERM", kForever, {SIGTERM, SIGINT}, TRun::kSignalsOnly, 0, true, 0, "last steps: asked again"},
+      {"SIGHUP after SIGTERM", kForever, {SIGTERM, SIGHUP}, TRun::kSignalsOnly, 0, true, 0, "last steps: asked again"},
+      {"the grace passes, the last steps could not do all", 0ms, {SIGTERM}, TRun::kSignalsOnly, 0, false,
+       128 + SIGTERM, "last steps: grace over"},
+      {"the latest signal counts", kForever, {SIGTERM, SIGHUP}, TRun::kSignalsOnly, 0, false, 128 + SIGHUP,
+       "last steps: asked again"},
+      {"a failed start-up's status", 0ms, {SIGTERM}, TRun::kSignalsOnly, 255, false, 255, "last steps: grace over"},
+      {"a shutdown that does not end, without a request", 0ms, {}, TRun::kShutdownFirst, 0, true, 0,
        "last steps: shutdown stuck"},
-      {"a shutdown after the request, with a grace of its own", 0ms, {SIGTERM}, TRun::kSignalsThenShutdown, 0,
-       "last steps: (grace over|shutdown stuck)"},
-      {"a request while the shutdown runs", kForever, {SIGTERM}, TRun::kShutdownFirst, 0, "last steps: asked again"},
+      {"the same, the last steps could not do all: no signal to tell", 0ms, {}, TRun::kShutdownFirst, 0, false,
+       EXIT_FAILURE, "last steps: shutdown stuck"},
+      {"a request while the shutdown runs", kForever, {SIGTERM}, TRun::kShutdownFirst, 0, true, 0,
+       "last steps: asked again"},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.what);
-    EXPECT_EXIT(RunUntilTheGuardEnds(c.grace, c.signals, c.run, c.status), ::testing::ExitedWithCode(c.status),
-                c.said);
+    EXPECT_EXIT(RunUntilTheGuardEnds(c.grace, c.signals, c.run, c.forcedStatus, c.complete),
+                ::testing::ExitedWithCode(c.status), c.said);
   }
 }
 
-// The third request ends the process from the handler, whatever the guard
-// does: here its last steps never end.
-TEST(TerminationGuard, TheThirdRequestEndsTheProcessFromTheSignalHandler) {
+// After a request the main loop comes back and the shutdown begins: it gets
+// a grace of its own, and when that passes the shutdown is what is stuck.
+// The guard's clock stands still until the guard is in the request's grace
+// and the shutdown has begun, then leaps past any grace at every reading.
+TEST(TerminationGuard, TheShutdownAfterARequestHasAGraceOfItsOwn) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       {
-        platform::InstallTerminationHandler();
-        platform::ClearTerminationRequest();
-        platform::SetForcedExitStatus(7);
-        std::atomic<bool> stuck{false};
-        platform::TTerminationGuard guard(kForever, [&](TReason) {
-          stuck = true;
-          std::this_thread::sleep_for(60s);
+        PrepareChild(0);
+        const auto start = std::chrono::steady_clock::now();
+        // Kept at the guard's first and second reading of its time with the
+        // request counted (it counts the requests after it reads the
+        // time): at the second, it has taken the request.
+        std::promise<void> firstReading;
+        std::promise<void> secondReading;
+        std::atomic<int> readings{0};
+        std::atomic<bool> running{false};
+        std::atomic<int> leaps{0};
+        platform::TTerminationGuard guard(kForever, SayWhy(true), [&] {
+          if (platform::IsTerminationRequested()) {
+            const int reading = ++readings;
+            if (reading == 1) firstReading.set_value();
+            if (reading == 2) secondReading.set_value();
+          }
+          return running.load() ? start + 2 * kForever * ++leaps : start;
         });
         raise(SIGTERM);
-        raise(SIGTERM);
-        while (!stuck) std::this_thread::sleep_for(1ms);
-        raise(SIGINT);
-        std::this_thread::sleep_for(60s);
-        std::_Exit(kNeverEnded);
+        firstReading.get_future().wait_for(60s);  // a hang guard
+        platform::WakeTerminationWaiter();
+        secondReading.get_future().wait_for(60s);
+        guard.BeginShutdown();
+        running = true;
+        // A reading to take in the shutdown's grace, one to see it pass.
+        platform::WakeTerminationWaiter();
+        platform::WakeTerminationWaiter();
+        NeverComeBack();
       },
-      ::testing::ExitedWithCode(7), "");
+      ::testing::ExitedWithCode(0), "last steps: shutdown stuck");
+}
+
+std::string Text(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The third request ends the process from the handler, whatever the guard
+// does: here its last steps begin to replace a file and then block for
+// good, so only the handler can end the child. The end is cut short: 128 +
+// the third signal (a failed start-up keeps its own status), the old file
+// stays and the temporary goes.
+TEST(TerminationGuard, TheThirdRequestEndsTheProcessFromTheSignalHandler) {
+  // The child writes where the test looks: a fork without a new program.
+  GTEST_FLAG_SET(death_test_style, "fast");
+  struct TCase {
+    int third;
+    int forcedStatus;
+    int status;
+  };
+  const std::vector<TCase> cases = {
+      {SIGINT, 0, 128 + SIGINT},
+      {SIGTERM, 0, 128 + SIGTERM},
+      {SIGHUP, 0, 128 + SIGHUP},
+      {SIGINT, 255, 255},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.third);
+    const TScratchDir scratch;
+    const std::filesystem::path target = scratch / "config.ini";
+    std::ofstream(target) << "old";
+    EXPECT_EXIT(
+        {
+          PrepareChild(c.forcedStatus);
+          std::promise<void> writing;
+          platform::TTerminationGuard guard(kForever, [&](TReason) {
+            platform::TReplacingFile replacing;
+            int error = 0;
+            platform::TReplaceStep step{};
+            std::FILE* stream = replacing.Create(target.string(), 0600, error, step);
+            if (stream == nullptr || std::fputs("new", stream) < 0 || std::fflush(stream) != 0) std::_Exit(kNeverEnded);
+            writing.set_value();
+            for (;;) pause();
+            return true;
+          });
+          raise(SIGTERM);
+          raise(SIGTERM);
+          writing.get_future().wait();
+          raise(c.third);
+          NeverComeBack();
+        },
+        ::testing::ExitedWithCode(c.status), "");
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(scratch.Path()))
+      left.push_back(entry.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{"config.ini"});
+    EXPECT_EQ(Text(target), "old");
+  }
 }
 
 // A guard with no grace at all, stopped before the request and the
@@ -121,9 +228,7 @@ TEST(TerminationGuard, AGuardStoppedInTimeNeverEndsTheProcess) {
       {
         platform::InstallTerminationHandler();
         platform::ClearTerminationRequest();
-        platform::TTerminationGuard guard(0ms, [](TReason reason) {
-          std::fprintf(stderr, "last steps: %s\n", ReasonName(reason));
-        });
+        platform::TTerminationGuard guard(0ms, SayWhy(true));
         guard.Stop();
         raise(SIGTERM);
         guard.BeginShutdown();

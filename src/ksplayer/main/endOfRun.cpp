@@ -29,7 +29,7 @@ std::chrono::milliseconds EndOfRunGrace() {
   return std::chrono::milliseconds(ms);
 }
 
-void EndRunAtOnce(platform::TTerminationGuard::TReason reason, const std::optional<TVolumes>& volumes) {
+bool EndRunAtOnce(platform::TTerminationGuard::TReason reason, const std::optional<TVolumes>& volumes) {
   // The main thread may be stuck in the middle of a log line (a pipe that
   // is not read), holding the log.
   Log::NeverWaitOnThisThread();
@@ -45,5 +45,5 @@ void EndRunAtOnce(platform::TTerminationGuard::TReason reason, const std::option
       LOG_WARN("The player's shutdown did not end in time: it ends now.");
       break;
   }
-  if (volumes) WriteVolume(*volumes);
+  return volumes && WriteVolume(*volumes);
 }

@@ -18,5 +18,6 @@ std::chrono::milliseconds EndOfRunGrace();
 // Logs why the run ends now and writes the volumes to the user's config.ini
 // (none before they are known: the defaults would replace the user's). Runs
 // on the guard's thread, and waits for nothing the main thread may hold: the
-// log takes its lines at once or drops them.
-void EndRunAtOnce(platform::TTerminationGuard::TReason reason, const std::optional<TVolumes>& volumes);
+// log takes its lines at once or drops them. Answers whether config.ini was
+// written: an end without it is an end cut short.
+bool EndRunAtOnce(platform::TTerminationGuard::TReason reason, const std::optional<TVolumes>& volumes);

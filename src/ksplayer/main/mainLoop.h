@@ -1,8 +1,8 @@
 // The main loop: one pass takes the window system's events, hands the mouse
 // to the master control, lets the game advance one frame, paints one frame
 // and paces the loop (at most 200 passes a second with the input focus, 20
-// without; none while the window is hidden). A quit event, SIGTERM, SIGINT or
-// a quit request of the game ends the run.
+// without; none while the window is hidden). A quit event, SIGTERM, SIGINT,
+// SIGHUP or a quit request of the game ends the run.
 #pragma once
 
 #include <SDL.h>

@@ -112,7 +112,7 @@ int TPlayerShell::Run(const std::vector<std::string>& arguments) {
   // A script stuck where the stop hook cannot reach it, or a shutdown that
   // does not end, must not keep the run from ending.
   endGuard_ = std::make_unique<platform::TTerminationGuard>(
-      EndOfRunGrace(), [this](auto reason) { EndRunAtOnce(reason, VolumesForTheEnd()); });
+      EndOfRunGrace(), [this](auto reason) { return EndRunAtOnce(reason, VolumesForTheEnd()); });
   const int status = RunGuarded();
   // The run is over: from here on a signal ends the process as it ends any
   // other.
@@ -122,7 +122,8 @@ int TPlayerShell::Run(const std::vector<std::string>& arguments) {
 }
 
 int TPlayerShell::RunGuarded() {
-  // SIGTERM and SIGINT are ours: they end the run like closing the window.
+  // SIGTERM, SIGINT and SIGHUP are ours: they end the run like closing the
+  // window.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   if (SDL_Init(SDL_INIT_TIMER | SDL_INIT_VIDEO) != 0) {
     LOG_ERR("Unable to open SDL: %s", SDL_GetError());

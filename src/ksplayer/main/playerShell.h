@@ -1,7 +1,9 @@
 // The player program: the entry function's road through the command line,
 // the early log, the single-instance lock, SDL, start-up (Init), the main
 // loop and the orderly shutdown. Every failure before the main loop ends the
-// run with exit status 255 after a message box; a normal run ends with 0.
+// run with exit status 255 after a message box; a normal run ends with 0,
+// an end cut short (the third request, an end of the end-of-run guard that
+// could not write config.ini) with 128 + the signal.
 //
 // Ownership: the shell owns the game control (created through
 // CreateGameControl, reached by everyone else through GetGameControl), the

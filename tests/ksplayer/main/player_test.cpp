@@ -2,17 +2,22 @@
 // a missing game file, no display, a second instance, the demo game's first
 // scene in a letterboxed window with the log's version and timing lines, the
 // log read while the player runs and after it was killed, the end by SIGTERM
-// with the volumes written back, the program directory's config.ini, window
+// or SIGHUP with the volumes written back, a burst of SIGTERMs, a start with
+// the standard descriptors closed, the program directory's config.ini, window
 // sizes the display cannot show, a window that cannot be made, a video driver
 // the user asks for, and the crash report of a SIGSEGV.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <thread>
 #include <vector>
 
+#include "ksplayer/main/configFile.h"
 #include "ksplayer/playerRun.h"
 #include "ksplayer/pngRead.h"
 #include "testsupport/gl_test_window.h"
@@ -199,6 +204,61 @@ TEST_F(DemoRun, SecondInstanceOfTheSameUserEndsWith255) {
   EXPECT_TRUE(second.WaitForFile(scratch / "second.png"));
   second.Signal(SIGINT);
   EXPECT_EQ(second.Wait(), 0);
+}
+
+// The terminal or session that started the player closed.
+TEST_F(DemoRun, AHangupEndsTheRunAsSigtermDoes) {
+  StartDemo({"-w", "-nv", kDemoGame.string()});
+  player.Signal(SIGHUP);
+  EXPECT_EQ(player.Wait(), 0) << player.Stderr();
+  EXPECT_THAT(ReadText(player.DemoUserDir() / "config.ini"), EndsWith("GlobalVolume = 100\n"));
+}
+
+// Many requests in a row: the third ends the run at once, wherever the end
+// is then (the main loop, the shutdown, the end-of-run guard's write). Which
+// one it cuts varies from run to run; what holds in each is that a status
+// of 0 means config.ini was written whole, any other is SIGTERM's, and no
+// temporary of a cut write is left.
+TEST_F(DemoRun, ABurstOfSigtermsEndsWithConfigIniWrittenOrAsCutShort) {
+  StartDemo({"-w", "-nv", kDemoGame.string()});
+  for (int request = 0; request < 100; ++request) {
+    player.Signal(SIGTERM);
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+  }
+  const int status = player.Wait();
+  for (const auto& entry : fs::directory_iterator(player.DemoUserDir()))
+    EXPECT_THAT(entry.path().filename().string(), Not(EndsWith(".tmp"))) << "a temporary of a write cut short";
+  if (status != 0) {
+    EXPECT_EQ(status, 128 + SIGTERM) << player.Stderr();
+    return;
+  }
+  int volumes[5] = {-1, -1, -1, -1, -1};
+  TConfigTargets targets;
+  targets.musicVolume = &volumes[0];
+  targets.soundVolume = &volumes[1];
+  targets.speechVolume = &volumes[2];
+  targets.movieVolume = &volumes[3];
+  targets.globalVolume = &volumes[4];
+  EXPECT_FALSE(LoadConfigFile(player.DemoUserDir() / "config.ini", targets)) << "no line it cannot read";
+  for (int volume : volumes) EXPECT_EQ(volume, 100) << "status 0 without the volumes in config.ini";
+}
+
+// Started with standard input, output and error closed, the player puts
+// /dev/null on them: the files it opens (the lock, the game, the display
+// connection) take other numbers, so what goes to standard error (the log's
+// lines before its file is open) lands in none of them.
+TEST_F(DemoRun, StartedWithoutStandardDescriptorsItKeepsThemOffItsFiles) {
+  player.CloseStandardDescriptors();
+  StartDemo({"-w", "-nv", kDemoGame.string()});
+  const fs::path descriptors = "/proc/" + std::to_string(player.Pid()) + "/fd";
+  for (const char* descriptor : {"0", "1", "2"}) {
+    std::error_code error;
+    EXPECT_EQ(fs::read_symlink(descriptors / descriptor, error).string(), "/dev/null") << descriptor;
+  }
+  EXPECT_EQ(StopWithSigterm(), 0);
+  const std::string log = ReadText(player.DemoUserDir() / "messages.log");
+  EXPECT_THAT(log, HasSubstr("Engine Version: 1.0.0 (Build 1 from Build date: "));
+  EXPECT_THAT(log, Not(HasSubstr("Error: ")));
 }
 
 TEST_F(DemoRun, SaveOnTheCommandBarWritesTheDemosBookmark) {

@@ -5,8 +5,9 @@
 // it, or a script that removed the stop hook (the signal sets it again);
 // and closing the window ends it too. Where the script's stop cannot end it
 // (C code that runs long), the run ends after a grace period or at a second
-// signal, the volumes still written. Each run waits for the script's own sign that it
-// spins (a file it writes) before it is ended.
+// signal, the volumes still written; where they cannot be, the status is
+// the signal's. Each run waits for the script's own sign that it spins (a
+// file it writes) before it is ended.
 #include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -272,6 +273,25 @@ TEST(RunawayScriptProgram, ASecondSignalEndsTheRunAtOnce) {
     EXPECT_THAT(ReadText(run.log), HasSubstr("asked for again"));
     EXPECT_THAT(run.ConfigText(), HasSubstr(kWrittenMusicVolume));
   }
+}
+
+// The end at a second request cannot write config.ini (the per-user
+// directory cannot be made): it is an end cut short, and its status says so.
+TEST(RunawayScriptProgram, AnEndThatCannotWriteConfigIniEndsWithTheSignalsStatus) {
+  if (!HasDisplay()) GTEST_SKIP() << "the player needs a display; the program tests run under xvfb-run";
+  TSpinningRun run;
+  const fs::path blocked = run.scratch.Path() / "home" / "not-a-directory";
+  WriteBytes(blocked, {});
+  run.player.Setenv("XDG_DATA_HOME", blocked.string());
+  run.player.Setenv("KSPLAYER_END_GRACE_MS", kEndlessGraceMs);
+  run.DefinitionScript(run.Mark() + "string.find(string.rep('a', 1e5), '.-.-.-.-.-b')");
+  ASSERT_TRUE(run.StartSpinning()) << run.player.Stderr();
+  run.player.Signal(SIGTERM);
+  ASSERT_TRUE(WaitUntilTaken(run.player.Pid(), SIGTERM));
+  run.player.Signal(SIGINT);
+  EXPECT_EQ(run.player.Wait(std::chrono::seconds(60)), 128 + SIGINT) << run.player.Stderr();
+  EXPECT_THAT(ReadText(run.log), HasSubstr("asked for again"));
+  EXPECT_FALSE(run.WroteConfig());
 }
 
 // The orderly shutdown runs the scripts' finalizers, where no stop hook

@@ -1,0 +1,122 @@
+// A fixed table of slots, each claimed and handed back by compare-and-swap:
+// a signal handler can neither take a lock nor allocate. A slot is reserved
+// before its file is created, so that an end never misses a file that is
+// being created as it looks; and once the end has begun, no new slot is
+// taken.
+#include "platform/unfinishedFiles.h"
+
+#include <fcntl.h>
+#include <limits.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+namespace platform {
+
+namespace {
+
+// Far more than the replacing writes that run at once.
+constexpr int kSlots = 16;
+
+enum TSlotState : int { kFree, kFilling, kReserved, kNoted, kRemoving, kRemoved };
+enum TEndState : int { kRunning, kEnding, kEnded };
+
+struct TSlot {
+  std::atomic<int> state{kFree};
+  int directory = -1;
+  char name[NAME_MAX + 1] = {};
+};
+
+static_assert(std::atomic<int>::is_always_lock_free);
+TSlot theSlots[kSlots];
+std::atomic<int> theEnd{kRunning};
+
+// How long the end waits for a file's creation or for another thread's
+// removal: far longer than either takes, short enough for a user who asked
+// to end.
+constexpr std::chrono::nanoseconds kWaitStep = std::chrono::milliseconds(1);
+constexpr int kWaitSteps = 1000;
+
+// nanosleep: safe in a signal handler.
+template <typename TStillWaiting>
+void WaitWhile(TStillWaiting stillWaiting) {
+  const timespec step{0, kWaitStep.count()};
+  for (int steps = 0; steps < kWaitSteps && stillWaiting(); ++steps) nanosleep(&step, nullptr);
+}
+
+}  // namespace
+
+void TUnfinishedFile::Reserve(int directory, const std::string& name) {
+  Forget();
+  if (name.empty() || name.size() > NAME_MAX) return;
+  sigset_t all;
+  sigfillset(&all);
+  pthread_sigmask(SIG_BLOCK, &all, &previousMask_);
+  signalsHeld_ = true;
+  for (int slot = 0; slot < kSlots; ++slot) {
+    int free = kFree;
+    if (!theSlots[slot].state.compare_exchange_strong(free, kFilling)) continue;
+    theSlots[slot].directory = directory;
+    std::memcpy(theSlots[slot].name, name.c_str(), name.size() + 1);
+    theSlots[slot].state.store(kReserved);
+    slot_ = slot;
+    break;
+  }
+  // Looked at after the slot is taken: either the end sees the slot, or
+  // this sees the end.
+  if (theEnd.load() == kRunning) return;
+  if (slot_ >= 0) theSlots[slot_].state.store(kFree);
+  // With every signal held, only the end's _exit ends this.
+  for (;;) pause();
+}
+
+void TUnfinishedFile::Created() {
+  if (slot_ >= 0) theSlots[slot_].state.store(kNoted);
+  RestoreSignals();
+}
+
+void TUnfinishedFile::Forget() {
+  if (slot_ >= 0) {
+    TSlot& slot = theSlots[slot_];
+    // Reserved or noted: the end has not taken it, or it would be removing.
+    int state = slot.state.load();
+    while ((state == kReserved || state == kNoted) && !slot.state.compare_exchange_weak(state, kFree)) {
+    }
+    if (state != kReserved && state != kNoted) {
+      // The directory must stay open while the removal reaches through it.
+      while (slot.state.load() == kRemoving) std::this_thread::yield();
+      slot.state.store(kFree);
+    }
+    slot_ = -1;
+  }
+  RestoreSignals();
+}
+
+void TUnfinishedFile::RestoreSignals() {
+  if (!signalsHeld_) return;
+  signalsHeld_ = false;
+  pthread_sigmask(SIG_SETMASK, &previousMask_, nullptr);
+}
+
+void RemoveUnfinishedFiles() {
+  int running = kRunning;
+  if (!theEnd.compare_exchange_strong(running, kEnding)) {
+    WaitWhile([] { return theEnd.load() == kEnding; });
+    return;
+  }
+  for (TSlot& slot : theSlots) {
+    // A file being created is there, or not, in a moment.
+    WaitWhile([&slot] { return slot.state.load() == kReserved; });
+    int noted = kNoted;
+    if (!slot.state.compare_exchange_strong(noted, kRemoving)) continue;
+    ::unlinkat(slot.directory, slot.name, 0);
+    slot.state.store(kRemoved);
+  }
+  theEnd.store(kEnded);
+}
+
+}  // namespace platform

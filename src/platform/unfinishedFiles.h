@@ -1,0 +1,52 @@
+// Files this process is writing that an end at once must not leave behind.
+// A process that ends with _exit while a thread writes a replacing file (the
+// third request to end the run, the end-of-run guard) leaves that thread's
+// temporary where it is; the next replacement of the same target would
+// remove it, but that may never come. So a writer notes its temporary from
+// just before it creates it for as long as it writes it, and the end
+// removes what is noted.
+#pragma once
+
+#include <signal.h>
+
+#include <string>
+
+namespace platform {
+
+// One noted file, forgotten again when this goes away. A file of a name
+// longer than a name may be, or one noted while many others are, is not
+// noted: the next replacement of its target removes it instead.
+class TUnfinishedFile {
+ public:
+  TUnfinishedFile() = default;
+  ~TUnfinishedFile() { Forget(); }
+  TUnfinishedFile(const TUnfinishedFile&) = delete;
+  TUnfinishedFile& operator=(const TUnfinishedFile&) = delete;
+
+  // Call right before creating the file `name` in the open directory
+  // `directory` (which stays open until Forget: the removal reaches the file
+  // through it), then Created or Forget at once. In between, an end waits
+  // for this thread, and no signal handler runs on it. When the process is
+  // already ending, this waits for the end.
+  void Reserve(int directory, const std::string& name);
+  // The file was created: an end removes it from now on.
+  void Created();
+  // The file was not created, or is gone or renamed. When its removal has
+  // begun, this waits for it to end.
+  void Forget();
+
+ private:
+  void RestoreSignals();
+
+  int slot_ = -1;
+  bool signalsHeld_ = false;
+  sigset_t previousMask_{};
+};
+
+// Removes every file noted now, once per process: the last step before
+// _exit. A second caller waits for the first, up to a bound (a removal stuck
+// on a dead file system must not keep the process alive). Safe in a signal
+// handler.
+void RemoveUnfinishedFiles();
+
+}  // namespace platform

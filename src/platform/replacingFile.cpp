@@ -214,16 +214,18 @@ mode_t KeepOwnerAndGroup(int fd, uid_t owner, gid_t group, mode_t mode) {
 
 // Flushes, syncs to its device and closes a written stream, so that a crash
 // or power loss right after the rename cannot leave an empty file where the
-// user's file was; 0 or the errno of the first step that failed, with the
-// step in `failed`.
-int FinishStream(std::FILE* stream, TReplaceStep& failed) {
+// user's file was; `beforeSync` finishes the file once every byte is out
+// (false with errno when it fails). Answers 0 or the errno of the first step
+// that failed, with the step in `failed`.
+template <typename TBeforeSync>
+int FinishStream(std::FILE* stream, const TBeforeSync& beforeSync, TReplaceStep& failed) {
   failed = TReplaceStep::kWrite;
   if (stream == nullptr) return EBADF;
   int error = 0;
   errno = 0;
   if (std::ferror(stream))
     error = EIO;
-  else if (std::fflush(stream) != 0 || ::fsync(::fileno(stream)) != 0)
+  else if (std::fflush(stream) != 0 || !beforeSync() || ::fsync(::fileno(stream)) != 0)
     error = errno ? errno : EIO;
   errno = 0;
   if (std::fclose(stream) != 0 && error == 0) {
@@ -287,15 +289,10 @@ std::FILE* TReplacingFile::Create(const std::string& target, unsigned newFileMod
 int TReplacingFile::Commit(std::FILE* stream, TReplaceStep& failed) {
   // The old file's owner and permission come after the last write: a write
   // by anyone but root drops setuid and setgid again.
-  if (replacesFile_ && lock_ >= 0 && stream != nullptr && !std::ferror(stream) && std::fflush(stream) == 0 &&
-      ::fchmod(lock_, KeepOwnerAndGroup(lock_, oldOwner_, oldGroup_, oldMode_)) != 0) {
-    const int error = errno;
-    std::fclose(stream);
-    Discard(nullptr);
-    failed = TReplaceStep::kRename;
-    return error;
-  }
-  int error = FinishStream(stream, failed);
+  const auto takeOldOwner = [this] {
+    return !replacesFile_ || ::fchmod(lock_, KeepOwnerAndGroup(lock_, oldOwner_, oldGroup_, oldMode_)) == 0;
+  };
+  int error = FinishStream(stream, takeOldOwner, failed);
   if (error == 0 && temporaryName_.empty()) error = EBADF;
   if (error == 0 && ::renameat(directory_, temporaryName_.c_str(), directory_, finalName_.c_str()) != 0) {
     failed = TReplaceStep::kRename;

@@ -11,6 +11,7 @@
 
 #include "baselib/byteorder.h"
 #include "baselib/composedentry.h"
+#include "baselib/file.h"
 #include "baselib/log.h"
 #include "baselib/memfile.h"
 #include "baselib/membuf.h"
@@ -120,4 +121,20 @@ bool DecodeEntry(TMemoryFile& image, const TEntryCoding& coding, const std::stri
   if (coding.flags & kEntryZlib) return DecodeWholeZlib(image, coding, label);
   DecodePlain(image, coding);
   return true;
+}
+
+uint64_t AnnouncedEntryLength(TFile& window) {
+  if (!window.IsChunked()) return window.IsCompressed() ? window.GetEntryExtra() : window.GetRemaining();
+  const int64_t start = window.GetLength() - window.GetRemaining();
+  uint64_t total = 0;
+  uint8_t header[kChunkHeaderLength];
+  while (window.Read(header, kChunkHeaderLength) == kChunkHeaderLength) {
+    const uint32_t rawSize = ReadU32BE(header);
+    const uint32_t storedSize = ReadU32BE(header + 4);
+    if (rawSize == kChunkEndMarker || storedSize > window.GetRemaining()) break;
+    total += rawSize;
+    window.Seek(storedSize, 1);
+  }
+  window.Seek(start, 0);
+  return total;
 }

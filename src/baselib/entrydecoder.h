@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+class TFile;
 class TMemoryFile;
 
 struct TEntryCoding {
@@ -20,3 +21,11 @@ struct TEntryCoding {
 // On failure the reason is logged with `label` (the entry's name), the image
 // is emptied and the answer is false.
 bool DecodeEntry(TMemoryFile& image, const TEntryCoding& coding, const std::string& label);
+
+// The length the entry behind the read window decodes to, as its headers
+// announce it, found without decoding: the raw sizes of its chunks summed
+// from their headers, the source length of a whole zlib stream, else the
+// bytes left in the window. The window is read from its place and put back
+// there. The headers are not checked here: the decoding refuses what it
+// cannot undo.
+uint64_t AnnouncedEntryLength(TFile& window);

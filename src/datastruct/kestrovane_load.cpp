@@ -1,8 +1,12 @@
 // Loading a project or savegame into the registry. The stream is opened,
 // recognised and decoded before anything in memory changes, so a file that
 // cannot be read leaves the loaded project as it was; a savegame's KBIN
-// state is checked whole before the first of its values is read in.
+// state is checked whole before the first of its values is read in, and an
+// XML state is held to the same size limit before its text is inflated.
+#include <cstdint>
+
 #include "baselib/composedfileManager.h"
+#include "baselib/entrydecoder.h"
 #include "baselib/kpffile.h"
 #include "baselib/log.h"
 #include "baselib/stopwatch.h"
@@ -13,6 +17,21 @@
 #include "datastruct/streamName.h"
 #include "datastruct/table.h"
 #include "datastruct/xmlProjectReader.h"
+
+namespace {
+
+// An XML state's chunks each inflate up to 2 MiB from a few bytes, so a
+// small savegame can grow a thousandfold; what its headers announce is
+// held to the limit of a KBIN state's payload before a chunk is inflated.
+bool XmlSavegameFits(TFile& reader, const std::string& source) {
+  const uint64_t announced = AnnouncedEntryLength(reader);
+  if (announced <= kbin::kMaxSavegamePayload) return true;
+  LOG_ERR("Error reading project file %s. The XML stream announces %llu bytes, more than the %u it may hold.",
+          source.c_str(), static_cast<unsigned long long>(announced), kbin::kMaxSavegamePayload);
+  return false;
+}
+
+}  // namespace
 
 template <typename TWalk>
 bool TKestrovane::WalkStream(int mode, const std::string& name, TWalk walk) {
@@ -74,6 +93,8 @@ bool TKestrovane::Load(const std::filesystem::path& file, const std::string& pas
   bool ready;
   if (mode == 1)
     ready = binary ? kbin::HasPayload() : TXMLProjectReader::HasDocument();
+  else if (savegame && !XmlSavegameFits(reader, source))
+    ready = false;
   else
     ready = binary ? kbin::ReadEnvelope(reader, source) : TXMLProjectReader::LoadDocument(reader, password, source);
   reader.Close();

@@ -19,6 +19,7 @@
 #include "datastruct/kestrovane.h"
 #include "datastruct/kestrovaneobject.h"
 #include "datastruct/newerFormat.h"
+#include "datastruct/oldestFormat.h"
 #include "datastruct/table.h"
 #include "datastruct/typegrp.h"
 
@@ -227,6 +228,14 @@ bool TXMLProjectWalk::StartRoot(TNode* node, int id) {
   }
   if (!hasVersion) {
     Fail(node, "Missing file version.");
+    s_.fatal = true;
+    return false;
+  }
+  // A savegame is loaded over the running game, so one that the version
+  // update cannot bring up to date is refused before its first value (a
+  // project is refused by the update, after a load that replaced it anyway).
+  if (s_.savegame && version < kOldestUpdatableVersion) {
+    Fail(node, "%s", kOlderFormatRefusal);
     s_.fatal = true;
     return false;
   }

@@ -1,7 +1,10 @@
 // The state upgrade of savegames written by older versions: each step
 // applies when the stored version is below its threshold. Writes to fields
 // that the schemas of the stored version do not declare are logged and
-// ignored by the store.
+// ignored by the store. A load refuses a state older than the version
+// update takes before this runs, so the steps below that version serve
+// only a caller that upgrades such a state's objects itself; they stay, as
+// the whole table of steps is this function's contract.
 #include "datastruct/datagrp.h"
 #include "datastruct/objecthandle.h"
 #include "kstables/gameXmlNames.h"

@@ -5,12 +5,14 @@
 #include <array>
 #include <cstring>
 
+#include "baselib/entrydecoder.h"
 #include "baselib/entryencoder.h"
 #include "baselib/file.h"
 #include "baselib/memfile.h"
 #include "baselib/membuf.h"
 #include "testsupport/file_size_limit.h"
 #include "testsupport/log_capture.h"
+#include "testsupport/raw_container.h"
 #include "testsupport/scratch_dir.h"
 
 namespace {
@@ -23,33 +25,6 @@ std::vector<uint8_t> Image(const TMemoryFile& file) {
 
 uint32_t U32(const std::vector<uint8_t>& bytes, size_t at) {
   return uint32_t(bytes[at]) << 24 | uint32_t(bytes[at + 1]) << 16 | uint32_t(bytes[at + 2]) << 8 | bytes[at + 3];
-}
-
-void PutU32(std::vector<uint8_t>& bytes, size_t at, uint32_t v) {
-  for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<uint8_t>(v >> (24 - 8 * i));
-}
-
-// vector::insert of a growing byte vector trips a false GCC 12 bounds warning.
-void AppendBytes(std::vector<uint8_t>& to, const uint8_t* from, size_t n) {
-  const size_t at = to.size();
-  to.resize(at + n);
-  if (n) std::memcpy(to.data() + at, from, n);
-}
-
-// A container file built byte by byte, for damaged inputs.
-std::vector<uint8_t> RawContainer(uint32_t count, const std::vector<std::array<uint32_t, 4>>& records,
-                                  const std::vector<uint8_t>& data, const std::string& password,
-                                  const char* start = "HDR", const char* end = "END") {
-  TMemoryBuffer directory;
-  directory.Append(start, 3);
-  for (const auto& r : records) directory.WriteU32BE(r[0]).WriteU32BE(r[1]).WriteU32BE(r[2]).WriteU32BE(r[3]);
-  directory.Append(end, 3);
-  directory.Scramble(password);
-  std::vector<uint8_t> bytes = {'K', 'E', 'S', '3', 0, 0, 0, 0};
-  PutU32(bytes, 4, count);
-  AppendBytes(bytes, directory.GetData(), directory.GetSize());
-  AppendBytes(bytes, data.data(), data.size());
-  return bytes;
 }
 
 // Every flag combination, stored from disk files and from buffers, read back
@@ -261,7 +236,7 @@ TEST(ComposedFile, BadContainersLogAndFail) {
   };
   auto withCount = [&](uint32_t count) {
     auto bytes = RawContainer(1, {{0, 64, 64, 0}}, data, kPassword);
-    PutU32(bytes, 4, count);
+    PutU32BE(bytes, 4, count);
     return bytes;
   };
   const std::vector<Case> cases = {
@@ -340,15 +315,6 @@ TEST(ComposedFile, DamagedEntriesLogAndFailWithoutCrashing) {
   const auto raw = TestBytes(5000, 5, true);
   auto broken = zlibOf(raw);
   broken[broken.size() / 2] ^= 0xFF;
-  auto chunk = [&](uint32_t rawSize, uint32_t storedSize, std::vector<uint8_t> body, bool end) {
-    std::vector<uint8_t> bytes(8);
-    PutU32(bytes, 0, rawSize);
-    PutU32(bytes, 4, storedSize);
-    AppendBytes(bytes, body.data(), body.size());
-    static const uint8_t kEnd[8] = {0xFF, 0xEE, 0xFF, 0xEE, 0, 0, 0, 0};
-    if (end) AppendBytes(bytes, kEnd, 8);
-    return bytes;
-  };
   const auto good = zlibOf(raw);
   struct Case {
     const char* what;
@@ -363,15 +329,15 @@ TEST(ComposedFile, DamagedEntriesLogAndFailWithoutCrashing) {
       {"zlib output larger than the source length", 0x01, 4000, good, "Deompress failed"},
       {"source length no stream can give", 0x01, 0x7FFFFFFF, good, "cannot come from"},
       {"chunk header cut short", 0x10, 5000, {0, 0, 0x13}, "is incomplete"},
-      {"chunk larger than the entry", 0x10, 5000, chunk(5000, 9000, good, true), "is truncated"},
-      {"chunk stored size above what zlib makes of 2 MiB", 0x10, 5000, chunk(5000, kMaxStoredChunk + 1, good, true),
-       "stores more than"},
-      {"chunk raw size above 2 MiB", 0x10, 5000, chunk(0x200001, uint32_t(good.size()), good, true),
+      {"chunk larger than the entry", 0x10, 5000, ChunkBytes(5000, 9000, good, true), "is truncated"},
+      {"chunk stored size above what zlib makes of 2 MiB", 0x10, 5000,
+       ChunkBytes(5000, kMaxStoredChunk + 1, good, true), "stores more than"},
+      {"chunk raw size above 2 MiB", 0x10, 5000, ChunkBytes(0x200001, uint32_t(good.size()), good, true),
        "claims more than"},
-      {"chunk raw size its data cannot hold", 0x10, 5000, chunk(0x100000, 4, {1, 2, 3, 4}, true),
+      {"chunk raw size its data cannot hold", 0x10, 5000, ChunkBytes(0x100000, 4, {1, 2, 3, 4}, true),
        "more bytes than its data"},
-      {"chunk raw size wrong", 0x10, 5000, chunk(4000, uint32_t(good.size()), good, true), "does not decompress"},
-      {"broken chunk", 0x12, 5000, chunk(5000, uint32_t(broken.size()), broken, false), "does not decompress"},
+      {"chunk raw size wrong", 0x10, 5000, ChunkBytes(4000, uint32_t(good.size()), good, true), "does not decompress"},
+      {"broken chunk", 0x12, 5000, ChunkBytes(5000, uint32_t(broken.size()), broken, false), "does not decompress"},
   };
   for (const auto& c : cases) {
     WriteBytes(dir / "bad.kes", RawContainer(1, {{0, uint32_t(c.stored.size()), c.sourceLength, c.flags}},
@@ -390,8 +356,9 @@ TEST(ComposedFile, DamagedEntriesLogAndFailWithoutCrashing) {
     const auto noise = TestBytes(kChunkPiece, 11, false);
     const auto packed = zlibOf(noise);
     ASSERT_GT(packed.size(), kChunkPiece);
-    WriteBytes(dir / "big.kes", RawContainer(1, {{0, uint32_t(packed.size() + 8), kChunkPiece, 0x10}},
-                                             chunk(kChunkPiece, uint32_t(packed.size()), packed, false), kPassword));
+    WriteBytes(dir / "big.kes",
+               RawContainer(1, {{0, uint32_t(packed.size() + 8), kChunkPiece, 0x10}},
+                            ChunkBytes(kChunkPiece, uint32_t(packed.size()), packed, false), kPassword));
     TComposedFile reader;
     ASSERT_TRUE(reader.Open(dir / "big.kes", kPassword, -1));
     TMemoryFile image;
@@ -399,14 +366,59 @@ TEST(ComposedFile, DamagedEntriesLogAndFailWithoutCrashing) {
     EXPECT_EQ(Image(image), noise);
   }
   // A chunked stream may end without its end record.
-  WriteBytes(dir / "open.kes",
-             RawContainer(1, {{0, uint32_t(good.size() + 8), 5000, 0x10}}, chunk(5000, uint32_t(good.size()), good, false),
-                          kPassword));
+  WriteBytes(dir / "open.kes", RawContainer(1, {{0, uint32_t(good.size() + 8), 5000, 0x10}},
+                                            ChunkBytes(5000, uint32_t(good.size()), good, false), kPassword));
   TComposedFile reader;
   ASSERT_TRUE(reader.Open(dir / "open.kes", kPassword, -1));
   TMemoryFile image;
   ASSERT_TRUE(reader.GetMemoryFile(image, "e.bin#k#-01#00000#", 0));
   EXPECT_EQ(Image(image), raw);
+}
+
+// What an entry decodes to, as its headers announce it, read without
+// decoding: the chunks' raw sizes up to the end record, the source length of
+// a whole zlib stream, the stored bytes of a plain entry. The window is left
+// where it was, for the reader that follows.
+TEST(ComposedFile, AnEntrysAnnouncedLengthComesFromItsHeaders) {
+  TScratchDir dir;
+  const std::vector<uint8_t> body = {1, 2, 3, 4};
+  auto joined = [](const std::vector<std::vector<uint8_t>>& parts) {
+    std::vector<uint8_t> bytes;
+    for (const auto& part : parts) AppendBytes(bytes, part.data(), part.size());
+    return bytes;
+  };
+  struct Case {
+    const char* what;
+    uint32_t flags;
+    uint32_t sourceLength;
+    std::vector<uint8_t> stored;
+    uint64_t announced;
+  };
+  const std::vector<Case> cases = {
+      {"plain", 0, 64, TestBytes(64), 64},
+      {"a whole zlib stream", 0x01, 5000, TestBytes(64), 5000},
+      {"chunks up to the end record", 0x10, 0,
+       joined({ChunkBytes(5000, 4, body, false), ChunkBytes(kChunkPiece, 4, body, true),
+               ChunkBytes(777, 4, body, false)}),
+       5000 + kChunkPiece},
+      {"chunks without an end record", 0x10, 0,
+       joined({ChunkBytes(5000, 4, body, false), ChunkBytes(6000, 4, body, false)}), 11000},
+      {"a chunk that runs past the entry", 0x10, 0,
+       joined({ChunkBytes(5000, 4, body, false), ChunkBytes(6000, 9, body, false)}), 5000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteBytes(dir / "c.kes", RawContainer(1, {{0, uint32_t(c.stored.size()), c.sourceLength, c.flags}}, c.stored,
+                                           kPassword));
+    TComposedFile reader;
+    ASSERT_TRUE(reader.Open(dir / "c.kes", kPassword, -1));
+    TFile window;
+    ASSERT_TRUE(reader.OpenEntry(window, "e.bin#k#-01#00000#", 0));
+    EXPECT_EQ(AnnouncedEntryLength(window), c.announced);
+    std::vector<uint8_t> read(c.stored.size() + 1);
+    read.resize(static_cast<size_t>(window.Read(read.data(), static_cast<int64_t>(read.size()))));
+    EXPECT_EQ(read, c.stored);
+  }
 }
 
 TEST(ComposedFile, ShortReadFailsWithAnEmptyImage) {

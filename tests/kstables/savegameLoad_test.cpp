@@ -332,6 +332,28 @@ TEST(SavegameLoad, AStateDamagedInAnyVersionDoesNotLoad) {
   }
 }
 
+// An XML state, as older players wrote, is held to the oldest version the
+// update takes as a KBIN one is, and refused with the same message before
+// its first value (read on, one at 98 or 40 loaded, and the steps of its
+// version ran on the game). As for any XML state, the savegame-only tables
+// are emptied before the walk: the player reads such a state into a project
+// of its own before it loads it into the running game.
+TEST(SavegameLoad, AnXmlStateOlderThanTheVersionUpdateTakesDoesNotLoad) {
+  TScratchDir dir;
+  const std::filesystem::path file = dir / "save.xml";
+  for (const int version : {40, 98, 99}) {
+    SCOPED_TRACE("version " + std::to_string(version));
+    std::ofstream(file) << "<SaveGame version=\"" << version << "\"><Game GameFadeDelay=\"4321\"/></SaveGame>";
+    TStateGame running("Running", 200);
+    TLogCapture log;
+    const bool updatable = version >= 99;
+    EXPECT_EQ(running.game.LoadSavegame(file, ""), updatable);
+    EXPECT_EQ(log.HasError("Error reading project file. " + std::string(kOlderFormatRefusal) + " [save.xml, line 1]"),
+              !updatable);
+    EXPECT_EQ(running.game.GetGameObject().GetInt(GameFadeDelay), updatable ? 4321 : 200);
+  }
+}
+
 // A writer of an older version named the fields it knew, in its own order:
 // a state of that version is held to the rules of every savegame, not to
 // this writer's tree.

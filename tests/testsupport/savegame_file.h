@@ -3,8 +3,8 @@
 // to read back; savegame containers around such a state, also ones whose
 // state is damaged (cut short, bytes past its end, a node of its schema
 // tree renamed, two nodes that trade places, another child count of the
-// root or another version). The run-time objects prepare their state
-// before.
+// root or another version); an XML state stored in chunks, as older players
+// stored it. The run-time objects prepare their state before.
 #pragma once
 
 #include <cstdint>
@@ -20,6 +20,8 @@
 #include "baselib/containerPasswords.h"
 #include "baselib/xmlStringWriter.h"
 #include "datastruct/kestrovane.h"
+#include "testsupport/raw_container.h"
+#include "testsupport/scratch_dir.h"
 
 namespace savegame_file_detail {
 // The envelope ahead of a state's payload.
@@ -175,6 +177,26 @@ inline bool SetStateVersion(TMemoryBuffer& state, int32_t version) {
   const uint32_t at = nodes.back().at + 4 + 8;
   if (at + 4 > state.GetSize()) return false;
   savegame_file_detail::PutU32(state, at, static_cast<uint32_t>(version));
+  return true;
+}
+
+// A savegame container whose state is XML text stored in chunks: one chunk
+// for each piece, its header announcing `announced` bytes. The reader takes
+// that as room to inflate into, and zlib makes no more of a piece than the
+// piece, so headers can announce far more than the text ever holds.
+inline bool WriteChunkedXmlSavegame(const std::vector<std::string>& pieces, uint32_t announced,
+                                    const std::filesystem::path& file) {
+  std::vector<uint8_t> stored;
+  for (size_t i = 0; i < pieces.size(); ++i) {
+    TMemoryBuffer piece;
+    piece.AppendString(pieces[i]);
+    if (!piece.Compress()) return false;
+    const std::vector<uint8_t> body(piece.GetData(), piece.GetData() + piece.GetSize());
+    const std::vector<uint8_t> chunk = ChunkBytes(announced, piece.GetSize(), body, i + 1 == pieces.size());
+    AppendBytes(stored, chunk.data(), chunk.size());
+  }
+  const uint32_t size = static_cast<uint32_t>(stored.size());
+  WriteBytes(file, RawContainer(1, {{0, size, size, kEntryChunked}}, stored, TContainerPasswords::Savegame()));
   return true;
 }
 

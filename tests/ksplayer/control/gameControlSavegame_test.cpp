@@ -175,7 +175,10 @@ TEST_F(GameControlSavegame, SavegameFilesLoadWhenWholeAndBetweenFrames) {
 // character's place), two of its fields trade places (read on, each took
 // the other's value), its root has no children (read on, the header came
 // from the nodes as version 17 and every version step ran on the game), or
-// it says a version older than the version update takes.
+// it says a version older than the version update takes. An XML state, as
+// older players wrote, is held to the same version and to the same size,
+// which its chunks' headers announce (read on, a few bytes asked for 2 MiB
+// each, and the state loaded).
 TEST_F(GameControlSavegame, ASavegameThatDoesNotLoadLeavesTheGameAsItWas) {
   game.project.gameObject.SetInt(GameFadeEffect, 0, kWriteOnChange);
   const TObjectHandle garden = game.project.Scene("Garden");
@@ -200,6 +203,9 @@ TEST_F(GameControlSavegame, ASavegameThatDoesNotLoadLeavesTheGameAsItWas) {
       {"a root of no children", dir / "savegame04.dat", "The schema tree names no header value projectType (id: 53)"},
       {"version 17", dir / "savegame05.dat", "only games in Version >= 99 are supported"},
       {"256 bytes past the last table", dir / "savegame06.dat", "256 bytes follow the last table"},
+      {"an XML state at version 98", dir / "savegame07.dat", "only games in Version >= 99 are supported"},
+      {"an XML state whose chunks announce more than a state may hold", dir / "savegame08.dat",
+       "The XML stream announces 270532608 bytes, more than the 268435456 it may hold."},
   };
   ASSERT_TRUE(WriteCutShortSavegame(project, damages[0].file));
   ASSERT_TRUE(WriteSavegameWithRenamedNode(project, Game, GameCurrentScene, GameCurrentCharacter, damages[1].file));
@@ -210,6 +216,15 @@ TEST_F(GameControlSavegame, ASavegameThatDoesNotLoadLeavesTheGameAsItWas) {
       project, [](TMemoryBuffer& state) { return SetStateVersion(state, 17); }, damages[4].file));
   ASSERT_TRUE(WriteDamagedSavegame(
       project, [](TMemoryBuffer& state) { return AppendToState(state, 256); }, damages[5].file));
+  const std::string xmlGame = "<Game GameFadeDelay=\"4321\" GameScrollSpeed=\"4322\"/>";
+  TMemoryBuffer older;
+  older.AppendString("<SaveGame version=\"98\">" + xmlGame + "</SaveGame>");
+  ASSERT_TRUE(WriteSavegameContainer(older, "kst_savedata1.xml", damages[6].file));
+  // 129 chunks announced whole: 258 MiB, from a text of a few bytes.
+  std::vector<std::string> pieces(129, " ");
+  pieces.front() = "<SaveGame version=\"171\">" + xmlGame;
+  pieces.back() = "</SaveGame>";
+  ASSERT_TRUE(WriteChunkedXmlSavegame(pieces, kChunkPiece, damages[7].file));
 
   // The game goes on: another scene, a line on screen, other globals.
   run.GameObject().AddLink(GameCurrentScene, Loaded(garden), true);

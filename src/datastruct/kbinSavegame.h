@@ -52,7 +52,6 @@ class TCheckedSavegame {
   bool Read(TKestrovane& registry, TFile& file, const std::string& source);
 
   bool IsRead() const { return read_; }
-  int GetVersion() const { return head_.version; }
   const std::string& GetSource() const { return source_; }
   // The stored text of a string or path field of the game node; empty when
   // the state names no such field.

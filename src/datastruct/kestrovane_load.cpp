@@ -61,7 +61,7 @@ bool TKestrovane::WalkStream(int mode, const std::string& name, TWalk walk) {
 bool TKestrovane::Load(const std::filesystem::path& file, const std::string& password, bool savegame, int mode,
                        int* storedVersion, TSignalSlot* receiver, TProgressEventHandler* handler) {
   if (mode < 0 || mode > 2) {
-    LOG_ERR("Failed to load kpf file %s", file.stem().c_str());
+    LOG_ERR("Failed to load kpf file %s: unknown load mode %d", file.stem().c_str(), mode);
     return false;
   }
   if (!file.empty()) projectFile_ = file;

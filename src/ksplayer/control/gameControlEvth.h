@@ -145,8 +145,9 @@ class THGameControl : public TGameControl, public TEventHandlerInterface {
   // read and found whole, once, before anything changes; a savegame of
   // another game file (its stored bare name differs from the running
   // game's file name) replaces the running game first; then the state is
-  // loaded and the run-time objects rebuilt. Asked for while a frame, an input event or the start runs
-  // (from an action or a script handler), it waits for the next frame.
+  // loaded and the run-time objects rebuilt. Asked for while a frame, an
+  // input event or the start runs (from an action or a script handler), it
+  // waits for the next frame.
   bool LoadSavegameFile(const std::filesystem::path& file, const std::string& storedGameFile);
   bool IsLoadingSavegame() override { return loadingSavegame_; }
 

@@ -15,8 +15,10 @@ namespace {
 const char* StepName(platform::TReplaceStep step) {
   switch (step) {
     case platform::TReplaceStep::kResolve: return "replace";
+    case platform::TReplaceStep::kAccessList: return "keep the access ACL of";
     case platform::TReplaceStep::kCreate: return "create a temporary file for";
     case platform::TReplaceStep::kWrite: return "write";
+    case platform::TReplaceStep::kOwnerAndMode: return "keep the owner, group and permission of";
     case platform::TReplaceStep::kClose: return "close";
     case platform::TReplaceStep::kRename: return "replace";
     case platform::TReplaceStep::kSyncDirectory: return "sync the directory of";

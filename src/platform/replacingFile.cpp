@@ -1,6 +1,6 @@
 // Following a target's name to the file it leads to, the locked temporary
-// beside that file with the old file's owner, group and permission, and the
-// rename and syncs that put it in place.
+// beside that file with the old file's owner, group, permission and access
+// ACL, and the rename and syncs that put it in place.
 #include "platform/replacingFile.h"
 
 #include <dirent.h>
@@ -42,27 +42,47 @@ uint64_t NameHash(const std::string& name) {
   return hash;
 }
 
-// What the temporaries of `name` start with, up to their number. The "~"
-// before a long name's number keeps its temporaries from reading as those
-// of another name, whose number always follows a ".".
-std::string TemporaryStem(const std::string& name) {
-  if (name.size() <= kLongestWholeName) return "." + name + ".";
+// The cut of a long name: its first kLongNameCut bytes, less the start of
+// a character that the cut would split (at most three bytes of it), since
+// some file systems take only names of valid UTF-8.
+size_t LongNameCut(const std::string& name) {
+  size_t cut = kLongNameCut;
+  for (int back = 0; back < 3 && cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80; ++back) --cut;
+  return cut;
+}
+
+// What the temporaries of `name` start with, up to their number: first the
+// form that is created now, then the forms that earlier runs created, which
+// the cleanup knows too. The "~" before a long name's number keeps its
+// temporaries from reading as those of another name, whose number always
+// follows a ".".
+std::vector<std::string> TemporaryStems(const std::string& name) {
+  if (name.size() <= kLongestWholeName) return {"." + name + "."};
   char hash[kHashDigits + 1];
   std::snprintf(hash, sizeof hash, "%016llx", static_cast<unsigned long long>(NameHash(name)));
-  return "." + name.substr(0, kLongNameCut) + "~" + hash + "~";
+  const size_t cut = LongNameCut(name);
+  std::vector<std::string> stems = {"." + name.substr(0, cut) + "~" + hash + "~"};
+  // A cut at the byte count, whatever character it split.
+  if (cut != kLongNameCut) stems.push_back("." + name.substr(0, kLongNameCut) + "~" + hash + "~");
+  // The whole name for as long as a temporary with a one-digit number fit.
+  if (name.size() + 3 + kSuffixLength <= NAME_MAX) stems.push_back("." + name + ".");
+  return stems;
 }
 
 std::string TemporaryFileName(const std::string& name, unsigned number) {
-  return TemporaryStem(name) + std::to_string(number) + kTemporarySuffix;
+  return TemporaryStems(name).front() + std::to_string(number) + kTemporarySuffix;
 }
 
-bool IsTemporaryFileNameOf(const std::string& candidate, const std::string& name) {
-  const std::string prefix = TemporaryStem(name);
-  if (candidate.size() <= prefix.size() + kSuffixLength) return false;
-  if (candidate.compare(0, prefix.size(), prefix) != 0) return false;
-  if (candidate.compare(candidate.size() - kSuffixLength, kSuffixLength, kTemporarySuffix) != 0) return false;
-  const std::string number = candidate.substr(prefix.size(), candidate.size() - prefix.size() - kSuffixLength);
-  return number.find_first_not_of("0123456789") == std::string::npos;
+bool IsTemporaryFileName(const std::string& candidate, const std::vector<std::string>& stems) {
+  if (candidate.size() <= kSuffixLength ||
+      candidate.compare(candidate.size() - kSuffixLength, kSuffixLength, kTemporarySuffix) != 0)
+    return false;
+  for (const std::string& stem : stems) {
+    if (candidate.size() <= stem.size() + kSuffixLength || candidate.compare(0, stem.size(), stem) != 0) continue;
+    const std::string number = candidate.substr(stem.size(), candidate.size() - stem.size() - kSuffixLength);
+    if (number.find_first_not_of("0123456789") == std::string::npos) return true;
+  }
+  return false;
 }
 
 std::string FinalName(const std::string& path) {
@@ -92,26 +112,29 @@ int ReadLink(const std::string& path, std::string& text) {
   }
 }
 
-// Whether the link `link` in `directory` (as a name reaches it) may be
-// followed by this process, by the rule of the kernel's protected links
-// (fs.protected_symlinks=1): in a sticky world-writable directory, only a link
-// of the caller or of the directory's owner. Another user's link there would
-// send the caller's write to any file the caller may write. The kernel judges
-// by the file-system uid, which is the effective one here. 0 or the errno.
-int MayFollowLink(const struct stat& link, const std::string& directory) {
-  if (link.st_uid == ::geteuid()) return 0;
+// Whether this process may follow the link, or replace the regular file,
+// `file` in `directory` (as a name reaches it), by the rules of the kernel's
+// protected links and protected regular files (fs.protected_symlinks=1,
+// fs.protected_regular=1): in a sticky world-writable directory, only what
+// belongs to the caller or to the directory's owner. Another user's link
+// there would send the caller's write to any file the caller may write;
+// another user's file would take the caller's bytes and, with its owner
+// kept, give them to that user. The kernel judges by the file-system uid,
+// which is the effective one here. 0 or the errno.
+int MayUseInSharedDirectory(const struct stat& file, const std::string& directory) {
+  if (file.st_uid == ::geteuid()) return 0;
   struct stat parent {};
   if (::stat(directory.empty() ? "." : directory.c_str(), &parent) != 0) return errno;
   constexpr mode_t kShared = S_ISVTX | S_IWOTH;
-  if ((parent.st_mode & kShared) != kShared || parent.st_uid == link.st_uid) return 0;
+  if ((parent.st_mode & kShared) != kShared || parent.st_uid == file.st_uid) return 0;
   return EACCES;
 }
 
 // Follows the last component of `path` through symbolic links as open(2)
-// does under protected links; the directories on the way are left to the
-// kernel. On success `path` names the file itself (or the name a new file
-// takes there), `exists` says whether it is there and `status` is its lstat
-// then.
+// with O_CREAT does under protected links and protected regular files; the
+// directories on the way are left to the kernel. On success `path` names
+// the file itself (or the name a new file takes there), `exists` says
+// whether it is there and `status` is its lstat then.
 int FollowLinks(std::string& path, struct stat& status, bool& exists) {
   for (int links = 0; links <= kMaxLinks; ++links) {
     // A link's text may end in "/" as well: open(O_CREAT) refuses that too.
@@ -123,9 +146,9 @@ int FollowLinks(std::string& path, struct stat& status, bool& exists) {
     }
     if (!S_ISLNK(status.st_mode)) {
       exists = true;
-      return 0;
+      return S_ISREG(status.st_mode) ? MayUseInSharedDirectory(status, DirectoryPrefix(path)) : 0;
     }
-    if (const int error = MayFollowLink(status, DirectoryPrefix(path))) return error;
+    if (const int error = MayUseInSharedDirectory(status, DirectoryPrefix(path))) return error;
     std::string text;
     if (const int error = ReadLink(path, text)) return error;
     path = !text.empty() && text[0] == '/' ? text : DirectoryPrefix(path) + text;
@@ -157,9 +180,10 @@ void RemoveAbandonedTemporaries(int directory, const std::string& name) {
     ::close(listing);
     return;
   }
+  const std::vector<std::string> stems = TemporaryStems(name);
   std::vector<std::string> candidates;
   while (const dirent* entry = ::readdir(entries))
-    if (IsTemporaryFileNameOf(entry->d_name, name)) candidates.emplace_back(entry->d_name);
+    if (IsTemporaryFileName(entry->d_name, stems)) candidates.emplace_back(entry->d_name);
   ::closedir(entries);
   for (const std::string& candidate : candidates) RemoveIfAbandoned(directory, candidate);
 }
@@ -168,8 +192,10 @@ void RemoveAbandonedTemporaries(int directory, const std::string& name) {
 // the descriptor, or -1 with errno. A name that a cleaner opened in between
 // (it holds the lock, or removed the file already) is passed over. Where the
 // file system has no locks the file is written unlocked: no cleaner can
-// lock it there either. The temporary is noted in `unfinished` from before
-// its creation.
+// lock it there either. The temporary is reserved in `unfinished` from
+// before its creation and noted only once it is locked: a cleaner that came
+// first may have freed the name for another writer already, whose file an
+// end must not remove.
 int CreateLockedTemporary(int directory, const std::string& name, mode_t mode, std::string& created,
                           TUnfinishedFile& unfinished) {
   for (unsigned number = 0; number < kMaxTemporaries; ++number) {
@@ -183,50 +209,59 @@ int CreateLockedTemporary(int directory, const std::string& name, mode_t mode, s
       errno = error;
       return -1;
     }
-    unfinished.Created();
     struct stat status {};
     const bool locked = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
     if ((locked || errno != EWOULDBLOCK) && ::fstat(fd, &status) == 0 && status.st_nlink > 0) {
+      unfinished.Created();
       created = candidate;
       return fd;
     }
-    ::close(fd);
-    unfinished.Forget();  // the cleaner's now
+    unfinished.Forget();
+    ::close(fd);  // the cleaner's now
   }
   errno = EEXIST;
   return -1;
 }
 
-// Gives the temporary `fd` the old file's `owner` and `group` where the caller
-// may (a caller who is not root keeps the file and may give it only a group
-// of its own), and answers the permission it may then take: `mode`,
-// less setuid for another owner and setgid for another group, as the kernel
-// drops them when another user writes such a file. The owner goes first:
-// a change of owner clears those bits.
-mode_t KeepOwnerAndGroup(int fd, uid_t owner, gid_t group, mode_t mode) {
-  if (::fchown(fd, owner, group) != 0) ::fchown(fd, static_cast<uid_t>(-1), group);
+// What the kernel answers to a change of owner or group that the caller may
+// not make: EPERM, or EINVAL for an id that this user namespace cannot map.
+bool IsRefusedChange(int error) { return error == EPERM || error == EINVAL; }
+
+// Gives the temporary `fd` the old file's `owner` and `group` where the
+// caller may (a caller who is not root keeps the file and may give it only
+// a group of its own) and tells which it has now. 0 or the errno of a
+// failure other than a refusal.
+int KeepOwnerAndGroup(int fd, uid_t owner, gid_t group, bool& ownerKept, bool& groupKept) {
+  if (::fchown(fd, owner, group) != 0) {
+    if (!IsRefusedChange(errno)) return errno;
+    if (::fchown(fd, static_cast<uid_t>(-1), group) != 0 && !IsRefusedChange(errno)) return errno;
+  }
   struct stat now {};
-  if (::fstat(fd, &now) != 0) return mode & ~(S_ISUID | S_ISGID);
-  if (now.st_uid != owner) mode &= ~S_ISUID;
-  if (now.st_gid != group) mode &= ~S_ISGID;
-  return mode;
+  if (::fstat(fd, &now) != 0) return errno;
+  ownerKept = now.st_uid == owner;
+  groupKept = now.st_gid == group;
+  return 0;
 }
 
 // Flushes, syncs to its device and closes a written stream, so that a crash
 // or power loss right after the rename cannot leave an empty file where the
 // user's file was; `beforeSync` finishes the file once every byte is out
-// (false with errno when it fails). Answers 0 or the errno of the first step
-// that failed, with the step in `failed`.
+// (0, or the errno with its step in the argument it is given). Answers 0 or
+// the errno of the first step that failed, with the step in `failed`.
 template <typename TBeforeSync>
 int FinishStream(std::FILE* stream, const TBeforeSync& beforeSync, TReplaceStep& failed) {
   failed = TReplaceStep::kWrite;
   if (stream == nullptr) return EBADF;
   int error = 0;
   errno = 0;
-  if (std::ferror(stream))
+  if (std::ferror(stream)) {
     error = EIO;
-  else if (std::fflush(stream) != 0 || !beforeSync() || ::fsync(::fileno(stream)) != 0)
+  } else if (std::fflush(stream) != 0) {
     error = errno ? errno : EIO;
+  } else if ((error = beforeSync(failed)) == 0 && ::fsync(::fileno(stream)) != 0) {
+    failed = TReplaceStep::kWrite;
+    error = errno ? errno : EIO;
+  }
   errno = 0;
   if (std::fclose(stream) != 0 && error == 0) {
     failed = TReplaceStep::kClose;
@@ -253,6 +288,18 @@ std::FILE* TReplacingFile::Create(const std::string& target, unsigned newFileMod
   error = FollowLinks(path, status, exists);
   if (error == 0 && exists && !S_ISREG(status.st_mode)) error = S_ISDIR(status.st_mode) ? EISDIR : EINVAL;
   if (error != 0) return nullptr;
+  // What the old file grants is read before anything is written: a
+  // replacement that cannot carry it over is refused.
+  if (exists) {
+    failed = TReplaceStep::kAccessList;
+    error = ReadAccessList(path, oldAccess_, hadAccessList_);
+    if (error != 0) return nullptr;
+    if (!hadAccessList_) oldAccess_ = TAccessList::FromMode(status.st_mode);
+  }
+  replacesFile_ = exists;
+  oldOwner_ = status.st_uid;
+  oldGroup_ = status.st_gid;
+  oldMode_ = status.st_mode & 07777;
 
   failed = TReplaceStep::kCreate;
   const std::string directoryText = DirectoryPrefix(path);
@@ -264,12 +311,9 @@ std::FILE* TReplacingFile::Create(const std::string& target, unsigned newFileMod
   finalName_ = FinalName(path);
   RemoveAbandonedTemporaries(directory_, finalName_);
   // Private until it has the old file's permission, so that it is never
-  // readable by more than the old file was.
+  // readable by more than the old file was; a default ACL of the directory
+  // grants nothing at this mode either.
   lock_ = CreateLockedTemporary(directory_, finalName_, exists ? 0600 : newFileMode, temporaryName_, unfinished_);
-  replacesFile_ = exists;
-  oldOwner_ = status.st_uid;
-  oldGroup_ = status.st_gid;
-  oldMode_ = status.st_mode & 07777;
   std::FILE* stream = nullptr;
   if (lock_ >= 0) {
     // Programs started while the stream is open inherit neither the
@@ -286,24 +330,47 @@ std::FILE* TReplacingFile::Create(const std::string& target, unsigned newFileMod
   return stream;
 }
 
+int TReplacingFile::TakeOnOldFile(TReplaceStep& failed) {
+  if (!replacesFile_) return 0;
+  failed = TReplaceStep::kOwnerAndMode;
+  bool ownerKept = false, groupKept = false;
+  if (const int error = KeepOwnerAndGroup(lock_, oldOwner_, oldGroup_, ownerKept, groupKept)) return error;
+  TAccessList access = oldAccess_;
+  access.NarrowForNewOwnerAndGroup(!ownerKept, !groupKept);
+  // Setuid goes with the owner and setgid with the group, as the kernel
+  // drops them when another user writes such a file. The owner went first:
+  // a change of owner clears those bits.
+  mode_t mode = (oldMode_ & (S_ISUID | S_ISGID | S_ISVTX)) | access.ModeBits();
+  if (!ownerKept) mode &= ~S_ISUID;
+  if (!groupKept) mode &= ~S_ISGID;
+  if (::fchmod(lock_, mode) != 0) return errno;
+  // The list last: setting it sets the group's bits of the mode to its
+  // mask. Where the old file had none, the one that a default ACL of the
+  // directory gave the temporary at its creation goes.
+  failed = TReplaceStep::kAccessList;
+  return hadAccessList_ ? WriteAccessList(lock_, access) : RemoveAccessList(lock_);
+}
+
 int TReplacingFile::Commit(std::FILE* stream, TReplaceStep& failed) {
   // The old file's owner and permission come after the last write: a write
   // by anyone but root drops setuid and setgid again.
-  const auto takeOldOwner = [this] {
-    return !replacesFile_ || ::fchmod(lock_, KeepOwnerAndGroup(lock_, oldOwner_, oldGroup_, oldMode_)) == 0;
-  };
-  int error = FinishStream(stream, takeOldOwner, failed);
+  int error = FinishStream(stream, [this](TReplaceStep& step) { return TakeOnOldFile(step); }, failed);
   if (error == 0 && temporaryName_.empty()) error = EBADF;
-  if (error == 0 && ::renameat(directory_, temporaryName_.c_str(), directory_, finalName_.c_str()) != 0) {
-    failed = TReplaceStep::kRename;
-    error = errno;
+  if (error == 0) {
+    // Off the list before the rename frees the temporary's name for another
+    // writer. An end in between leaves the temporary to the next
+    // replacement's cleanup.
+    unfinished_.Forget();
+    if (::renameat(directory_, temporaryName_.c_str(), directory_, finalName_.c_str()) != 0) {
+      failed = TReplaceStep::kRename;
+      error = errno;
+    }
   }
   if (error != 0) {
     Discard(nullptr);
     return error;
   }
   temporaryName_.clear();  // it is the target now
-  unfinished_.Forget();
   if (::fsync(directory_) != 0) {
     failed = TReplaceStep::kSyncDirectory;
     error = errno;
@@ -314,6 +381,7 @@ int TReplacingFile::Commit(std::FILE* stream, TReplaceStep& failed) {
 
 void TReplacingFile::Discard(std::FILE* stream) {
   if (stream != nullptr) std::fclose(stream);
+  unfinished_.Forget();  // before the name is free for another writer
   if (!temporaryName_.empty()) ::unlinkat(directory_, temporaryName_.c_str(), 0);
   temporaryName_.clear();
   Release();

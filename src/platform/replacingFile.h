@@ -6,12 +6,22 @@
 // leads elsewhere than the text says. Links are followed here, in user space,
 // so the kernel's protection of shared directories is applied here too,
 // whatever the machine's setting: in a sticky world-writable directory a
-// link is followed only when it belongs to the caller or to the directory's
-// owner. Every step after that works on one descriptor of that directory, so
-// the temporary file and the rename cannot end up in different places.
+// link is followed, and a file replaced, only when it belongs to the caller
+// or to the directory's owner. Every step after that works on one
+// descriptor of that directory, so the temporary file and the rename cannot
+// end up in different places.
 //
-// The new file takes the old one's owner, group and permission where the
-// caller may give them; setuid and setgid never pass to a new owner or group.
+// Invariant: the new file grants no one but its owner anything that the old
+// file denied, so nobody else gets the caller's bytes unless the old file
+// let them read; where that cannot be kept, the old file stays. A link or a
+// file that another user planted in a sticky world-writable directory is
+// never followed or replaced.
+//
+// The new file takes the old one's owner, group, permission and access ACL
+// where the caller may give them; setuid goes with the owner and setgid
+// with the group. Where the owner or the group cannot be kept, the users
+// this moves from one class of the permission into another get no more than
+// they had (TAccessList). Other extended attributes are not carried over.
 // It is a new file: another hard link to the old one keeps the old bytes.
 //
 // Temporary files follow one naming rule, "." + name + "." + N + ".tmp",
@@ -27,12 +37,15 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/accessList.h"
 #include "platform/unfinishedFiles.h"
 
 namespace platform {
 
-// The step at which a replacement failed.
-enum class TReplaceStep { kResolve, kCreate, kWrite, kClose, kRename, kSyncDirectory };
+// The step at which a replacement failed: kAccessList reads the old file's
+// access ACL or gives it to the new one, kOwnerAndMode gives the new file
+// the old one's owner, group and permission.
+enum class TReplaceStep { kResolve, kAccessList, kCreate, kWrite, kOwnerAndMode, kClose, kRename, kSyncDirectory };
 
 // Whether `path` ends in a name a file can take: not in "/", ".", "..".
 bool HasFinalName(const std::string& path);
@@ -45,14 +58,17 @@ class TReplacingFile {
   // Removes the temporary file when it was neither committed nor discarded.
   ~TReplacingFile();
 
-  // Follows `target` as open(2) with O_CREAT would under protected links
-  // (EACCES for a link that another user planted in a sticky world-writable
-  // directory), refuses it when it is anything but a regular file or a name
-  // still free, removes the target's temporaries that nobody writes, and
-  // creates a new temporary beside the file the name leads to. A new file
-  // gets `newFileMode` (before the umask); a replacement stays private to
-  // the caller while it is written and takes on the existing file's owner,
-  // group and permission at Commit, as far as the caller may give them.
+  // Follows `target` as open(2) with O_CREAT would under protected links and
+  // protected regular files (EACCES for a link or a file that another user
+  // planted in a sticky world-writable directory), refuses it when it is
+  // anything but a regular file or a name still free, reads the existing
+  // file's access ACL, removes the target's temporaries that nobody writes,
+  // and creates a new temporary beside the file the name leads to. A new
+  // file gets `newFileMode` (before the umask, or with the directory's
+  // default ACL, as open(2) gives it); a replacement stays private to the
+  // caller while it is written and takes on the existing file's owner,
+  // group, permission and access ACL at Commit, as far as the caller may
+  // give them.
   // Answers the stream open for reading and writing, owned by the caller
   // until Commit or Discard and closed in programs the caller starts; null
   // with the errno in `error` and the step in `failed`.
@@ -67,7 +83,8 @@ class TReplacingFile {
   // every case and the temporary removed on any failure before the rename.
   // Answers 0, or the errno of the failed step (EIO for the error flag) with
   // the step in `failed`; kSyncDirectory means the new file is in place and
-  // only its name may not have reached the device yet.
+  // only its name may not have reached the device yet. A temporary that
+  // cannot take on the old file's access ACL never replaces it.
   int Commit(std::FILE* stream, TReplaceStep& failed);
   // Closes `stream` (when any) and removes the temporary: a replacement
   // given up.
@@ -77,12 +94,17 @@ class TReplacingFile {
   const std::filesystem::path& TemporaryPath() const { return temporaryPath_; }
 
  private:
+  // Gives the written temporary the old file's owner, group, permission and
+  // access ACL as far as the caller may; 0 or the errno with its step.
+  int TakeOnOldFile(TReplaceStep& failed);
   void Release();
 
-  // The file being replaced, whose owner, group and permission the new one
-  // takes on when it is complete.
+  // The file being replaced, whose owner, group, permission and access ACL
+  // the new one takes on when it is complete.
   bool replacesFile_ = false;
   unsigned oldOwner_ = 0, oldGroup_ = 0, oldMode_ = 0;
+  TAccessList oldAccess_;
+  bool hadAccessList_ = false;
   int directory_ = -1;
   int lock_ = -1;  // holds the temporary's lock across the stream's close
   std::string finalName_;

@@ -5,6 +5,10 @@
 // remove it, but that may never come. So a writer notes its temporary from
 // just before it creates it for as long as it writes it, and the end
 // removes what is noted.
+//
+// Invariant: the end removes only files that this process created and that
+// still hold their name; a name is noted only while no one else can take
+// it, so the file of another writer who took a freed name is never removed.
 #pragma once
 
 #include <signal.h>
@@ -29,10 +33,13 @@ class TUnfinishedFile {
   // for this thread, and no signal handler runs on it. When the process is
   // already ending, this waits for the end.
   void Reserve(int directory, const std::string& name);
-  // The file was created: an end removes it from now on.
+  // The file was created, and its name cannot go free without this
+  // process (it holds the lock that a cleaner needs): an end removes it
+  // from now on.
   void Created();
-  // The file was not created, or is gone or renamed. When its removal has
-  // begun, this waits for it to end.
+  // The file was not created, or its name is about to go free: call this
+  // before the rename or the removal, since another writer may take the
+  // name at once. When the end's removal has begun, this waits for it.
   void Forget();
 
  private:

@@ -6,12 +6,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "baselib/file.h"
 #include "testsupport/directory_tree.h"
+#include "testsupport/failing_calls.h"
 #include "testsupport/file_size_limit.h"
 #include "testsupport/log_capture.h"
 #include "testsupport/scratch_dir.h"
@@ -140,6 +142,42 @@ TEST(FileReplacing, AbandonedTemporariesGoAtTheNextReplacementOfTheirTarget) {
   names.push_back("save.dat");
   std::sort(names.begin(), names.end());
   EXPECT_EQ(DirectoryNames(dir.Path()), names);
+}
+
+// A replacement refused at a step that gives the new file what the old one
+// had says which step, and names the file and the reason; the old file
+// stays.
+TEST(FileReplacing, ARefusedStepOfTheOldFilesAccessIsNamed) {
+  struct Row {
+    const char* call;  // fails as a file system that refuses it would
+    int error;
+    const char* words;
+  };
+  const Row rows[] = {
+      {"lgetxattr", EIO, "Cannot keep the access ACL of"},
+      {"fchown", EIO, "Cannot keep the owner, group and permission of"},
+      {"fchmod", EROFS, "Cannot keep the owner, group and permission of"},
+      {"fremovexattr", EPERM, "Cannot keep the access ACL of"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.call);
+    const TScratchDir dir;
+    const auto target = dir / "save.dat";
+    WriteText(target, "old");
+    TLogCapture log;
+    bool committed = false;
+    {
+      const TFailingCall failing(row.call, row.error);
+      TFile out;
+      committed = out.OpenReplacing(target, 0666) && out.Write("new", 3) == 3 && out.Commit();
+    }
+    EXPECT_FALSE(committed);
+    const std::string message =
+        std::string(row.words) + " \"" + target.string() + "\": " + std::strerror(row.error);
+    EXPECT_TRUE(log.HasError(message)) << message;
+    EXPECT_EQ(ReadBytes(target), (std::vector<uint8_t>{'o', 'l', 'd'}));
+    EXPECT_EQ(DirectoryNames(dir.Path()), std::vector<std::string>{"save.dat"});
+  }
 }
 
 }  // namespace

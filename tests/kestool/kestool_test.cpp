@@ -1,6 +1,8 @@
 // kestool end to end: the built program run on containers the tests make.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "baselib/containerPasswords.h"
 #include "kestool/kestool_run.h"
@@ -16,6 +18,13 @@ class KestoolTest : public ::testing::Test {
  protected:
   TToolRun Run(const std::vector<std::string>& args) { return RunKestool(args, dir); }
   std::string P(const std::string& name) { return (dir / name).string(); }
+  // A directory "shared" that everyone may write, sticky as /tmp is, in a
+  // scratch directory that everyone may pass.
+  void MakeSharedDirectory() {
+    ASSERT_EQ(::chmod(dir.Path().c_str(), 0755), 0);
+    std::filesystem::create_directory(dir / "shared");
+    ASSERT_EQ(::chmod(P("shared").c_str(), 01777), 0);
+  }
   TScratchDir dir;
 };
 
@@ -186,9 +195,7 @@ TEST_F(KestoolTest, PackingThroughALinkedDirectoryWritesWhereTheNameLeads) {
 // points at stays as it was.
 TEST_F(KestoolTest, APackRefusesALinkThatAnotherUserPlantedInASharedDirectory) {
   if (!CanActAsOtherUsers()) GTEST_SKIP() << "needs root to plant a link as another user and pack as root";
-  ASSERT_EQ(::chmod(dir.Path().c_str(), 0755), 0);
-  std::filesystem::create_directory(dir / "shared");
-  ASSERT_EQ(::chmod(P("shared").c_str(), 01777), 0);
+  MakeSharedDirectory();
   const std::vector<uint8_t> secret = {'r', 'o', 'o', 't', ' ', 'o', 'n', 'l', 'y'};
   WriteBytes(dir / "secret", secret);
   ASSERT_EQ(::chmod(P("secret").c_str(), 0600), 0);
@@ -200,6 +207,35 @@ TEST_F(KestoolTest, APackRefusesALinkThatAnotherUserPlantedInASharedDirectory) {
   EXPECT_NE(pack.exit, 0);
   EXPECT_NE(pack.err.find("\"" + planted + "\": Permission denied"), std::string::npos) << pack.err;
   EXPECT_EQ(ReadBytes(dir / "secret"), secret);
+  EXPECT_EQ(DirectoryNames(dir / "shared"), std::vector<std::string>{"out.kes"});
+}
+
+// A file that another user planted in a shared sticky directory is not
+// replaced either, whatever the machine's setting for protected regular
+// files: a replacement keeps the owner, so the planter would read root's
+// container. Root's pack fails and names the file, and the planted file
+// keeps its bytes and its owner.
+TEST_F(KestoolTest, APackRefusesAFileThatAnotherUserPlantedInASharedDirectory) {
+  if (!CanActAsOtherUsers()) GTEST_SKIP() << "needs root to plant a file as another user and pack as root";
+  MakeSharedDirectory();
+  const std::string planted = P("shared/out.kes");
+  ASSERT_EQ(RunAsUser(kNobodyUid, kNoGroupGid,
+                      [&] {
+                        const int fd = ::open(planted.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+                        const bool written = fd >= 0 && ::write(fd, "x\n", 2) == 2;
+                        if (fd >= 0) ::close(fd);
+                        return written ? 0 : 1;
+                      }),
+            0);
+  WriteBytes(dir / "secret", {'r', 'o', 'o', 't', ' ', 'o', 'n', 'l', 'y'});
+
+  const TToolRun pack = Run({"pack", planted, P("secret")});
+  EXPECT_NE(pack.exit, 0);
+  EXPECT_NE(pack.err.find("\"" + planted + "\": Permission denied"), std::string::npos) << pack.err;
+  EXPECT_EQ(ReadBytes(planted), (std::vector<uint8_t>{'x', '\n'}));
+  struct stat status {};
+  ASSERT_EQ(::stat(planted.c_str(), &status), 0);
+  EXPECT_EQ(status.st_uid, kNobodyUid);
   EXPECT_EQ(DirectoryNames(dir / "shared"), std::vector<std::string>{"out.kes"});
 }
 

@@ -1,8 +1,9 @@
 // The replacement's last steps: a stream without errors is synced, renamed
 // over its target and the directory synced after the rename; any failure
 // before the rename keeps the old file and removes the temporary. And what
-// tells users apart: links in shared directories, owners and groups; the
-// temporaries of long names; the stream in programs started meanwhile.
+// tells users apart: links and files in shared directories, owners, groups,
+// permissions and ACLs; the temporaries of long names; the stream in
+// programs started meanwhile.
 #include "platform/replacingFile.h"
 
 #include <fcntl.h>
@@ -18,10 +19,15 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
+#include "baselib/utf8decode.h"
+#include "testsupport/access_list.h"
 #include "testsupport/directory_tree.h"
+#include "testsupport/failing_calls.h"
+#include "testsupport/file_size_limit.h"
 #include "testsupport/other_user.h"
 #include "testsupport/scratch_dir.h"
 
@@ -58,6 +64,21 @@ void MakeFile(const std::filesystem::path& path, const char* text, uid_t owner, 
 
 gid_t GroupOf(uid_t user) { return user == kRootUid ? kRootGid : kNoGroupGid; }
 
+// A scratch directory with the file "target" ("old"), and its replacement
+// begun: the stream, or null with the errno and the step.
+struct TBegunReplacement {
+  TBegunReplacement() {
+    std::ofstream(target) << "old";
+    stream = replacement.Create(target.string(), 0666, error, step);
+  }
+  const TScratchDir dir;
+  const std::filesystem::path target = dir / "target";
+  platform::TReplacingFile replacement;
+  int error = 0;
+  platform::TReplaceStep step = platform::TReplaceStep::kWrite;
+  std::FILE* stream = nullptr;
+};
+
 }  // namespace
 
 // Every fsync of this test program comes here; all but a directory's go on
@@ -87,14 +108,13 @@ TEST(ReplacingFile, OnlyAStreamWithoutErrorsTakesTheTargetsPlaceAndItsNameIsSync
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const TScratchDir dir;
-    const auto target = dir / "target";
-    std::ofstream(target) << "old";
-    platform::TReplacingFile replacement;
-    int error = 0;
-    platform::TReplaceStep step = platform::TReplaceStep::kWrite;
-    std::FILE* stream = replacement.Create(target.string(), 0666, error, step);
-    ASSERT_NE(stream, nullptr) << std::strerror(error);
+    TBegunReplacement begun;
+    const TScratchDir& dir = begun.dir;
+    const std::filesystem::path& target = begun.target;
+    platform::TReplacingFile& replacement = begun.replacement;
+    platform::TReplaceStep& step = begun.step;
+    std::FILE* stream = begun.stream;
+    ASSERT_NE(stream, nullptr) << std::strerror(begun.error);
     EXPECT_EQ(replacement.TemporaryPath().parent_path(), dir.Path());
     std::fputs("new", stream);
     if (c.breakStream) {
@@ -255,6 +275,80 @@ TEST(ReplacingFile, LongNamesGetTemporariesThatFitAndOnlyTheirOwnAreCleanedUp) {
   }
 }
 
+// The temporary a replacement of `target` creates, left as a save that
+// ended on the way leaves it.
+std::filesystem::path AbandonedTemporaryOf(const std::filesystem::path& target) {
+  platform::TReplacingFile replacement;
+  int error = 0;
+  platform::TReplaceStep step = platform::TReplaceStep::kWrite;
+  std::FILE* stream = replacement.Create(target.string(), 0666, error, step);
+  if (stream == nullptr) return {};
+  const std::filesystem::path temporary = replacement.TemporaryPath();
+  replacement.Discard(stream);
+  std::ofstream(temporary) << "abandoned";
+  return temporary;
+}
+
+// A long name is cut between characters, since file systems that take only
+// names of valid UTF-8 would refuse a temporary that ends in part of one:
+// names of characters of two to four bytes, shifted so that each byte of a
+// character falls at the cut in turn.
+TEST(ReplacingFile, ALongNameIsCutBetweenCharacters) {
+  for (const std::string character : {"\u00e9", "\u20ac", "\U0001d11e"}) {
+    for (size_t shift = 0; shift < character.size(); ++shift) {
+      SCOPED_TRACE(testing::Message() << character << " after " << shift << " bytes");
+      const TScratchDir dir;
+      std::string name(shift, 'a');
+      while (name.size() + character.size() <= NAME_MAX) name += character;
+      const std::string temporary = AbandonedTemporaryOf(dir / name).filename().string();
+      EXPECT_LE(temporary.size(), size_t{NAME_MAX});
+      EXPECT_TRUE(IsValidUtf8(temporary)) << temporary;
+      std::ofstream(dir / name) << "old";
+      EXPECT_EQ(ReplaceWith((dir / name).string(), "new"), 0);
+      EXPECT_EQ(DirectoryNames(dir.Path()), std::vector<std::string>{name}) << "its abandoned temporary stays";
+    }
+  }
+}
+
+// Temporaries that earlier forms of the naming rule left behind go too: the
+// whole name, used for as long as a temporary with a one-digit number fit
+// (names of 246 to 248 bytes), and a long name cut at 228 bytes whatever
+// character that split. Another target's temporaries stay.
+TEST(ReplacingFile, TemporariesOfEarlierNamingRulesAreCleanedUp) {
+  const std::string split(227, 'a');
+  struct Row {
+    std::string name;
+    bool byteCut;  // the earlier temporary cuts the name at 228 bytes
+  };
+  const Row rows[] = {
+      {std::string(246, 'n'), false},
+      {std::string(248, 'n'), false},
+      {split + "\u00e9" + std::string(20, 'b'), true},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(testing::Message() << row.name.size() << " bytes");
+    const TScratchDir dir;
+    const std::string other = row.name.substr(0, row.name.size() - 1) + "c";
+    std::vector<std::string> earlier;
+    for (const std::string& name : {row.name, other}) {
+      if (!row.byteCut) {
+        earlier.push_back("." + name + ".3.tmp");
+      } else {
+        // The same hash and number after the earlier cut.
+        const std::string now = AbandonedTemporaryOf(dir / name).filename().string();
+        std::filesystem::remove(dir / now);
+        earlier.push_back("." + name.substr(0, 228) + now.substr(now.find('~')));
+      }
+      std::ofstream(dir / earlier.back()) << "abandoned";
+    }
+    std::ofstream(dir / row.name) << "old";
+    EXPECT_EQ(ReplaceWith((dir / row.name).string(), "new"), 0);
+    EXPECT_EQ(Text(dir / row.name), "new");
+    EXPECT_FALSE(std::filesystem::exists(dir / earlier[0])) << "its own earlier temporary stays";
+    EXPECT_TRUE(std::filesystem::exists(dir / earlier[1])) << "another name's earlier temporary was removed";
+  }
+}
+
 // Programs started while a replacement is written (a browser, say) inherit
 // neither the temporary nor its lock.
 TEST(ReplacingFile, TheStreamIsClosedInProgramsStartedMeanwhile) {
@@ -268,6 +362,264 @@ TEST(ReplacingFile, TheStreamIsClosedInProgramsStartedMeanwhile) {
   replacement.Discard(stream);
   ASSERT_GE(flags, 0);
   EXPECT_NE(flags & FD_CLOEXEC, 0);
+}
+
+// A step that gives the new file what the old one had, failing as a file
+// system that refuses it would, refuses the replacement: the old file stays,
+// the temporary goes, and the step is named. Reading the old file's ACL
+// fails before anything is created.
+TEST(ReplacingFile, AReplacementThatCannotCarryTheOldFilesAccessOverIsRefused) {
+  struct Case {
+    const char* call;
+    int error;
+    bool atCreate;
+    platform::TReplaceStep step;
+  };
+  const Case cases[] = {
+      {"lgetxattr", EIO, true, platform::TReplaceStep::kAccessList},
+      {"fchown", EIO, false, platform::TReplaceStep::kOwnerAndMode},
+      {"fchmod", EROFS, false, platform::TReplaceStep::kOwnerAndMode},
+      {"fremovexattr", EPERM, false, platform::TReplaceStep::kAccessList},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.call);
+    const TFailingCall failing(c.call, c.error);
+    TBegunReplacement begun;
+    EXPECT_EQ(begun.stream == nullptr, c.atCreate);
+    if (begun.stream != nullptr) {
+      std::fputs("new", begun.stream);
+      begun.error = begun.replacement.Commit(begun.stream, begun.step);
+    }
+    EXPECT_EQ(begun.error, c.error);
+    EXPECT_EQ(begun.step, c.step);
+    EXPECT_EQ(DirectoryNames(begun.dir.Path()), std::vector<std::string>{"target"});
+    EXPECT_EQ(Text(begun.target), "old");
+  }
+}
+
+// The people whose access to a replaced file is compared before and after,
+// each in one group. None of them needs an entry in the user database: a
+// child process takes the ids.
+struct TPerson {
+  const char* name;
+  uid_t uid;
+  gid_t gid;
+};
+constexpr gid_t kFileGroup = 4100, kNamedGroup = 4200;
+constexpr TPerson kOwner{"the owner", 4001, 4001};
+constexpr TPerson kGroupMember{"a member of the file's group", 4002, kFileGroup};
+constexpr TPerson kOwnersGroupMember{"a member of the owner's group", 4003, 4001};
+constexpr TPerson kNamedUser{"the named user", 4004, 4004};
+constexpr TPerson kNamedGroupMember{"a member of the named group", 4005, kNamedGroup};
+constexpr TPerson kStranger{"a stranger", 4006, 4006};
+constexpr uid_t kDirectoryOwner = 4007;
+constexpr TPerson kPeople[] = {kOwner, kGroupMember, kOwnersGroupMember, kNamedUser, kNamedGroupMember, kStranger};
+
+// What each person may do with `file`, as the kernel answers their opens:
+// "r" and "w", or "-".
+std::map<std::string, std::string> AccessOfEach(const std::filesystem::path& file) {
+  std::map<std::string, std::string> access;
+  for (const TPerson& person : kPeople) {
+    const int rights = RunAsUser(person.uid, person.gid, [&] {
+      int granted = 0;
+      for (const int flags : {O_RDONLY, O_WRONLY}) {
+        const int fd = ::open(file.c_str(), flags | O_NOCTTY | O_CLOEXEC);
+        if (fd >= 0) granted |= flags == O_RDONLY ? 1 : 2;
+        if (fd >= 0) ::close(fd);
+      }
+      return granted;
+    });
+    const char* const kRights[] = {"-", "r", "w", "rw"};
+    access[person.name] = rights >= 0 && rights <= 3 ? kRights[rights] : "?";
+  }
+  return access;
+}
+
+bool FileSystemKeepsAcls(const std::filesystem::path& directory) {
+  const auto probe = directory / "probe";
+  std::ofstream(probe) << "";
+  const int error = SetAcl(probe, kAccessAclAttribute,
+                           {{ACL_USER_OBJ, 6}, {ACL_USER, 4, kStranger.uid}, {ACL_GROUP_OBJ, 0}, {ACL_MASK, 4}, {ACL_OTHER, 0}});
+  std::filesystem::remove(probe);
+  return error == 0;
+}
+
+// Nobody but the new file's owner may do anything with it that the old file
+// denied them, whoever replaces it; where the caller may keep the owner and
+// the group (root, or the owner in the file's group) everyone keeps exactly
+// what they had, the ACL, setuid and setgid included. Each row runs for
+// root, for the file's owner in its group and outside it, and for a member
+// of the file's group who may write the directory. In a sticky
+// world-writable directory a file of neither the caller nor the directory's
+// owner is refused and stays as it was.
+TEST(ReplacingFile, TheNewFileGrantsNoOneWhatTheOldOneDenied) {
+  if (!CanActAsOtherUsers()) GTEST_SKIP() << "needs root to own files of several users and to open them as each";
+  const TScratchDir dir;
+  ASSERT_EQ(::chmod(dir.Path().c_str(), 0755), 0);
+  if (!FileSystemKeepsAcls(dir.Path())) GTEST_SKIP() << "the file system of " << dir.Path() << " keeps no ACLs";
+  constexpr uint16_t r = ACL_READ, w = ACL_WRITE, x = ACL_EXECUTE;
+  struct Row {
+    const char* what;
+    mode_t mode;
+    uid_t fileOwner;
+    TAcl access;            // none when empty
+    TAcl directoryDefault;  // none when empty
+    uid_t directoryOwner;
+    mode_t directoryMode;
+  };
+  const TAcl defaultGrant = {{ACL_USER_OBJ, r | w | x},
+                             {ACL_USER, r | w, kStranger.uid},
+                             {ACL_GROUP_OBJ, r | x},
+                             {ACL_GROUP, r | w, kOwnersGroupMember.gid},
+                             {ACL_MASK, r | w | x},
+                             {ACL_OTHER, 0}};
+  const Row rows[] = {
+      {"a permission", 0640, kOwner.uid, {}, {}, kOwner.uid, 0775},
+      {"others may read, the group not", 0604, kOwner.uid, {}, {}, kOwner.uid, 0775},
+      {"the owner may do less than others", 0446, kOwner.uid, {}, {}, kOwner.uid, 0775},
+      {"setuid and setgid", 06750, kOwner.uid, {}, {}, kOwner.uid, 0775},
+      {"an ACL that grants",
+       0640,
+       kOwner.uid,
+       {{ACL_USER_OBJ, r | w},
+        {ACL_USER, r, kNamedUser.uid},
+        {ACL_GROUP_OBJ, r},
+        {ACL_GROUP, r | w, kNamedGroup},
+        {ACL_MASK, r | w},
+        {ACL_OTHER, 0}},
+       {},
+       kOwner.uid,
+       0775},
+      {"an ACL that denies",
+       0644,
+       kOwner.uid,
+       {{ACL_USER_OBJ, r | w}, {ACL_USER, 0, kNamedUser.uid}, {ACL_GROUP_OBJ, r}, {ACL_MASK, r}, {ACL_OTHER, r}},
+       {},
+       kOwner.uid,
+       0775},
+      {"an ACL that denies a group what others may",
+       0644,
+       kOwner.uid,
+       {{ACL_USER_OBJ, r | w}, {ACL_GROUP_OBJ, r}, {ACL_GROUP, 0, kOwnersGroupMember.gid}, {ACL_MASK, r}, {ACL_OTHER, r}},
+       {},
+       kOwner.uid,
+       0775},
+      {"an ACL whose mask is narrower than the group",
+       0640,
+       kOwner.uid,
+       {{ACL_USER_OBJ, r | w}, {ACL_USER, r | w, kNamedUser.uid}, {ACL_GROUP_OBJ, r | w}, {ACL_MASK, r}, {ACL_OTHER, 0}},
+       {},
+       kOwner.uid,
+       0775},
+      {"an ACL that denies the group and grants a user",
+       0600,
+       kOwner.uid,
+       {{ACL_USER_OBJ, r | w}, {ACL_USER, r, kNamedUser.uid}, {ACL_GROUP_OBJ, 0}, {ACL_MASK, r}, {ACL_OTHER, 0}},
+       {},
+       kOwner.uid,
+       0775},
+      {"a default ACL on the directory", 0640, kOwner.uid, {}, defaultGrant, kOwner.uid, 0775},
+      {"a default ACL on the directory and an ACL",
+       0640,
+       kOwner.uid,
+       {{ACL_USER_OBJ, r | w}, {ACL_USER, r, kNamedUser.uid}, {ACL_GROUP_OBJ, r}, {ACL_MASK, r}, {ACL_OTHER, 0}},
+       defaultGrant,
+       kOwner.uid,
+       0775},
+      {"a sticky directory, a file of neither root nor the directory's owner", 0600, kOwner.uid, {}, {},
+       kDirectoryOwner, 01777},
+      {"a sticky directory, its owner's file", 0640, kOwner.uid, {}, {}, kOwner.uid, 01777},
+      {"a sticky directory, root's file", 0640, kRootUid, {}, {}, kDirectoryOwner, 01777},
+  };
+  for (const Row& row : rows) {
+    // The same for every caller: each starts from the same files.
+    std::map<std::string, std::string> accessBefore;
+    std::vector<TPerson> callers = {{"root", kRootUid, kRootGid}};
+    if (row.fileOwner != kRootUid) {
+      callers.push_back({"the owner, in the file's group", row.fileOwner, kFileGroup});
+      callers.push_back({"the owner, outside the file's group", row.fileOwner, kOwner.gid});
+    }
+    callers.push_back(kGroupMember);
+    for (const TPerson& caller : callers) {
+      SCOPED_TRACE(testing::Message() << row.what << "; replaced by " << caller.name);
+      const auto directory = dir / "d";
+      std::filesystem::remove_all(directory);
+      std::filesystem::create_directory(directory);
+      ASSERT_EQ(::chown(directory.c_str(), row.directoryOwner, kFileGroup), 0);
+      ASSERT_EQ(::chmod(directory.c_str(), row.directoryMode), 0);
+      if (!row.directoryDefault.empty()) {
+        ASSERT_EQ(SetAcl(directory, kDefaultAclAttribute, row.directoryDefault), 0);
+      }
+      const auto file = directory / "file";
+      MakeFile(file, "old", row.fileOwner, kFileGroup, row.mode);
+      // The directory's default ACL gave the old file one as well.
+      if (row.access.empty()) ::removexattr(file.c_str(), kAccessAclAttribute);
+      if (!row.access.empty()) {
+        ASSERT_EQ(SetAcl(file, kAccessAclAttribute, row.access), 0);
+      }
+      ASSERT_EQ(AclAttribute(file, kAccessAclAttribute).empty(), row.access.empty());
+      struct stat before {};
+      ASSERT_EQ(::stat(file.c_str(), &before), 0);
+      const std::string aclBefore = AclAttribute(file, kAccessAclAttribute);
+      if (accessBefore.empty()) accessBefore = AccessOfEach(file);
+
+      // Refused as planted; or, for a caller who is not root, by the kernel's
+      // own rule on removing another user's file there, at the rename.
+      constexpr mode_t kShared = S_ISVTX | S_IWOTH;
+      const bool shared = (row.directoryMode & kShared) == kShared && row.fileOwner != caller.uid;
+      const bool planted = shared && row.fileOwner != row.directoryOwner;
+      const bool refused = planted || (shared && caller.uid != kRootUid && caller.uid != row.directoryOwner);
+      const bool keepsOwner = caller.uid == kRootUid || caller.uid == row.fileOwner;
+      const bool keepsGroup = caller.uid == kRootUid || caller.gid == kFileGroup;
+      EXPECT_EQ(RunAsUser(caller.uid, caller.gid, [&] { return ReplaceWith(file.string(), "new"); }),
+                planted ? EACCES : refused ? 254 : 0);
+      EXPECT_EQ(Text(file), refused ? "old" : "new");
+      EXPECT_EQ(DirectoryNames(directory), std::vector<std::string>{"file"});
+      struct stat after {};
+      ASSERT_EQ(::stat(file.c_str(), &after), 0);
+      const auto accessAfter = AccessOfEach(file);
+      if (refused || (keepsOwner && keepsGroup)) {
+        EXPECT_EQ(accessAfter, accessBefore);
+        EXPECT_EQ(after.st_uid, before.st_uid);
+        EXPECT_EQ(after.st_gid, before.st_gid);
+        EXPECT_EQ(after.st_mode & 07777, before.st_mode & 07777) << std::oct << (after.st_mode & 07777);
+        EXPECT_EQ(AclAttribute(file, kAccessAclAttribute), aclBefore);
+        continue;
+      }
+      EXPECT_EQ(after.st_uid, keepsOwner ? row.fileOwner : caller.uid);
+      EXPECT_EQ(after.st_gid, keepsGroup ? kFileGroup : caller.gid);
+      EXPECT_EQ(after.st_mode & S_ISUID, keepsOwner ? before.st_mode & S_ISUID : 0);
+      EXPECT_EQ(after.st_mode & S_ISGID, keepsGroup ? before.st_mode & S_ISGID : 0);
+      for (const TPerson& person : kPeople) {
+        if (person.uid == caller.uid) continue;  // the new owner
+        const std::string& was = accessBefore.at(person.name);
+        const std::string& is = accessAfter.at(person.name);
+        for (const char right : is)
+          EXPECT_TRUE(right == '-' || was.find(right) != std::string::npos)
+              << person.name << " may now " << right << " (before: " << was << ", after: " << is << ")";
+      }
+    }
+  }
+}
+
+// A file that is not there yet is made as open(2) with O_CREAT makes it: in
+// a directory with a default ACL it takes that ACL on.
+TEST(ReplacingFile, ANewFileTakesWhatTheDirectoryGivesEveryNewFile) {
+  const TScratchDir dir;
+  if (!FileSystemKeepsAcls(dir.Path())) GTEST_SKIP() << "the file system of " << dir.Path() << " keeps no ACLs";
+  ASSERT_EQ(SetAcl(dir.Path(), kDefaultAclAttribute,
+                   {{ACL_USER_OBJ, 7}, {ACL_USER, 6, kStranger.uid}, {ACL_GROUP_OBJ, 5}, {ACL_MASK, 7}, {ACL_OTHER, 0}}),
+            0);
+  const int reference = ::open((dir / "opened").c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  ASSERT_GE(reference, 0);
+  ::close(reference);
+  ASSERT_EQ(ReplaceWith((dir / "replaced").string(), "new"), 0);
+  struct stat opened {}, replaced {};
+  ASSERT_EQ(::stat((dir / "opened").c_str(), &opened), 0);
+  ASSERT_EQ(::stat((dir / "replaced").c_str(), &replaced), 0);
+  EXPECT_EQ(replaced.st_mode, opened.st_mode);
+  EXPECT_NE(AclAttribute(dir / "opened", kAccessAclAttribute), "");
+  EXPECT_EQ(AclAttribute(dir / "replaced", kAccessAclAttribute), AclAttribute(dir / "opened", kAccessAclAttribute));
 }
 
 }  // namespace

@@ -1,12 +1,15 @@
 // The files an end at once removes: those noted and not yet forgotten, and
-// the temporary of a replacing write while it is written, never the file it
-// became nor one of the same name that another writer made since. The end
-// comes once per process, so each case runs in a child of its own (a death
-// test that forks, so that it writes where the test looks).
+// the temporary of a replacing write while it is written; never the file it
+// became, nor one that another writer made under the temporary's name from
+// the moment that name was free again (the rename, the removal of a write
+// given up, a cleaner that took the file first). The end comes once per
+// process, so each case runs in a child of its own (a death test that
+// forks, so that it writes where the test looks).
 #include "platform/unfinishedFiles.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -21,6 +24,71 @@
 namespace {
 
 namespace fs = std::filesystem;
+
+// Where a child lets the temporary's name go free, after which another
+// writer takes the name at once and the end comes: the interposed calls
+// below act only in such a child.
+enum class TFreedBy { kNothing, kRename, kRemoval, kCleaner };
+TFreedBy theFreeing = TFreedBy::kNothing;
+fs::path theTemporary;
+int theHandedOver = -1;
+
+[[noreturn]] void AnotherWriterTakesTheNameAndTheEndComes() {
+  theFreeing = TFreedBy::kNothing;
+  std::ofstream(theTemporary) << "another writer's";
+  platform::RemoveUnfinishedFiles();
+  std::_Exit(0);
+}
+
+// Begins replacing `target` in a child and writes "new": the stream, or
+// the child ends with status 1 where the temporary is not `temporary`.
+std::FILE* BeginReplacing(platform::TReplacingFile& replacing, const fs::path& target, const fs::path& temporary) {
+  int error = 0;
+  platform::TReplaceStep step{};
+  std::FILE* stream = replacing.Create(target.string(), 0600, error, step);
+  if (stream == nullptr || replacing.TemporaryPath() != temporary || std::fputs("new", stream) < 0) std::_Exit(1);
+  return stream;
+}
+
+std::string Text(const fs::path& path) {
+  std::ifstream in(path);
+  std::string text;
+  std::getline(in, text);
+  return text;
+}
+
+}  // namespace
+
+// The C library offers no other place to act right after these calls.
+extern "C" int renameat(int fromDirectory, const char* from, int toDirectory, const char* to) noexcept {
+  const int result = static_cast<int>(::syscall(SYS_renameat, fromDirectory, from, toDirectory, to));
+  if (result == 0 && theFreeing == TFreedBy::kRename) AnotherWriterTakesTheNameAndTheEndComes();
+  return result;
+}
+
+extern "C" int unlinkat(int directory, const char* name, int flags) noexcept {
+  const int result = static_cast<int>(::syscall(SYS_unlinkat, directory, name, flags));
+  if (result == 0 && theFreeing == TFreedBy::kRemoval && theTemporary.filename() == name)
+    AnotherWriterTakesTheNameAndTheEndComes();
+  return result;
+}
+
+// The cleaner of another replacement of the same target opens the new
+// temporary before its writer locks it, and removes it.
+extern "C" int flock(int fd, int operation) noexcept {
+  if (theFreeing != TFreedBy::kCleaner) return static_cast<int>(::syscall(SYS_flock, fd, operation));
+  fs::remove(theTemporary);
+  theHandedOver = fd;
+  errno = EWOULDBLOCK;
+  return -1;
+}
+
+extern "C" int close(int fd) {
+  if (theFreeing == TFreedBy::kCleaner && fd == theHandedOver) AnotherWriterTakesTheNameAndTheEndComes();
+  return static_cast<int>(::syscall(SYS_close, fd));
+}
+
+namespace {
 
 TEST(UnfinishedFiles, TheEndRemovesWhatIsStillNoted) {
   GTEST_FLAG_SET(death_test_style, "fast");
@@ -68,11 +136,8 @@ TEST(UnfinishedFiles, AReplacingWriteNotesItsTemporaryUntilItIsInPlace) {
     EXPECT_EXIT(
         {
           platform::TReplacingFile replacing;
-          int error = 0;
+          std::FILE* stream = BeginReplacing(replacing, target, temporary);
           platform::TReplaceStep step{};
-          std::FILE* stream = replacing.Create(target.string(), 0600, error, step);
-          if (stream == nullptr || replacing.TemporaryPath() != temporary || std::fputs("new", stream) < 0)
-            std::_Exit(1);
           if (committed) {
             if (replacing.Commit(stream, step) != 0) std::_Exit(2);
             std::ofstream(temporary) << "another writer's";
@@ -82,10 +147,45 @@ TEST(UnfinishedFiles, AReplacingWriteNotesItsTemporaryUntilItIsInPlace) {
         },
         ::testing::ExitedWithCode(0), "");
     EXPECT_EQ(fs::exists(temporary), committed);
-    std::ifstream in(target);
-    std::string text;
-    std::getline(in, text);
-    EXPECT_EQ(text, committed ? "new" : "old");
+    EXPECT_EQ(Text(target), committed ? "new" : "old");
+  }
+}
+
+// A temporary is off the list before its name is free: another writer of
+// the same target may take the name at once, and an end right then must
+// leave that writer's file.
+TEST(UnfinishedFiles, AnEndLeavesTheFileOfAnotherWriterWhoTookTheTemporarysName) {
+  GTEST_FLAG_SET(death_test_style, "fast");
+  struct TCase {
+    const char* what;
+    TFreedBy freedBy;
+    const char* target;
+  };
+  const TCase cases[] = {
+      {"renamed over the target", TFreedBy::kRename, "new"},
+      {"removed, the write given up", TFreedBy::kRemoval, "old"},
+      {"taken by a cleaner before it was locked", TFreedBy::kCleaner, "old"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    const TScratchDir scratch;
+    const fs::path target = scratch / "config.ini";
+    std::ofstream(target) << "old";
+    EXPECT_EXIT(
+        {
+          theTemporary = scratch / ".config.ini.0.tmp";
+          if (c.freedBy == TFreedBy::kCleaner) theFreeing = c.freedBy;
+          platform::TReplacingFile replacing;
+          std::FILE* stream = BeginReplacing(replacing, target, theTemporary);
+          platform::TReplaceStep step{};
+          theFreeing = c.freedBy;
+          if (c.freedBy == TFreedBy::kRename) replacing.Commit(stream, step);
+          if (c.freedBy == TFreedBy::kRemoval) replacing.Discard(stream);
+          std::_Exit(2);  // the name never went free
+        },
+        ::testing::ExitedWithCode(0), "");
+    EXPECT_EQ(Text(scratch / ".config.ini.0.tmp"), "another writer's");
+    EXPECT_EQ(Text(target), c.target);
   }
 }
 

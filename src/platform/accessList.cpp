@@ -1,0 +1,144 @@
+// The attribute holds a version and then entries of tag, permission and id,
+// each little-endian, in the order the kernel keeps them (by tag, then id);
+// a list read from a file goes back in that same order.
+#include "platform/accessList.h"
+
+#include <linux/posix_acl.h>
+#include <linux/posix_acl_xattr.h>
+#include <sys/xattr.h>
+
+#include <cerrno>
+
+namespace platform {
+
+namespace {
+
+constexpr char kAttribute[] = "system.posix_acl_access";
+constexpr size_t kHeaderSize = 4, kEntrySize = 8;
+constexpr uint16_t kAllPermissions = ACL_READ | ACL_WRITE | ACL_EXECUTE;
+// An id for the entries that name no one: the owning user, the owning
+// group, the mask and the others.
+constexpr uint32_t kNoId = static_cast<uint32_t>(ACL_UNDEFINED_ID);
+
+uint32_t ReadLittleEndian(const std::string& bytes, size_t at, size_t size) {
+  uint32_t value = 0;
+  for (size_t i = size; i-- > 0;) value = value << 8 | static_cast<unsigned char>(bytes[at + i]);
+  return value;
+}
+
+void AppendLittleEndian(std::string& bytes, uint32_t value, size_t size) {
+  for (size_t i = 0; i < size; ++i, value >>= 8) bytes.push_back(static_cast<char>(value & 0xff));
+}
+
+bool IsKnownTag(uint16_t tag) {
+  return tag == ACL_USER_OBJ || tag == ACL_USER || tag == ACL_GROUP_OBJ || tag == ACL_GROUP || tag == ACL_MASK ||
+         tag == ACL_OTHER;
+}
+
+}  // namespace
+
+TAccessList TAccessList::FromMode(mode_t mode) {
+  TAccessList list;
+  list.entries_ = {{ACL_USER_OBJ, static_cast<uint16_t>(mode >> 6 & kAllPermissions), kNoId},
+                   {ACL_GROUP_OBJ, static_cast<uint16_t>(mode >> 3 & kAllPermissions), kNoId},
+                   {ACL_OTHER, static_cast<uint16_t>(mode & kAllPermissions), kNoId}};
+  return list;
+}
+
+bool TAccessList::Parse(const std::string& bytes) {
+  entries_.clear();
+  if (bytes.size() < kHeaderSize || (bytes.size() - kHeaderSize) % kEntrySize != 0 ||
+      ReadLittleEndian(bytes, 0, 4) != POSIX_ACL_XATTR_VERSION)
+    return false;
+  for (size_t at = kHeaderSize; at < bytes.size(); at += kEntrySize) {
+    const TEntry entry{static_cast<uint16_t>(ReadLittleEndian(bytes, at, 2)),
+                       static_cast<uint16_t>(ReadLittleEndian(bytes, at + 2, 2)), ReadLittleEndian(bytes, at + 4, 4)};
+    if (!IsKnownTag(entry.tag) || (entry.permission & ~kAllPermissions) != 0) return false;
+    entries_.push_back(entry);
+  }
+  return Find(ACL_USER_OBJ) != nullptr && Find(ACL_GROUP_OBJ) != nullptr && Find(ACL_OTHER) != nullptr;
+}
+
+std::string TAccessList::Bytes() const {
+  std::string bytes;
+  AppendLittleEndian(bytes, POSIX_ACL_XATTR_VERSION, 4);
+  for (const TEntry& entry : entries_) {
+    AppendLittleEndian(bytes, entry.tag, 2);
+    AppendLittleEndian(bytes, entry.permission, 2);
+    AppendLittleEndian(bytes, entry.id, 4);
+  }
+  return bytes;
+}
+
+mode_t TAccessList::ModeBits() const {
+  const TEntry* owner = Find(ACL_USER_OBJ);
+  const TEntry* group = Find(ACL_MASK);
+  if (group == nullptr) group = Find(ACL_GROUP_OBJ);
+  const TEntry* other = Find(ACL_OTHER);
+  if (owner == nullptr || group == nullptr || other == nullptr) return 0;
+  return static_cast<mode_t>(owner->permission << 6 | group->permission << 3 | other->permission);
+}
+
+void TAccessList::NarrowForNewOwnerAndGroup(bool ownerChanged, bool groupChanged) {
+  TEntry* owner = Find(ACL_USER_OBJ);
+  TEntry* group = Find(ACL_GROUP_OBJ);
+  TEntry* other = Find(ACL_OTHER);
+  TEntry* mask = Find(ACL_MASK);
+  if (owner == nullptr || group == nullptr || other == nullptr) return;
+  if (groupChanged) {
+    // Members of the new owning group had the others' rights, or, in a named
+    // group, that group's rights only: a matching group entry keeps a user
+    // from the others' entry.
+    uint16_t newcomers = other->permission;
+    for (const TEntry& entry : entries_)
+      if (entry.tag == ACL_GROUP) newcomers &= entry.permission;
+    // Members of the old owning group in no named group fall to the others.
+    const uint16_t leavers = group->permission & (mask != nullptr ? mask->permission : kAllPermissions);
+    group->permission &= newcomers;
+    other->permission &= leavers;
+  }
+  if (ownerChanged) {
+    // The old owner now falls under a named entry, a group entry (each
+    // limited by the mask) or the others' entry.
+    (mask != nullptr ? mask : group)->permission &= owner->permission;
+    other->permission &= owner->permission;
+  }
+}
+
+TAccessList::TEntry* TAccessList::Find(uint16_t tag) {
+  for (TEntry& entry : entries_)
+    if (entry.tag == tag) return &entry;
+  return nullptr;
+}
+
+const TAccessList::TEntry* TAccessList::Find(uint16_t tag) const { return const_cast<TAccessList*>(this)->Find(tag); }
+
+int ReadAccessList(const std::string& path, TAccessList& list, bool& found) {
+  found = false;
+  // The list may grow between asking for its size and reading it.
+  for (int attempt = 0; attempt < 4; ++attempt) {
+    ssize_t size = ::lgetxattr(path.c_str(), kAttribute, nullptr, 0);
+    std::string bytes(size > 0 ? static_cast<size_t>(size) : 0, '\0');
+    if (size >= 0) size = ::lgetxattr(path.c_str(), kAttribute, bytes.data(), bytes.size());
+    if (size < 0 && errno == ERANGE) continue;
+    // A file system that keeps no ACL gives its files none.
+    if (size < 0) return errno == ENODATA || errno == EOPNOTSUPP ? 0 : errno;
+    bytes.resize(static_cast<size_t>(size));
+    if (!list.Parse(bytes)) return EINVAL;
+    found = true;
+    return 0;
+  }
+  return ERANGE;
+}
+
+int WriteAccessList(int fd, const TAccessList& list) {
+  const std::string bytes = list.Bytes();
+  return ::fsetxattr(fd, kAttribute, bytes.data(), bytes.size(), 0) == 0 ? 0 : errno;
+}
+
+int RemoveAccessList(int fd) {
+  if (::fremovexattr(fd, kAttribute) == 0 || errno == ENODATA || errno == EOPNOTSUPP) return 0;
+  return errno;
+}
+
+}  // namespace platform

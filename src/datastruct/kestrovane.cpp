@@ -213,8 +213,9 @@ TKestrovaneObject* TKestrovane::CopyTree(TKestrovaneObject* source, TKestrovaneO
   if (!table) return nullptr;
   // A cycle of parent links (only corrupt data has one) would copy for ever.
   if (std::find(path.begin(), path.end(), source->GetObjectId()) != path.end()) return nullptr;
-  path.push_back(source->GetObjectId());
   TKestrovaneObject* copy = table->NewObject(parent, parentField, false);
+  if (!copy) return nullptr;
+  path.push_back(source->GetObjectId());
   if (!top) copy->SetOrder(source->GetOrder());
   copy->CopyValuesFrom(source, true, nullptr);
   TObjectList children;

@@ -6,6 +6,7 @@
 
 #include "baselib/log.h"
 #include "baselib/xmlNames.h"
+#include "datastruct/savegameLinks.h"
 #include "datastruct/table.h"
 #include "datastruct/typegrp.h"
 
@@ -60,6 +61,11 @@ TKestrovane::~TKestrovane() {
   if (gameObject_) gameObject_->Delete(true, false);
   emptyObject_->Delete(true, false);
   anyObject_->Delete(true, false);
+}
+
+const TSavegameLinkRules& TKestrovane::GetSavegameLinkRules() const {
+  static const TSavegameLinkRules none;
+  return none;
 }
 
 void TKestrovane::ReserveTables(int count) {

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <iterator>
+#include <span>
 #include <string>
 #include <unordered_set>
 #include <utility>
@@ -29,6 +30,7 @@
 #include "datastruct/kestrovaneobject.h"
 #include "datastruct/newerFormat.h"
 #include "datastruct/oldestFormat.h"
+#include "datastruct/savegameLinks.h"
 #include "datastruct/streamName.h"
 #include "datastruct/table.h"
 #include "datastruct/typegrp.h"
@@ -97,6 +99,10 @@ class TPayloadReader {
                   std::vector<TValuePlace>* places = nullptr);
   bool ReadValue(int fieldId, TTypeGroup& group, TKestrovaneObject* object, bool bookkeeping);
   void ForgetLinks(TKestrovaneObject* object, const TLink* links, size_t count);
+  // While a savegame is checked: the object whose values follow, and its
+  // link values judged (savegameLinks.h).
+  void CheckingObject(const TObjectId& object);
+  bool CheckLinks(const TFieldDescriptor& field);
 
   TKestrovane& registry_;
   int mode_;
@@ -104,6 +110,8 @@ class TPayloadReader {
   const std::string& source_;
   TCursor in_;
   bool loadingsRead_ = false;
+  TSavegameLinkCheck* linkCheck_ = nullptr;
+  TObjectId checked_;
 };
 
 bool TPayloadReader::ReadNode(TSchemaNode& node, int depth) {
@@ -169,10 +177,17 @@ bool TPayloadReader::CheckSavegame(const TStreamHead& head, std::vector<TValuePl
   in_.SeekTo(head.valuesAt);
   // A value read as another kind (fields that traded places) misreads the
   // rest: the stream then ends early or goes on past the last table.
+  TSavegameLinkCheck links(registry_);
+  linkCheck_ = &links;
   bool whole = CheckSavegameTree(head.root, head.version) && ReadBody(head.root, false, nullptr, gameValues);
+  linkCheck_ = nullptr;
   if (whole && in_.Remaining() > 0)
     whole = FailAt(std::to_string(in_.Remaining()) + " bytes follow the last table", in_.Position());
   if (head.version != current) registry_.BuildSchemas(current);
+  // The running objects' values are read with their own schemas.
+  uint32_t place = 0;
+  if (whole)
+    if (const std::string problem = links.JudgeParents(place); !problem.empty()) whole = FailAt(problem, place);
   return whole;
 }
 
@@ -281,6 +296,27 @@ bool TPayloadReader::CheckWriterOrder(const TSchemaNode& read, const TSchemaNode
   return true;
 }
 
+void TPayloadReader::CheckingObject(const TObjectId& object) {
+  if (!linkCheck_) return;
+  checked_ = object;
+  linkCheck_->NameObject(object);
+}
+
+bool TPayloadReader::CheckLinks(const TFieldDescriptor& field) {
+  const uint32_t at = in_.Position();
+  TLink link;
+  TLinks links;
+  if (field.GetKind() == eKindLink)
+    ReadLink(in_, link, field.GetFieldId());
+  else
+    ReadFieldValue(in_, &links, eKindLinks, field.GetFieldId());
+  if (!in_.Ok()) return Fail("Unexpected end of data");
+  const std::string problem = linkCheck_->Judge(
+      checked_, field, field.GetKind() == eKindLink ? std::span<const TLink>(&link, 1) : std::span<const TLink>(links),
+      at);
+  return problem.empty() || FailAt(problem, at);
+}
+
 void TPayloadReader::ForgetLinks(TKestrovaneObject* object, const TLink* links, size_t count) {
   for (size_t i = 0; i < count; ++i) registry_.ForgetReadLink(object->GetObjectId(), links[i]);
 }
@@ -300,6 +336,7 @@ bool TPayloadReader::ReadValue(int fieldId, TTypeGroup& group, TKestrovaneObject
   const bool wanted = object && (!savegame_ || field.IsSavedIn(true));
   void* slot = wanted ? object->GetDataGroup()->GetValueAddress(field) : nullptr;
   if (!slot) {
+    if (linkCheck_ && (kind == eKindLink || kind == eKindLinks)) return CheckLinks(field);
     if (!SkipFieldValue(in_, kind)) return Fail("Field without a readable kind");
     return in_.Ok() || Fail("Unexpected end of data");
   }
@@ -321,6 +358,7 @@ bool TPayloadReader::ReadValues(const TSchemaNode& objectNode, TTypeGroup& group
                                 bool bookkeeping, std::vector<TValuePlace>* places) {
   for (const TSchemaNode& leaf : objectNode.children) {
     if (IsObjectAttribute(leaf.id)) continue;
+    if (linkCheck_) linkCheck_->NameField(group.GetTableId(), leaf.id);
     if (places)
       places->push_back({leaf.id, group.Declares(leaf.id) ? group.GetTypeData(leaf.id).GetKind() : -1, in_.Position()});
     if (!ReadValue(leaf.id, group, object, bookkeeping)) return false;
@@ -332,6 +370,7 @@ bool TPayloadReader::ReadGameObject(const TSchemaNode& node, bool load, std::vec
   TKestrovaneObject* game = registry_.GetGameObjectPtr();
   TTypeGroup* group = registry_.GetGameTypeGroup();
   if (!group || (load && (!game || !game->GetDataGroup()))) return Fail("The project has no game object");
+  CheckingObject(kGameObjectId);
   if (!load) return ReadValues(node, *group, nullptr, false, gameValues);
   if (!ReadValues(node, *group, game, mode_ != 1)) return false;
   game->GetDataGroup()->SetIdentity(1, 1, 0, TUtf8String());
@@ -391,6 +430,7 @@ bool TPayloadReader::ReadTable(const TSchemaNode& node, bool load, TProgressEven
       }
       lastId = id;
     }
+    CheckingObject(TObjectId(id, tableId));
     TKestrovaneObject* object = nullptr;
     if (load && existingObjects) {
       object = registry_.GetObjectByRef(TObjectId(id, tableId));

@@ -6,6 +6,7 @@
 
 #include "baselib/log.h"
 #include "baselib/xmlNames.h"
+#include "datastruct/savegameLinks.h"
 #include "datastruct/table.h"
 #include "datastruct/typegrp.h"
 
@@ -60,6 +61,11 @@ TKestrovane::~TKestrovane() {
   if (gameObject_) gameObject_->Delete(true, false);
   emptyObject_->Delete(true, false);
   anyObject_->Delete(true, false);
+}
+
+const TSavegameLinkRules& TKestrovane::GetSavegameLinkRules() const {
+  static const TSavegameLinkRules none;
+  return none;
 }
 
 void TKestrovane::ReserveTables(int count) {
@@ -213,8 +219,9 @@ TKestrovaneObject* TKestrovane::CopyTree(TKestrovaneObject* source, TKestrovaneO
   if (!table) return nullptr;
   // A cycle of parent links (only corrupt data has one) would copy for ever.
   if (std::find(path.begin(), path.end(), source->GetObjectId()) != path.end()) return nullptr;
-  path.push_back(source->GetObjectId());
   TKestrovaneObject* copy = table->NewObject(parent, parentField, false);
+  if (!copy) return nullptr;
+  path.push_back(source->GetObjectId());
   if (!top) copy->SetOrder(source->GetOrder());
   copy->CopyValuesFrom(source, true, nullptr);
   TObjectList children;

@@ -20,6 +20,7 @@ class TFile;
 class TKpfFile;
 class TProgressEventHandler;
 class TProjectFileWriter;
+class TSavegameLinkRules;
 class TSignalSlot;
 class TTable;
 class TTypeGroup;
@@ -62,6 +63,9 @@ class TKestrovane {
   virtual bool BuildSchemas(int version) = 0;
   // An XML save is given up when this answers false.
   virtual bool ValidateBeforeSave(bool /*interactive*/) { return true; }
+  // What the savegame writer writes in the link fields of savegame state,
+  // which a state read must keep to (savegameLinks.h); none by default.
+  virtual const TSavegameLinkRules& GetSavegameLinkRules() const;
 
   void ReserveTables(int count);
   bool AddTable(int xmlNameId, int tableId, const std::string& kesName, const std::string& singularName,

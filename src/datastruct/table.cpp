@@ -3,10 +3,12 @@
 #include "datastruct/table.h"
 
 #include <algorithm>
+#include <ranges>
 
 #include "baselib/log.h"
 #include "baselib/xmlNames.h"
 #include "datastruct/kestrovane.h"
+#include "datastruct/freeIds.h"
 #include "datastruct/kestrovaneobject.h"
 #include "datastruct/objecthandle.h"
 #include "datastruct/typegrp.h"
@@ -44,15 +46,47 @@ void TTable::AppendNew(TKestrovaneObject* object) {
   if (nameIndexBuilt_) pendingNames_.push_back(object);
 }
 
+void TTable::InsertNew(TKestrovaneObject* object) {
+  const int32_t id = object->GetObjectId().GetObjectId();
+  if (objects_.empty() || objects_.back()->GetObjectId().GetObjectId() < id)
+    objects_.push_back(object);
+  else
+    objects_.insert(LowerBoundById(objects_, id), object);
+  if (nameIndexBuilt_) pendingNames_.push_back(object);
+}
+
+// A new object never takes an id that an object of its table holds: the
+// counter stays at or above every id held and never wraps past the top of
+// the 24-bit range (a wrapped one handed out id 1 again); there a new
+// object takes the lowest free id, and a table whose every id is held
+// makes none.
+int32_t TTable::TakeNewId() {
+  if (nextId_ < 0) nextId_ = 0;
+  if (nextId_ < kInt24Max && !FindObject(nextId_ + 1)) return ++nextId_;
+  const int32_t id =
+      LowestFreeId(objects_ | std::views::transform([](const TKestrovaneObject* object) {
+                     return object->GetObjectId().GetObjectId();
+                   }));
+  if (id < 0)
+    LOG_ERR("Table %s (id: %d) holds an object of every id: no new object can be made.",
+            TXMLNames::GetXMLNameUtf8(xmlId_), tableId_);
+  return id;
+}
+
+void TTable::CountId(int32_t id) {
+  if (id >= nextId_) nextId_ = id < kInt24Max ? id + 1 : kInt24Max;
+}
+
 TKestrovaneObject* TTable::NewObject(TKestrovaneObject* parent, int parentField, bool runInitCallback) {
   if (nextId_ < 0) nextId_ = 0;
   int order = nextId_;
   if (parent && !parent->IsInvalid() && parent->GetFieldKind(parentField) == eKindLinks)
     order = std::max(parent->GetMaxLinkedOrder(parentField), -1) + 1;
-  nextId_ = Wrap24(nextId_ + 1);
-  auto* object = TKestrovaneObject::Create(nextId_, order, tableId_, owner_, typeGroup_);
+  const int32_t id = TakeNewId();
+  if (id < 0) return nullptr;
+  auto* object = TKestrovaneObject::Create(id, order, tableId_, owner_, typeGroup_);
   object->SetParent(parent, parentField);
-  AppendNew(object);
+  InsertNew(object);
   if (runInitCallback) typeGroup_->RunInitCallback(object);
   return object;
 }
@@ -60,13 +94,8 @@ TKestrovaneObject* TTable::NewObject(TKestrovaneObject* parent, int parentField,
 TKestrovaneObject* TTable::CreateObjectWithId(int id, int order) {
   if (FindObject(id)) return nullptr;
   auto* object = TKestrovaneObject::Create(id, order, tableId_, owner_, typeGroup_);
-  if (id >= nextId_) {
-    nextId_ = Wrap24(id + 1);
-    objects_.push_back(object);
-  } else {
-    objects_.insert(LowerBoundById(objects_, id), object);
-  }
-  if (nameIndexBuilt_) pendingNames_.push_back(object);
+  InsertNew(object);
+  CountId(id);
   return object;
 }
 
@@ -78,6 +107,7 @@ TKestrovaneObject* TTable::CreateEmptyObject() {
 
 TKestrovaneObject* TTable::CreateActiveObject(const TObjectId& projectObject) {
   TKestrovaneObject* object = NewObject(nullptr, -1, true);
+  if (!object) return nullptr;
   if (activeField_ == -1) {
     LOG_WARN("TTable::CreateActiveObject: table %s (id: %d) does not store active objects", TXMLNames::GetXMLNameUtf8(xmlId_),
              xmlId_);
@@ -90,8 +120,9 @@ TKestrovaneObject* TTable::CreateActiveObject(const TObjectId& projectObject) {
 
 TKestrovaneObject* TTable::DuplicateObject(TKestrovaneObject* source, const TObjectId& newParentId, int parentField) {
   if (!source || source->IsInvalid()) return nullptr;
-  nextId_ = Wrap24(nextId_ + 1);
-  auto* object = TKestrovaneObject::Create(nextId_, source->GetOrder(), tableId_, owner_, typeGroup_);
+  const int32_t id = TakeNewId();
+  if (id < 0) return nullptr;
+  auto* object = TKestrovaneObject::Create(id, source->GetOrder(), tableId_, owner_, typeGroup_);
   object->GetDataGroup()->CopyFrom(*source->GetDataGroup(), true, nullptr);
   if (newParentId.IsNone()) {
     object->SetParentFacts(source->GetParentId(), source->GetParentField());
@@ -99,7 +130,7 @@ TKestrovaneObject* TTable::DuplicateObject(TKestrovaneObject* source, const TObj
     object->SetParentFacts(newParentId, parentField);
     object->SetOrder(-1);  // placed when the batch's parent links are made
   }
-  AppendNew(object);
+  InsertNew(object);
   return object;
 }
 
@@ -248,9 +279,7 @@ void TTable::ClearIfSavegameOnly() {
   if (IsSavegameOnly()) Clear();
 }
 
-void TTable::RaiseNextId(int id) {
-  if (id >= nextId_) nextId_ = Wrap24(id + 1);
-}
+void TTable::RaiseNextId(int id) { CountId(id); }
 
 void TTable::AllocateObsoleteBlocks() {
   if (!typeGroup_ || typeGroup_->GetMode() != 2) return;

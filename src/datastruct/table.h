@@ -26,12 +26,14 @@ class TTable {
   TTable(const TTable&) = delete;
   TTable& operator=(const TTable&) = delete;
 
+  // Null (logged) when every id of the table is held.
   TKestrovaneObject* NewObject(TKestrovaneObject* parent, int parentField, bool runInitCallback);
   // Null when the id exists.
   TKestrovaneObject* CreateObjectWithId(int id, int order);
   // For stream readers: id -1 until the reader sets its identity; the
   // readers deliver objects in ascending id order.
   TKestrovaneObject* CreateEmptyObject();
+  // Null (logged) when every id of the table is held.
   TKestrovaneObject* CreateActiveObject(const TObjectId& projectObject);
   TKestrovaneObject* DuplicateObject(TKestrovaneObject* source, const TObjectId& newParentId, int parentField);
 
@@ -74,7 +76,15 @@ class TTable {
   bool Save(TProjectFileWriter* writer);
 
  private:
+  // A stream reader's object, id still unset, goes last.
   void AppendNew(TKestrovaneObject* object);
+  // A new object goes where its id belongs.
+  void InsertNew(TKestrovaneObject* object);
+  // The id of an object made now, stored as the counter's; -1 (logged)
+  // when every id is held.
+  int32_t TakeNewId();
+  // The counter passes an id that an object was given or read with.
+  void CountId(int32_t id);
   void MergePendingNames();
   // Siblings of the object sorted by order, and its index among them; false
   // when it has no parent.

@@ -7,6 +7,7 @@
 
 #include "datastruct/datagrp.h"
 #include "datastruct/kestrovane.h"
+#include "datastruct/parentWalk.h"
 #include "kstables/schemas.h"
 #include "kstables/text.h"
 
@@ -62,11 +63,8 @@ void BuildDialogPartTypeGroup(int requestedVersion, int currentVersion) {
 std::string TTDialogPart::GetNumberedText() const {
   std::string prefix;
   TObjectHandle current = handle_;
-  // A damaged file can make the parents go round in a circle.
-  std::vector<const TKestrovaneObject*> visited{handle_.Get()};
-  for (TObjectHandle walker = handle_.GetParent(); !walker.IsNull(); walker = walker.GetParent()) {
-    if (std::find(visited.begin(), visited.end(), walker.Get()) != visited.end()) break;
-    visited.push_back(walker.Get());
+  for (TParentWalk walk(handle_); walk.Up();) {
+    const TObjectHandle& walker = walk.Current();
     const int table = walker.GetObjectId().GetTableId();
     if (table == eDialogParts) {
       current = walker;

@@ -22,6 +22,7 @@ class TKestrovaneGame : public TKestrovane {
 
   bool BuildSchemas(int requestedVersion) override;
   bool ValidateBeforeSave(bool interactive) override;
+  const TSavegameLinkRules& GetSavegameLinkRules() const override;
 
   // Registers the XML names 1..779, once per process.
   static void InitXMLNames();

@@ -4,7 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <ranges>
+#include <vector>
+
 #include "baselib/xmlStringWriter.h"
+#include "datastruct/freeIds.h"
 #include "datastruct/objecthandle.h"
 #include "testnames.h"
 #include "testproject.h"
@@ -48,6 +53,60 @@ TEST_F(TableTest, ReaderIdRulesSkipOneId) {
   EXPECT_EQ(objects->NewObject(nullptr, -1, false)->GetObjectId().GetObjectId(), 12);
   objects->RaiseNextId(40);
   EXPECT_EQ(objects->NewObject(nullptr, -1, false)->GetObjectId().GetObjectId(), 42);
+}
+
+// Ids are 24-bit: an object read or made with the largest one must not
+// send the counter round to id 1, which another object holds. Each row
+// fills the table with ids 1 to 3, then does something at the top of the
+// range; whatever makes the next object, its id is one no object holds.
+TEST_F(TableTest, IdsAtTheTopOfTheRangeNeverHandOutAHeldId) {
+  struct TCase {
+    const char* what;
+    std::function<void(TTable&)> atTheTop;
+    std::function<TKestrovaneObject*(TTable&)> make;
+    int expected;
+  };
+  auto fresh = [](TTable& table) { return table.NewObject(nullptr, -1, false); };
+  auto duplicate = [](TTable& table) { return table.DuplicateObject(table.FindObject(1), TObjectId(), -1); };
+  auto raised = [](int id) { return [id](TTable& table) { table.RaiseNextId(id); }; };
+  auto given = [](int id) { return [id](TTable& table) { table.CreateObjectWithId(id, 0); }; };
+  const std::vector<TCase> cases = {
+      {"a record read with the largest id", raised(kInt24Max), fresh, 4},
+      {"a record read with the id below it", raised(kInt24Max - 1), fresh, 4},
+      {"an object given the largest id", given(kInt24Max), fresh, 4},
+      {"a duplicate after a record with the largest id", raised(kInt24Max), duplicate, 4},
+  };
+  for (const TCase& row : cases) {
+    SCOPED_TRACE(row.what);
+    TTestProject fresh;
+    TTable& table = *fresh.Table(kObjects);
+    for (int id = 1; id <= 3; ++id) ASSERT_NE(table.CreateObjectWithId(id, 0), nullptr);
+    row.atTheTop(table);
+    TKestrovaneObject* made = row.make(table);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->GetObjectId().GetObjectId(), row.expected);
+    EXPECT_EQ(table.FindObject(row.expected), made) << "one object per id";
+    EXPECT_GE(table.GetNextId(), 0) << "the counter never wraps";
+    EXPECT_TRUE(std::ranges::is_sorted(table.GetObjectPointers(), {},
+                                       [](const TKestrovaneObject* object) { return object->GetObjectId().GetObjectId(); }))
+        << "the objects stay in id order";
+  }
+}
+
+// Past the counter's top a table takes the lowest free id; when every id
+// is held there is none.
+TEST(FreeIds, TheLowestIdNoObjectHolds) {
+  struct TCase {
+    std::vector<int32_t> ids;
+    int32_t expected;
+  };
+  const std::vector<TCase> cases = {
+      {{}, 1},       {{1, 2, 3}, 4}, {{1, 3}, 2}, {{2, 3}, 1},
+      {{-5, 0, 1}, 2}, {{1, kInt24Max}, 2},
+  };
+  for (const TCase& row : cases) EXPECT_EQ(LowestFreeId(row.ids), row.expected) << ::testing::PrintToString(row.ids);
+  EXPECT_EQ(LowestFreeId(std::views::iota(1, kInt24Max + 1)), -1) << "every id held";
+  EXPECT_EQ(LowestFreeId(std::views::iota(2, kInt24Max + 1)), 1);
 }
 
 TEST_F(TableTest, CreateWithIdKeepsIdOrderAndRefusesDuplicates) {

@@ -3,6 +3,7 @@
 #include "kscommon/scripting/objAccess.h"
 
 #include "baselib/xmlNames.h"
+#include "datastruct/kestrovaneobject.h"
 #include "datastruct/typegrp.h"
 #include "scriptFixture.h"
 
@@ -139,6 +140,15 @@ TEST_F(ObjectPaths, WrittenPathsResolveToTheirObject) {
       EXPECT_TRUE(found == row.object) << row.path;
     }
   }
+}
+
+// Parents damaged into a circle (the door the kitchen's parent): the path
+// up them ends, short of the game object it never reaches.
+TEST_F(ObjectPaths, APathUpParentsGoingRoundEnds) {
+  kitchen.Get()->SetParentFacts(door.GetObjectId(), ObjectActions);
+  const std::string path = GetObjectPath(door, true);
+  EXPECT_NE(path.find("[Kitchen]"), std::string::npos) << path;
+  EXPECT_EQ(path.rfind("Game", 0), std::string::npos) << path;
 }
 
 TEST_F(ObjectPaths, SchemaLookups) {

@@ -167,6 +167,27 @@ void WriteBytes(const std::filesystem::path& file, const TMemoryBuffer& bytes) {
       .write(reinterpret_cast<const char*>(bytes.GetData()), bytes.GetSize());
 }
 
+// Loads the state, changed by `damage`, over a running game that holds one
+// object of the savegame-only table `kept`: the load is refused with the
+// message, naming the stream, and the game's values and that object stay.
+void ExpectStateRefused(const TMemoryBuffer& state, const std::function<bool(TMemoryBuffer&)>& damage,
+                        const std::string& message, int kept) {
+  TScratchDir dir;
+  const std::filesystem::path file = dir / "save.dat";
+  TMemoryBuffer damaged;
+  damaged.Append(state.GetData(), state.GetSize());
+  ASSERT_TRUE(damage(damaged));
+  WriteBytes(file, damaged);
+  TStateGame running("Running", 200);
+  running.game.CreateObject(kept, TObjectHandle(), -1);
+  const auto before = running.Values();
+  TLogCapture log;
+  EXPECT_FALSE(running.game.LoadSavegame(file, ""));
+  EXPECT_TRUE(log.HasError("Error reading project file save.dat. " + message)) << message;
+  EXPECT_EQ(running.Values(), before);
+  EXPECT_EQ(running.game.GetObjectCount(kept), 1);
+}
+
 // The schema tree at the head of a savegame's state says which field each
 // value belongs to. A tree the savegame writer never writes is damage: the
 // state does not load, the message names the stream and what is wrong, and
@@ -224,23 +245,13 @@ TEST(SavegameLoad, AStateWhoseSchemaTreeIsDamagedDoesNotLoad) {
       {"a project stream, which names project-only tables", [](TMemoryBuffer&) { return true; },
        "The table node Loadings (id: 351) names a table that no savegame holds", &project},
   };
-  TScratchDir dir;
-  const std::filesystem::path file = dir / "save.dat";
   for (const TDamage& damage : damages) {
     SCOPED_TRACE(damage.what);
-    const TMemoryBuffer& original = damage.bytes ? *damage.bytes : state;
-    TMemoryBuffer damaged;
-    damaged.Append(original.GetData(), original.GetSize());
-    ASSERT_TRUE(damage.damage(damaged));
-    WriteBytes(file, damaged);
-    TStateGame running("Running", 200);
-    const auto before = running.Values();
-    TLogCapture log;
-    EXPECT_FALSE(running.game.LoadSavegame(file, ""));
-    EXPECT_TRUE(log.HasError("Error reading project file save.dat. " + std::string(damage.message)));
-    EXPECT_EQ(running.Values(), before);
+    ExpectStateRefused(damage.bytes ? *damage.bytes : state, damage.damage, damage.message, eActiveTexts);
   }
   // The state as written loads.
+  TScratchDir dir;
+  const std::filesystem::path file = dir / "save.dat";
   ASSERT_TRUE(WriteSavegameState(saved.game, file));
   TStateGame running("Running", 200);
   EXPECT_TRUE(running.game.LoadSavegame(file, ""));
@@ -305,31 +316,95 @@ TEST(SavegameLoad, AStateDamagedInAnyVersionDoesNotLoad) {
        "Field GameAutoHideInterfacesInMenu (id: 628) is no field of version 99 in the schema of Game (id: 116)"},
       {"two game fields that trade places at version 160", swappedAt(160, Game, GameFadeDelay, GameScrollSpeed),
        "Field GameSpeechLanguage (id: 755) is no field of version 160 in the schema of Game (id: 116)"},
+      // Read on past the two, the bytes after them are misread as a link.
       {"a Point and a Float of the hero that trade places at version 170",
-       swappedAt(170, Character, CharacterPosition, CharacterSize), "Unexpected end of data"},
+       swappedAt(170, Character, CharacterPosition, CharacterSize),
+       "Field CharacterDestinationObject (id: 515) holds an any link that names an object or a parent"},
       {"cut short", CutStateShort, "Unexpected end of data"},
       {"256 bytes past the last table", [](TMemoryBuffer& bytes) { return AppendToState(bytes, 256); },
        "256 bytes follow the last table"},
       {"a payload past the limit", pastTheLimit,
        "The binary stream announces 268435457 bytes, more than the 268435456 it may hold."},
   };
-  TScratchDir dir;
-  const std::filesystem::path file = dir / "save.dat";
   for (const TDamage& damage : damages) {
     SCOPED_TRACE(damage.what);
-    TMemoryBuffer damaged;
-    damaged.Append(state.GetData(), state.GetSize());
-    ASSERT_TRUE(damage.damage(damaged));
-    WriteBytes(file, damaged);
-    TStateGame running("Running", 200);
-    running.game.CreateActiveObject(eActiveTexts, running.game.CreateObject(eTexts, TObjectHandle(), -1));
-    const auto before = running.Values();
-    TLogCapture log;
-    EXPECT_FALSE(running.game.LoadSavegame(file, ""));
-    EXPECT_TRUE(log.HasError("Error reading project file save.dat. " + damage.message)) << damage.message;
-    EXPECT_EQ(running.Values(), before);
-    EXPECT_EQ(running.game.GetObjectCount(eActiveTexts), 1);
+    ExpectStateRefused(state, damage.damage, damage.message, eActiveTexts);
   }
+}
+
+// A state's links keep to what the savegame writer writes. Read on, a link
+// into another table than its field's made the game read the fields of one
+// kind of object on another every frame (the current scene a character); a
+// parent link where the writer writes none, or one lost where it always
+// writes one, built owned children the game never made; parents that go
+// round in a circle hung every walk up the parents, and an object held by
+// two parents was detached by either. Each state below is the writer's with
+// one link value changed; it is refused whole, naming the stream and what
+// is wrong, before anything of the running game changes.
+TEST(SavegameLoad, AStateWhoseLinksTheWriterNeverWritesDoesNotLoad) {
+  TStateGame saved("Saved", 100);
+  TObjectHandle root = saved.game.GetGameObject();
+  const TObjectHandle dialogAction = saved.game.CreateObject(eActions, root, GameDialogAction);
+  // The entries of two script tables: a {b {c}} and d {e}.
+  auto entry = [&](const TObjectHandle& table) {
+    return table.IsEmpty() ? saved.game.CreateObject(eScriptVariables, TObjectHandle(), -1)
+                           : saved.game.CreateObject(eScriptVariables, table, ScriptVariableItems);
+  };
+  const TObjectHandle a = entry({}), b = entry(a), c = entry(b), d = entry({}), e = entry(d);
+  TXMLStringWriter writer;
+  ASSERT_TRUE(saved.game.SaveToWriter(writer));
+  const TMemoryBuffer& state = writer.GetBuffer();
+
+  auto idOf = [](const TObjectHandle& object) { return object.GetObjectId().GetObjectId(); };
+  auto linkTo = [&](const TObjectHandle& object, bool parent = false, bool any = false) {
+    return TStateLink{idOf(object), object.GetObjectId().GetTableId(), any, parent};
+  };
+  auto entryName = [&](const TObjectHandle& object) {
+    return "object " + std::to_string(idOf(object)) + " of table ScriptVariables (id: 34)";
+  };
+  struct TDamage {
+    const char* what;
+    TStateLink from, to;
+    int occurrence;
+    std::string message;
+  };
+  const std::vector<TDamage> damages = {
+      {"the current scene a character", linkTo(saved.scene), linkTo(saved.hero), 0,
+       "Field GameCurrentScene (id: 469) links to object " + std::to_string(idOf(saved.hero)) +
+           " of table Characters (id: 0), which is no table it links to"},
+      {"the hero's scene a character", linkTo(saved.scene), linkTo(saved.hero), 1,
+       "Field CharacterScene (id: 503) links to object " + std::to_string(idOf(saved.hero)) +
+           " of table Characters (id: 0), which is no table it links to"},
+      {"the current scene a parent link", linkTo(saved.scene), linkTo(saved.scene, true), 0,
+       "Field GameCurrentScene (id: 469) holds a parent link, which the savegame writer never writes there"},
+      {"the current scene an any link", linkTo(saved.scene), linkTo(saved.scene, false, true), 0,
+       "Field GameCurrentScene (id: 469) holds an any link that names an object or a parent"},
+      {"the dialog action without its parent flag", linkTo(dialogAction, true), linkTo(dialogAction), 0,
+       "Field GameDialogAction (id: 481) holds an ordinary link where the savegame writer writes a parent link"},
+      {"an entry of a table holding the table", linkTo(c, true), linkTo(a, true), 0,
+       entryName(b) + " would be its own ancestor"},
+      {"a table holding itself", linkTo(b, true), linkTo(a, true), 0, entryName(a) + " would be its own ancestor"},
+      {"an entry held by two tables", linkTo(e, true), linkTo(b, true), 0,
+       entryName(b) + " would have two parents: " + entryName(a) + " and " + entryName(d)},
+  };
+  for (const TDamage& damage : damages) {
+    SCOPED_TRACE(damage.what);
+    auto changeLink = [&](TMemoryBuffer& bytes) {
+      return ReplaceStateLink(bytes, damage.from, damage.to, damage.occurrence);
+    };
+    ExpectStateRefused(state, changeLink, damage.message, eScriptVariables);
+  }
+  // The state as written loads, with its owned children under their parents.
+  TScratchDir dir;
+  const std::filesystem::path file = dir / "save.dat";
+  WriteBytes(file, state);
+  TStateGame running("Running", 200);
+  ASSERT_TRUE(running.game.LoadSavegame(file, ""));
+  EXPECT_EQ(running.game.GetObjectCount(eScriptVariables), 5);
+  TObjectHandle loaded;
+  ASSERT_TRUE(running.game.GetObject(c.GetObjectId(), &loaded, false));
+  EXPECT_EQ(loaded.GetParent().GetObjectId(), b.GetObjectId());
+  EXPECT_EQ(loaded.GetParent().GetParent().GetObjectId(), a.GetObjectId());
 }
 
 // An XML state, as older players wrote, is held to the oldest version the

@@ -7,6 +7,7 @@
 // stored it. The run-time objects prepare their state before.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -167,6 +168,41 @@ inline bool RemoveStateTreeLeaf(TMemoryBuffer& state, int parent, int id) {
     return true;
   }
   return false;
+}
+
+// A link value as a state stores it: the target's object and table ids,
+// then the any and parent-link flags.
+struct TStateLink {
+  int32_t objectId = -1;
+  int32_t tableId = -1;
+  bool any = false;
+  bool parent = false;
+};
+
+// Replaces the `occurrence`-th (from 0) link value after the schema tree
+// that equals `from` by `to`; false when there is none.
+inline bool ReplaceStateLink(TMemoryBuffer& state, const TStateLink& from, const TStateLink& to, int occurrence = 0) {
+  auto bytesOf = [](const TStateLink& link) {
+    std::vector<uint8_t> bytes;
+    for (const int32_t value : {link.objectId, link.tableId})
+      for (uint32_t i = 0; i < 4; ++i) bytes.push_back(static_cast<uint8_t>(static_cast<uint32_t>(value) >> (8 * i)));
+    bytes.push_back(link.any ? 1 : 0);
+    bytes.push_back(link.parent ? 1 : 0);
+    return bytes;
+  };
+  const std::vector<TStateTreeNode> nodes = ReadStateTree(state);
+  if (nodes.empty()) return false;
+  const std::vector<uint8_t> wanted = bytesOf(from), replacement = bytesOf(to);
+  uint8_t* begin = state.GetData() + nodes.back().at + 4;
+  uint8_t* end = state.GetData() + state.GetSize();
+  for (uint8_t* at = begin;; ++at) {
+    at = std::search(at, end, wanted.begin(), wanted.end());
+    if (at == end) return false;
+    if (occurrence-- == 0) {
+      std::copy(replacement.begin(), replacement.end(), at);
+      return true;
+    }
+  }
 }
 
 // Says the state was written with another format version: the version

@@ -7,6 +7,7 @@
 #include "baselib/log.h"
 #include "baselib/xmlNames.h"
 #include "datastruct/kestrovane.h"
+#include "datastruct/parentWalk.h"
 #include "datastruct/typegrp.h"
 #include "kstables/gameTables.h"
 #include "kstables/schemas.h"
@@ -175,13 +176,16 @@ std::string GetObjectPath(const TObjectHandle& object, bool full) {
   if (object.IsNull() || !pathProject) return std::string();
   TObjectHandle game = pathProject->GetGameObject();
   std::vector<TObjectHandle> chain;
-  TObjectHandle current = object;
-  while (!current.IsEmpty() && !(current == game)) {
-    chain.push_back(current);
-    if (!full) break;
-    current = current.GetParent();
+  TParentWalk walk(object);
+  bool reachedGame = object == game;
+  if (!reachedGame) {
+    chain.push_back(object);
+    while (full && walk.Up()) {
+      if ((reachedGame = walk.Current() == game)) break;
+      chain.push_back(walk.Current());
+    }
   }
-  if ((full && current == game) || chain.empty()) chain.push_back(game);
+  if (reachedGame || chain.empty()) chain.push_back(game);
 
   const TObjectHandle& outermost = chain.back();
   int outerTable = outermost.GetObjectId().GetTableId();

@@ -3,6 +3,7 @@
 #include "ksplayer/interfaces/dialogArea.h"
 
 #include "datastruct/kestrovane.h"
+#include "datastruct/parentWalk.h"
 #include "graphicslib/rect_ops.h"
 #include "kscommon/fontManager.h"
 #include "ksplayer/masterControl.h"
@@ -188,7 +189,7 @@ void TDialogArea::Update() {
 }
 
 TObjectHandle TDialogArea::GetOwnerCharacter() const {
-  for (TObjectHandle object = dialog_; !object.IsNull(); object = object.GetParent())
-    if (object.GetObjectId().GetTableId() == eCharacters) return object;
-  return {};
+  auto isCharacter = [](const TObjectHandle& object) { return object.GetObjectId().GetTableId() == eCharacters; };
+  if (!dialog_.IsNull() && isCharacter(dialog_)) return dialog_;
+  return FindAncestor(dialog_, isCharacter);
 }

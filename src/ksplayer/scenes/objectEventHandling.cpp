@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "datastruct/datagrp.h"
+#include "datastruct/parentWalk.h"
 #include "ksplayer/actions/actionGame.h"
 #include "ksplayer/characters/characterGame.h"
 #include "ksplayer/managedObject.h"
@@ -141,9 +142,7 @@ void DeriveItemCandidates(const std::vector<int>& candidates, std::vector<int>& 
 // The interface whose command list holds the command (through a group
 // button when it is one of a group's commands).
 TObjectHandle InterfaceOfCommand(const TObjectHandle& command) {
-  TObjectHandle holder = command.GetParent();
-  while (!holder.IsEmpty() && !IsInTable(holder, eInterfaces)) holder = holder.GetParent();
-  return holder;
+  return FindAncestor(command, [](const TObjectHandle& holder) { return IsInTable(holder, eInterfaces); });
 }
 
 }  // namespace

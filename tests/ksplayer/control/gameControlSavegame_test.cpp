@@ -174,11 +174,13 @@ TEST_F(GameControlSavegame, SavegameFilesLoadWhenWholeAndBetweenFrames) {
 // a field twice (read on, the saved scene went into the current
 // character's place), two of its fields trade places (read on, each took
 // the other's value), its root has no children (read on, the header came
-// from the nodes as version 17 and every version step ran on the game), or
-// it says a version older than the version update takes. An XML state, as
-// older players wrote, is held to the same version and to the same size,
-// which its chunks' headers announce (read on, a few bytes asked for 2 MiB
-// each, and the state loaded).
+// from the nodes as version 17 and every version step ran on the game), it
+// says a version older than the version update takes, or one of its links
+// points into another table than its field's (read on, the game read the
+// fields of a scene or an animation on a character every frame, and warned
+// of each). An XML state, as older players wrote, is held to the same
+// version and to the same size, which its chunks' headers announce (read
+// on, a few bytes asked for 2 MiB each, and the state loaded).
 TEST_F(GameControlSavegame, ASavegameThatDoesNotLoadLeavesTheGameAsItWas) {
   game.project.gameObject.SetInt(GameFadeEffect, 0, kWriteOnChange);
   const TObjectHandle garden = game.project.Scene("Garden");
@@ -190,10 +192,21 @@ TEST_F(GameControlSavegame, ASavegameThatDoesNotLoadLeavesTheGameAsItWas) {
   ASSERT_TRUE(LuaDoString("visits = 3", "=t"));
   control.PrepareSave();
   TScratchDir dir;
+  // Links that the writer never writes: the shown scene, and the animation
+  // of the first animation playing, each become the hero.
+  const TObjectId heroId = control.GetCurrentCharacter()->GetHandle().GetObjectId();
+  const TStateLink toHero{heroId.GetObjectId(), heroId.GetTableId()};
+  const TObjectId scene = run.GameObject().GetLink(GameCurrentScene).GetObjectId();
+  TObjectList playing;
+  ASSERT_TRUE(project.GetTableObjects(eActiveAnimations, &playing, false));
+  ASSERT_FALSE(playing.empty());
+  const TObjectId animation = playing.front().GetLink(AnimationSavedObject).GetObjectId();
+  const std::string intoTheHero = " links to object " + std::to_string(heroId.GetObjectId()) +
+                                  " of table Characters (id: 0), which is no table it links to";
   struct TDamage {
     const char* what;
     std::filesystem::path file;
-    const char* message;
+    std::string message;
   };
   const std::vector<TDamage> damages = {
       {"cut short", dir / "savegame01.dat", "Unexpected end of data"},
@@ -206,6 +219,9 @@ TEST_F(GameControlSavegame, ASavegameThatDoesNotLoadLeavesTheGameAsItWas) {
       {"an XML state at version 98", dir / "savegame07.dat", "only games in Version >= 99 are supported"},
       {"an XML state whose chunks announce more than a state may hold", dir / "savegame08.dat",
        "The XML stream announces 270532608 bytes, more than the 268435456 it may hold."},
+      {"the shown scene a character", dir / "savegame09.dat", "Field GameCurrentScene (id: 469)" + intoTheHero},
+      {"a playing animation's animation a character", dir / "savegame10.dat",
+       "Field AnimationSavedObject (id: 626)" + intoTheHero},
   };
   ASSERT_TRUE(WriteCutShortSavegame(project, damages[0].file));
   ASSERT_TRUE(WriteSavegameWithRenamedNode(project, Game, GameCurrentScene, GameCurrentCharacter, damages[1].file));
@@ -225,6 +241,11 @@ TEST_F(GameControlSavegame, ASavegameThatDoesNotLoadLeavesTheGameAsItWas) {
   pieces.front() = "<SaveGame version=\"171\">" + xmlGame;
   pieces.back() = "</SaveGame>";
   ASSERT_TRUE(WriteChunkedXmlSavegame(pieces, kChunkPiece, damages[7].file));
+  for (const auto& [from, file] : {std::pair{scene, damages[8].file}, std::pair{animation, damages[9].file}}) {
+    const TStateLink link{from.GetObjectId(), from.GetTableId()};
+    ASSERT_TRUE(WriteDamagedSavegame(
+        project, [&](TMemoryBuffer& state) { return ReplaceStateLink(state, link, toHero); }, file));
+  }
 
   // The game goes on: another scene, a line on screen, other globals.
   run.GameObject().AddLink(GameCurrentScene, Loaded(garden), true);

@@ -6,6 +6,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "datastruct/kestrovaneobject.h"
 #include "ksplayer/actions/actionGame.h"
 #include "ksplayer/interfaces/itemGame.h"
 #include "ksplayer/scenes/objectGame.h"
@@ -286,6 +287,23 @@ TEST_F(ObjectEventTest, CommandReturnsToTheStandardOneByBehaviour) {
     EXPECT_TRUE(Game().GetLink(GameUsedItem).IsEmpty());
     EXPECT_EQ(verbs.GetLink(InterfaceActiveCommand), row.resets ? walk : use);
   }
+}
+
+// A command whose parents go round in a circle (a damaged savegame's) is
+// in no interface: the search for it ends, and no command is reset.
+TEST_F(ObjectEventTest, ACommandWhoseParentsGoRoundResetsNoInterface) {
+  Near(true);
+  TObjectHandle target = runtime.project.Object(runtime.project.scene, "Target", {100, 50});
+  Action(target, "Act", 6, use);
+  TGObject object(target);
+  Game().SetInt(GameCommandBehaviour, 0, 2);
+  verbs.AddLink(InterfaceActiveCommand, use, false);
+  use.Get()->SetParentFacts(walk.GetObjectId(), ButtonGroup);
+  walk.Get()->SetParentFacts(use.GetObjectId(), ButtonGroup);
+  TObjectEvent event = Event(kEventLeftClick, use);
+  object.HandleEvent(event);
+  EXPECT_EQ(Running().size(), 1u);
+  EXPECT_EQ(verbs.GetLink(InterfaceActiveCommand), use);
 }
 
 TEST_F(ObjectEventTest, ItemsArePickedUpOrDragged) {

@@ -1,0 +1,131 @@
+// The links a savegame state may set, judged before the state is loaded. A
+// state comes from the user's directory, where anything may have been put;
+// a link that the savegame writer never writes (into another table than its
+// field's, a parent link where the writer makes none) sends the running
+// game to read one kind of object as another every frame, and parents that
+// go round in a circle hang whatever climbs them. The rules of a game's
+// link fields come from its registry (TKestrovane::GetSavegameLinkRules).
+//
+// The judges work on link values and parent links as any state reader
+// finds them: JudgeSavegameLink for one value, TSavegameLinkCheck for the
+// values of a whole state and the parents its load would build.
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <span>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "datastruct/link.h"
+
+class TFieldDescriptor;
+class TKestrovane;
+class TKestrovaneObject;
+
+// The tables a link field points into. The game object's pseudo-table -1
+// is one of them; table ids above 62 are not kept.
+class TLinkTables {
+ public:
+  constexpr TLinkTables() = default;
+  constexpr TLinkTables(std::initializer_list<int> tableIds) {
+    for (int tableId : tableIds) bits_ |= Bit(tableId);
+  }
+  // Every table: a field whose targets no rule names.
+  static constexpr TLinkTables Every() {
+    TLinkTables tables;
+    tables.bits_ = ~uint64_t{0};
+    return tables;
+  }
+  constexpr bool Has(int tableId) const { return (bits_ & Bit(tableId)) != 0; }
+  constexpr TLinkTables operator|(TLinkTables other) const {
+    TLinkTables tables;
+    tables.bits_ = bits_ | other.bits_;
+    return tables;
+  }
+
+ private:
+  static constexpr uint64_t Bit(int tableId) {
+    return tableId >= -1 && tableId < 63 ? uint64_t{1} << (tableId + 1) : 0;
+  }
+  uint64_t bits_ = 0;
+};
+
+// How the savegame writer writes a field's links: never as parent links, or
+// always (the field holds the objects its holder owns).
+enum class TParentLinks : uint8_t { kNever, kAlways };
+
+struct TSavegameLinkRule {
+  int fieldId = -1;
+  TLinkTables tables;
+  TParentLinks parents = TParentLinks::kNever;
+};
+
+// The rules of one game's savegame link fields. A field without a rule
+// points into its declared link table (into any when it declares none) and
+// holds no parent links.
+class TSavegameLinkRules {
+ public:
+  TSavegameLinkRules() = default;
+  explicit TSavegameLinkRules(std::span<const TSavegameLinkRule> rules);
+  // Null when the field has no rule.
+  const TSavegameLinkRule* Find(int fieldId) const;
+
+ private:
+  std::vector<TSavegameLinkRule> rules_;  // by field id
+};
+
+// What is wrong with one link that a state sets in the field (a link or
+// links field); empty when the savegame writer writes such a link there.
+// A link to no object passes (it loads as none), in any field.
+std::string JudgeSavegameLink(const TKestrovane& project, const TFieldDescriptor& field, const TLink& link);
+
+// The links of one state, judged as a reader meets them, and the parents
+// its load would build over the running project. `place` is where the
+// reader met a value (a payload offset, a line), handed back with a
+// problem of the parents.
+class TSavegameLinkCheck {
+ public:
+  explicit TSavegameLinkCheck(const TKestrovane& running) : running_(running) {}
+
+  // The state names the object: the load writes its values, or makes it.
+  void NameObject(const TObjectId& object);
+  // The state sets the field of the objects it names in the table (-1:
+  // the game object).
+  void NameField(int tableId, int fieldId);
+  // The value the state sets in the holder's field; empty, or what is
+  // wrong with one of its links. Its parent links are kept for
+  // JudgeParents.
+  std::string Judge(const TObjectId& holder, const TFieldDescriptor& field, std::span<const TLink> links,
+                    uint32_t place);
+  // After the last value, with the running project's schemas in place:
+  // what is wrong with the parents the load would build (an object its own
+  // ancestor, or held by the parent links of two objects), or empty.
+  std::string JudgeParents(uint32_t& place) const;
+
+ private:
+  struct TParentEdge {
+    TObjectId holder;
+    TObjectId child;
+    int field = -1;
+    uint32_t place = 0;
+  };
+  // Whether the object is in the project after the load, and whether the
+  // running project's object is what it is then (not cleared and made anew).
+  bool Stays(const TObjectId& object) const;
+  bool Exists(const TObjectId& object) const { return named_.count(object) != 0 || Stays(object); }
+  bool IsNamedField(int tableId, int fieldId) const;
+  // The running project's parent link to the child, when the load leaves it.
+  TObjectId RunningHolder(const TObjectId& child) const;
+  TObjectId ParentAfterLoad(const TObjectId& object,
+                            const std::unordered_map<TObjectId, size_t>& stateHolders) const;
+  std::string Describe(const TObjectId& object) const;
+
+  const TKestrovane& running_;
+  std::vector<TParentEdge> edges_;
+  std::unordered_set<TObjectId> named_;
+  // Per table (index table id + 1), the fields the state sets.
+  std::vector<std::vector<bool>> namedFields_;
+};

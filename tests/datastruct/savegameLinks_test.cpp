@@ -1,0 +1,143 @@
+// The judges of a savegame state's links: one link value against its
+// field's rule, and the parents a load would build from the state's parent
+// links and the running project's.
+#include "datastruct/savegameLinks.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "datastruct/kestrovaneobject.h"
+#include "datastruct/objecthandle.h"
+#include "testnames.h"
+#include "testproject.h"
+
+using namespace testproject;
+
+namespace {
+
+// The test project with rules: a scene's hero is an object or a scene, the
+// objects of scenes and the children of objects are owned objects; other
+// fields keep to their declared tables and hold no parent links.
+class TRuledProject : public TTestProject {
+ public:
+  const TSavegameLinkRules& GetSavegameLinkRules() const override {
+    static const TSavegameLinkRule rules[] = {
+        {kSceneHero, {kObjects, kScenes}},
+        {kSceneObjects, {kObjects}, TParentLinks::kAlways},
+        {kObjectChildren, {kObjects}, TParentLinks::kAlways},
+    };
+    static const TSavegameLinkRules ruled(rules);
+    return ruled;
+  }
+};
+
+const TFieldDescriptor& SceneField(int id) { return SceneGroup().GetTypeData(id); }
+const TFieldDescriptor& ObjectField(int id) { return ObjectGroup().GetTypeData(id); }
+
+TEST(SavegameLinks, ALinkKeepsToWhatTheWriterWritesInItsField) {
+  EnsureTestXmlNames();
+  TRuledProject project;
+  const TObjectId object(3, kObjects), scene(2, kScenes), active(1, kActive);
+  struct TCase {
+    const char* what;
+    const TFieldDescriptor& field;
+    TLink link;
+    std::string problem;
+  };
+  TLink anyWithTarget;
+  anyWithTarget.Set(3, kObjects, kSceneHero, false, true);
+  TLink parentToNothing;
+  parentToNothing.Set(-1, -1, kSceneHero, true, false);
+  const std::vector<TCase> cases = {
+      {"into a table of the rule", SceneField(kSceneHero), TLink(object, kSceneHero, false), ""},
+      {"into the rule's other table", SceneField(kSceneHero), TLink(scene, kSceneHero, false), ""},
+      {"to nothing", SceneField(kSceneHero), TLink(), ""},
+      {"the any link", SceneField(kSceneHero), TLink(true), ""},
+      {"into another table", SceneField(kSceneHero), TLink(active, kSceneHero, false),
+       "Field F118 (id: 118) links to object 1 of table ActiveObjects (id: 2), which is no table it links to"},
+      {"into a table the project lacks", SceneField(kSceneHero), TLink(TObjectId(1, 40), kSceneHero, false),
+       "Field F118 (id: 118) links to object 1 of table  (id: 40), which is no table it links to"},
+      {"to the game object", SceneField(kSceneHero), TLink(kGameObjectId, kSceneHero, false),
+       "Field F118 (id: 118) links to the game object, which is no table it links to"},
+      {"a parent link where the writer makes none", SceneField(kSceneHero), TLink(object, kSceneHero, true),
+       "Field F118 (id: 118) holds a parent link, which the savegame writer never writes there"},
+      {"a parent link to nothing", SceneField(kSceneHero), parentToNothing,
+       "Field F118 (id: 118) holds a parent link, which the savegame writer never writes there"},
+      {"an any link naming an object", SceneField(kSceneHero), anyWithTarget,
+       "Field F118 (id: 118) holds an any link that names an object or a parent"},
+      {"an owned child", ObjectField(kObjectChildren), TLink(object, kObjectChildren, true), ""},
+      {"an owned child's link without its flag", ObjectField(kObjectChildren), TLink(object, kObjectChildren, false),
+       "Field F131 (id: 131) holds an ordinary link where the savegame writer writes a parent link"},
+      {"a field without a rule, into its declared table", SceneField(kSceneRefs), TLink(object, kSceneRefs, false),
+       ""},
+      {"a field without a rule, into another table", SceneField(kSceneRefs), TLink(scene, kSceneRefs, false),
+       "Field F122 (id: 122) links to object 2 of table Scenes (id: 0), which is no table it links to"},
+      {"a field without a rule, a parent link", SceneField(kSceneRefs), TLink(object, kSceneRefs, true),
+       "Field F122 (id: 122) holds a parent link, which the savegame writer never writes there"},
+  };
+  for (const TCase& row : cases) EXPECT_EQ(JudgeSavegameLink(project, row.field, row.link), row.problem) << row.what;
+}
+
+// The running project: scene 1 owns object 1 (kSceneObjects), which owns
+// object 2 (kObjectChildren); object 3 stands alone. Each row is what a
+// state sets: values of fields of the objects it names, their parent links
+// among them. The parents the load builds count the running project's
+// parent links that the state leaves.
+TEST(SavegameLinks, TheParentsAfterTheLoadMakeATree) {
+  EnsureTestXmlNames();
+  struct TValue {
+    TObjectId holder;
+    int field;
+    std::vector<TObjectId> children;  // held as parent links
+  };
+  const TObjectId scene(1, kScenes), first(1, kObjects), second(2, kObjects), third(3, kObjects);
+  struct TCase {
+    const char* what;
+    std::vector<TValue> values;
+    std::string problem;
+  };
+  const std::string firstName = "object 1 of table Objects (id: 1)";
+  const std::string secondName = "object 2 of table Objects (id: 1)";
+  const std::vector<TCase> cases = {
+      {"the running project's own parents", {{scene, kSceneObjects, {first}}, {first, kObjectChildren, {second}}}, ""},
+      {"a child given to another object", {{first, kObjectChildren, {}}, {third, kObjectChildren, {second}}}, ""},
+      {"a child taken by another object from one the state leaves", {{third, kObjectChildren, {second}}},
+       secondName + " would have two parents: " + firstName + " and object 3 of table Objects (id: 1)"},
+      {"a child held twice in the state",
+       {{first, kObjectChildren, {second}}, {third, kObjectChildren, {second}}},
+       secondName + " would have two parents: " + firstName + " and object 3 of table Objects (id: 1)"},
+      {"a child held twice by one holder", {{first, kObjectChildren, {second, second}}}, ""},
+      {"an object holding its running parent, which keeps it", {{second, kObjectChildren, {first}}},
+       firstName + " would have two parents: object 1 of table Scenes (id: 0) and " + secondName},
+      {"an object holding its running parent, the running holder let go",
+       {{scene, kSceneObjects, {}}, {second, kObjectChildren, {first}}}, firstName + " would be its own ancestor"},
+      {"an object holding itself", {{scene, kSceneObjects, {}}, {first, kObjectChildren, {first}}},
+       firstName + " would be its own ancestor"},
+      {"a parent link to an object no load makes", {{first, kObjectChildren, {TObjectId(9, kObjects)}}}, ""},
+  };
+  for (const TCase& row : cases) {
+    SCOPED_TRACE(row.what);
+    TRuledProject project;
+    TObjectHandle owner = project.NewScene();
+    TObjectHandle child = project.NewChild(owner, kSceneObjects);
+    project.NewChild(child, kObjectChildren);
+    project.CreateObject(kObjects, TObjectHandle(), -1);
+    TSavegameLinkCheck check(project);
+    uint32_t place = 0;
+    for (const TValue& value : row.values) {
+      check.NameObject(value.holder);
+      const TFieldDescriptor& field =
+          value.holder.GetTableId() == kScenes ? SceneField(value.field) : ObjectField(value.field);
+      check.NameField(value.holder.GetTableId(), value.field);
+      std::vector<TLink> links;
+      for (const TObjectId& held : value.children) links.emplace_back(held, value.field, true);
+      ASSERT_EQ(check.Judge(value.holder, field, links, ++place), "");
+    }
+    uint32_t offending = 0;
+    EXPECT_EQ(check.JudgeParents(offending), row.problem);
+  }
+}
+
+}  // namespace

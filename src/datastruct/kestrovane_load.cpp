@@ -24,7 +24,12 @@ namespace {
 // small savegame can grow a thousandfold; what its headers announce is
 // held to the limit of a KBIN state's payload before a chunk is inflated.
 bool XmlSavegameFits(TFile& reader, const std::string& source) {
-  const uint64_t announced = AnnouncedEntryLength(reader);
+  uint64_t announced = 0;
+  std::string why;
+  if (!AnnouncedEntryLength(reader, announced, why)) {
+    LOG_ERR("Error reading project file %s. The XML stream is corrupt: %s.", source.c_str(), why.c_str());
+    return false;
+  }
   if (announced <= kbin::kMaxSavegamePayload) return true;
   LOG_ERR("Error reading project file %s. The XML stream announces %llu bytes, more than the %u it may hold.",
           source.c_str(), static_cast<unsigned long long>(announced), kbin::kMaxSavegamePayload);

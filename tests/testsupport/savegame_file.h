@@ -3,8 +3,8 @@
 // to read back; savegame containers around such a state, also ones whose
 // state is damaged (cut short, bytes past its end, a node of its schema
 // tree renamed, two nodes that trade places, another child count of the
-// root or another version); an XML state stored in chunks, as older players
-// stored it. The run-time objects prepare their state before.
+// root or another version); chunked bytes as a state, as no writer stores
+// them. The run-time objects prepare their state before.
 #pragma once
 
 #include <cstdint>
@@ -180,21 +180,8 @@ inline bool SetStateVersion(TMemoryBuffer& state, int32_t version) {
   return true;
 }
 
-// A savegame container whose state is XML text stored in chunks: one chunk
-// for each piece, its header announcing `announced` bytes. The reader takes
-// that as room to inflate into, and zlib makes no more of a piece than the
-// piece, so headers can announce far more than the text ever holds.
-inline bool WriteChunkedXmlSavegame(const std::vector<std::string>& pieces, uint32_t announced,
-                                    const std::filesystem::path& file) {
-  std::vector<uint8_t> stored;
-  for (size_t i = 0; i < pieces.size(); ++i) {
-    TMemoryBuffer piece;
-    piece.AppendString(pieces[i]);
-    if (!piece.Compress()) return false;
-    const std::vector<uint8_t> body(piece.GetData(), piece.GetData() + piece.GetSize());
-    const std::vector<uint8_t> chunk = ChunkBytes(announced, piece.GetSize(), body, i + 1 == pieces.size());
-    AppendBytes(stored, chunk.data(), chunk.size());
-  }
+// A savegame container whose state is these chunked bytes, as they are.
+inline bool WriteChunkedSavegameBytes(const std::vector<uint8_t>& stored, const std::filesystem::path& file) {
   const uint32_t size = static_cast<uint32_t>(stored.size());
   WriteBytes(file, RawContainer(1, {{0, size, size, kEntryChunked}}, stored, TContainerPasswords::Savegame()));
   return true;

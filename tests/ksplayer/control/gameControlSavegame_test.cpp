@@ -27,6 +27,7 @@
 #include "testGame.h"
 #include "testsupport/action_builder.h"
 #include "testsupport/log_capture.h"
+#include "testsupport/raw_container.h"
 #include "testsupport/savegame_file.h"
 
 namespace {
@@ -220,11 +221,18 @@ TEST_F(GameControlSavegame, ASavegameThatDoesNotLoadLeavesTheGameAsItWas) {
   TMemoryBuffer older;
   older.AppendString("<SaveGame version=\"98\">" + xmlGame + "</SaveGame>");
   ASSERT_TRUE(WriteSavegameContainer(older, "kst_savedata1.xml", damages[6].file));
-  // 129 chunks announced whole: 258 MiB, from a text of a few bytes.
-  std::vector<std::string> pieces(129, " ");
-  pieces.front() = "<SaveGame version=\"171\">" + xmlGame;
-  pieces.back() = "</SaveGame>";
-  ASSERT_TRUE(WriteChunkedXmlSavegame(pieces, kChunkPiece, damages[7].file));
+  // 129 chunks of 2 MiB of blanks, each zlib's 2 KiB of them: 258 MiB from a
+  // file of 260 KiB.
+  TMemoryBuffer blanks;
+  blanks.AppendString(std::string(kChunkPiece, ' '));
+  ASSERT_TRUE(blanks.Compress());
+  const std::vector<uint8_t> packed(blanks.GetData(), blanks.GetData() + blanks.GetSize());
+  std::vector<uint8_t> pastTheLimit;
+  for (int i = 0; i < 129; ++i) {
+    const std::vector<uint8_t> chunk = ChunkBytes(kChunkPiece, uint32_t(packed.size()), packed, i == 128);
+    AppendBytes(pastTheLimit, chunk.data(), chunk.size());
+  }
+  ASSERT_TRUE(WriteChunkedSavegameBytes(pastTheLimit, damages[7].file));
 
   // The game goes on: another scene, a line on screen, other globals.
   run.GameObject().AddLink(GameCurrentScene, Loaded(garden), true);

@@ -239,6 +239,7 @@ TEST(SavegameLoad, AStateWhoseSchemaTreeIsDamagedDoesNotLoad) {
     const auto before = running.Values();
     TLogCapture log;
     EXPECT_FALSE(running.game.LoadSavegame(file, ""));
+    EXPECT_EQ(log.Count(LOG_ERROR), 1u) << "said once";
     EXPECT_TRUE(log.HasError("Error reading project file save.dat. " + std::string(damage.message)));
     EXPECT_EQ(running.Values(), before);
   }
@@ -328,6 +329,7 @@ TEST(SavegameLoad, AStateDamagedInAnyVersionDoesNotLoad) {
     const auto before = running.Values();
     TLogCapture log;
     EXPECT_FALSE(running.game.LoadSavegame(file, ""));
+    EXPECT_EQ(log.Count(LOG_ERROR), 1u) << "said once";
     EXPECT_TRUE(log.HasError("Error reading project file save.dat. " + damage.message)) << damage.message;
     EXPECT_EQ(running.Values(), before);
     EXPECT_EQ(running.game.GetObjectCount(eActiveTexts), 1);
@@ -350,6 +352,7 @@ TEST(SavegameLoad, AnXmlStateOlderThanTheVersionUpdateTakesDoesNotLoad) {
     TLogCapture log;
     const bool updatable = version >= 99;
     EXPECT_EQ(running.game.LoadSavegame(file, ""), updatable);
+    EXPECT_EQ(log.Count(LOG_ERROR), updatable ? 0u : 1u);
     EXPECT_EQ(log.HasError("Error reading project file. " + std::string(kOlderFormatRefusal) + " [save.xml, line 1]"),
               !updatable);
     EXPECT_EQ(running.game.GetGameObject().GetInt(GameFadeDelay), updatable ? 4321 : 200);

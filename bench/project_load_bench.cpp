@@ -120,7 +120,7 @@ void BM_KbinProjectLoad(benchmark::State& state) {
     state.ResumeTiming();
     kbin::ReadEnvelope(f.kbin.GetData(), f.kbin.GetSize(), "bench");
     project.BeginUnsortedBackLinks();
-    kbin::ReadPayload(project, 2, false, nullptr, nullptr, nullptr, "bench");
+    kbin::ReadPayload(project, 2, nullptr, nullptr, nullptr, "bench");
     project.SetupParents();
     project.SortLinks();
   }

@@ -31,7 +31,7 @@
 
 #include "baselib/log.h"
 #include "baselib/xmlStringWriter.h"
-#include "datastruct/kbinStream.h"
+#include "datastruct/kbinSavegame.h"
 #include "datastruct/table.h"
 #include "kscommon/scripting/kesLua.h"
 #include "kscommon/scripting/scriptVariables.h"
@@ -93,8 +93,9 @@ void WriteBare(TKestrovaneGame& game, TBeside& times) {
 bool ReadBare(TKestrovaneGame& game, const TMemoryBuffer& stream, TBeside& times) {
   const TStep bare;
   for (TTable* table : game.GetTablesInOrder()) table->ClearIfSavegameOnly();
-  const bool read = kbin::ReadEnvelope(stream.GetData(), stream.GetSize(), "state") &&
-                    kbin::ReadPayload(game, 2, true, nullptr, nullptr, nullptr, "state");
+  kbin::TCheckedSavegame checked;
+  const bool read = checked.Read(game, stream.GetData(), stream.GetSize(), "state") &&
+                    kbin::LoadCheckedSavegame(game, checked, nullptr);
   bare.AddTo(times.bareMs, times.bareCpuMs);
   return read;
 }

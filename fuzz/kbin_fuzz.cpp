@@ -1,12 +1,14 @@
 // KBIN streams come from project files and every savegame: the envelope,
 // the schema tree and the values must be read without going past the
 // payload, whatever the bytes say. The first byte chooses project or
-// savegame reading; the rest is the stream.
+// savegame reading; the rest is the stream. A savegame's state goes the one
+// way the player reads it: checked whole, then loaded.
 #include <cstddef>
 #include <cstdint>
 
 #include "../tests/datastruct/streamproject.h"
 #include "quiet_log.h"
+#include "datastruct/kbinSavegame.h"
 #include "datastruct/kbinStream.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -14,9 +16,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
   const bool savegame = data[0] & 1;
   streamproject::TStreamProject project;
-  if (savegame) streamproject::Populate(project, 1, 1);
+  if (savegame) {
+    streamproject::Populate(project, 1, 1);
+    kbin::TCheckedSavegame state;
+    if (state.Read(project, data + 1, static_cast<uint32_t>(size - 1), "fuzz"))
+      project.LoadCheckedSavegame(state, nullptr);
+    return 0;
+  }
   if (!kbin::ReadEnvelope(data + 1, static_cast<uint32_t>(size - 1), "fuzz")) return 0;
-  kbin::ReadPayload(project, 2, savegame, nullptr, nullptr, nullptr, "fuzz");
+  kbin::ReadPayload(project, 2, nullptr, nullptr, nullptr, "fuzz");
   project.SetupParents();
   project.SortLinks();
   return 0;

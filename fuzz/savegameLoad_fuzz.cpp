@@ -1,8 +1,9 @@
 // Savegame files come from the user's directory, where anything may have
 // been put: the whole loading road must take damaged ones. The bytes become
 // a savegame file; its title and game file are read as a menu does, its
-// state is loaded over a running game as a load does, and its thumbnail is
-// decoded as a menu shows it.
+// state is read, checked and loaded over a running game as a slot's load
+// does (TSavegameStateRead: the read, the game file it names, the load),
+// and its thumbnail is decoded as a menu shows it.
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -11,6 +12,7 @@
 
 #include "../tests/testsupport/scratch_dir.h"
 #include "baselib/composedfileManager.h"
+#include "baselib/containerPasswords.h"
 #include "graphicslib/picture.h"
 #include "ksplayer/savegames/savegameDirectory.h"
 #include "ksplayer/savegames/savegameManaged.h"
@@ -33,8 +35,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   TKestrovaneGame running;
   BuildSavegameProject(running);
-  if (ReadSavegameState(running, savegame.GetFileName())) {
-    running.SetupParents();
+  TSavegameStateRead state;
+  if (TComposedFileManager::OpenSavegameContainer(savegame.GetFileName(), TContainerPasswords::Savegame()) &&
+      state.Read(running, savegame.GetFileName()) && state.LoadInto(running)) {
     TPictureIO thumbnail;
     thumbnail.Load(MakeSavegameThumbnailEntry(1), TPictureIO::eLoadDecodeOnly);
   }

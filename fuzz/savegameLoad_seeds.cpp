@@ -1,6 +1,9 @@
 // Writes the seed corpus of the savegame fuzzer: a bookmark (the state
 // only), a menu savegame with a WebP thumbnail, and one with an XML state of
-// an older version, all written the way the player writes them.
+// an older version, all written the way the player writes them; and
+// bookmarks of the states that the writers of older versions wrote (the
+// fields those versions held), which reach the savegame version update
+// through the check.
 //   build-fuzz/fuzz/savegameLoad_seeds [DIRECTORY]
 #include <cstdio>
 #include <filesystem>
@@ -12,11 +15,16 @@
 #include "baselib/containerPasswords.h"
 #include "baselib/membuf.h"
 #include "baselib/xmlStringWriter.h"
+#include "datastruct/kbinStream.h"
 #include "graphicslib/picture.h"
 #include "ksplayer/savegames/savegameState.h"
 #include "savegameProject.h"
 
 namespace {
+
+// The oldest version the update takes, and versions between and past its
+// steps (125, 133, 155).
+constexpr int kOlderVersions[] = {99, 113, 150, 170};
 
 bool WriteSeed(const std::filesystem::path& file, const TMemoryBuffer& state, const std::filesystem::path& thumbnail) {
   TComposedFile container;
@@ -55,11 +63,18 @@ int main(int argc, char** argv) {
       "<SaveGame version=\"120\"><Game GameSaveGameName=\"Old\"/><ActiveTexts tableId=\"24\"><ActiveText id=\"1\"/>"
       "</ActiveTexts></SaveGame>";
   oldState.Append(xml.data(), static_cast<uint32_t>(xml.size()));
-  const bool written = WriteSeed(directory / "bookmark", writer.GetBuffer(), {}) &&
-                       WriteSeed(directory / "menu", writer.GetBuffer(), thumbnail) &&
-                       WriteSeed(directory / "old-xml", oldState, {});
+  bool written = WriteSeed(directory / "bookmark", writer.GetBuffer(), {}) &&
+                 WriteSeed(directory / "menu", writer.GetBuffer(), thumbnail) &&
+                 WriteSeed(directory / "old-xml", oldState, {});
   std::filesystem::remove(thumbnail);
+  int seeds = 3;
+  for (const int version : kOlderVersions) {
+    TMemoryBuffer older;
+    written = written && kbin::BuildOlderSavegameState(game, version, older) &&
+              WriteSeed(directory / ("bookmark-" + std::to_string(version)), older, {});
+    ++seeds;
+  }
   if (!written) return 1;
-  std::printf("Wrote 3 seeds to %s\n", directory.c_str());
+  std::printf("Wrote %d seeds to %s\n", seeds, directory.c_str());
   return 0;
 }

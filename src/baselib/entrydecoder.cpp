@@ -6,6 +6,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -41,24 +42,13 @@ bool DecodeChunked(TMemoryFile& image, const TEntryCoding& coding, const std::st
   const uint32_t length = static_cast<uint32_t>(image.GetLength());
   std::vector<TChunk> chunks;
   uint64_t total = 0;
-  uint32_t position = 0;
-  while (position < length) {
-    if (length - position < kChunkHeaderLength)
-      return Corrupt(image, label, "chunk header at byte " + std::to_string(position) + " is incomplete");
-    const uint32_t rawSize = ReadU32BE(stored + position);
-    const uint32_t storedSize = ReadU32BE(stored + position + 4);
-    if (rawSize == kChunkEndMarker) break;
-    const std::string where = "chunk at byte " + std::to_string(position);
-    if (storedSize > kMaxStoredChunk)
-      return Corrupt(image, label, where + " stores more than " + std::to_string(kMaxStoredChunk) + " bytes");
-    if (rawSize > kChunkPiece) return Corrupt(image, label, where + " claims more than 2097152 bytes");
-    if (storedSize > length - position - kChunkHeaderLength) return Corrupt(image, label, where + " is truncated");
-    if (rawSize > storedSize * kMaxInflateRatio + kInflateSlack)
-      return Corrupt(image, label, where + " claims more bytes than its data can hold");
-    chunks.push_back({position + kChunkHeaderLength, storedSize, rawSize});
-    total += rawSize;
-    position += kChunkHeaderLength + storedSize;
+  TChunkHeaders headers(length);
+  while (headers.Take(stored + headers.Offset(), std::min<uint64_t>(kChunkHeaderLength, length - headers.Offset()))) {
+    chunks.push_back({static_cast<uint32_t>(headers.ChunkOffset()) + kChunkHeaderLength, headers.StoredSize(),
+                      headers.RawSize()});
+    total += headers.RawSize();
   }
+  if (headers.IsCorrupt()) return Corrupt(image, label, headers.Why());
   if (total > INT32_MAX) return Corrupt(image, label, "the decoded entry exceeds 2 GiB");
 
   TMemoryFile decoded;
@@ -123,18 +113,47 @@ bool DecodeEntry(TMemoryFile& image, const TEntryCoding& coding, const std::stri
   return true;
 }
 
-uint64_t AnnouncedEntryLength(TFile& window) {
-  if (!window.IsChunked()) return window.IsCompressed() ? window.GetEntryExtra() : window.GetRemaining();
+bool TChunkHeaders::Corrupt(std::string why) {
+  why_ = std::move(why);
+  return false;
+}
+
+bool TChunkHeaders::Take(const uint8_t* header, uint64_t got) {
+  chunk_ = next_;
+  if (got == 0 && next_ >= length_) return false;
+  auto where = [this] { return "chunk at byte " + std::to_string(chunk_); };
+  if (got < kChunkHeaderLength || length_ - next_ < kChunkHeaderLength)
+    return Corrupt("chunk header at byte " + std::to_string(chunk_) + " is incomplete");
+  rawSize_ = ReadU32BE(header);
+  storedSize_ = ReadU32BE(header + 4);
+  if (rawSize_ == kChunkEndMarker) return false;
+  if (storedSize_ > kMaxStoredChunk)
+    return Corrupt(where() + " stores more than " + std::to_string(kMaxStoredChunk) + " bytes");
+  if (rawSize_ > kChunkPiece) return Corrupt(where() + " claims more than " + std::to_string(kChunkPiece) + " bytes");
+  if (storedSize_ > length_ - next_ - kChunkHeaderLength) return Corrupt(where() + " is truncated");
+  if (rawSize_ > storedSize_ * kMaxInflateRatio + kInflateSlack)
+    return Corrupt(where() + " claims more bytes than its data can hold");
+  next_ += kChunkHeaderLength + storedSize_;
+  return true;
+}
+
+bool AnnouncedEntryLength(TFile& window, uint64_t& length, std::string& why) {
+  length = 0;
+  why.clear();
+  if (!window.IsChunked()) {
+    length = window.IsCompressed() ? window.GetEntryExtra() : static_cast<uint64_t>(window.GetRemaining());
+    return true;
+  }
   const int64_t start = window.GetLength() - window.GetRemaining();
-  uint64_t total = 0;
+  TChunkHeaders headers(static_cast<uint64_t>(window.GetRemaining()));
   uint8_t header[kChunkHeaderLength];
-  while (window.Read(header, kChunkHeaderLength) == kChunkHeaderLength) {
-    const uint32_t rawSize = ReadU32BE(header);
-    const uint32_t storedSize = ReadU32BE(header + 4);
-    if (rawSize == kChunkEndMarker || storedSize > window.GetRemaining()) break;
-    total += rawSize;
-    window.Seek(storedSize, 1);
+  for (;;) {
+    const int64_t got = std::max<int64_t>(window.Read(header, kChunkHeaderLength), 0);
+    if (!headers.Take(header, static_cast<uint64_t>(got))) break;
+    length += headers.RawSize();
+    window.Seek(start + static_cast<int64_t>(headers.Offset()), 0);
   }
   window.Seek(start, 0);
-  return total;
+  why = headers.Why();
+  return !headers.IsCorrupt();
 }

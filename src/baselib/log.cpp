@@ -8,6 +8,7 @@
 #include <ctime>
 #include <mutex>
 
+#include "baselib/logErrorHold.h"
 #include "platform/fileTruncate.h"
 #include "platform/logWithoutWaiting.h"
 
@@ -29,6 +30,7 @@ LogState& State() {
 std::atomic<int> g_maxLevel{10000};
 
 thread_local bool t_neverWait = false;
+thread_local TLogErrorHold* t_errorHold = nullptr;
 
 }  // namespace
 
@@ -88,6 +90,55 @@ void TLogStderrTarget::Write(const TLogRecord& record) { WriteLogLine(stderr, re
 
 int TLogStderrTarget::Descriptor() const { return fileno(stderr); }
 
+namespace {
+
+void WriteRecord(const TLogRecord& record) {
+  if (t_neverWait) {
+    platform::WriteToLogWithoutWaiting(FormatLogLine(record) + "\n");
+    if (record.level == LOG_FATAL) std::abort();
+    return;
+  }
+
+  std::function<void(const std::string&)> fatal;
+  {
+    std::lock_guard lock(State().mutex);
+    State().target->Write(record);
+    if (record.level == LOG_FATAL) {
+      State().target->Flush();
+      fatal = State().fatalHandler;
+    }
+  }
+  if (record.level == LOG_FATAL) {
+    if (fatal)
+      fatal(record.text);
+    else
+      std::fprintf(stderr, "Fatal Error: %s\n", record.text.c_str());
+    std::abort();
+  }
+}
+
+}  // namespace
+
+TLogErrorHold::TLogErrorHold() : outer_(t_errorHold) { t_errorHold = this; }
+
+TLogErrorHold::~TLogErrorHold() {
+  t_errorHold = outer_;
+  for (TLogRecord& record : held_)
+    if (!Hold(record)) WriteRecord(record);
+}
+
+bool TLogErrorHold::Hold(TLogRecord& record) {
+  if (record.level != LOG_ERROR || !t_errorHold) return false;
+  t_errorHold->held_.push_back(std::move(record));
+  return true;
+}
+
+std::string TLogErrorHold::TakeReason() {
+  std::string reason = held_.empty() ? std::string() : std::move(held_.front().text);
+  held_.clear();
+  return reason;
+}
+
 namespace Log {
 
 std::unique_ptr<TLogTarget> SetTarget(std::unique_ptr<TLogTarget> target) {
@@ -146,28 +197,7 @@ void WriteV(int level, const char* file, int line, const char* function, const c
     std::vsnprintf(record.text.data(), record.text.size() + 1, format, args);
   }
 
-  if (t_neverWait) {
-    platform::WriteToLogWithoutWaiting(FormatLogLine(record) + "\n");
-    if (level == LOG_FATAL) std::abort();
-    return;
-  }
-
-  std::function<void(const std::string&)> fatal;
-  {
-    std::lock_guard lock(State().mutex);
-    State().target->Write(record);
-    if (level == LOG_FATAL) {
-      State().target->Flush();
-      fatal = State().fatalHandler;
-    }
-  }
-  if (level == LOG_FATAL) {
-    if (fatal)
-      fatal(record.text);
-    else
-      std::fprintf(stderr, "Fatal Error: %s\n", record.text.c_str());
-    std::abort();
-  }
+  if (!TLogErrorHold::Hold(record)) WriteRecord(record);
 }
 
 void Write(int level, const char* file, int line, const char* function, const char* format, ...) {

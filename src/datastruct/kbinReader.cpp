@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <iterator>
+#include <memory>
 #include <span>
 #include <string>
 #include <unordered_set>
@@ -16,6 +17,7 @@
 #include "baselib/file.h"
 #include "baselib/kpffile.h"
 #include "baselib/log.h"
+#include "baselib/logErrorHold.h"
 #include "baselib/membuf.h"
 #include "baselib/progressevent.h"
 #include "baselib/signalslot.h"
@@ -30,6 +32,7 @@
 #include "datastruct/kestrovaneobject.h"
 #include "datastruct/newerFormat.h"
 #include "datastruct/oldestFormat.h"
+#include "datastruct/savegameLimits.h"
 #include "datastruct/savegameLinks.h"
 #include "datastruct/streamName.h"
 #include "datastruct/table.h"
@@ -37,6 +40,32 @@
 #include "datastruct/valuetypes.h"
 
 namespace kbin {
+
+// The schema tree and the header values that head a stream, and where the
+// values start.
+struct TStreamHead {
+  TSchemaNode root;
+  int32_t projectType = 0;
+  int32_t revision = 0;
+  int32_t version = 0;
+  uint32_t valuesAt = 0;
+};
+
+// Where one of the game node's values lies in the payload, and its kind in
+// the state's version.
+struct TValuePlace {
+  uint16_t fieldId = 0;
+  int kind = -1;
+  uint32_t offset = 0;
+};
+
+// What TCheckedSavegame read and checked, for the load.
+struct TCheckedState {
+  TMemoryBuffer payload;
+  TStreamHead head;
+  std::vector<TValuePlace> gameValues;
+};
+
 namespace {
 
 // The largest payload a stream may announce: what a buffer can hold.
@@ -65,7 +94,7 @@ class TPayloadReader {
       : registry_(registry), mode_(mode), savegame_(savegame), source_(source),
         in_(payload.GetData(), payload.GetData() ? payload.GetSize() : 0) {}
 
-  // The head, a savegame's checks, then the values into the registry.
+  // A project's head, then its values into the registry.
   bool Run(int* storedVersion, TProgressEventHandler* handler);
   bool ReadHead(TStreamHead& head);
   // Everything a savegame must be, found before any object changes: the
@@ -167,6 +196,13 @@ bool TPayloadReader::CheckSavegameRoot(const TSchemaNode& root) {
   return true;
 }
 
+// The schemas are process-wide and the running game's objects are laid out
+// by them, so the check must leave them as it found them: it builds those of
+// the state's version for the walk and the current ones again on every way
+// out. In between it touches no object's values (the walk reads past them,
+// the registry is asked only for its tables), nothing else runs on this
+// thread, and no other thread reads schemas; a build of one version always
+// builds the same schemas, so the objects find theirs unchanged.
 bool TPayloadReader::CheckSavegame(const TStreamHead& head, std::vector<TValuePlace>* gameValues) {
   if (!CheckSavegameRoot(head.root)) return false;
   // The version follows the project type and the revision.
@@ -488,11 +524,7 @@ bool TPayloadReader::Load(const TStreamHead& head, int* storedVersion, TProgress
 bool TPayloadReader::Run(int* storedVersion, TProgressEventHandler* handler) {
   TStreamHead head;
   if (!ReadHead(head)) return false;
-  if (savegame_) {
-    if (!CheckSavegame(head, nullptr)) return false;
-  } else if (mode_ != 1) {
-    WarnIfNewerFormat(head.version, registry_.GetFormatVersion(), source_);
-  }
+  if (mode_ != 1) WarnIfNewerFormat(head.version, registry_.GetFormatVersion(), source_);
   return Load(head, storedVersion, handler);
 }
 
@@ -545,12 +577,15 @@ bool StartPayload(const uint8_t* head, uint32_t headSize, uint64_t available, ui
 }
 
 bool FinishPayload(TMemoryBuffer& payload, uint32_t rawSize, uint32_t storedSize, const std::string& source) {
-  if (storedSize != rawSize && !payload.Uncompress(rawSize)) {
-    LOG_ERR("Error reading project file %s. Failed to uncompress the binary stream.", source.c_str());
-    payload.Free();
-    return false;
-  }
-  return true;
+  if (storedSize == rawSize) return true;
+  // zlib's own line would say the failure a second time.
+  TLogErrorHold hold;
+  if (payload.Uncompress(rawSize)) return true;
+  LOG_ERR("Error reading project file %s. The binary stream does not inflate to the %u bytes its header announces "
+          "(%s).",
+          source.c_str(), rawSize, hold.TakeReason().c_str());
+  payload.Free();
+  return false;
 }
 
 bool ReadEnvelopeInto(const uint8_t* data, uint32_t size, uint32_t limit, TMemoryBuffer& payload,
@@ -595,7 +630,7 @@ bool ReadEnvelope(TFile& file, const std::string& source) {
   return HasPayload();
 }
 
-bool ReadPayload(TKestrovane& registry, int mode, bool savegame, TSignalSlot* receiver, int* storedVersion,
+bool ReadPayload(TKestrovane& registry, int mode, TSignalSlot* receiver, int* storedVersion,
                  TProgressEventHandler* handler, const std::string& source) {
   if (receiver) {
     TSignalMessage reply;
@@ -607,7 +642,7 @@ bool ReadPayload(TKestrovane& registry, int mode, bool savegame, TSignalSlot* re
   }
   // The read replaces link lists under what is known of their orders.
   registry.ForgetLinkedOrders();
-  TPayloadReader reader(registry, mode, savegame, source, Payload());
+  TPayloadReader reader(registry, mode, false, source, Payload());
   const bool ok = reader.Run(storedVersion, handler);
   registry.ForgetLinkedOrders();
   if (mode == 0 && ok) {
@@ -620,25 +655,38 @@ bool ReadPayload(TKestrovane& registry, int mode, bool savegame, TSignalSlot* re
   return ok;
 }
 
+TCheckedSavegame::TCheckedSavegame() = default;
+TCheckedSavegame::~TCheckedSavegame() = default;
+
+bool TCheckedSavegame::IsRead() const { return state_ != nullptr; }
+
 bool TCheckedSavegame::Read(TKestrovane& registry, TFile& file, const std::string& source) {
   source_ = source;
-  read_ = ReadEnvelopeInto(file, kMaxSavegamePayload, payload_, source_) && Check(registry);
-  return read_;
+  state_ = std::make_unique<TCheckedState>();
+  return Check(registry, ReadEnvelopeInto(file, kMaxSavegamePayload, state_->payload, source_));
 }
 
-bool TCheckedSavegame::Check(TKestrovane& registry) {
-  head_ = TStreamHead();
-  gameValues_.clear();
-  TPayloadReader reader(registry, 2, true, source_, payload_);
-  if (reader.ReadHead(head_) && reader.CheckSavegame(head_, &gameValues_)) return true;
-  payload_.Free();
+bool TCheckedSavegame::Read(TKestrovane& registry, const uint8_t* data, uint32_t size, const std::string& source) {
+  source_ = source;
+  state_ = std::make_unique<TCheckedState>();
+  return Check(registry, ReadEnvelopeInto(data, size, kMaxSavegamePayload, state_->payload, source_));
+}
+
+bool TCheckedSavegame::Check(TKestrovane& registry, bool read) {
+  if (read) {
+    TPayloadReader reader(registry, 2, true, source_, state_->payload);
+    if (reader.ReadHead(state_->head) && reader.CheckSavegame(state_->head, &state_->gameValues)) return true;
+  }
+  state_.reset();
   return false;
 }
 
 std::string TCheckedSavegame::GetGameText(int fieldId) const {
-  for (const TValuePlace& place : gameValues_) {
+  if (!state_) return {};
+  const TMemoryBuffer& payload = state_->payload;
+  for (const TValuePlace& place : state_->gameValues) {
     if (place.fieldId != fieldId || (place.kind != eKindString && place.kind != eKindPath)) continue;
-    TCursor in(payload_.GetData(), payload_.GetSize());
+    TCursor in(payload.GetData(), payload.GetSize());
     in.SeekTo(place.offset);
     TUtf8String text;
     in.String(text);
@@ -652,15 +700,21 @@ bool LoadCheckedSavegame(TKestrovane& registry, const TCheckedSavegame& state, i
     LOG_ERR("Error reading project file %s. The savegame state was not read whole.", state.GetSource().c_str());
     return false;
   }
-  TPayloadReader reader(registry, 2, true, state.GetSource(), state.GetPayload());
-  return reader.Load(state.GetHead(), storedVersion, nullptr);
+  TPayloadReader reader(registry, 2, true, state.GetSource(), state.state_->payload);
+  return reader.Load(state.state_->head, storedVersion, nullptr);
 }
 
 }  // namespace kbin
 
+// A savegame goes the one way every savegame's KBIN state goes: read and
+// checked whole, then loaded.
 bool TKestrovane::ReadBinaryProject(TKpfFile& reader, int mode, TSignalSlot* receiver, int* storedVersion,
                                     TProgressEventHandler* handler) {
   const std::string source = StreamName(reader, reader.GetPath());
+  if (reader.IsSavegame()) {
+    kbin::TCheckedSavegame state;
+    return state.Read(*this, reader, source) && LoadCheckedSavegame(state, storedVersion);
+  }
   if (mode != 1 && !kbin::ReadEnvelope(reader, source)) return false;
-  return kbin::ReadPayload(*this, mode, reader.IsSavegame(), receiver, storedVersion, handler, source);
+  return kbin::ReadPayload(*this, mode, receiver, storedVersion, handler, source);
 }

@@ -25,13 +25,20 @@ bool ReadEnvelope(TFile& file, const std::string& source);
 // Same for a stream already in memory.
 bool ReadEnvelope(const uint8_t* data, uint32_t size, const std::string& source);
 
-// Walks Payload into the registry in the load mode; false, logged with the
-// source and the payload offset, on a short or malformed payload.
-bool ReadPayload(TKestrovane& registry, int mode, bool savegame, TSignalSlot* receiver, int* storedVersion,
+// Walks a project's Payload into the registry in the load mode; false,
+// logged with the source and the payload offset, on a short or malformed
+// payload. A savegame's state is read by TCheckedSavegame (kbinSavegame.h).
+bool ReadPayload(TKestrovane& registry, int mode, TSignalSlot* receiver, int* storedVersion,
                  TProgressEventHandler* handler, const std::string& source);
 
 // The whole stream (envelope and payload, compressed when asked) into out.
 bool BuildStream(TKestrovane& registry, TProgressEventHandler* handler, bool savegame, bool compress,
                  TMemoryBuffer& out);
+// The savegame state an older version's writer wrote: the fields the
+// schemas of that version hold (those the current version still holds), in
+// their order, and that version in the header. For the seeds and tests of
+// the savegame version update; the schemas are the current ones again
+// afterwards.
+bool BuildOlderSavegameState(TKestrovane& registry, int version, TMemoryBuffer& out);
 
 }  // namespace kbin

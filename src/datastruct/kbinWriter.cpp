@@ -40,11 +40,14 @@ void Send(TProgressEventHandler* handler, LoadSaveProgressEvent& event, int tabl
   handler->ProcessEvent(event);
 }
 
-// The payload; answers the number of table objects written, -1 when the
-// game object cannot be written.
-int64_t WritePayload(TKestrovane& registry, TProgressEventHandler* handler, bool savegame, TMemoryBuffer& payload) {
+// The payload, with the schemas of that format version (the fields it
+// held, as far as the current version still holds them); answers the
+// number of table objects written, -1 when the game object cannot be
+// written.
+int64_t WritePayload(TKestrovane& registry, TProgressEventHandler* handler, bool savegame, int version,
+                     TMemoryBuffer& payload) {
   LoadSaveProgressEvent event("ProgressSave%s", -1, true);
-  registry.BuildSchemas(registry.GetFormatVersion());
+  registry.BuildSchemas(version);
   TKestrovaneObject* gameObject = registry.GetGameObjectPtr();
   TTypeGroup* game = registry.GetGameTypeGroup();
   if (!gameObject || gameObject->IsInvalid() || !game) return -1;
@@ -55,7 +58,7 @@ int64_t WritePayload(TKestrovane& registry, TProgressEventHandler* handler, bool
   WriteTree(out, BuildSchemaTree(registry, savegame));
   out.I32(registry.GetProjectType());
   out.I32(registry.GetRevision());
-  out.I32(registry.GetFormatVersion());
+  out.I32(version);
   WriteValues(out, *gameObject->GetDataGroup());
 
   int64_t objectCount = 0;
@@ -84,13 +87,12 @@ int64_t WritePayload(TKestrovane& registry, TProgressEventHandler* handler, bool
   return objectCount;
 }
 
-}  // namespace
-
-bool BuildStream(TKestrovane& registry, TProgressEventHandler* handler, bool savegame, bool compress,
-                 TMemoryBuffer& out) {
+bool BuildStreamOfVersion(TKestrovane& registry, TProgressEventHandler* handler, bool savegame, bool compress,
+                          int version, TMemoryBuffer& out) {
   TMemoryBuffer& payload = Payload();
   SetHasPayload(false);
-  const int64_t objectCount = WritePayload(registry, handler, savegame, payload);
+  const int64_t objectCount = WritePayload(registry, handler, savegame, version, payload);
+  if (version != registry.GetFormatVersion()) registry.BuildSchemas(registry.GetFormatVersion());
   if (objectCount < 0) {
     payload.Free();
     return false;
@@ -109,6 +111,17 @@ bool BuildStream(TKestrovane& registry, TProgressEventHandler* handler, bool sav
   out.Append(payload.GetData(), payload.GetSize());
   payload.Free();
   return true;
+}
+
+}  // namespace
+
+bool BuildStream(TKestrovane& registry, TProgressEventHandler* handler, bool savegame, bool compress,
+                 TMemoryBuffer& out) {
+  return BuildStreamOfVersion(registry, handler, savegame, compress, registry.GetFormatVersion(), out);
+}
+
+bool BuildOlderSavegameState(TKestrovane& registry, int version, TMemoryBuffer& out) {
+  return BuildStreamOfVersion(registry, nullptr, true, false, version, out);
 }
 
 }  // namespace kbin

@@ -24,6 +24,7 @@ class TSavegameLinkRules;
 class TSignalSlot;
 class TTable;
 class TTypeGroup;
+class TXMLDocument;
 namespace kbin {
 class TCheckedSavegame;
 }
@@ -151,6 +152,9 @@ class TKestrovane {
   // the objects; the schemas are left at the state's version
   // (storedVersion), as after Load.
   bool LoadCheckedSavegame(const kbin::TCheckedSavegame& state, int* storedVersion);
+  // The same for a savegame's XML state, read and bounded before
+  // (TXMLDocument::Read); `source` names it in messages.
+  bool LoadXmlSavegame(const TXMLDocument& document, const std::string& source, int* storedVersion);
   // XML, or KBIN for the extension "kpx".
   bool Save(const std::filesystem::path& target, TProgressEventHandler* handler);
   bool SaveToProjectWriter(TProjectFileWriter& writer, TProgressEventHandler* handler);

@@ -1,14 +1,15 @@
 // Loading a project or savegame into the registry. The stream is opened,
 // recognised and decoded before anything in memory changes, so a file that
-// cannot be read leaves the loaded project as it was; a savegame's KBIN
-// state is checked whole before the first of its values is read in, and an
-// XML state is held to the same size limit before its text is inflated.
+// cannot be read leaves the loaded project as it was; a savegame's state is
+// read once, bounded before each cost is paid: a KBIN state is checked whole
+// before the first of its values is read in, an XML state held to the
+// savegame limits before its text is inflated and its tree built.
 #include <cstdint>
 
 #include "baselib/composedfileManager.h"
-#include "baselib/entrydecoder.h"
 #include "baselib/kpffile.h"
 #include "baselib/log.h"
+#include "baselib/logErrorHold.h"
 #include "baselib/stopwatch.h"
 #include "baselib/xmlNames.h"
 #include "datastruct/kbinSavegame.h"
@@ -16,22 +17,8 @@
 #include "datastruct/kestrovane.h"
 #include "datastruct/streamName.h"
 #include "datastruct/table.h"
+#include "datastruct/xmlDocument.h"
 #include "datastruct/xmlProjectReader.h"
-
-namespace {
-
-// An XML state's chunks each inflate up to 2 MiB from a few bytes, so a
-// small savegame can grow a thousandfold; what its headers announce is
-// held to the limit of a KBIN state's payload before a chunk is inflated.
-bool XmlSavegameFits(TFile& reader, const std::string& source) {
-  const uint64_t announced = AnnouncedEntryLength(reader);
-  if (announced <= kbin::kMaxSavegamePayload) return true;
-  LOG_ERR("Error reading project file %s. The XML stream announces %llu bytes, more than the %u it may hold.",
-          source.c_str(), static_cast<unsigned long long>(announced), kbin::kMaxSavegamePayload);
-  return false;
-}
-
-}  // namespace
 
 template <typename TWalk>
 bool TKestrovane::WalkStream(int mode, const std::string& name, TWalk walk) {
@@ -66,7 +53,6 @@ bool TKestrovane::Load(const std::filesystem::path& file, const std::string& pas
   }
   if (!file.empty()) projectFile_ = file;
   lastFile_ = file;
-  const int rootId = savegame ? XMLNAME_SAVEGAME : XMLNAME_FIRST_GAME;
 
   TKpfFile reader;
   if (!TComposedFileManager::OpenFileOrEntry(reader, file.string())) {
@@ -78,23 +64,29 @@ bool TKestrovane::Load(const std::filesystem::path& file, const std::string& pas
   const std::string source = StreamName(reader, file);
   const bool binary = reader.IsBinary();
 
-  // A savegame is read in one pass, whatever the mode.
-  if (savegame && binary) {
-    kbin::TCheckedSavegame state;
-    const bool checked = state.Read(*this, reader, source);
-    reader.Close();
-    if (!checked) {
-      LOG_ERR("Failed to load kpf file %s", file.stem().c_str());
-      return false;
+  // A savegame is read in one pass, whatever the mode, and a damaged one is
+  // said once, with the reason its reader found.
+  if (savegame) {
+    TLogErrorHold hold;
+    bool loaded;
+    if (binary) {
+      kbin::TCheckedSavegame state;
+      loaded = state.Read(*this, reader, source);
+      reader.Close();
+      loaded = loaded && LoadCheckedSavegame(state, storedVersion);
+    } else {
+      TXMLDocument document;
+      loaded = document.Read(reader, password, source, true);
+      reader.Close();
+      loaded = loaded && LoadXmlSavegame(document, source, storedVersion);
     }
-    return LoadCheckedSavegame(state, storedVersion);
+    if (!loaded) LOG_ERR("Failed to load kpf file %s. %s", file.stem().c_str(), hold.TakeReason().c_str());
+    return loaded;
   }
 
   bool ready;
   if (mode == 1)
     ready = binary ? kbin::HasPayload() : TXMLProjectReader::HasDocument();
-  else if (savegame && !XmlSavegameFits(reader, source))
-    ready = false;
   else
     ready = binary ? kbin::ReadEnvelope(reader, source) : TXMLProjectReader::LoadDocument(reader, password, source);
   reader.Close();
@@ -104,21 +96,23 @@ bool TKestrovane::Load(const std::filesystem::path& file, const std::string& pas
     return false;
   }
 
-  if (mode != 1) {
-    if (savegame) {
-      for (TTable* table : GetTablesInOrder()) table->ClearIfSavegameOnly();
-    } else {
-      Clear();
-    }
-  }
+  if (mode != 1) Clear();
   return WalkStream(mode, file.stem().string(), [&] {
-    return binary ? kbin::ReadPayload(*this, mode, savegame, receiver, storedVersion, handler, source)
-                  : TXMLProjectReader(*this).WalkDocument(savegame, rootId, mode, storedVersion, receiver, handler,
-                                                          source);
+    return binary ? kbin::ReadPayload(*this, mode, receiver, storedVersion, handler, source)
+                  : TXMLProjectReader(*this).WalkDocument(false, XMLNAME_FIRST_GAME, mode, storedVersion, receiver,
+                                                          handler, source);
   });
 }
 
 bool TKestrovane::LoadCheckedSavegame(const kbin::TCheckedSavegame& state, int* storedVersion) {
   for (TTable* table : GetTablesInOrder()) table->ClearIfSavegameOnly();
   return WalkStream(2, state.GetSource(), [&] { return kbin::LoadCheckedSavegame(*this, state, storedVersion); });
+}
+
+bool TKestrovane::LoadXmlSavegame(const TXMLDocument& document, const std::string& source, int* storedVersion) {
+  for (TTable* table : GetTablesInOrder()) table->ClearIfSavegameOnly();
+  return WalkStream(2, source, [&] {
+    return TXMLProjectReader(*this).Walk(document, true, XMLNAME_SAVEGAME, 2, storedVersion, nullptr, nullptr,
+                                         source);
+  });
 }

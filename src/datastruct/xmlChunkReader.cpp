@@ -9,6 +9,7 @@
 #include "baselib/byteorder.h"
 #include "baselib/file.h"
 #include "baselib/log.h"
+#include "baselib/logErrorHold.h"
 #include "baselib/membuf.h"
 #include "baselib/scramblekey.h"
 
@@ -71,10 +72,12 @@ bool ReadChunked(TEntrySource& source, bool scrambled, const std::string& passwo
     const uint32_t before = text.GetSize();
     uint8_t* target = text.GrowBy(rawSize);
     uint32_t produced = rawSize;
+    // zlib's own line would say the failure a second time.
+    TLogErrorHold hold;
     if (!UncompressBytes(chunk.GetData(), storedSize, target, produced)) {
       text.Truncate(before);
-      LOG_ERR("Failed to uncompress buffer of project file. File is corrupt. [%s, offset %llu]", name.c_str(),
-              (unsigned long long)offset);
+      LOG_ERR("Failed to uncompress buffer of project file. File is corrupt. [%s, offset %llu] (%s)", name.c_str(),
+              (unsigned long long)offset, hold.TakeReason().c_str());
       return false;
     }
     text.Truncate(before + produced);

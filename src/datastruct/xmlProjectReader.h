@@ -1,9 +1,10 @@
 // TXMLProjectReader: fills a project registry from an XML project document,
 // a savegame in XML form or clipboard text. It undoes the stream's framing
-// (chunks, scrambling, compression), parses the text in place with rapidxml
-// and walks the element tree. The parsed document is shared by the process:
-// a pre-load (mode 0) keeps it for the full load (mode 1), so one read at a
-// time, on the main thread.
+// (chunks, scrambling), parses the text in place with rapidxml
+// (TXMLDocument) and walks the element tree. A project's document is shared
+// by the process: a pre-load (mode 0) keeps it for the full load (mode 1),
+// so one read at a time, on the main thread. A savegame's document is its
+// reader's own.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +15,7 @@ class TKpfFile;
 class TKestrovane;
 class TProgressEventHandler;
 class TSignalSlot;
+class TXMLDocument;
 
 class TXMLProjectReader {
  public:
@@ -38,6 +40,9 @@ class TXMLProjectReader {
   // only on a root that is no project of the kind asked for.
   bool WalkDocument(bool savegame, int rootId, int mode, int* storedVersion, TSignalSlot* receiver,
                     TProgressEventHandler* handler, const std::string& name);
+  // Walks a document of the caller's, which stays as it is.
+  bool Walk(const TXMLDocument& document, bool savegame, int rootId, int mode, int* storedVersion,
+            TSignalSlot* receiver, TProgressEventHandler* handler, const std::string& name);
   static bool HasDocument();
   static void FreeDocument();
 

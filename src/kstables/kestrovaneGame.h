@@ -11,6 +11,7 @@
 
 class TSignalSlot;
 class TProgressEventHandler;
+class TXMLDocument;
 namespace kbin {
 class TCheckedSavegame;
 }
@@ -41,8 +42,10 @@ class TKestrovaneGame : public TKestrovane {
   bool FinishGameLoad(int storedVersion, bool skipChecks, TProgressEventHandler* handler);
   // Loads savegame state into this project and upgrades it.
   bool LoadSavegame(const std::filesystem::path& file, const std::string& password);
-  // The same for a KBIN state read and checked before.
+  // The same for a KBIN state read and checked before, and for an XML
+  // state's document read before (`source` names it in messages).
   bool LoadSavegame(const kbin::TCheckedSavegame& state);
+  bool LoadSavegame(const TXMLDocument& document, const std::string& source);
   // Applies the savegame state steps for a state older than the current
   // format; always true.
   bool UpdateSavegameVersion(int storedVersion);

@@ -68,6 +68,12 @@ bool TKestrovaneGame::LoadSavegame(const kbin::TCheckedSavegame& state) {
   return FinishSavegameLoad(loaded, storedVersion);
 }
 
+bool TKestrovaneGame::LoadSavegame(const TXMLDocument& document, const std::string& source) {
+  int storedVersion = kGameFormatVersion;
+  const bool loaded = LoadXmlSavegame(document, source, &storedVersion);
+  return FinishSavegameLoad(loaded, storedVersion);
+}
+
 bool TKestrovaneGame::FinishSavegameLoad(bool loaded, int storedVersion) {
   const bool updated = loaded && UpdateSavegameVersion(storedVersion);
   // An older state is read with the schemas of its version; left so, the

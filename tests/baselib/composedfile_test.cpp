@@ -377,11 +377,18 @@ TEST(ComposedFile, DamagedEntriesLogAndFailWithoutCrashing) {
 
 // What an entry decodes to, as its headers announce it, read without
 // decoding: the chunks' raw sizes up to the end record, the source length of
-// a whole zlib stream, the stored bytes of a plain entry. The window is left
-// where it was, for the reader that follows.
+// a whole zlib stream, the stored bytes of a plain entry. Chunk headers that
+// the decoding refuses are refused here too, with the decoding's reason (a
+// chunk cut short was passed over, and its announced length counted for
+// whole). The window is left where it was, for the reader that follows.
 TEST(ComposedFile, AnEntrysAnnouncedLengthComesFromItsHeaders) {
   TScratchDir dir;
-  const std::vector<uint8_t> body = {1, 2, 3, 4};
+  // Enough stored bytes for a full piece by deflate's ratio; what they hold
+  // is not read.
+  const std::vector<uint8_t> body(2100, 7);
+  auto chunk = [&body](uint32_t rawSize, bool end) {
+    return ChunkBytes(rawSize, uint32_t(body.size()), body, end);
+  };
   auto joined = [](const std::vector<std::vector<uint8_t>>& parts) {
     std::vector<uint8_t> bytes;
     for (const auto& part : parts) AppendBytes(bytes, part.data(), part.size());
@@ -393,18 +400,21 @@ TEST(ComposedFile, AnEntrysAnnouncedLengthComesFromItsHeaders) {
     uint32_t sourceLength;
     std::vector<uint8_t> stored;
     uint64_t announced;
+    std::string refused = "";  // the reason, when the headers are refused
   };
   const std::vector<Case> cases = {
       {"plain", 0, 64, TestBytes(64), 64},
       {"a whole zlib stream", 0x01, 5000, TestBytes(64), 5000},
       {"chunks up to the end record", 0x10, 0,
-       joined({ChunkBytes(5000, 4, body, false), ChunkBytes(kChunkPiece, 4, body, true),
-               ChunkBytes(777, 4, body, false)}),
-       5000 + kChunkPiece},
-      {"chunks without an end record", 0x10, 0,
-       joined({ChunkBytes(5000, 4, body, false), ChunkBytes(6000, 4, body, false)}), 11000},
+       joined({chunk(5000, false), chunk(kChunkPiece, true), chunk(777, false)}), 5000 + kChunkPiece},
+      {"chunks without an end record", 0x10, 0, joined({chunk(5000, false), chunk(6000, false)}), 11000},
       {"a chunk that runs past the entry", 0x10, 0,
-       joined({ChunkBytes(5000, 4, body, false), ChunkBytes(6000, 9, body, false)}), 5000},
+       joined({chunk(5000, false), ChunkBytes(6000, uint32_t(body.size()) + 1, body, false)}), 0,
+       "chunk at byte 2108 is truncated"},
+      {"a header cut short", 0x10, 0, joined({chunk(5000, false), {0, 0, 0x13}}), 0,
+       "chunk header at byte 2108 is incomplete"},
+      {"a chunk that claims more than its data can hold", 0x10, 0, ChunkBytes(0x100000, 4, {1, 2, 3, 4}, true), 0,
+       "chunk at byte 0 claims more bytes than its data can hold"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -414,7 +424,11 @@ TEST(ComposedFile, AnEntrysAnnouncedLengthComesFromItsHeaders) {
     ASSERT_TRUE(reader.Open(dir / "c.kes", kPassword, -1));
     TFile window;
     ASSERT_TRUE(reader.OpenEntry(window, "e.bin#k#-01#00000#", 0));
-    EXPECT_EQ(AnnouncedEntryLength(window), c.announced);
+    uint64_t announced = 0;
+    std::string why;
+    EXPECT_EQ(AnnouncedEntryLength(window, announced, why), c.refused.empty());
+    EXPECT_EQ(why, c.refused);
+    if (c.refused.empty()) EXPECT_EQ(announced, c.announced);
     std::vector<uint8_t> read(c.stored.size() + 1);
     read.resize(static_cast<size_t>(window.Read(read.data(), static_cast<int64_t>(read.size()))));
     EXPECT_EQ(read, c.stored);

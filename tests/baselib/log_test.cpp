@@ -9,11 +9,13 @@
 #include <cstdio>
 #include <filesystem>
 #include <iterator>
+#include <optional>
 #include <fstream>
 #include <regex>
 #include <thread>
 #include <vector>
 
+#include "baselib/logErrorHold.h"
 #include "testsupport/fifo_guard.h"
 #include "testsupport/log_capture.h"
 #include "testsupport/scratch_dir.h"
@@ -191,6 +193,50 @@ TEST(Log, AThreadThatMustNotWaitStillWritesItsLines) {
 // the FIFO's reader stopped reading: a thread that must not wait gets past
 // both the lock and the full FIFO. In a child, since the stuck thread never
 // comes back; an alarm is the hang guard.
+// A hold keeps the calling thread's errors back for its owner, who says the
+// failure once with the first reason; nothing it does not take is lost, and
+// another thread's errors and this thread's warnings are not its. An inner
+// hold's records that it did not take go to the hold around it.
+TEST(Log, AnErrorHoldGivesTheFirstReasonAndLosesNothingElse) {
+  struct Case {
+    const char* what;
+    bool nested;
+    bool take;
+    std::string reason;
+    std::vector<std::string> written;
+  };
+  const std::vector<Case> cases = {
+      {"taken", false, true, "first", {"a warning", "another thread's"}},
+      {"not taken", false, false, "", {"a warning", "another thread's", "first", "second"}},
+      {"taken by the hold around", true, true, "first", {"a warning", "another thread's"}},
+      {"taken by neither", true, false, "", {"a warning", "another thread's", "first", "second"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TLogCapture log;
+    std::string reason;
+    {
+      std::optional<TLogErrorHold> outer;
+      if (c.nested) outer.emplace();
+      {
+        TLogErrorHold inner;
+        LOG_ERR("first");
+        LOG_WARN("a warning");
+        std::thread([] { LOG_ERR("another thread's"); }).join();
+        LOG_ERR("second");
+        EXPECT_EQ(log.Count(LOG_ERROR), 1u) << "another thread's only";
+        if (c.take && !c.nested) reason = inner.TakeReason();
+      }
+      EXPECT_EQ(log.Count(LOG_ERROR), c.nested || c.take ? 1u : 3u);
+      if (c.take && c.nested) reason = outer->TakeReason();
+    }
+    EXPECT_EQ(reason, c.reason);
+    std::vector<std::string> written;
+    for (const TLogRecord& record : log.Records()) written.push_back(record.text);
+    EXPECT_EQ(written, c.written);
+  }
+}
+
 TEST(LogDeathTest, AThreadThatMustNotWaitGetsPastAStuckLog) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(

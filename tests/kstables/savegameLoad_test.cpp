@@ -12,7 +12,9 @@
 #include "baselib/xmlNames.h"
 #include "baselib/xmlStringWriter.h"
 #include "datastruct/kbinFormat.h"
-#include "datastruct/kbinSavegame.h"
+#include "baselib/kpffile.h"
+#include "datastruct/kbinStream.h"
+#include "datastruct/savegameLimits.h"
 #include "datastruct/kbinSchemaTree.h"
 #include "datastruct/kestrovane.h"
 #include "datastruct/oldestFormat.h"
@@ -183,6 +185,7 @@ void ExpectStateRefused(const TMemoryBuffer& state, const std::function<bool(TMe
   const auto before = running.Values();
   TLogCapture log;
   EXPECT_FALSE(running.game.LoadSavegame(file, ""));
+  EXPECT_EQ(log.Count(LOG_ERROR), 1u) << "said once";
   EXPECT_TRUE(log.HasError("Error reading project file save.dat. " + message)) << message;
   EXPECT_EQ(running.Values(), before);
   EXPECT_EQ(running.game.GetObjectCount(kept), 1);
@@ -292,8 +295,8 @@ TEST(SavegameLoad, AStateDamagedInAnyVersionDoesNotLoad) {
   // inflation, whatever the bytes.
   auto pastTheLimit = [](TMemoryBuffer& bytes) {
     bytes.Truncate(16);
-    AppendToState(bytes, kbin::kMaxSavegamePayload / 1000);
-    for (uint32_t i = 0; i < 4; ++i) bytes.GetData()[8 + i] = static_cast<uint8_t>((kbin::kMaxSavegamePayload + 1) >> (8 * i));
+    AppendToState(bytes, kMaxSavegamePayload / 1000);
+    for (uint32_t i = 0; i < 4; ++i) bytes.GetData()[8 + i] = static_cast<uint8_t>((kMaxSavegamePayload + 1) >> (8 * i));
     return true;
   };
   const std::string older = kOlderFormatRefusal;
@@ -423,6 +426,7 @@ TEST(SavegameLoad, AnXmlStateOlderThanTheVersionUpdateTakesDoesNotLoad) {
     TLogCapture log;
     const bool updatable = version >= 99;
     EXPECT_EQ(running.game.LoadSavegame(file, ""), updatable);
+    EXPECT_EQ(log.Count(LOG_ERROR), updatable ? 0u : 1u);
     EXPECT_EQ(log.HasError("Error reading project file. " + std::string(kOlderFormatRefusal) + " [save.xml, line 1]"),
               !updatable);
     EXPECT_EQ(running.game.GetGameObject().GetInt(GameFadeDelay), updatable ? 4321 : 200);
@@ -490,6 +494,89 @@ TEST(SavegameLoad, AFaithfulStateOfAnOlderVersionLoads) {
     EXPECT_EQ(std::get<0>(values), "Old");
     EXPECT_EQ(std::get<1>(values), 11);
     EXPECT_EQ(std::get<2>(values), 22);
+  }
+}
+
+// The state an older version's writer wrote, made by the writer with the
+// schemas of that version: it names only fields that version held. It loads
+// through the savegame check and the version update at every version the
+// update takes: the saved values come back, and the steps above its version
+// run (an animation saved before version 133 counts as started by the
+// user).
+TEST(SavegameLoad, AStateOfEachOlderVersionLoadsThroughTheCheckAndTheUpdate) {
+  TScratchDir dir;
+  for (const int version : {99, 113, 132, 133, 150, 170}) {
+    SCOPED_TRACE("version " + std::to_string(version));
+    TStateGame saved("Saved", 100);
+    saved.game.CreateActiveObject(eActiveAnimations, saved.game.CreateObject(eAnimations, TObjectHandle(), -1))
+        .SetBool(AnimationStartedByUser, false, kWriteOnChange);
+    TMemoryBuffer state;
+    ASSERT_TRUE(kbin::BuildOlderSavegameState(saved.game, version, state));
+    TTable* texts = nullptr;
+    ASSERT_TRUE(saved.game.GetTable(eActiveTexts, &texts));
+    ASSERT_TRUE(texts->GetTypeGroup()->GetTypeData(TextAlignment).IsInStoredVersion()) << "the current schemas";
+    WriteBytes(dir / "old.dat", state);
+
+    TStateGame running("Running", 200);
+    TLogCapture log;
+    ASSERT_TRUE(running.game.LoadSavegame(dir / "old.dat", ""));
+    EXPECT_EQ(log.Count(LOG_ERROR), 0u);
+    EXPECT_EQ(running.Values(), std::make_tuple(std::string("Saved"), 100, 101, running.hero, running.scene,
+                                                running.outfit));
+    TObjectHandle animation;
+    ASSERT_TRUE(running.game.GetObject(TObjectId(1, eActiveAnimations), &animation, false));
+    EXPECT_EQ(animation.GetBool(AnimationStartedByUser), version < 133);
+  }
+}
+
+// ReadBinaryProject of a stream marked as a savegame reads it the one way
+// every savegame's KBIN state is read: checked whole against the savegame
+// limit and the schemas, the savegame-only tables emptied before the load.
+// (It took a way of its own, which neither held the limit nor emptied the
+// tables.)
+TEST(SavegameLoad, ABinaryProjectReadOfASavegameIsTheSavegameRead) {
+  TStateGame saved("Saved", 100);
+  saved.game.CreateActiveObject(eActiveTexts, saved.game.CreateObject(eTexts, TObjectHandle(), -1));
+  TXMLStringWriter writer;
+  ASSERT_TRUE(saved.game.SaveToWriter(writer));
+  TMemoryBuffer pastTheLimit;
+  pastTheLimit.Append(writer.GetBuffer().GetData(), 16);
+  AppendToState(pastTheLimit, kMaxSavegamePayload / 1000);
+  for (uint32_t i = 0; i < 4; ++i)
+    pastTheLimit.GetData()[8 + i] = static_cast<uint8_t>((kMaxSavegamePayload + 1) >> (8 * i));
+  struct TCase {
+    const char* what;
+    const TMemoryBuffer* state;
+    bool reads;
+    const char* message;
+  };
+  const std::vector<TCase> cases = {
+      {"a state as written", &writer.GetBuffer(), true, ""},
+      {"a payload past the limit", &pastTheLimit, false, "more than the 268435456 it may hold"},
+  };
+  TScratchDir dir;
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::ofstream(dir / "state.dat", std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(c.state->GetData()), c.state->GetSize());
+    TStateGame running("Running", 200);
+    for (int i = 0; i < 2; ++i)
+      running.game.CreateActiveObject(eActiveTexts, running.game.CreateObject(eTexts, TObjectHandle(), -1));
+    TKpfFile reader;
+    ASSERT_TRUE(reader.OpenRead(dir / "state.dat"));
+    reader.DetectBinary();
+    reader.SetSavegame(true);
+    TLogCapture log;
+    int version = 0;
+    EXPECT_EQ(running.game.ReadBinaryProject(reader, 2, nullptr, &version, nullptr), c.reads);
+    if (c.reads) {
+      EXPECT_EQ(version, kGameFormatVersion);
+      EXPECT_EQ(running.game.GetObjectCount(eActiveTexts), 1);
+      EXPECT_EQ(std::get<0>(running.Values()), "Saved");
+    } else {
+      EXPECT_TRUE(log.HasError(c.message));
+      EXPECT_EQ(running.game.GetObjectCount(eActiveTexts), 2);
+    }
   }
 }
 

@@ -3,8 +3,9 @@
 // to read back; savegame containers around such a state, also ones whose
 // state is damaged (cut short, bytes past its end, a node of its schema
 // tree renamed, two nodes that trade places, another child count of the
-// root or another version); an XML state stored in chunks, as older players
-// stored it. The run-time objects prepare their state before.
+// root or another version, a header that understates the inflated size);
+// chunked or whole-zlib bytes as a state, as no writer stores them. The
+// run-time objects prepare their state before.
 #pragma once
 
 #include <algorithm>
@@ -216,23 +217,38 @@ inline bool SetStateVersion(TMemoryBuffer& state, int32_t version) {
   return true;
 }
 
-// A savegame container whose state is XML text stored in chunks: one chunk
-// for each piece, its header announcing `announced` bytes. The reader takes
-// that as room to inflate into, and zlib makes no more of a piece than the
-// piece, so headers can announce far more than the text ever holds.
-inline bool WriteChunkedXmlSavegame(const std::vector<std::string>& pieces, uint32_t announced,
-                                    const std::filesystem::path& file) {
-  std::vector<uint8_t> stored;
-  for (size_t i = 0; i < pieces.size(); ++i) {
-    TMemoryBuffer piece;
-    piece.AppendString(pieces[i]);
-    if (!piece.Compress()) return false;
-    const std::vector<uint8_t> body(piece.GetData(), piece.GetData() + piece.GetSize());
-    const std::vector<uint8_t> chunk = ChunkBytes(announced, piece.GetSize(), body, i + 1 == pieces.size());
-    AppendBytes(stored, chunk.data(), chunk.size());
-  }
+// A savegame container whose state is XML text stored as one whole zlib
+// stream, as no writer stores an XML stream.
+inline bool WriteWholeZlibXmlSavegame(const std::string& text, const std::filesystem::path& file) {
+  TMemoryBuffer packed;
+  packed.AppendString(text);
+  if (!packed.Compress()) return false;
+  const std::vector<uint8_t> stored(packed.GetData(), packed.GetData() + packed.GetSize());
+  const uint32_t size = static_cast<uint32_t>(stored.size());
+  WriteBytes(file, RawContainer(1, {{0, size, static_cast<uint32_t>(text.size()), kEntryZlib}}, stored,
+                                TContainerPasswords::Savegame()));
+  return true;
+}
+
+// A savegame container whose state is these chunked bytes, as they are.
+inline bool WriteChunkedSavegameBytes(const std::vector<uint8_t>& stored, const std::filesystem::path& file) {
   const uint32_t size = static_cast<uint32_t>(stored.size());
   WriteBytes(file, RawContainer(1, {{0, size, size, kEntryChunked}}, stored, TContainerPasswords::Savegame()));
+  return true;
+}
+
+// Compresses the state's payload behind an envelope that announces
+// `rawSize` bytes inflated: less than the payload inflates to, the inflation
+// fails.
+inline bool CompressStateAnnouncing(TMemoryBuffer& state, uint32_t rawSize) {
+  using savegame_file_detail::kEnvelope;
+  TMemoryBuffer payload;
+  payload.Append(state.GetData() + kEnvelope, state.GetSize() - kEnvelope);
+  if (!payload.Compress()) return false;
+  state.Truncate(kEnvelope);
+  state.Append(payload.GetData(), payload.GetSize());
+  savegame_file_detail::PutU32(state, 8, rawSize);
+  savegame_file_detail::PutU32(state, 12, payload.GetSize());
   return true;
 }
 

@@ -4,8 +4,6 @@
 // container and game state; its slot files are the savegame files' own).
 #include "ksplayer/control/gameControlEvth.h"
 
-#include "baselib/composedfileManager.h"
-#include "baselib/containerPasswords.h"
 #include "baselib/log.h"
 #include "baselib/standardpaths.h"
 #include "baselib/stopwatch.h"
@@ -94,17 +92,9 @@ void THGameControl::RestoreGameState() {
   if (lastMousePosition_.x >= 0) OnMouseMove(lastMousePosition_);
 }
 
-namespace {
-
-bool OpenSavegame(const std::filesystem::path& file) {
-  return TComposedFileManager::OpenSavegameContainer(file, TContainerPasswords::Savegame());
-}
-
-}  // namespace
-
 std::unique_ptr<TSavegameStateRead> THGameControl::ReadSavegameFile(const std::filesystem::path& file) {
   auto state = std::make_unique<TSavegameStateRead>();
-  if (!game_ || !OpenSavegame(file) || !state->Read(*game_, file)) return nullptr;
+  if (!game_ || !state->Read(*game_, file)) return nullptr;
   return state;
 }
 

@@ -14,7 +14,6 @@
 #include "kscommon/fontManager.h"
 #include "ksplayer/masterControl.h"
 #include "ksplayer/savegames/savegameDirectory.h"
-#include "ksplayer/savegames/savegameGameFile.h"
 #include "ksplayer/savegames/savegameState.h"
 #include "kstables/gameXmlNames.h"
 #include "kstables/kestrovaneGame.h"
@@ -69,18 +68,16 @@ bool TMSavegame::Delete() {
 }
 
 bool TMSavegame::ReadInfoFromOpenContainer() {
-  TKestrovaneGame state;
-  if (!state.LoadSavegame(kSavegameStateEntry, TContainerPasswords::Savegame())) return false;
-  const TObjectHandle game = state.GetGameObject();
-  title_ = game.GetString(GameSaveGameName);
-  gameFileName_ = BareGameFileName(game.GetPath(GameComposedFile).string());
+  // Checked against a project of the game's schemas, and not loaded.
+  TKestrovaneGame project;
+  TSavegameStateRead state;
+  if (!state.Read(project, GetFileName())) return false;
+  title_ = state.GetTitle();
+  gameFileName_ = state.GetGameFile();
   return true;
 }
 
-void TMSavegame::ReadInfo() {
-  if (!TComposedFileManager::OpenSavegameContainer(GetFileName(), TContainerPasswords::Savegame())) return;
-  ReadInfoFromOpenContainer();
-}
+void TMSavegame::ReadInfo() { ReadInfoFromOpenContainer(); }
 
 bool TMSavegame::SaveSnapshot(const std::filesystem::path& path) {
   TGraphicsInterface* renderer = GetGraphics();

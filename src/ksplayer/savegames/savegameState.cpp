@@ -5,8 +5,11 @@
 #include "baselib/containerPasswords.h"
 #include "baselib/kpffile.h"
 #include "baselib/log.h"
+#include "baselib/logErrorHold.h"
 #include "baselib/xmlStringWriter.h"
+#include "datastruct/kbinSavegame.h"
 #include "datastruct/streamName.h"
+#include "datastruct/xmlDocument.h"
 #include "ksplayer/savegames/savegameGameFile.h"
 #include "ksplayer/savegames/savegameManaged.h"
 #include "kstables/gameXmlNames.h"
@@ -33,42 +36,72 @@ bool WriteSavegame(TKestrovane& project, TMSavegame& savegame) {
 }
 
 bool ReadSavegameState(TKestrovaneGame& project, const std::filesystem::path& file) {
-  if (!TComposedFileManager::OpenSavegameContainer(file, TContainerPasswords::Savegame())) {
-    LOG_ERR("The savegame '%s' cannot be opened.", file.c_str());
-    return false;
-  }
-  if (!project.LoadSavegame(kSavegameStateEntry, TContainerPasswords::Savegame())) {
-    LOG_ERR("The game state of the savegame '%s' cannot be loaded.", file.c_str());
-    return false;
-  }
-  return true;
+  TSavegameStateRead state;
+  return state.Read(project, file) && state.LoadInto(project);
 }
+
+TSavegameStateRead::TSavegameStateRead() = default;
+TSavegameStateRead::~TSavegameStateRead() = default;
 
 bool TSavegameStateRead::Read(TKestrovaneGame& project, const std::filesystem::path& file) {
   file_ = file;
   gameFile_.clear();
+  title_.clear();
+  binary_.reset();
+  xml_.reset();
+  // Every layer of the read says why it stopped; the file is named once,
+  // with the reason.
+  TLogErrorHold hold;
+  if (ReadState(project)) return true;
+  binary_.reset();
+  xml_.reset();
+  LOG_ERR("The game state of the savegame '%s' cannot be loaded. %s", file.c_str(), hold.TakeReason().c_str());
+  return false;
+}
+
+bool TSavegameStateRead::ReadState(TKestrovaneGame& project) {
+  if (!TComposedFileManager::OpenSavegameContainer(file_, TContainerPasswords::Savegame())) return false;
   TKpfFile reader;
-  bool read = TComposedFileManager::OpenFileOrEntry(reader, kSavegameStateEntry);
-  if (!read) LOG_ERR("Failed to open kpf file %s", kSavegameStateEntry);
-  reader.DetectBinary();
-  binary_ = read && reader.IsBinary();
-  if (binary_) {
-    read = state_.Read(project, reader, StreamName(reader, kSavegameStateEntry));
-    gameFile_ = BareGameFileName(state_.GetGameText(GameComposedFile));
-  } else if (read) {
-    reader.Close();
-    TKestrovaneGame state;
-    read = state.LoadSavegame(kSavegameStateEntry, TContainerPasswords::Savegame());
-    gameFile_ = BareGameFileName(state.GetGameObject().GetPath(GameComposedFile).string());
+  if (!TComposedFileManager::OpenFileOrEntry(reader, kSavegameStateEntry)) {
+    LOG_ERR("The savegame holds no game state.");
+    return false;
   }
-  if (!read) LOG_ERR("The game state of the savegame '%s' cannot be loaded.", file.c_str());
-  return read;
+  reader.DetectBinary();
+  reader.SetSavegame(true);
+  source_ = StreamName(reader, kSavegameStateEntry);
+  if (reader.IsBinary()) {
+    binary_ = std::make_unique<kbin::TCheckedSavegame>();
+    if (!binary_->Read(project, reader, source_)) return false;
+    gameFile_ = BareGameFileName(binary_->GetGameText(GameComposedFile));
+    title_ = binary_->GetGameText(GameSaveGameName);
+    return true;
+  }
+  xml_ = std::make_unique<TXMLDocument>();
+  if (!xml_->Read(reader, TContainerPasswords::Savegame(), source_, true)) return false;
+  reader.Close();
+  // An XML state has no checking walk of its own: its walk into a project
+  // of its own is the check, and tells the game file and the title. The
+  // walk fails on the same elements whatever objects the project holds (a
+  // savegame sets no sprite, the one field whose children are checked), so
+  // a state that walks into the trial walks into the running game.
+  TKestrovaneGame trial;
+  if (!trial.LoadSavegame(*xml_, source_)) return false;
+  const TObjectHandle game = trial.GetGameObject();
+  gameFile_ = BareGameFileName(game.GetPath(GameComposedFile).string());
+  title_ = game.GetString(GameSaveGameName);
+  return true;
 }
 
 bool TSavegameStateRead::LoadInto(TKestrovaneGame& project) const {
-  const bool loaded = binary_ ? project.LoadSavegame(state_)
-                              : TComposedFileManager::OpenSavegameContainer(file_, TContainerPasswords::Savegame()) &&
-                                    project.LoadSavegame(kSavegameStateEntry, TContainerPasswords::Savegame());
-  if (!loaded) LOG_ERR("The game state of the savegame '%s' cannot be loaded.", file_.c_str());
+  TLogErrorHold hold;
+  bool loaded = false;
+  if (binary_)
+    loaded = project.LoadSavegame(*binary_);
+  else if (xml_)
+    loaded = project.LoadSavegame(*xml_, source_);
+  else
+    LOG_ERR("No game state was read.");
+  if (!loaded)
+    LOG_ERR("The game state of the savegame '%s' cannot be loaded. %s", file_.c_str(), hold.TakeReason().c_str());
   return loaded;
 }

@@ -6,13 +6,16 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <string>
-
-#include "datastruct/kbinSavegame.h"
 
 class TKestrovane;
 class TKestrovaneGame;
 class TMSavegame;
+class TXMLDocument;
+namespace kbin {
+class TCheckedSavegame;
+}
 
 // "kst_savedata05.xml" (the entry's name) and the name by which the state is
 // read from the open savegame container, whatever its number.
@@ -25,31 +28,42 @@ std::string MakeSavegameThumbnailEntry(int slot);
 // Writes the project's savegame state into the savegame's file. False when
 // the state cannot be built or the file cannot be written (logged).
 bool WriteSavegame(TKestrovane& project, TMSavegame& savegame);
-// Opens the file as the savegame container and loads its state into the
-// project, upgrading an older state; false (logged) when the file does not
-// open or the state does not load.
+// Loads the savegame file's state into the project, upgrading an older
+// state: TSavegameStateRead's read and load in one. False (logged) when the
+// file does not open or the state does not load.
 bool ReadSavegameState(TKestrovaneGame& project, const std::filesystem::path& file);
 
 // The state of a savegame read once before it is loaded, so a damaged one
 // is found, and said once, before the running game changes, and the game
-// file it names is known first. A KBIN state is inflated, parsed and
-// checked whole here and loaded from what was read. An XML state (older
-// savegames) has no checking walk: it is read into a project of its own,
-// and again by the load.
+// file it names is known first. The state is read from the file once: a
+// KBIN state is inflated, parsed and checked whole here and loaded from
+// what was read; an XML state (older savegames) is bounded and parsed here,
+// checked by a walk into a project of its own, and its document walked into
+// the game by the load. A damaged state logs one error, which names the
+// file and the reason.
 class TSavegameStateRead {
  public:
-  // Reads the state of the open savegame container (the file's), checked
+  TSavegameStateRead();
+  ~TSavegameStateRead();
+
+  // Opens the file as the savegame container and reads its state, checked
   // against the project's schemas. False (logged, naming the file) when it
-  // cannot be read or is damaged.
+  // cannot be opened or read or is damaged.
   bool Read(TKestrovaneGame& project, const std::filesystem::path& file);
   // The bare name of the game file the state names (savegameGameFile.h).
   const std::string& GetGameFile() const { return gameFile_; }
+  // The state's savegame title (GameSaveGameName).
+  const std::string& GetTitle() const { return title_; }
   // Loads the state read into the project and upgrades it; false (logged).
   bool LoadInto(TKestrovaneGame& project) const;
 
  private:
+  bool ReadState(TKestrovaneGame& project);
+
   std::filesystem::path file_;
-  bool binary_ = false;
-  kbin::TCheckedSavegame state_;
+  std::unique_ptr<kbin::TCheckedSavegame> binary_;
+  std::unique_ptr<TXMLDocument> xml_;
+  std::string source_;
   std::string gameFile_;
+  std::string title_;
 };

@@ -10,6 +10,7 @@
 #include <functional>
 
 #include "baselib/composedfileManager.h"
+#include "baselib/containerPasswords.h"
 #include "baselib/xmlStringWriter.h"
 #include "kscommon/scripting/kesLua.h"
 #include "kscommon/scripting/scriptServices.h"
@@ -20,6 +21,7 @@
 #include "ksplayer/interfaces/dialogArea.h"
 #include "ksplayer/savegames/savegameDirectory.h"
 #include "ksplayer/savegames/savegameManaged.h"
+#include "ksplayer/savegames/savegameState.h"
 #include "ksplayer/scenes/sceneEvth.h"
 #include "ksplayer/texts/textEvth.h"
 #include "ksplayer/texts/textGame.h"
@@ -27,6 +29,7 @@
 #include "testGame.h"
 #include "testsupport/action_builder.h"
 #include "testsupport/log_capture.h"
+#include "testsupport/raw_container.h"
 #include "testsupport/savegame_file.h"
 
 namespace {
@@ -58,6 +61,10 @@ class GameControlSavegame : public ::testing::Test {
     if (withState && !project.SaveToWriter(writer)) return false;
     if (!withState) writer.GetBuffer().AppendString("thumbnail");
     return WriteSavegameContainer(writer.GetBuffer(), withState ? "kst_savedata1.xml" : "kst_savepic1.webp", file);
+  }
+  // The menu savegame of that index in the savegame directory.
+  static std::filesystem::path SavegameFile(size_t index) {
+    return TMSavegame(false, static_cast<int>(index + 1), 0, 0).GetFileName();
   }
   // The loaded game's object of one the test made.
   TObjectHandle Loaded(const TObjectHandle& made) {
@@ -180,7 +187,11 @@ TEST_F(GameControlSavegame, SavegameFilesLoadWhenWholeAndBetweenFrames) {
 // fields of a scene or an animation on a character every frame, and warned
 // of each). An XML state, as older players wrote, is held to the same
 // version and to the same size, which its chunks' headers announce (read
-// on, a few bytes asked for 2 MiB each, and the state loaded).
+// on, a few bytes asked for 2 MiB each, and the state loaded), and its tree
+// to what its text may take. Each is said once, in one error line that
+// names the file and the reason, on a load and on a menu's reading of the
+// title alike (a header that understated the inflated size said it thrice,
+// an XML state compressed whole not at all).
 TEST_F(GameControlSavegame, ASavegameThatDoesNotLoadLeavesTheGameAsItWas) {
   game.project.gameObject.SetInt(GameFadeEffect, 0, kWriteOnChange);
   const TObjectHandle garden = game.project.Scene("Garden");
@@ -192,6 +203,38 @@ TEST_F(GameControlSavegame, ASavegameThatDoesNotLoadLeavesTheGameAsItWas) {
   ASSERT_TRUE(LuaDoString("visits = 3", "=t"));
   control.PrepareSave();
   TScratchDir dir;
+  InitSavegameDirectory(dir.Path());
+  struct TDamage {
+    const char* what;
+    std::function<bool(const std::filesystem::path&)> write;
+    std::string message;
+  };
+  auto damaged = [&project](auto damage) {
+    return [&project, damage](const std::filesystem::path& file) { return WriteDamagedSavegame(project, damage, file); };
+  };
+  auto xml = [](const std::string& text) {
+    return [text](const std::filesystem::path& file) {
+      TMemoryBuffer state;
+      state.AppendString(text);
+      return WriteSavegameContainer(state, "kst_savedata1.xml", file);
+    };
+  };
+  const std::string xmlGame = "<Game GameFadeDelay=\"4321\" GameScrollSpeed=\"4322\"/>";
+  const std::string xmlState = "<SaveGame version=\"171\">" + xmlGame + "</SaveGame>";
+  // 129 chunks of 2 MiB of blanks, each zlib's 2 KiB of them: 258 MiB from a
+  // file of 260 KiB.
+  TMemoryBuffer blanks;
+  blanks.AppendString(std::string(kChunkPiece, ' '));
+  ASSERT_TRUE(blanks.Compress());
+  const std::vector<uint8_t> packed(blanks.GetData(), blanks.GetData() + blanks.GetSize());
+  std::vector<uint8_t> pastTheLimit;
+  for (int i = 0; i < 129; ++i) {
+    const std::vector<uint8_t> chunk = ChunkBytes(kChunkPiece, uint32_t(packed.size()), packed, i == 128);
+    AppendBytes(pastTheLimit, chunk.data(), chunk.size());
+  }
+  // The game object again and again: a state that loads, were its tree paid.
+  std::string emptyElements;
+  for (int i = 0; i < 4096; ++i) emptyElements += "<Game/>";
   // Links that the writer never writes: the shown scene, and the animation
   // of the first animation playing, each become the hero.
   const TObjectId heroId = control.GetCurrentCharacter()->GetHandle().GetObjectId();
@@ -203,49 +246,66 @@ TEST_F(GameControlSavegame, ASavegameThatDoesNotLoadLeavesTheGameAsItWas) {
   const TObjectId animation = playing.front().GetLink(AnimationSavedObject).GetObjectId();
   const std::string intoTheHero = " links to object " + std::to_string(heroId.GetObjectId()) +
                                   " of table Characters (id: 0), which is no table it links to";
-  struct TDamage {
-    const char* what;
-    std::filesystem::path file;
-    std::string message;
+  auto toTheHero = [&](const TObjectId& from) {
+    const TStateLink link{from.GetObjectId(), from.GetTableId()};
+    return damaged([link, toHero](TMemoryBuffer& state) { return ReplaceStateLink(state, link, toHero); });
   };
   const std::vector<TDamage> damages = {
-      {"cut short", dir / "savegame01.dat", "Unexpected end of data"},
-      {"a field named twice", dir / "savegame02.dat", "Field GameCurrentCharacter (id: 468) is named twice"},
-      {"two fields that trade places", dir / "savegame03.dat",
+      {"cut short", [&](const std::filesystem::path& file) { return WriteCutShortSavegame(project, file); },
+       "Unexpected end of data"},
+      {"a field named twice",
+       [&](const std::filesystem::path& file) {
+         return WriteSavegameWithRenamedNode(project, Game, GameCurrentScene, GameCurrentCharacter, file);
+       },
+       "Field GameCurrentCharacter (id: 468) is named twice"},
+      {"two fields that trade places",
+       [&](const std::filesystem::path& file) {
+         return WriteSavegameWithSwappedNodes(project, Game, GameFadeDelay, GameScrollSpeed, file);
+       },
        "GameScrollSpeed (id: 246) stands where the savegame writer puts GameFadeDelay (id: 234)"},
-      {"a root of no children", dir / "savegame04.dat", "The schema tree names no header value projectType (id: 53)"},
-      {"version 17", dir / "savegame05.dat", "only games in Version >= 99 are supported"},
-      {"256 bytes past the last table", dir / "savegame06.dat", "256 bytes follow the last table"},
-      {"an XML state at version 98", dir / "savegame07.dat", "only games in Version >= 99 are supported"},
-      {"an XML state whose chunks announce more than a state may hold", dir / "savegame08.dat",
-       "The XML stream announces 270532608 bytes, more than the 268435456 it may hold."},
-      {"the shown scene a character", dir / "savegame09.dat", "Field GameCurrentScene (id: 469)" + intoTheHero},
-      {"a playing animation's animation a character", dir / "savegame10.dat",
+      {"a root of no children", damaged([](TMemoryBuffer& state) { return SetStateRootChildCount(state, 0); }),
+       "The schema tree names no header value projectType (id: 53)"},
+      {"version 17", damaged([](TMemoryBuffer& state) { return SetStateVersion(state, 17); }),
+       "only games in Version >= 99 are supported"},
+      {"256 bytes past the last table", damaged([](TMemoryBuffer& state) { return AppendToState(state, 256); }),
+       "256 bytes follow the last table"},
+      {"a header that understates the inflated size",
+       damaged([](TMemoryBuffer& state) { return CompressStateAnnouncing(state, (state.GetSize() - 16) / 2); }),
+       "The binary stream does not inflate to the"},
+      {"the shown scene a character", toTheHero(scene), "Field GameCurrentScene (id: 469)" + intoTheHero},
+      {"a playing animation's animation a character", toTheHero(animation),
        "Field AnimationSavedObject (id: 626)" + intoTheHero},
+      {"an XML state at version 98", xml("<SaveGame version=\"98\">" + xmlGame + "</SaveGame>"),
+       "only games in Version >= 99 are supported"},
+      {"an XML state whose chunks announce more than a state may hold",
+       [&](const std::filesystem::path& file) { return WriteChunkedSavegameBytes(pastTheLimit, file); },
+       "The XML stream announces 270532608 bytes, more than the 268435456 it may hold."},
+      {"an XML state whose chunk runs past the entry",
+       [](const std::filesystem::path& file) { return WriteChunkedSavegameBytes(ChunkBytes(100, 50, {1, 2}, false), file); },
+       "chunk at byte 0 is truncated"},
+      {"an XML state compressed whole", [&](const std::filesystem::path& file) {
+         return WriteWholeZlibXmlSavegame(xmlState, file); },
+       "The XML stream is compressed whole"},
+      {"an XML state of empty elements", xml("<SaveGame version=\"171\">" + emptyElements + "</SaveGame>"),
+       "elements, data runs and attributes would take"},
+      {"an XML state that does not parse", xml("<SaveGame version=\"171\">" + xmlGame),
+       "File is corrupt. Error: "},
+      {"an XML state with an unknown element", xml("<SaveGame version=\"171\"><Bogus/>" + xmlGame + "</SaveGame>"),
+       "Found unknown tag: Bogus."},
+      {"no container",
+       [](const std::filesystem::path& file) { return static_cast<bool>(std::ofstream(file) << "not a container"); },
+       "is not a composed file"},
+      {"a savegame whose first entry is no game state",
+       [&](const std::filesystem::path& file) { return WriteSavegameFile(project, file, false); },
+       "Failed to read buffer of project file. File is corrupt."},
+      {"a savegame without entries",
+       [](const std::filesystem::path& file) {
+         WriteBytes(file, RawContainer(0, {}, {}, TContainerPasswords::Savegame()));
+         return true;
+       },
+       "holds no game state"},
   };
-  ASSERT_TRUE(WriteCutShortSavegame(project, damages[0].file));
-  ASSERT_TRUE(WriteSavegameWithRenamedNode(project, Game, GameCurrentScene, GameCurrentCharacter, damages[1].file));
-  ASSERT_TRUE(WriteSavegameWithSwappedNodes(project, Game, GameFadeDelay, GameScrollSpeed, damages[2].file));
-  ASSERT_TRUE(WriteDamagedSavegame(
-      project, [](TMemoryBuffer& state) { return SetStateRootChildCount(state, 0); }, damages[3].file));
-  ASSERT_TRUE(WriteDamagedSavegame(
-      project, [](TMemoryBuffer& state) { return SetStateVersion(state, 17); }, damages[4].file));
-  ASSERT_TRUE(WriteDamagedSavegame(
-      project, [](TMemoryBuffer& state) { return AppendToState(state, 256); }, damages[5].file));
-  const std::string xmlGame = "<Game GameFadeDelay=\"4321\" GameScrollSpeed=\"4322\"/>";
-  TMemoryBuffer older;
-  older.AppendString("<SaveGame version=\"98\">" + xmlGame + "</SaveGame>");
-  ASSERT_TRUE(WriteSavegameContainer(older, "kst_savedata1.xml", damages[6].file));
-  // 129 chunks announced whole: 258 MiB, from a text of a few bytes.
-  std::vector<std::string> pieces(129, " ");
-  pieces.front() = "<SaveGame version=\"171\">" + xmlGame;
-  pieces.back() = "</SaveGame>";
-  ASSERT_TRUE(WriteChunkedXmlSavegame(pieces, kChunkPiece, damages[7].file));
-  for (const auto& [from, file] : {std::pair{scene, damages[8].file}, std::pair{animation, damages[9].file}}) {
-    const TStateLink link{from.GetObjectId(), from.GetTableId()};
-    ASSERT_TRUE(WriteDamagedSavegame(
-        project, [&](TMemoryBuffer& state) { return ReplaceStateLink(state, link, toHero); }, file));
-  }
+  for (size_t i = 0; i < damages.size(); ++i) ASSERT_TRUE(damages[i].write(SavegameFile(i))) << damages[i].what;
 
   // The game goes on: another scene, a line on screen, other globals.
   run.GameObject().AddLink(GameCurrentScene, Loaded(garden), true);
@@ -262,12 +322,27 @@ TEST_F(GameControlSavegame, ASavegameThatDoesNotLoadLeavesTheGameAsItWas) {
   const int scrollSpeed = run.GameObject().GetInt(GameScrollSpeed);
   ASSERT_NE(fadeDelay, scrollSpeed) << "values that show a swap";
 
-  for (const TDamage& damage : damages) {
+  for (size_t i = 0; i < damages.size(); ++i) {
+    const TDamage& damage = damages[i];
     SCOPED_TRACE(damage.what);
-    TLogCapture log;
-    EXPECT_FALSE(control.LoadSavegameFile(damage.file, ""));
-    EXPECT_TRUE(log.HasError("The game state of the savegame '" + damage.file.string() + "' cannot be loaded."));
-    EXPECT_TRUE(log.HasError(damage.message));
+    const std::filesystem::path file = SavegameFile(i);
+    const std::string said = "The game state of the savegame '" + file.string() + "' cannot be loaded. ";
+    {
+      TLogCapture log;
+      EXPECT_FALSE(control.LoadSavegameFile(file, ""));
+      EXPECT_EQ(log.Count(LOG_ERROR), 1u);
+      EXPECT_TRUE(log.HasError(said)) << log.Records().front().text;
+      EXPECT_TRUE(log.HasError(damage.message)) << log.Records().front().text;
+    }
+    {
+      TLogCapture log;
+      TMSavegame menu(false, static_cast<int>(i + 1), 0, 0);
+      menu.ReadInfo();
+      EXPECT_EQ(menu.GetTitle(), "");
+      EXPECT_EQ(log.Count(LOG_ERROR), 1u);
+      EXPECT_TRUE(log.HasError(said)) << log.Records().front().text;
+      EXPECT_TRUE(log.HasError(damage.message)) << log.Records().front().text;
+    }
     EXPECT_EQ(control.GetCurrentText(), shown);
     EXPECT_TRUE(control.IsTextActive(Loaded(line)));
     EXPECT_FALSE(running.IsNull()) << "the running text's object stays";
@@ -412,6 +487,28 @@ TEST_F(GameControlSavegame, ASlotsStateIsReadOnceForItsLoad) {
   };
   EXPECT_EQ(count(LOG_WARNING, "was written in format version 172"), 1);
   EXPECT_EQ(count(LOG_MESSAGE, "Serialization finished"), 1);
+}
+
+// An XML state (as older players wrote) is read from the file once too: the
+// check and the load take the document read, so a file changed between them
+// changes nothing. (The load read the file again, and loaded what it found
+// there, checked or not.)
+TEST_F(GameControlSavegame, AnXmlStateIsReadOnceForItsCheckAndItsLoad) {
+  ASSERT_TRUE(run.Start(game.Write()));
+  TKestrovaneGame& project = static_cast<TKestrovaneGame&>(*run.control->GetGameData());
+  TScratchDir dir;
+  const std::filesystem::path file = dir / "savegame01.dat";
+  auto writeState = [&file](const std::string& fadeDelay) {
+    TMemoryBuffer state;
+    state.AppendString("<SaveGame version=\"171\"><Game GameFadeDelay=\"" + fadeDelay + "\"/></SaveGame>");
+    return WriteSavegameContainer(state, "kst_savedata1.xml", file);
+  };
+  ASSERT_TRUE(writeState("1111"));
+  TSavegameStateRead state;
+  ASSERT_TRUE(state.Read(project, file));
+  ASSERT_TRUE(writeState("2222"));
+  ASSERT_TRUE(state.LoadInto(project));
+  EXPECT_EQ(run.GameObject().GetInt(GameFadeDelay), 1111);
 }
 
 // A menu's savegame list: saving with the selection past the end of the

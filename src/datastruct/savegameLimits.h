@@ -1,0 +1,29 @@
+// What reading a savegame's state may cost, whatever the file says: the
+// bounds are checked from the headers and a scan of the text before the
+// memory they measure is taken.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+
+// The largest payload a savegame state may announce, inflated. A script's
+// table of 50,000 elements saves to a few MB, a whole game's state to far
+// less; past this a state is no game's but one made to exhaust memory (the
+// buffer takes the whole payload, the objects as much again).
+inline constexpr uint32_t kMaxSavegamePayload = 256u * 1024 * 1024;
+
+// What the element tree of a savegame's XML state may take, for a text of
+// that many bytes, checked from a scan of the text before the tree is
+// built. The parser makes a record of every element (96 bytes), attribute
+// (56) and run of text (96), whatever their size in the text, so a text of
+// empty elements would take 25 times itself (64 MiB of them took 1.6 GB).
+// A real state's tree takes 3.4 to 3.6 times its text (a game of 5,000
+// objects, and the demo game's), a run of links or points at most 6 times
+// theirs: at most 10 times the text, and never more than the objects of a
+// KBIN state at its limit take (twice that limit), leaves every real state
+// far inside.
+inline constexpr uint64_t kMaxSavegameTreePerTextByte = 10;
+inline constexpr uint64_t kMaxSavegameTree = 2ull * kMaxSavegamePayload;
+inline constexpr uint64_t MaxSavegameTree(uint64_t textBytes) {
+  return std::min(textBytes * kMaxSavegameTreePerTextByte, kMaxSavegameTree);
+}

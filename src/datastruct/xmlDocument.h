@@ -1,0 +1,60 @@
+// TXMLDocument: an XML project stream read and parsed: the text, its
+// framing (chunks, scrambling) undone, and the element tree that rapidxml
+// builds over it in place. A loader that checks a stream before it loads
+// it keeps the document for the load, so the file is read once. For a
+// savegame it never takes the memory of the text or of the tree before the
+// headers, and then a scan of the text, have shown it within the savegame
+// limits (savegameLimits.h).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "baselib/membuf.h"
+
+namespace rapidxml {
+template <class Ch>
+class xml_document;
+template <class Ch>
+class xml_node;
+}  // namespace rapidxml
+
+class TFile;
+
+class TXMLDocument {
+ public:
+  TXMLDocument();
+  ~TXMLDocument();
+  TXMLDocument(const TXMLDocument&) = delete;
+  TXMLDocument& operator=(const TXMLDocument&) = delete;
+
+  // Reads the stream at the file's position and parses it; false (logged,
+  // naming `name`) when it cannot be read or does not parse. A savegame's
+  // document is held to the savegame limits before each cost is paid: what
+  // its headers announce before the text is inflated, what its tree would
+  // take before it is parsed.
+  bool Read(TFile& file, const std::string& password, const std::string& name, bool savegame);
+  // The same for a stream in memory (never a savegame's).
+  bool Read(const uint8_t* data, uint64_t size, bool chunked, bool scrambled, const std::string& password,
+            const std::string& name);
+  // Parses text as it is (the clipboard's); `prefix` starts the message of
+  // a parse error.
+  bool ReadText(const std::string& text, const char* prefix, const std::string& name);
+
+  bool IsParsed() const { return parsed_; }
+  void Free();
+
+  // The first element; null when none was parsed.
+  rapidxml::xml_node<char>* Root() const;
+  // The parsed text, for the line numbers of messages.
+  const char* TextBegin() const { return reinterpret_cast<const char*>(text_.GetData()); }
+  const char* TextEnd() const { return TextBegin() + text_.GetSize(); }
+
+ private:
+  bool Parse(const char* prefix, const std::string& name, bool savegame);
+
+  TMemoryBuffer text_;
+  std::unique_ptr<rapidxml::xml_document<char>> tree_;
+  bool parsed_ = false;
+};

@@ -20,6 +20,7 @@ class TFile;
 class TKpfFile;
 class TProgressEventHandler;
 class TProjectFileWriter;
+class TSavegameLinkCheck;
 class TSavegameLinkRules;
 class TSignalSlot;
 class TTable;
@@ -153,8 +154,10 @@ class TKestrovane {
   // (storedVersion), as after Load.
   bool LoadCheckedSavegame(const kbin::TCheckedSavegame& state, int* storedVersion);
   // The same for a savegame's XML state, read and bounded before
-  // (TXMLDocument::Read); `source` names it in messages.
-  bool LoadXmlSavegame(const TXMLDocument& document, const std::string& source, int* storedVersion);
+  // (TXMLDocument::Read); `source` names it in messages. A walk given
+  // `linkCheck` judges the state's links with it (savegameLinks.h).
+  bool LoadXmlSavegame(const TXMLDocument& document, const std::string& source, int* storedVersion,
+                       TSavegameLinkCheck* linkCheck = nullptr);
   // XML, or KBIN for the extension "kpx".
   bool Save(const std::filesystem::path& target, TProgressEventHandler* handler);
   bool SaveToProjectWriter(TProjectFileWriter& writer, TProgressEventHandler* handler);

@@ -109,10 +109,11 @@ bool TKestrovane::LoadCheckedSavegame(const kbin::TCheckedSavegame& state, int* 
   return WalkStream(2, state.GetSource(), [&] { return kbin::LoadCheckedSavegame(*this, state, storedVersion); });
 }
 
-bool TKestrovane::LoadXmlSavegame(const TXMLDocument& document, const std::string& source, int* storedVersion) {
+bool TKestrovane::LoadXmlSavegame(const TXMLDocument& document, const std::string& source, int* storedVersion,
+                                  TSavegameLinkCheck* linkCheck) {
   for (TTable* table : GetTablesInOrder()) table->ClearIfSavegameOnly();
   return WalkStream(2, source, [&] {
     return TXMLProjectReader(*this).Walk(document, true, XMLNAME_SAVEGAME, 2, storedVersion, nullptr, nullptr,
-                                         source);
+                                         source, linkCheck);
   });
 }

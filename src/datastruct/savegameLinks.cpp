@@ -76,6 +76,10 @@ std::string JudgeSavegameLink(const TKestrovane& project, const TFieldDescriptor
 
 void TSavegameLinkCheck::NameObject(const TObjectId& object) { named_.insert(object); }
 
+void TSavegameLinkCheck::NameRunningObject(const TObjectId& object) {
+  if (Stays(object)) named_.insert(object);
+}
+
 void TSavegameLinkCheck::NameField(int tableId, int fieldId) {
   const size_t table = static_cast<size_t>(tableId + 1);
   if (tableId < -1 || fieldId < 0) return;

@@ -92,6 +92,10 @@ class TSavegameLinkCheck {
 
   // The state names the object: the load writes its values, or makes it.
   void NameObject(const TObjectId& object);
+  // The same for a reader that sets the running project's objects it finds
+  // and makes none of their tables (an XML state's): the object is named
+  // only where the running project holds it.
+  void NameRunningObject(const TObjectId& object);
   // The state sets the field of the objects it names in the table (-1:
   // the game object).
   void NameField(int tableId, int fieldId);

@@ -54,7 +54,8 @@ bool TXMLProjectReader::WalkDocument(bool savegame, int rootId, int mode, int* s
 }
 
 bool TXMLProjectReader::Walk(const TXMLDocument& document, bool savegame, int rootId, int mode, int* storedVersion,
-                             TSignalSlot* receiver, TProgressEventHandler* handler, const std::string& name) {
+                             TSignalSlot* receiver, TProgressEventHandler* handler, const std::string& name,
+                             TSavegameLinkCheck* linkCheck) {
   if (receiver) {
     TSignalMessage reply;
     receiver->OnSignal(TSignalMessage(kSignalLoadProgress, 0, 12), reply);
@@ -66,6 +67,7 @@ bool TXMLProjectReader::Walk(const TXMLDocument& document, bool savegame, int ro
   state.mode = mode;
   state.storedVersion = storedVersion;
   state.progressHandler = handler;
+  state.linkCheck = savegame ? linkCheck : nullptr;
   // The player's two-step project load; savegames and clipboard text are
   // read in one pass and must be whole.
   state.tolerant = mode == 0 || mode == 1;

@@ -14,6 +14,7 @@ class TFile;
 class TKpfFile;
 class TKestrovane;
 class TProgressEventHandler;
+class TSavegameLinkCheck;
 class TSignalSlot;
 class TXMLDocument;
 
@@ -40,9 +41,11 @@ class TXMLProjectReader {
   // only on a root that is no project of the kind asked for.
   bool WalkDocument(bool savegame, int rootId, int mode, int* storedVersion, TSignalSlot* receiver,
                     TProgressEventHandler* handler, const std::string& name);
-  // Walks a document of the caller's, which stays as it is.
+  // Walks a document of the caller's, which stays as it is; a savegame's
+  // walk judges its links with `linkCheck` when one is given.
   bool Walk(const TXMLDocument& document, bool savegame, int rootId, int mode, int* storedVersion,
-            TSignalSlot* receiver, TProgressEventHandler* handler, const std::string& name);
+            TSignalSlot* receiver, TProgressEventHandler* handler, const std::string& name,
+            TSavegameLinkCheck* linkCheck = nullptr);
   static bool HasDocument();
   static void FreeDocument();
 

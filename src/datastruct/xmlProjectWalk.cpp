@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
+#include <string>
 #include <utility>
 
 #include "baselib/log.h"
@@ -20,6 +21,7 @@
 #include "datastruct/kestrovaneobject.h"
 #include "datastruct/newerFormat.h"
 #include "datastruct/oldestFormat.h"
+#include "datastruct/savegameLinks.h"
 #include "datastruct/table.h"
 #include "datastruct/typegrp.h"
 
@@ -277,6 +279,8 @@ void TXMLProjectWalk::StartGameObject(TNode* node, int id) {
   TKestrovane& registry = *s_.registry;
   s_.typeGroup = registry.GetGameTypeGroup();
   s_.object = registry.GetGameObjectPtr();
+  s_.linkHolder = kGameObjectId;
+  if (s_.linkCheck) s_.linkCheck->NameObject(kGameObjectId);
   if (!s_.typeGroup || !s_.object || !s_.object->GetDataGroup()) {
     Fail(node, "Could not find type group for game object.");
     s_.object = nullptr;
@@ -354,6 +358,15 @@ void TXMLProjectWalk::StartObject(TNode* node, int id) {
   }
   TTable* table = s_.table;
   if (!table) return;  // a table that could not be read is skipped whole
+  s_.linkHolder = TObjectId(objectId, table->GetTableId());
+  if (s_.linkCheck) {
+    // The load makes the objects of savegame state and sets those of the
+    // running game it finds.
+    if (table->IsSavegameOnly())
+      s_.linkCheck->NameObject(s_.linkHolder);
+    else
+      s_.linkCheck->NameRunningObject(s_.linkHolder);
+  }
   if (!s_.savegame || table->IsSavegameOnly()) {
     // Tables are kept sorted by id and readers append, so an object that
     // does not come after the last one would be misplaced.
@@ -372,6 +385,7 @@ void TXMLProjectWalk::StartObject(TNode* node, int id) {
 }
 
 void TXMLProjectWalk::StartField(TNode* node, int id) {
+  if (s_.fieldElementId == -1) CheckLinks(node, id);
   if (!s_.object) {
     // The fields of an object that is not read are passed over.
     if (s_.fieldElementId == -1) s_.fieldElementId = id;
@@ -417,6 +431,26 @@ void TXMLProjectWalk::StartField(TNode* node, int id) {
     case eKindVText: s_.texts.clear(); break;
     default: break;
   }
+}
+
+// Judged from the element itself: a trial walk holds none of the running
+// game's objects, whose fields it passes over.
+void TXMLProjectWalk::CheckLinks(TNode* node, int id) {
+  if (!s_.linkCheck || !s_.typeGroup || !s_.typeGroup->Declares(id)) return;
+  const TFieldDescriptor& field = s_.typeGroup->GetTypeData(id);
+  const int kind = field.GetKind();
+  if ((kind != eKindLink && kind != eKindLinks) || !IsReadHere(field)) return;
+  s_.linkCheck->NameField(s_.linkHolder.GetTableId(), id);
+  TLinks links;
+  if (kind == eKindLink) {
+    ReadLink(names_, node, links.emplace_back(), id);
+  } else {
+    for (const TNode* item = node->first_node(); item; item = item->next_sibling())
+      if (item->type() == rapidxml::node_element) ReadLink(names_, item, links.emplace_back(), id);
+  }
+  const int line = LineOf(node);
+  const std::string problem = s_.linkCheck->Judge(s_.linkHolder, field, links, static_cast<uint32_t>(line));
+  if (!problem.empty()) Fail(node, "%s.", problem.c_str());
 }
 
 // Every item starts from the empty element, so an attribute an item lacks

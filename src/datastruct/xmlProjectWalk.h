@@ -19,6 +19,7 @@ class xml_node;
 
 class TKestrovane;
 class TKestrovaneObject;
+class TSavegameLinkCheck;
 class TProgressEventHandler;
 class TTable;
 class TTypeGroup;
@@ -35,6 +36,11 @@ struct TXMLReadState {
   TProgressEventHandler* progressHandler = nullptr;
 
   TKestrovaneObject* object = nullptr;
+  // A savegame's trial walk judges every link the state sets, also those
+  // of objects that the trial project does not hold (savegameLinks.h);
+  // `linkHolder` is the object whose fields follow.
+  TSavegameLinkCheck* linkCheck = nullptr;
+  TObjectId linkHolder;
   TTable* table = nullptr;
   TTypeGroup* typeGroup = nullptr;
   bool skip = false;
@@ -96,6 +102,8 @@ class TXMLProjectWalk {
   void StartObject(TNode* node, int id);
   void StartField(TNode* node, int id);
   void StartItem(TNode* node, int id);
+  // Judges the links that the field element sets, for a savegame's check.
+  void CheckLinks(TNode* node, int id);
   void ReadFieldAttributes(TNode* node);
   // A savegame sets only savegame state: project fields named in one are
   // read past.

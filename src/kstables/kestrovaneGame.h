@@ -11,6 +11,7 @@
 
 class TSignalSlot;
 class TProgressEventHandler;
+class TSavegameLinkCheck;
 class TXMLDocument;
 namespace kbin {
 class TCheckedSavegame;
@@ -45,7 +46,7 @@ class TKestrovaneGame : public TKestrovane {
   // The same for a KBIN state read and checked before, and for an XML
   // state's document read before (`source` names it in messages).
   bool LoadSavegame(const kbin::TCheckedSavegame& state);
-  bool LoadSavegame(const TXMLDocument& document, const std::string& source);
+  bool LoadSavegame(const TXMLDocument& document, const std::string& source, TSavegameLinkCheck* linkCheck = nullptr);
   // Applies the savegame state steps for a state older than the current
   // format; always true.
   bool UpdateSavegameVersion(int storedVersion);

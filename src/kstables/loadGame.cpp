@@ -68,9 +68,10 @@ bool TKestrovaneGame::LoadSavegame(const kbin::TCheckedSavegame& state) {
   return FinishSavegameLoad(loaded, storedVersion);
 }
 
-bool TKestrovaneGame::LoadSavegame(const TXMLDocument& document, const std::string& source) {
+bool TKestrovaneGame::LoadSavegame(const TXMLDocument& document, const std::string& source,
+                                   TSavegameLinkCheck* linkCheck) {
   int storedVersion = kGameFormatVersion;
-  const bool loaded = LoadXmlSavegame(document, source, &storedVersion);
+  const bool loaded = LoadXmlSavegame(document, source, &storedVersion, linkCheck);
   return FinishSavegameLoad(loaded, storedVersion);
 }
 

@@ -428,7 +428,9 @@ TEST(ComposedFile, AnEntrysAnnouncedLengthComesFromItsHeaders) {
     std::string why;
     EXPECT_EQ(AnnouncedEntryLength(window, announced, why), c.refused.empty());
     EXPECT_EQ(why, c.refused);
-    if (c.refused.empty()) EXPECT_EQ(announced, c.announced);
+    if (c.refused.empty()) {
+      EXPECT_EQ(announced, c.announced);
+    }
     std::vector<uint8_t> read(c.stored.size() + 1);
     read.resize(static_cast<size_t>(window.Read(read.data(), static_cast<int64_t>(read.size()))));
     EXPECT_EQ(read, c.stored);

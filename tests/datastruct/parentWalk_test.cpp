@@ -49,8 +49,9 @@ TEST(ParentWalk, EndsAtTheTopAndWhereParentsGoRound) {
     }
     EXPECT_EQ(met.size(), row.ancestors);
     EXPECT_TRUE(FindAncestor(objects.front(), [](const TObjectHandle&) { return false; }).IsEmpty());
-    if (objects.size() > 1 && row.ancestors > 0)
+    if (objects.size() > 1 && row.ancestors > 0) {
       EXPECT_EQ(FindAncestor(objects.front(), [&](const TObjectHandle& o) { return o == objects[1]; }), objects[1]);
+    }
   }
 }
 

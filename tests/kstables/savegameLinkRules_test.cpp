@@ -36,8 +36,11 @@ TEST(SavegameLinkRules, EveryLinkFieldOfSavegameStateHasOne) {
     }
   }
   game.BuildSchemas(kGameFormatVersion);
-  for (int id = 0; id < FieldTable::kSize; ++id)
-    if (rules.Find(id)) EXPECT_EQ(stateLinks.count(id), 1u) << TXMLNames::GetXMLNameUtf8(id) << " is no state link";
+  for (int id = 0; id < FieldTable::kSize; ++id) {
+    if (rules.Find(id)) {
+      EXPECT_EQ(stateLinks.count(id), 1u) << TXMLNames::GetXMLNameUtf8(id) << " is no state link";
+    }
+  }
 }
 
 }  // namespace

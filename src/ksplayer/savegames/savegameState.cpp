@@ -8,6 +8,7 @@
 #include "baselib/logErrorHold.h"
 #include "baselib/xmlStringWriter.h"
 #include "datastruct/kbinSavegame.h"
+#include "datastruct/savegameLinks.h"
 #include "datastruct/streamName.h"
 #include "datastruct/xmlDocument.h"
 #include "ksplayer/savegames/savegameGameFile.h"
@@ -83,9 +84,18 @@ bool TSavegameStateRead::ReadState(TKestrovaneGame& project) {
   // of its own is the check, and tells the game file and the title. The
   // walk fails on the same elements whatever objects the project holds (a
   // savegame sets no sprite, the one field whose children are checked), so
-  // a state that walks into the trial walks into the running game.
+  // a state that walks into the trial walks into the running game. Its
+  // links are judged as a KBIN state's are, the parents they build with
+  // those of the running game once the trial is back at the current
+  // schemas.
   TKestrovaneGame trial;
-  if (!trial.LoadSavegame(*xml_, source_)) return false;
+  TSavegameLinkCheck links(project);
+  if (!trial.LoadSavegame(*xml_, source_, &links)) return false;
+  uint32_t line = 0;
+  if (const std::string problem = links.JudgeParents(line); !problem.empty()) {
+    LOG_ERR("Error reading project file. %s. [%s, line %u]", problem.c_str(), source_.c_str(), line);
+    return false;
+  }
   const TObjectHandle game = trial.GetGameObject();
   gameFile_ = BareGameFileName(game.GetPath(GameComposedFile).string());
   title_ = game.GetString(GameSaveGameName);

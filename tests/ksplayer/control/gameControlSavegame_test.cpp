@@ -250,6 +250,12 @@ TEST_F(GameControlSavegame, ASavegameThatDoesNotLoadLeavesTheGameAsItWas) {
     const TStateLink link{from.GetObjectId(), from.GetTableId()};
     return damaged([link, toHero](TMemoryBuffer& state) { return ReplaceStateLink(state, link, toHero); });
   };
+  // A script table whose one entry is another table.
+  auto heldBy = [](int table, int entry) {
+    return "<ScriptVariable id=\"" + std::to_string(table) +
+           "\"><ScriptVariableItems><Link parentLink=\"T\" id=\"" + std::to_string(entry) +
+           "\" tableId=\"34\" LinkAny=\"F\"/></ScriptVariableItems></ScriptVariable>";
+  };
   const std::vector<TDamage> damages = {
       {"cut short", [&](const std::filesystem::path& file) { return WriteCutShortSavegame(project, file); },
        "Unexpected end of data"},
@@ -290,6 +296,14 @@ TEST_F(GameControlSavegame, ASavegameThatDoesNotLoadLeavesTheGameAsItWas) {
        "elements, data runs and attributes would take"},
       {"an XML state that does not parse", xml("<SaveGame version=\"171\">" + xmlGame),
        "File is corrupt. Error: "},
+      {"an XML state whose shown scene is a character",
+       xml("<SaveGame version=\"171\"><Game><GameCurrentScene parentLink=\"F\" id=\"" +
+           std::to_string(heroId.GetObjectId()) + "\" tableId=\"0\" LinkAny=\"F\"/></Game></SaveGame>"),
+       "Field GameCurrentScene (id: 469)" + intoTheHero},
+      {"an XML state whose script tables hold each other",
+       xml("<SaveGame version=\"171\">" + xmlGame + "<ScriptVariables tableId=\"34\">" + heldBy(1, 2) +
+           heldBy(2, 1) + "</ScriptVariables></SaveGame>"),
+       "of table ScriptVariables (id: 34) would be its own ancestor"},
       {"an XML state with an unknown element", xml("<SaveGame version=\"171\"><Bogus/>" + xmlGame + "</SaveGame>"),
        "Found unknown tag: Bogus."},
       {"no container",

@@ -52,11 +52,12 @@ void OnTerminationSignal(int number) {
   errno = savedErrno;
 }
 
-// A hangup that the program's starter ignores (as nohup does) is meant to
-// leave the run alone.
-bool IsIgnoredHangup(int number) {
+// Whether the signal's action is to be ignored. The handler is never
+// installed over such a signal, so it is one that the process was started
+// with ignored, and it is left so (see the header).
+bool IsIgnored(int number) {
   struct sigaction current {};
-  return number == SIGHUP && sigaction(SIGHUP, nullptr, &current) == 0 && current.sa_handler == SIG_IGN;
+  return sigaction(number, nullptr, &current) == 0 && current.sa_handler == SIG_IGN;
 }
 
 }  // namespace
@@ -71,13 +72,13 @@ bool InstallTerminationHandler() {
   action.sa_flags = SA_RESTART;
   bool installed = true;
   for (int number : kTerminationSignals)
-    if (!IsIgnoredHangup(number)) installed = sigaction(number, &action, nullptr) == 0 && installed;
+    if (!IsIgnored(number)) installed = sigaction(number, &action, nullptr) == 0 && installed;
   return installed;
 }
 
 void UninstallTerminationHandler() {
   for (int number : kTerminationSignals)
-    if (!IsIgnoredHangup(number)) signal(number, SIG_DFL);
+    if (!IsIgnored(number)) signal(number, SIG_DFL);
 }
 
 void SetForcedExitStatus(int status) { theForcedExitStatus = status; }

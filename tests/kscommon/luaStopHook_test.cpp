@@ -50,7 +50,12 @@ int Allocate(lua_State* L) {
 
 class StopHook : public TScriptTest {
  protected:
-  StopHook() { platform::InstallTerminationHandler(); }
+  StopHook() {
+    // As a terminal starts a program: the handler takes SIGTERM whatever
+    // started the tests.
+    signal(SIGTERM, SIG_DFL);
+    platform::InstallTerminationHandler();
+  }
   ~StopHook() override {
     platform::ClearTerminationRequest();
     signal(SIGTERM, SIG_DFL);

@@ -63,7 +63,8 @@ platform::TTerminationGuard::TLastSteps SayWhy(bool complete) {
 }
 
 void PrepareChild(int forcedStatus) {
-  signal(SIGHUP, SIG_DFL);  // as a terminal starts a program, not nohup
+  // As a terminal starts a program, not nohup nor a shell's background job.
+  for (int number : {SIGTERM, SIGINT, SIGHUP}) signal(number, SIG_DFL);
   platform::InstallTerminationHandler();
   platform::ClearTerminationRequest();
   platform::SetForcedExitStatus(forcedStatus);

@@ -243,11 +243,12 @@ TEST_F(DemoRun, ASignalIgnoredAtTheStartStaysIgnored) {
   }
 }
 
-// Many requests in a row: the third ends the run at once, wherever the end
-// is then (the main loop, the shutdown, the end-of-run guard's write). Which
-// one it cuts varies from run to run; what holds in each is that a status
-// of 0 means config.ini was written whole, any other is SIGTERM's, and no
-// temporary of a cut write is left.
+// A smoke test of many requests in a row: the third ends the run at once,
+// wherever the end is then (the main loop, the shutdown, the end-of-run
+// guard's write). Which one it cuts varies from run to run, and seldom is
+// it a write; what holds in each is that a status of 0 means config.ini was
+// written whole and any other is SIGTERM's. That a write it cuts leaves no
+// temporary is the guard's own test's to show, where the cut is certain.
 TEST_F(DemoRun, ABurstOfSigtermsEndsWithConfigIniWrittenOrAsCutShort) {
   StartDemo({"-w", "-nv", kDemoGame.string()});
   for (int request = 0; request < 100; ++request) {

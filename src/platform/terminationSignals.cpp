@@ -46,7 +46,7 @@ void OnTerminationSignal(int number) {
   const int savedErrno = errno;
   theLastSignal.store(number);
   const int requests = theSignals.fetch_add(1, std::memory_order_relaxed) + 1 + theWindowClose.load();
-  if (requests >= kRequestsThatEndAtOnce) EndProcessAtOnce(false);
+  if (requests >= kRequestsThatEndAtOnce) EndProcessAtOnce(TProcessEnd::kCutShort);
   if (auto callback = theRequestCallback.load()) callback();
   sem_post(&theNews);
   errno = savedErrno;
@@ -83,9 +83,9 @@ void UninstallTerminationHandler() {
 
 void SetForcedExitStatus(int status) { theForcedExitStatus = status; }
 
-void EndProcessAtOnce(bool complete) {
+void EndProcessAtOnce(TProcessEnd end) {
   // A request on this thread would cut the removal short; on another thread
-  // it waits for it.
+  // it waits for it. pthread_sigmask is async-signal-safe.
   sigset_t requests;
   sigemptyset(&requests);
   for (int number : kTerminationSignals) sigaddset(&requests, number);
@@ -93,7 +93,7 @@ void EndProcessAtOnce(bool complete) {
   const int forced = theForcedExitStatus.load();
   const int number = theLastSignal.load();
   RemoveUnfinishedFiles();
-  if (complete || forced != 0) _exit(forced);
+  if (end == TProcessEnd::kComplete || forced != 0) _exit(forced);
   _exit(number != 0 ? 128 + number : EXIT_FAILURE);
 }
 

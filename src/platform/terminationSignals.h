@@ -32,14 +32,19 @@ void UninstallTerminationHandler();
 // steps are complete: 0 unless set, since the user asked for the end; a run
 // whose start-up failed sets its own, which an end cut short reports too.
 void SetForcedExitStatus(int status);
+
+enum class TProcessEnd {
+  // The end did what the run owes the user (config.ini is written): the
+  // status is the forced one.
+  kComplete,
+  // The end was cut short, and the status says so as the signal's default
+  // action would: 128 + the signal of the latest request (1 when only a
+  // window close asked), unless a forced status was set.
+  kCutShort,
+};
 // Ends the process at once (_exit), after removing the files that other
-// threads leave unfinished (unfinishedFiles.h). `complete`: the end did what
-// the run owes the user (config.ini is written), and the status is the
-// forced one. Otherwise the end was cut short, and the status says so as
-// the signal's default action would: 128 + the signal of the latest request
-// (1 when only a window close asked), unless a forced status was set. Safe
-// in a signal handler.
-[[noreturn]] void EndProcessAtOnce(bool complete);
+// threads leave unfinished (unfinishedFiles.h). Safe in a signal handler.
+[[noreturn]] void EndProcessAtOnce(TProcessEnd end);
 bool IsTerminationRequested();
 // Called by the handler at each request once it is counted, on whatever
 // thread took the signal: it must be async-signal-safe. Null for none.

@@ -12,6 +12,8 @@
 #include <chrono>
 #include <cstring>
 
+#include "platform/terminationSignals.h"
+
 namespace platform {
 
 namespace {
@@ -44,9 +46,11 @@ void EndWithParent(pid_t parent) {
   // The parent's handlers may only note a termination request (the
   // player's count it and leave the ending to its main loop); the child has
   // no such loop, so a SIGTERM, SIGINT or SIGHUP must end it as it ends a
-  // program with no handler. A thread that blocked them would pass its mask
-  // on.
-  for (int signal : {SIGTERM, SIGINT, SIGHUP}) ::signal(signal, SIG_DFL);
+  // program with no handler. One that the player was started with ignored
+  // stays ignored here too: a child that it ended would fail the work for a
+  // signal meant for someone else. A thread that blocked them would pass
+  // its mask on.
+  UninstallTerminationHandler();
   sigset_t none;
   sigemptyset(&none);
   sigprocmask(SIG_SETMASK, &none, nullptr);

@@ -6,7 +6,8 @@
 // program's exit handlers. It must not use OpenGL, the log or anything that
 // another thread may hold a lock on. It never outlives the calling process:
 // it ends when that process ends, however it ends, and on a SIGTERM, SIGINT
-// or SIGHUP of its own whatever handlers the caller installed.
+// or SIGHUP of its own whatever handlers the caller installed (one that the
+// caller ignores, it ignores too).
 #pragma once
 
 #include <cstdint>

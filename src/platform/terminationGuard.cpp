@@ -3,7 +3,6 @@
 #include "platform/terminationGuard.h"
 
 #include <algorithm>
-#include <optional>
 
 #include "platform/terminationSignals.h"
 
@@ -15,12 +14,19 @@ namespace {
 // clock's range.
 constexpr std::chrono::milliseconds kLongestGrace = std::chrono::hours(24 * 365 * 10);
 
+class TSteadyGuardClock : public TGuardClock {
+ public:
+  TTime Now() override { return std::chrono::steady_clock::now(); }
+  void WaitForNews(std::optional<TTime> deadline) override { WaitForTerminationNews(deadline); }
+};
+
 }  // namespace
 
-TTerminationGuard::TTerminationGuard(std::chrono::milliseconds grace, TLastSteps lastSteps, TClock now)
+TTerminationGuard::TTerminationGuard(std::chrono::milliseconds grace, TLastSteps lastSteps,
+                                     std::unique_ptr<TGuardClock> clock)
     : grace_(std::clamp(grace, std::chrono::milliseconds(0), kLongestGrace)),
       lastSteps_(std::move(lastSteps)),
-      now_(std::move(now)),
+      clock_(clock ? std::move(clock) : std::make_unique<TSteadyGuardClock>()),
       thread_([this] { Watch(); }) {}
 
 TTerminationGuard::~TTerminationGuard() { Stop(); }
@@ -51,7 +57,7 @@ void TTerminationGuard::Watch() {
   std::optional<TReason> reason;
   while (!IsStopped() && !reason) {
     // The time first: a request made before it is among those counted.
-    const auto now = now_();
+    const auto now = clock_->Now();
     const int requests = TerminationRequestCount();
     if (!inShutdown && shutdownBegun_.load()) {
       // The main loop came back: the shutdown gets a grace of its own.
@@ -67,11 +73,11 @@ void TTerminationGuard::Watch() {
     else if (deadline && now >= *deadline)
       reason = inShutdown ? TReason::kShutdownStuck : TReason::kGraceOver;
     else
-      WaitForTerminationNews(deadline);
+      clock_->WaitForNews(deadline);
   }
   int watching = kWatching;
   if (!reason || !state_.compare_exchange_strong(watching, kEnding)) return;
-  EndProcessAtOnce(lastSteps_(*reason));
+  EndProcessAtOnce(lastSteps_(*reason) ? TProcessEnd::kComplete : TProcessEnd::kCutShort);
 }
 
 }  // namespace platform

@@ -20,9 +20,25 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <thread>
 
 namespace platform {
+
+// The time against which the guard's graces run, and its waits on that same
+// time: a wait never outlasts a deadline of this clock that has passed, and
+// never ends at one of another clock.
+class TGuardClock {
+ public:
+  using TTime = std::chrono::steady_clock::time_point;
+  virtual ~TGuardClock() = default;
+  virtual TTime Now() = 0;
+  // Returns when there may be news (WaitForTerminationNews in
+  // terminationSignals.h) or once Now() reached `deadline` (none: no limit),
+  // or earlier: the caller looks again.
+  virtual void WaitForNews(std::optional<TTime> deadline) = 0;
+};
 
 class TTerminationGuard {
  public:
@@ -33,14 +49,11 @@ class TTerminationGuard {
   };
   // Answers whether they did all they owe the user (wrote config.ini).
   using TLastSteps = std::function<bool(TReason reason)>;
-  using TClock = std::function<std::chrono::steady_clock::time_point()>;
 
-  // `now` reads the time against which the graces run: steady_clock's,
-  // unless a test drives a clock of its own. The guard's waits still end on
-  // steady_clock's time, so a test that moves its clock ahead wakes the
-  // guard (WakeTerminationWaiter).
+  // The graces run on steady_clock's time, unless a test gives a clock of
+  // its own.
   TTerminationGuard(std::chrono::milliseconds grace, TLastSteps lastSteps,
-                    TClock now = [] { return std::chrono::steady_clock::now(); });
+                    std::unique_ptr<TGuardClock> clock = nullptr);
   ~TTerminationGuard();
   TTerminationGuard(const TTerminationGuard&) = delete;
   TTerminationGuard& operator=(const TTerminationGuard&) = delete;
@@ -61,7 +74,7 @@ class TTerminationGuard {
 
   std::chrono::milliseconds grace_;
   TLastSteps lastSteps_;
-  TClock now_;
+  std::unique_ptr<TGuardClock> clock_;
   std::atomic<int> state_{kWatching};
   std::atomic<int> requestsBeforeShutdown_{0};
   std::atomic<bool> shutdownBegun_{false};

@@ -46,17 +46,18 @@ void OnTerminationSignal(int number) {
   const int savedErrno = errno;
   theLastSignal.store(number);
   const int requests = theSignals.fetch_add(1, std::memory_order_relaxed) + 1 + theWindowClose.load();
-  if (requests >= kRequestsThatEndAtOnce) EndProcessAtOnce(false);
+  if (requests >= kRequestsThatEndAtOnce) EndProcessAtOnce(TProcessEnd::kCutShort);
   if (auto callback = theRequestCallback.load()) callback();
   sem_post(&theNews);
   errno = savedErrno;
 }
 
-// A hangup that the program's starter ignores (as nohup does) is meant to
-// leave the run alone.
-bool IsIgnoredHangup(int number) {
+// Whether the signal's action is to be ignored. The handler is never
+// installed over such a signal, so it is one that the process was started
+// with ignored, and it is left so (see the header).
+bool IsIgnored(int number) {
   struct sigaction current {};
-  return number == SIGHUP && sigaction(SIGHUP, nullptr, &current) == 0 && current.sa_handler == SIG_IGN;
+  return sigaction(number, nullptr, &current) == 0 && current.sa_handler == SIG_IGN;
 }
 
 }  // namespace
@@ -71,20 +72,20 @@ bool InstallTerminationHandler() {
   action.sa_flags = SA_RESTART;
   bool installed = true;
   for (int number : kTerminationSignals)
-    if (!IsIgnoredHangup(number)) installed = sigaction(number, &action, nullptr) == 0 && installed;
+    if (!IsIgnored(number)) installed = sigaction(number, &action, nullptr) == 0 && installed;
   return installed;
 }
 
 void UninstallTerminationHandler() {
   for (int number : kTerminationSignals)
-    if (!IsIgnoredHangup(number)) signal(number, SIG_DFL);
+    if (!IsIgnored(number)) signal(number, SIG_DFL);
 }
 
 void SetForcedExitStatus(int status) { theForcedExitStatus = status; }
 
-void EndProcessAtOnce(bool complete) {
+void EndProcessAtOnce(TProcessEnd end) {
   // A request on this thread would cut the removal short; on another thread
-  // it waits for it.
+  // it waits for it. pthread_sigmask is async-signal-safe.
   sigset_t requests;
   sigemptyset(&requests);
   for (int number : kTerminationSignals) sigaddset(&requests, number);
@@ -92,7 +93,7 @@ void EndProcessAtOnce(bool complete) {
   const int forced = theForcedExitStatus.load();
   const int number = theLastSignal.load();
   RemoveUnfinishedFiles();
-  if (complete || forced != 0) _exit(forced);
+  if (end == TProcessEnd::kComplete || forced != 0) _exit(forced);
   _exit(number != 0 ? 128 + number : EXIT_FAILURE);
 }
 

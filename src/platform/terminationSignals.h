@@ -6,8 +6,13 @@
 // closed. Code that runs long without returning to the main loop (a script)
 // reads it too, and can have a waiting window close taken as such a request.
 // The end-of-run guard waits for the news on a thread of its own. SIGQUIT
-// keeps its default action: it asks for a core dump, not for an end; and a
-// SIGHUP that is ignored when the handler is installed (nohup) stays so.
+// keeps its default action: it asks for a core dump, not for an end.
+//
+// A termination signal that is ignored when the handler is installed (nohup
+// ignores SIGHUP, a non-interactive shell starts its background jobs with
+// SIGINT ignored) is never given another action here: neither the handler,
+// nor the default action when the handler is uninstalled. Whoever started
+// the player meant it to leave the run alone.
 #pragma once
 
 #include <chrono>
@@ -15,24 +20,31 @@
 
 namespace platform {
 
-// Installs the handler for the three signals; false when the system refused.
+// Installs the handler for those of the three signals that are not ignored;
+// false when the system refused.
 bool InstallTerminationHandler();
-// Gives the three signals their default action back (an ignored SIGHUP stays
-// ignored): the run is over, and a signal from now on ends the process as it
-// ends any other.
+// Gives those of the three signals that are not ignored their default action
+// back: the run is over (or a child process of the run begins), and a signal
+// from now on ends the process as it ends any other. Safe in a signal
+// handler and in the child of a fork.
 void UninstallTerminationHandler();
 // The exit status of a process that the end-of-run guard ends once its last
 // steps are complete: 0 unless set, since the user asked for the end; a run
 // whose start-up failed sets its own, which an end cut short reports too.
 void SetForcedExitStatus(int status);
+
+enum class TProcessEnd {
+  // The end did what the run owes the user (config.ini is written): the
+  // status is the forced one.
+  kComplete,
+  // The end was cut short, and the status says so as the signal's default
+  // action would: 128 + the signal of the latest request (1 when only a
+  // window close asked), unless a forced status was set.
+  kCutShort,
+};
 // Ends the process at once (_exit), after removing the files that other
-// threads leave unfinished (unfinishedFiles.h). `complete`: the end did what
-// the run owes the user (config.ini is written), and the status is the
-// forced one. Otherwise the end was cut short, and the status says so as
-// the signal's default action would: 128 + the signal of the latest request
-// (1 when only a window close asked), unless a forced status was set. Safe
-// in a signal handler.
-[[noreturn]] void EndProcessAtOnce(bool complete);
+// threads leave unfinished (unfinishedFiles.h). Safe in a signal handler.
+[[noreturn]] void EndProcessAtOnce(TProcessEnd end);
 bool IsTerminationRequested();
 // Called by the handler at each request once it is counted, on whatever
 // thread took the signal: it must be async-signal-safe. Null for none.

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "kscommon/scripting/argValue.h"
+#include "kscommon/scripting/luaStopHook.h"
 #include "platform/terminationSignals.h"
 #include "scriptFixture.h"
 
@@ -48,9 +49,35 @@ int Allocate(lua_State* L) {
   return 0;
 }
 
+// Remove the stop hook as a closing of the state does, naming the thread
+// that runs or the state's main thread.
+lua_State* theMainThread = nullptr;
+int RemoveHookHere(lua_State* L) {
+  RemoveStopHook(L);
+  return 0;
+}
+int RemoveHookOfTheMainThread(lua_State*) {
+  RemoveStopHook(theMainThread);
+  return 0;
+}
+
+// Asks for the end and notes whether the signal reached the thread that
+// runs: it hooks it for the next call, where no periodic check does.
+bool theSignalReached = false;
+int AskToEndAndLook(lua_State* L) {
+  raise(SIGTERM);
+  theSignalReached = (lua_gethookmask(L) & LUA_MASKCALL) != 0;
+  return 0;
+}
+
 class StopHook : public TScriptTest {
  protected:
-  StopHook() { platform::InstallTerminationHandler(); }
+  StopHook() {
+    // As a terminal starts a program: the handler takes SIGTERM whatever
+    // started the tests.
+    signal(SIGTERM, SIG_DFL);
+    platform::InstallTerminationHandler();
+  }
   ~StopHook() override {
     platform::ClearTerminationRequest();
     signal(SIGTERM, SIG_DFL);
@@ -151,6 +178,39 @@ TEST_F(StopHook, AScriptStopsAtTheNextCallOrInstructionAfterTheRequest) {
     EXPECT_EQ(theLibraryCalls, kCallThatAsks);
     EXPECT_FALSE(GlobalIsSet("finished"));
     EXPECT_TRUE(log.HasError(kStopped));
+  }
+}
+
+// Once the hook is removed before the state is closed, a signal reaches
+// none of its threads (they may be freed by then): not a coroutine that
+// runs then, whichever thread names the state, nor the main thread that the
+// coroutine returns to.
+TEST_F(StopHook, NoSignalReachesAStateWhoseHookWasRemoved) {
+  struct TCase {
+    const char* where;
+    const char* script;
+  };
+  const std::vector<TCase> cases = {
+      {"the coroutine that removed it", "coroutine.wrap(function() removeHookHere() askToEndAndLook() end)()"},
+      {"a coroutine, the main thread removing it",
+       "coroutine.wrap(function() removeHookOfTheMainThread() askToEndAndLook() end)()"},
+      {"a coroutine the coroutine that removed it resumes",
+       "coroutine.wrap(function() removeHookHere() coroutine.wrap(function() askToEndAndLook() end)() end)()"},
+      {"the main thread the coroutine that removed it returns to",
+       "coroutine.wrap(function() removeHookHere() end)() askToEndAndLook()"},
+      {"the main thread, a coroutine removing it as it runs",
+       "coroutine.wrap(function() removeHookOfTheMainThread() end)() askToEndAndLook()"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.where);
+    Fresh();
+    theMainThread = L;
+    lua_register(L, "removeHookHere", &RemoveHookHere);
+    lua_register(L, "removeHookOfTheMainThread", &RemoveHookOfTheMainThread);
+    lua_register(L, "askToEndAndLook", &AskToEndAndLook);
+    theSignalReached = true;
+    GetKesLua()->DoString(c.script, "");
+    EXPECT_FALSE(theSignalReached);
   }
 }
 

@@ -68,6 +68,9 @@ class TPlayerRun {
   // Starts the player with standard input, output and error closed, as a
   // program started by one that closed them finds them.
   void CloseStandardDescriptors() { closeStandard_ = true; }
+  // Starts the player with the signal ignored, as nohup (SIGHUP) or a
+  // shell's background job (SIGINT) starts it.
+  void IgnoreAtStart(int number) { ignored_.push_back(number); }
   // Where the player's per-user files of the demo game go.
   std::filesystem::path DemoUserDir() const { return root_ / "home" / "data" / "Kestrovane Demo" / "The Garden Key"; }
   std::filesystem::path Root() const { return root_; }
@@ -91,10 +94,13 @@ class TPlayerRun {
     const std::string err = (root_ / "stderr").string();
     const std::string directory = root_.string();
     const bool closeStandard = closeStandard_;
+    const std::vector<int> ignored = ignored_;
     pid_ = fork();
     if (pid_ == 0) {
-      // As a terminal starts it, whatever started the tests (nohup).
-      signal(SIGHUP, SIG_DFL);
+      // As a terminal starts it, whatever started the tests (nohup, a
+      // shell's background job), unless the test asks otherwise.
+      for (int number : {SIGTERM, SIGINT, SIGHUP}) signal(number, SIG_DFL);
+      for (int number : ignored) signal(number, SIG_IGN);
       if (closeStandard) {
         for (int descriptor = 0; descriptor <= 2; ++descriptor) close(descriptor);
       } else {
@@ -142,6 +148,17 @@ class TPlayerRun {
   }
   // The running player's process id; -1 when none runs.
   pid_t Pid() const { return pid_; }
+  // Whether the signal is in one of the signal sets that the running
+  // player's /proc status shows ("SigIgn", "SigCgt", "ShdPnd" ...).
+  bool SignalSetHas(const std::string& set, int number) const {
+    std::istringstream status(ReadText("/proc/" + std::to_string(pid_) + "/status"));
+    for (std::string line; std::getline(status, line);) {
+      if (line.rfind(set + ":", 0) != 0) continue;
+      const unsigned long long signals = std::stoull(line.substr(set.size() + 1), nullptr, 16);
+      return (signals >> (number - 1)) & 1;
+    }
+    return false;
+  }
 
   // Waits until the file exists (the player renames a capture into place).
   bool WaitForFile(const std::filesystem::path& file, std::chrono::seconds timeout = std::chrono::seconds(60)) const {
@@ -161,5 +178,6 @@ class TPlayerRun {
   std::vector<std::string> extra_;
   std::vector<std::string> removed_;
   bool closeStandard_ = false;
+  std::vector<int> ignored_;
   pid_t pid_ = -1;
 };

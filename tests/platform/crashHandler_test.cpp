@@ -51,9 +51,14 @@ TEST(CrashReport, RefusesLinksAndMissingDirectories) {
   EXPECT_STREQ(platform::CrashSignalName(SIGUSR1), "signal");
 }
 
+// As a terminal starts a program: none of the three ignored.
+void DefaultTerminationActions() {
+  for (int number : {SIGTERM, SIGINT, SIGHUP}) signal(number, SIG_DFL);
+}
+
 // SIGQUIT is left as it was: it asks for a core dump, not for an end.
 TEST(TerminationSignals, SigtermSigintAndSighupSetTheRequestAndSigquitIsLeftAlone) {
-  signal(SIGHUP, SIG_DFL);  // as a terminal starts a program
+  DefaultTerminationActions();
   struct sigaction quitBefore {}, quitAfter {};
   sigaction(SIGQUIT, nullptr, &quitBefore);
   ASSERT_TRUE(platform::InstallTerminationHandler());
@@ -70,18 +75,30 @@ TEST(TerminationSignals, SigtermSigintAndSighupSetTheRequestAndSigquitIsLeftAlon
   platform::UninstallTerminationHandler();
 }
 
-// Started with SIGHUP ignored (nohup), the run outlives its terminal.
-TEST(TerminationSignals, AnIgnoredSighupStaysIgnored) {
-  signal(SIGHUP, SIG_IGN);
-  platform::ClearTerminationRequest();
-  ASSERT_TRUE(platform::InstallTerminationHandler());
-  raise(SIGHUP);
-  EXPECT_FALSE(platform::IsTerminationRequested());
-  platform::UninstallTerminationHandler();
-  struct sigaction hangup {};
-  sigaction(SIGHUP, nullptr, &hangup);
-  EXPECT_EQ(hangup.sa_handler, SIG_IGN);
-  signal(SIGHUP, SIG_DFL);
+// Started with one of them ignored (nohup ignores SIGHUP, a shell's
+// background job SIGINT), the run is not ended by it, and it stays ignored
+// once the handler is gone; the others end the run as ever.
+TEST(TerminationSignals, ASignalIgnoredAtTheStartStaysIgnored) {
+  for (int ignored : {SIGHUP, SIGINT, SIGTERM}) {
+    SCOPED_TRACE(ignored);
+    DefaultTerminationActions();
+    signal(ignored, SIG_IGN);
+    ASSERT_TRUE(platform::InstallTerminationHandler());
+    for (int number : {SIGTERM, SIGINT, SIGHUP}) {
+      SCOPED_TRACE(number);
+      platform::ClearTerminationRequest();
+      raise(number);
+      EXPECT_EQ(platform::IsTerminationRequested(), number != ignored);
+    }
+    platform::ClearTerminationRequest();
+    platform::UninstallTerminationHandler();
+    for (int number : {SIGTERM, SIGINT, SIGHUP}) {
+      struct sigaction after {};
+      sigaction(number, nullptr, &after);
+      EXPECT_EQ(after.sa_handler, number == ignored ? SIG_IGN : SIG_DFL) << number;
+    }
+  }
+  DefaultTerminationActions();
 }
 
 // Read while a script runs: a waiting quit becomes the request and stays

@@ -2,7 +2,7 @@
 // and a crash, an early exit or a hang become outcomes of their own while
 // the calling process goes on; the child never outlives the process that
 // started it, and a SIGTERM, SIGINT or SIGHUP ends it whatever that
-// process's handlers do.
+// process's handlers do, unless that process ignores it.
 #include "platform/isolatedCall.h"
 
 #include <gtest/gtest.h>
@@ -169,5 +169,29 @@ TEST(IsolatedCall, TheChildEndsWithItsParentAndOnItsOwnTermination) {
     }
     close(childPid[0]);
     close(exitCommand[1]);
+  }
+}
+
+// A termination signal that the calling process ignores (it was started so:
+// nohup, a shell's background job) is ignored by the child too: a Ctrl-C
+// meant for the foreground does not fail the work.
+TEST(IsolatedCall, ASignalTheCallerIgnoresLeavesTheChildAlone) {
+  for (int number : {SIGTERM, SIGINT, SIGHUP}) {
+    SCOPED_TRACE(number);
+    struct sigaction before {}, ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    ASSERT_EQ(sigaction(number, &ignore, &before), 0);
+    const auto result = RunIsolated(
+        [number](std::vector<uint8_t>& out) {
+          raise(number);
+          out = Bytes("went on");
+          return true;
+        },
+        kHangGuardMs);
+    sigaction(number, &before, nullptr);
+    EXPECT_EQ(result.outcome, TIsolatedOutcome::eDone);
+    EXPECT_EQ(result.signal, 0);
+    EXPECT_EQ(result.output, Bytes("went on"));
   }
 }

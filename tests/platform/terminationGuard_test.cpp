@@ -12,12 +12,16 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <future>
 #include <iterator>
+#include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -63,7 +67,8 @@ platform::TTerminationGuard::TLastSteps SayWhy(bool complete) {
 }
 
 void PrepareChild(int forcedStatus) {
-  signal(SIGHUP, SIG_DFL);  // as a terminal starts a program, not nohup
+  // As a terminal starts a program, not nohup nor a shell's background job.
+  for (int number : {SIGTERM, SIGINT, SIGHUP}) signal(number, SIG_DFL);
   platform::InstallTerminationHandler();
   platform::ClearTerminationRequest();
   platform::SetForcedExitStatus(forcedStatus);
@@ -119,41 +124,62 @@ TEST(TerminationGuard, EndsTheProcessAfterTheGraceOrASecondRequest) {
   }
 }
 
+// A clock that moves only when the test moves it. Each wait of the guard on
+// it is an event the test sees, with its deadline: the guard has taken all
+// that came before and set the grace it waits for.
+class TManualGuardClock : public platform::TGuardClock {
+ public:
+  explicit TManualGuardClock(TTime start) : now_(start) {}
+  TTime Now() override { return now_.load(); }
+  void WaitForNews(std::optional<TTime> deadline) override {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      waitingUntil_ = deadline;
+    }
+    waits_.notify_all();
+    // A move of the clock wakes the waiter, also one that comes before it
+    // waits.
+    if (!deadline || now_.load() < *deadline) platform::WaitForTerminationNews(std::nullopt);
+  }
+  void MoveTo(TTime time) {
+    now_ = time;
+    platform::WakeTerminationWaiter();
+  }
+  // Whether the guard came to wait for that deadline (within a minute, a
+  // hang guard).
+  bool AwaitWaitUntil(TTime deadline) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    return waits_.wait_for(lock, 60s, [&] { return waitingUntil_ == deadline; });
+  }
+
+ private:
+  std::atomic<TTime> now_;
+  std::mutex mutex_;
+  std::condition_variable waits_;
+  std::optional<TTime> waitingUntil_;
+};
+
 // After a request the main loop comes back and the shutdown begins: it gets
-// a grace of its own, and when that passes the shutdown is what is stuck.
-// The guard's clock stands still until the guard is in the request's grace
-// and the shutdown has begun, then leaps past any grace at every reading.
+// a grace of its own from its begin, and when that passes the shutdown is
+// what is stuck, although the request's grace passed long before.
 TEST(TerminationGuard, TheShutdownAfterARequestHasAGraceOfItsOwn) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       {
         PrepareChild(0);
-        const auto start = std::chrono::steady_clock::now();
-        // Kept at the guard's first and second reading of its time with the
-        // request counted (it counts the requests after it reads the
-        // time): at the second, it has taken the request.
-        std::promise<void> firstReading;
-        std::promise<void> secondReading;
-        std::atomic<int> readings{0};
-        std::atomic<bool> running{false};
-        std::atomic<int> leaps{0};
-        platform::TTerminationGuard guard(kForever, SayWhy(true), [&] {
-          if (platform::IsTerminationRequested()) {
-            const int reading = ++readings;
-            if (reading == 1) firstReading.set_value();
-            if (reading == 2) secondReading.set_value();
-          }
-          return running.load() ? start + 2 * kForever * ++leaps : start;
-        });
+        const TManualGuardClock::TTime start{};
+        auto owned = std::make_unique<TManualGuardClock>(start);
+        TManualGuardClock& clock = *owned;
+        platform::TTerminationGuard guard(10s, SayWhy(true), std::move(owned));
         raise(SIGTERM);
-        firstReading.get_future().wait_for(60s);  // a hang guard
-        platform::WakeTerminationWaiter();
-        secondReading.get_future().wait_for(60s);
+        if (!clock.AwaitWaitUntil(start + 10s)) std::_Exit(kNeverEnded);
+        clock.MoveTo(start + 5s);
         guard.BeginShutdown();
-        running = true;
-        // A reading to take in the shutdown's grace, one to see it pass.
-        platform::WakeTerminationWaiter();
-        platform::WakeTerminationWaiter();
+        if (!clock.AwaitWaitUntil(start + 15s)) {
+          std::fprintf(stderr, "the shutdown got no grace of its own\n");
+          std::_Exit(kNeverEnded);
+        }
+        clock.MoveTo(start + 15s);
         NeverComeBack();
       },
       ::testing::ExitedWithCode(0), "last steps: shutdown stuck");

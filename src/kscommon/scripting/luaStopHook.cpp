@@ -45,8 +45,17 @@ constexpr char kHookStateKey = 0;
 // coroutine it resumed), which a termination signal's handler hooks, and the
 // handlers hooking it at this moment: a thread that stops running waits for
 // them, since from then on it may be freed.
+//
+// A signal never reaches a thread of a state for which RemoveStopHook was
+// called: whichever of the state's threads runs then, it stops being the
+// running thread, and no resume that comes back makes one of them the
+// running thread again.
 std::atomic<lua_State*> theRunningThread{nullptr};
 std::atomic<int> theHandlersAtWork{0};
+// The state the running thread belongs to, as the address of its registry,
+// which all its threads share (a coroutine knows its main thread only inside
+// Lua). Main thread only, like everything that sets the running thread.
+const void* theRunningState = nullptr;
 
 void StopWhenEndAsked(lua_State* L, lua_Debug*);
 
@@ -71,6 +80,9 @@ void SetRunningThread(lua_State* thread) {
   }
   if (thread && platform::IsTerminationRequested()) lua_sethook(thread, StopWhenEndAsked, kEveryStep, 1);
 }
+
+// The same for every thread of one state.
+const void* StateOf(lua_State* L) { return lua_topointer(L, LUA_REGISTRYINDEX); }
 
 THookState* HookState(lua_State* L) {
   lua_pushlightuserdata(L, const_cast<char*>(&kHookStateKey));
@@ -138,7 +150,8 @@ int ResumeCoroutine(lua_State* L, lua_State* co, int arguments, int& status) {
   const bool reached = theRunningThread.load() == L;
   if (reached) SetRunningThread(co);
   status = lua_resume(co, arguments);
-  if (reached) SetRunningThread(L);
+  // Unless the coroutine removed the hook or installed it on another state.
+  if (reached && theRunningThread.load() == co) SetRunningThread(L);
   if (status == 0 || status == LUA_YIELD) {
     const int results = lua_gettop(co);
     if (!lua_checkstack(L, results + 1)) return luaL_error(L, "too many results to resume");
@@ -210,10 +223,13 @@ void InstallStopHook(lua_State* L, TStopAllocator& allocator) {
   lua_sethook(L, StopWhenEndAsked, LUA_MASKCOUNT, kInstructionsPerCheck);
   platform::SetTerminationRequestCallback(HookTheRunningThread);
   SetRunningThread(L);
+  theRunningState = StateOf(L);
 }
 
 void RemoveStopHook(lua_State* L) {
-  if (theRunningThread.load() == L) SetRunningThread(nullptr);
+  if (theRunningState != StateOf(L)) return;
+  SetRunningThread(nullptr);
+  theRunningState = nullptr;
 }
 
 bool IsStopInEffect(lua_State* L) {

@@ -48,7 +48,8 @@ class TStopAllocator {
 // state's coroutines inherit the hook. The state becomes the one whose
 // running thread a termination signal reaches.
 void InstallStopHook(lua_State* L, TStopAllocator& allocator);
-// Before the state is closed: no signal reaches its threads from now on.
+// Before the state is closed (L is any of its threads): no signal reaches
+// its threads from now on.
 void RemoveStopHook(lua_State* L);
 // Whether the hook has stopped the scripts of L's state: it has raised its
 // error there and raises it at every instruction from now on.

@@ -2,7 +2,8 @@
 // a missing game file, no display, a second instance, the demo game's first
 // scene in a letterboxed window with the log's version and timing lines, the
 // log read while the player runs and after it was killed, the end by SIGTERM
-// or SIGHUP with the volumes written back, a burst of SIGTERMs, a start with
+// or SIGHUP with the volumes written back, a termination signal ignored at
+// the start that stays ignored, a burst of SIGTERMs, a start with
 // the standard descriptors closed, the program directory's config.ini, window
 // sizes the display cannot show, a window that cannot be made, a video driver
 // the user asks for, and the crash report of a SIGSEGV.
@@ -214,11 +215,40 @@ TEST_F(DemoRun, AHangupEndsTheRunAsSigtermDoes) {
   EXPECT_THAT(ReadText(player.DemoUserDir() / "config.ini"), EndsWith("GlobalVolume = 100\n"));
 }
 
-// Many requests in a row: the third ends the run at once, wherever the end
-// is then (the main loop, the shutdown, the end-of-run guard's write). Which
-// one it cuts varies from run to run; what holds in each is that a status
-// of 0 means config.ini was written whole, any other is SIGTERM's, and no
-// temporary of a cut write is left.
+// Started with one of the termination signals ignored (nohup ignores
+// SIGHUP, "sh -c 'ksplayer game.kes & ...'" SIGINT), the player leaves it
+// ignored, and the others still end the run in order.
+TEST_F(DemoRun, ASignalIgnoredAtTheStartStaysIgnored) {
+  struct TCase {
+    int ignored;
+    int ender;
+  };
+  const std::vector<TCase> cases = {{SIGINT, SIGTERM}, {SIGHUP, SIGTERM}, {SIGTERM, SIGINT}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.ignored);
+    const TScratchDir own;
+    TPlayerRun run{own.Path()};
+    const fs::path frame = own / "first-frame.png";
+    run.Setenv("KSPLAYER_CAPTURE", frame.string());
+    run.IgnoreAtStart(c.ignored);
+    run.Start({"-w", "-nv", kDemoGame.string()});
+    ASSERT_TRUE(run.WaitForFile(frame)) << run.Stderr();
+    EXPECT_TRUE(run.SignalSetHas("SigIgn", c.ignored));
+    EXPECT_FALSE(run.SignalSetHas("SigCgt", c.ignored));
+    EXPECT_TRUE(run.SignalSetHas("SigCgt", c.ender));
+    run.Signal(c.ignored);
+    run.Signal(c.ender);
+    EXPECT_EQ(run.Wait(), 0) << run.Stderr();
+    EXPECT_THAT(ReadText(run.DemoUserDir() / "messages.log"), Not(HasSubstr("asked for again")));
+  }
+}
+
+// A smoke test of many requests in a row: the third ends the run at once,
+// wherever the end is then (the main loop, the shutdown, the end-of-run
+// guard's write). Which one it cuts varies from run to run, and seldom is
+// it a write; what holds in each is that a status of 0 means config.ini was
+// written whole and any other is SIGTERM's. That a write it cuts leaves no
+// temporary is the guard's own test's to show, where the cut is certain.
 TEST_F(DemoRun, ABurstOfSigtermsEndsWithConfigIniWrittenOrAsCutShort) {
   StartDemo({"-w", "-nv", kDemoGame.string()});
   for (int request = 0; request < 100; ++request) {

@@ -7,13 +7,17 @@
 // (C code that runs long), the run ends after a grace period or at a second
 // signal, the volumes still written; where they cannot be, the status is
 // the signal's. Each run waits for the script's own sign that it spins (a
-// file it writes) before it is ended.
+// file it writes) before it is ended; a run whose script must be inside a
+// long library call then also waits for the system's sign of that (the
+// call its thread sleeps in, or the CPU time it spends there).
 #include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <chrono>
 #include <filesystem>
 #include <sstream>
@@ -144,18 +148,71 @@ constexpr const char* kShortGraceMs = "200";
 constexpr const char* kSetMusicVolume = "setVolume(eMusicVolume, 37) ";
 constexpr const char* kWrittenMusicVolume = "MusicVolume = 37";
 
-// Whether the signal waits to be taken by the process: two of a kind that
-// both wait are taken as one.
-bool IsSignalPending(pid_t pid, int number) {
-  std::istringstream status(ReadText("/proc/" + std::to_string(pid) + "/status"));
-  for (std::string line; std::getline(status, line);)
-    if (line.rfind("ShdPnd:", 0) == 0) return (std::stoull(line.substr(7), nullptr, 16) >> (number - 1)) & 1;
-  return false;
+// C code that computes for ages without a call back into Lua.
+constexpr const char* kBacktrackingPattern = "string.find(string.rep('a', 1e5), '.-.-.-.-.-b')";
+
+// Where the script must be when the test signals it: a script stops at its
+// next call once the run is asked to end, so a signal that came before the
+// script entered a long library call would stop it before the call.
+enum class TInside {
+  kAnywhere,     // the script ends the same wherever it is
+  kSleep,        // inside a call that sleeps
+  kComputation,  // inside a call that computes (a backtracking pattern)
+};
+
+// The main thread's first line in /proc: the system call it is blocked in.
+long MainThreadSystemCall(pid_t pid) {
+  const std::string text = ReadText("/proc/" + std::to_string(pid) + "/syscall");
+  return text.empty() || !std::isdigit(static_cast<unsigned char>(text[0])) ? -1 : std::stol(text);
 }
 
-bool WaitUntilTaken(pid_t pid, int number) {
+// The main thread's user time in clock ticks (the 14th field of its stat;
+// the command name before it is in parentheses).
+long long MainThreadUserTicks(pid_t pid) {
+  const std::string id = std::to_string(pid);
+  const std::string stat = ReadText("/proc/" + id + "/task/" + id + "/stat");
+  const size_t nameEnd = stat.rfind(')');
+  if (nameEnd == std::string::npos) return -1;
+  std::istringstream fields(stat.substr(nameEnd + 2));
+  std::string field;
+  for (int number = 3; number < 14 && fields >> field;) ++number;
+  long long ticks = -1;
+  fields >> ticks;
+  return ticks;
+}
+
+// The script's steps from its sign to its call take far less CPU time than
+// a clock tick: once the main thread has spent this many ticks in user mode
+// after the sign was seen, it spends them inside the call.
+constexpr long long kTicksInsideTheCall = 20;
+
+// Waits until the player's script, which wrote its sign, is inside its call.
+bool WaitUntilInside(const TPlayerRun& player, TInside inside) {
+  const long long ticksAtTheSign = MainThreadUserTicks(player.Pid());
   const auto hangGuard = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (IsSignalPending(pid, number)) {
+  for (;;) {
+    switch (inside) {
+      case TInside::kAnywhere: return true;
+      case TInside::kSleep: {
+        const long call = MainThreadSystemCall(player.Pid());
+        if (call == SYS_nanosleep || call == SYS_clock_nanosleep) return true;
+        break;
+      }
+      case TInside::kComputation:
+        if (ticksAtTheSign >= 0 && MainThreadUserTicks(player.Pid()) >= ticksAtTheSign + kTicksInsideTheCall)
+          return true;
+        break;
+    }
+    if (std::chrono::steady_clock::now() > hangGuard) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+}
+
+// Waits until the signal no longer waits to be taken by the player: two of
+// a kind that both wait are taken as one.
+bool WaitUntilTaken(const TPlayerRun& player, int number) {
+  const auto hangGuard = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (player.SignalSetHas("ShdPnd", number)) {
     if (std::chrono::steady_clock::now() > hangGuard) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
@@ -204,18 +261,19 @@ TEST(RunawayScriptProgram, SigtermEndsTheRunWhereTheStopHookCannotEndTheScript) 
   struct TCase {
     const char* what;
     std::string script;
+    TInside inside;
     const char* graceMs;
     const char* logged;
   };
   const std::vector<TCase> cases = {
       {"an error handler that loops",
-       "xpcall(function() while true do end end, function(e) while true do end end)", kEndlessGraceMs,
-       "the script was stopped: the player is ending"},
+       "xpcall(function() while true do end end, function(e) while true do end end)", TInside::kAnywhere,
+       kEndlessGraceMs, "the script was stopped: the player is ending"},
       {"an error handler that retries",
-       "local function retry() xpcall(function() while true do end end, retry) end retry()", kEndlessGraceMs,
-       "the script was stopped: the player is ending"},
-      {"a backtracking pattern", "string.find(string.rep('a', 1e5), '.-.-.-.-.-b')", kShortGraceMs, "it ends now"},
-      {"a long sleep", "require('socket').sleep(1e5)", kShortGraceMs, "it ends now"},
+       "local function retry() xpcall(function() while true do end end, retry) end retry()", TInside::kAnywhere,
+       kEndlessGraceMs, "the script was stopped: the player is ending"},
+      {"a backtracking pattern", kBacktrackingPattern, TInside::kComputation, kShortGraceMs, "it ends now"},
+      {"a long sleep", "require('socket').sleep(1e5)", TInside::kSleep, kShortGraceMs, "it ends now"},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -223,6 +281,7 @@ TEST(RunawayScriptProgram, SigtermEndsTheRunWhereTheStopHookCannotEndTheScript) 
     run.player.Setenv("KSPLAYER_END_GRACE_MS", c.graceMs);
     run.DefinitionScript(kSetMusicVolume + run.Mark() + c.script);
     ASSERT_TRUE(run.StartSpinning()) << run.player.Stderr();
+    ASSERT_TRUE(WaitUntilInside(run.player, c.inside));
     run.player.Signal(SIGTERM);
     EXPECT_EQ(run.player.Wait(std::chrono::seconds(60)), 0) << run.player.Stderr() << ReadText(run.log);
     EXPECT_THAT(ReadText(run.log), HasSubstr(c.logged));
@@ -264,10 +323,11 @@ TEST(RunawayScriptProgram, ASecondSignalEndsTheRunAtOnce) {
     SCOPED_TRACE(second == SIGTERM ? "SIGTERM twice" : "SIGTERM, then SIGINT");
     TSpinningRun run;
     run.player.Setenv("KSPLAYER_END_GRACE_MS", kEndlessGraceMs);
-    run.DefinitionScript(kSetMusicVolume + run.Mark() + "string.find(string.rep('a', 1e5), '.-.-.-.-.-b')");
+    run.DefinitionScript(kSetMusicVolume + run.Mark() + kBacktrackingPattern);
     ASSERT_TRUE(run.StartSpinning()) << run.player.Stderr();
+    ASSERT_TRUE(WaitUntilInside(run.player, TInside::kComputation));
     run.player.Signal(SIGTERM);
-    ASSERT_TRUE(WaitUntilTaken(run.player.Pid(), SIGTERM));
+    ASSERT_TRUE(WaitUntilTaken(run.player, SIGTERM));
     run.player.Signal(second);
     EXPECT_EQ(run.player.Wait(std::chrono::seconds(60)), 0) << run.player.Stderr() << ReadText(run.log);
     EXPECT_THAT(ReadText(run.log), HasSubstr("asked for again"));
@@ -284,10 +344,11 @@ TEST(RunawayScriptProgram, AnEndThatCannotWriteConfigIniEndsWithTheSignalsStatus
   WriteBytes(blocked, {});
   run.player.Setenv("XDG_DATA_HOME", blocked.string());
   run.player.Setenv("KSPLAYER_END_GRACE_MS", kEndlessGraceMs);
-  run.DefinitionScript(run.Mark() + "string.find(string.rep('a', 1e5), '.-.-.-.-.-b')");
+  run.DefinitionScript(run.Mark() + kBacktrackingPattern);
   ASSERT_TRUE(run.StartSpinning()) << run.player.Stderr();
+  ASSERT_TRUE(WaitUntilInside(run.player, TInside::kComputation));
   run.player.Signal(SIGTERM);
-  ASSERT_TRUE(WaitUntilTaken(run.player.Pid(), SIGTERM));
+  ASSERT_TRUE(WaitUntilTaken(run.player, SIGTERM));
   run.player.Signal(SIGINT);
   EXPECT_EQ(run.player.Wait(std::chrono::seconds(60)), 128 + SIGINT) << run.player.Stderr();
   EXPECT_THAT(ReadText(run.log), HasSubstr("asked for again"));
@@ -315,8 +376,10 @@ TEST(RunawayScriptProgram, AFinalizerThatNeverEndsDoesNotHoldBackTheEnd) {
     SCOPED_TRACE(c.what);
     TSpinningRun run;
     run.player.Setenv("KSPLAYER_END_GRACE_MS", kShortGraceMs);
-    run.DefinitionScript(kSetMusicVolume + run.Mark() + "local p = newproxy(true) getmetatable(p).__gc = function() " +
-                         c.finalizer + " end keep = p");
+    // The sign after the finalizer is kept: a signal that stops the script
+    // at its next call leaves the finalizer to run.
+    run.DefinitionScript(std::string(kSetMusicVolume) + "local p = newproxy(true) getmetatable(p).__gc = function() " +
+                         c.finalizer + " end keep = p " + run.Mark());
     ASSERT_TRUE(run.StartSpinning()) << run.player.Stderr();
     ASSERT_TRUE(run.End(c.closeWindow));
     EXPECT_EQ(run.player.Wait(std::chrono::seconds(60)), 0) << run.player.Stderr() << ReadText(run.log);

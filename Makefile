@@ -84,7 +84,7 @@ asan: deps
 	  "-DCMAKE_EXE_LINKER_FLAGS=$(ASAN_FLAGS)" "-DCMAKE_SHARED_LINKER_FLAGS=$(ASAN_FLAGS)" >/dev/null
 	@$(ASAN_ENV) cmake --build $(ASAN_BUILD) -j$(JOBS) --target $(ASAN_SUITES)
 	@$(ASAN_ENV) LIBGL_ALWAYS_SOFTWARE=1 ALSOFT_DRIVERS=null SDL_AUDIODRIVER=dummy \
-	  xvfb-run -a -s "-screen 0 1920x1080x24" env LD_PRELOAD="$(MESA_PRELOAD)" \
+	  xvfb-run -a -s "-screen 0 1920x1080x24 -noreset" env LD_PRELOAD="$(MESA_PRELOAD)" \
 	  ctest --test-dir $(ASAN_BUILD) --output-on-failure -j$(JOBS) -L '^($(subst $() ,|,$(ASAN_SUITES)))$$'
 
 clean:

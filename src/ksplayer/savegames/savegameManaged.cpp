@@ -67,7 +67,7 @@ bool TMSavegame::Delete() {
   return std::filesystem::remove(file, error);
 }
 
-bool TMSavegame::ReadInfoFromOpenContainer() {
+bool TMSavegame::ReadInfo() {
   // Checked against a project of the game's schemas, and not loaded.
   TKestrovaneGame project;
   TSavegameStateRead state;
@@ -76,8 +76,6 @@ bool TMSavegame::ReadInfoFromOpenContainer() {
   gameFileName_ = state.GetGameFile();
   return true;
 }
-
-void TMSavegame::ReadInfo() { ReadInfoFromOpenContainer(); }
 
 bool TMSavegame::SaveSnapshot(const std::filesystem::path& path) {
   TGraphicsInterface* renderer = GetGraphics();
@@ -132,16 +130,20 @@ void TMSavegame::SetActive(bool active) {
   if (active == active_ || bookmark_) return;
   if (active) {
     // A new slot of the menu has no file yet: nothing to read, nothing to report.
-    if (Exists() && TComposedFileManager::OpenSavegameContainer(GetFileName(), TContainerPasswords::Savegame())) {
+    if (Exists()) {
       const TObjectHandle font = SavegameFont();
       TFontManager* fonts = FontManager();
-      if (!font.IsNull() && ReadInfoFromOpenContainer() && fonts) {
-        fonts->SelectFont(font);
-        TSize size;
-        fonts->GetTextSize(title_, size);
-        titleOffsetX_ = (width_ >> 1) - (size.width >> 1);
+      // The title's read opens the container that the thumbnail comes from.
+      const bool titled = !font.IsNull() && ReadInfo();
+      if (titled || TComposedFileManager::OpenSavegameContainer(GetFileName(), TContainerPasswords::Savegame())) {
+        if (titled && fonts) {
+          fonts->SelectFont(font);
+          TSize size;
+          fonts->GetTextSize(title_, size);
+          titleOffsetX_ = (width_ >> 1) - (size.width >> 1);
+        }
+        thumbnail_.EnsureLoaded();
       }
-      thumbnail_.EnsureLoaded();
     }
   } else {
     thumbnail_.Release();

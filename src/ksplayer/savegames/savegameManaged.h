@@ -38,9 +38,11 @@ class TMSavegame : public TSavegameSlot {
   bool Exists() const;
   // Deletes the Steam cloud copy, then the file; true when the file went.
   bool Delete();
-  // Reads title and game file name from the file; leaves them when the
-  // file does not open or its state does not load.
-  void ReadInfo();
+  // Reads title and game file name from the file's state, checked and not
+  // loaded, and leaves its container open; false (logged, the title and
+  // name left as they were) when the file does not open or its state is
+  // damaged.
+  bool ReadInfo();
   // Writes the savegame: the writer's buffer under the writer's name, and
   // for a menu savegame the thumbnail. False, logged as an error, when the
   // thumbnail cannot be made or the file cannot be written.
@@ -62,9 +64,6 @@ class TMSavegame : public TSavegameSlot {
   const TPictureIO& GetThumbnail() const { return thumbnail_; }
 
  private:
-  // Title and game file name from the state in the open savegame container.
-  bool ReadInfoFromOpenContainer();
-
   TPictureIO thumbnail_;
   bool thumbnailFailed_ = false;
   std::string title_;

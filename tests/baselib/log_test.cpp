@@ -189,10 +189,6 @@ TEST(Log, AThreadThatMustNotWaitStillWritesItsLines) {
   EXPECT_NE(fifo.ReadAll().find("Warning: to the FIFO\n"), std::string::npos);
 }
 
-// Another thread is stuck in the middle of a line, holding the log, since
-// the FIFO's reader stopped reading: a thread that must not wait gets past
-// both the lock and the full FIFO. In a child, since the stuck thread never
-// comes back; an alarm is the hang guard.
 // A hold keeps the calling thread's errors back for its owner, who says the
 // failure once with the first reason; nothing it does not take is lost, and
 // another thread's errors and this thread's warnings are not its. An inner
@@ -237,6 +233,10 @@ TEST(Log, AnErrorHoldGivesTheFirstReasonAndLosesNothingElse) {
   }
 }
 
+// Another thread is stuck in the middle of a line, holding the log, since
+// the FIFO's reader stopped reading: a thread that must not wait gets past
+// both the lock and the full FIFO. In a child, since the stuck thread never
+// comes back; an alarm is the hang guard.
 TEST(LogDeathTest, AThreadThatMustNotWaitGetsPastAStuckLog) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(

@@ -113,13 +113,16 @@ TAccessList::TEntry* TAccessList::Find(uint16_t tag) {
 
 const TAccessList::TEntry* TAccessList::Find(uint16_t tag) const { return const_cast<TAccessList*>(this)->Find(tag); }
 
-int ReadAccessList(const std::string& path, TAccessList& list, bool& found) {
+int ReadAccessList(int fd, TAccessList& list, bool& found) {
   found = false;
+  // An O_PATH descriptor answers no attribute call of its own; its link in
+  // /proc leads to the very file it holds.
+  const std::string path = "/proc/self/fd/" + std::to_string(fd);
   // The list may grow between asking for its size and reading it.
   for (int attempt = 0; attempt < 4; ++attempt) {
-    ssize_t size = ::lgetxattr(path.c_str(), kAttribute, nullptr, 0);
+    ssize_t size = ::getxattr(path.c_str(), kAttribute, nullptr, 0);
     std::string bytes(size > 0 ? static_cast<size_t>(size) : 0, '\0');
-    if (size >= 0) size = ::lgetxattr(path.c_str(), kAttribute, bytes.data(), bytes.size());
+    if (size >= 0) size = ::getxattr(path.c_str(), kAttribute, bytes.data(), bytes.size());
     if (size < 0 && errno == ERANGE) continue;
     // A file system that keeps no ACL gives its files none.
     if (size < 0) return errno == ENODATA || errno == EOPNOTSUPP ? 0 : errno;

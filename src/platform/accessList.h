@@ -45,10 +45,12 @@ class TAccessList {
   std::vector<TEntry> entries_;
 };
 
-// Reads the access ACL of the file at `path` (not following a link there).
-// Answers 0 with `found` false when the file has none or its file system
-// keeps none (its mode is all there is), else the errno.
-int ReadAccessList(const std::string& path, TAccessList& list, bool& found);
+// Reads the access ACL of the file that `fd` holds (an O_PATH descriptor
+// will do), so that it comes from the file whose status was read through
+// the same descriptor, whatever its name holds by now. Answers 0 with
+// `found` false when the file has none or its file system keeps none (its
+// mode is all there is), else the errno.
+int ReadAccessList(int fd, TAccessList& list, bool& found);
 // Gives the open file `fd` the access ACL `list`; 0 or the errno.
 int WriteAccessList(int fd, const TAccessList& list);
 // Removes the access ACL of the open file `fd`, so that its mode is all

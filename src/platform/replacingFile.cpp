@@ -14,6 +14,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/accessList.h"
+
 namespace platform {
 
 namespace {
@@ -113,7 +115,7 @@ int ReadLink(const std::string& path, std::string& text) {
 }
 
 // Whether this process may follow the link, or replace the regular file,
-// `file` in `directory` (as a name reaches it), by the rules of the kernel's
+// `file` in the directory `parent`, by the rules of the kernel's
 // protected links and protected regular files (fs.protected_symlinks=1,
 // fs.protected_regular=1): in a sticky world-writable directory, only what
 // belongs to the caller or to the directory's owner. Another user's link
@@ -121,39 +123,72 @@ int ReadLink(const std::string& path, std::string& text) {
 // another user's file would take the caller's bytes and, with its owner
 // kept, give them to that user. The kernel judges by the file-system uid,
 // which is the effective one here. 0 or the errno.
+int MayUseInSharedDirectory(const struct stat& file, const struct stat& parent) {
+  constexpr mode_t kShared = S_ISVTX | S_IWOTH;
+  if (file.st_uid == ::geteuid() || (parent.st_mode & kShared) != kShared || parent.st_uid == file.st_uid) return 0;
+  return EACCES;
+}
+
+// The same for `file` in `directory` as a name reaches it.
 int MayUseInSharedDirectory(const struct stat& file, const std::string& directory) {
   if (file.st_uid == ::geteuid()) return 0;
   struct stat parent {};
   if (::stat(directory.empty() ? "." : directory.c_str(), &parent) != 0) return errno;
-  constexpr mode_t kShared = S_ISVTX | S_IWOTH;
-  if ((parent.st_mode & kShared) != kShared || parent.st_uid == file.st_uid) return 0;
-  return EACCES;
+  return MayUseInSharedDirectory(file, parent);
 }
 
 // Follows the last component of `path` through symbolic links as open(2)
-// with O_CREAT does under protected links and protected regular files; the
-// directories on the way are left to the kernel. On success `path` names
-// the file itself (or the name a new file takes there), `exists` says
-// whether it is there and `status` is its lstat then.
-int FollowLinks(std::string& path, struct stat& status, bool& exists) {
+// with O_CREAT does under protected links; the directories on the way are
+// left to the kernel. On success `path` names what is no link (or the name
+// a new file takes there), which LookAtOldFile judges.
+int FollowLinks(std::string& path) {
   for (int links = 0; links <= kMaxLinks; ++links) {
     // A link's text may end in "/" as well: open(O_CREAT) refuses that too.
     if (!HasFinalName(path)) return EISDIR;
-    if (::lstat(path.c_str(), &status) != 0) {
-      if (errno != ENOENT) return errno;
-      exists = false;  // a missing directory on the way shows when it is opened
-      return 0;
-    }
-    if (!S_ISLNK(status.st_mode)) {
-      exists = true;
-      return S_ISREG(status.st_mode) ? MayUseInSharedDirectory(status, DirectoryPrefix(path)) : 0;
-    }
+    struct stat status {};
+    // A missing directory on the way shows when it is opened.
+    if (::lstat(path.c_str(), &status) != 0) return errno == ENOENT ? 0 : errno;
+    if (!S_ISLNK(status.st_mode)) return 0;
     if (const int error = MayUseInSharedDirectory(status, DirectoryPrefix(path))) return error;
     std::string text;
     if (const int error = ReadLink(path, text)) return error;
     path = !text.empty() && text[0] == '/' ? text : DirectoryPrefix(path) + text;
   }
   return ELOOP;
+}
+
+// The file that holds a name in the target's directory, as one look at it
+// found it: status and access ACL come from the same file.
+struct TOldFile {
+  bool exists = false;
+  struct stat status {};
+  TAccessList access;  // the mode's, where the file has no ACL
+  bool hasAccessList = false;
+};
+
+// Looks at `name` in `directory` without following a link and judges what
+// holds it as the name's end was judged when it was followed: a link (one
+// that took the place of the file followed), anything but a regular file,
+// or a file planted in a sticky world-writable directory is refused. 0 with
+// `old`, or the errno with its step in `failed`.
+int LookAtOldFile(int directory, const std::string& name, TOldFile& old, TReplaceStep& failed) {
+  failed = TReplaceStep::kResolve;
+  old = TOldFile();
+  const int fd = ::openat(directory, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return errno == ENOENT ? 0 : errno;
+  struct stat parent {};
+  int error = ::fstat(fd, &old.status) == 0 && ::fstat(directory, &parent) == 0 ? 0 : errno;
+  if (error == 0 && !S_ISREG(old.status.st_mode))
+    error = S_ISLNK(old.status.st_mode) ? ELOOP : S_ISDIR(old.status.st_mode) ? EISDIR : EINVAL;
+  if (error == 0) error = MayUseInSharedDirectory(old.status, parent);
+  if (error == 0) {
+    failed = TReplaceStep::kAccessList;
+    error = ReadAccessList(fd, old.access, old.hasAccessList);
+    if (error == 0 && !old.hasAccessList) old.access = TAccessList::FromMode(old.status.st_mode);
+  }
+  ::close(fd);
+  old.exists = error == 0;
+  return error;
 }
 
 // A temporary of the rule whose lock can be had is written by no one: its
@@ -245,21 +280,16 @@ int KeepOwnerAndGroup(int fd, uid_t owner, gid_t group, bool& ownerKept, bool& g
 
 // Flushes, syncs to its device and closes a written stream, so that a crash
 // or power loss right after the rename cannot leave an empty file where the
-// user's file was; `beforeSync` finishes the file once every byte is out
-// (0, or the errno with its step in the argument it is given). Answers 0 or
-// the errno of the first step that failed, with the step in `failed`.
-template <typename TBeforeSync>
-int FinishStream(std::FILE* stream, const TBeforeSync& beforeSync, TReplaceStep& failed) {
+// user's file was. Answers 0 or the errno of the first step that failed,
+// with the step in `failed`.
+int FinishStream(std::FILE* stream, TReplaceStep& failed) {
   failed = TReplaceStep::kWrite;
   if (stream == nullptr) return EBADF;
   int error = 0;
   errno = 0;
   if (std::ferror(stream)) {
     error = EIO;
-  } else if (std::fflush(stream) != 0) {
-    error = errno ? errno : EIO;
-  } else if ((error = beforeSync(failed)) == 0 && ::fsync(::fileno(stream)) != 0) {
-    failed = TReplaceStep::kWrite;
+  } else if (std::fflush(stream) != 0 || ::fsync(::fileno(stream)) != 0) {
     error = errno ? errno : EIO;
   }
   errno = 0;
@@ -282,24 +312,9 @@ TReplacingFile::~TReplacingFile() { Discard(nullptr); }
 std::FILE* TReplacingFile::Create(const std::string& target, unsigned newFileMode, int& error, TReplaceStep& failed) {
   Discard(nullptr);
   std::string path = target;
-  struct stat status {};
-  bool exists = false;
   failed = TReplaceStep::kResolve;
-  error = FollowLinks(path, status, exists);
-  if (error == 0 && exists && !S_ISREG(status.st_mode)) error = S_ISDIR(status.st_mode) ? EISDIR : EINVAL;
+  error = FollowLinks(path);
   if (error != 0) return nullptr;
-  // What the old file grants is read before anything is written: a
-  // replacement that cannot carry it over is refused.
-  if (exists) {
-    failed = TReplaceStep::kAccessList;
-    error = ReadAccessList(path, oldAccess_, hadAccessList_);
-    if (error != 0) return nullptr;
-    if (!hadAccessList_) oldAccess_ = TAccessList::FromMode(status.st_mode);
-  }
-  replacesFile_ = exists;
-  oldOwner_ = status.st_uid;
-  oldGroup_ = status.st_gid;
-  oldMode_ = status.st_mode & 07777;
 
   failed = TReplaceStep::kCreate;
   const std::string directoryText = DirectoryPrefix(path);
@@ -309,11 +324,22 @@ std::FILE* TReplacingFile::Create(const std::string& target, unsigned newFileMod
     return nullptr;
   }
   finalName_ = FinalName(path);
+  // The old file is judged, and what it grants read, before anything is
+  // created or written: a replacement that could not carry it over is
+  // refused now rather than after a long write. Commit looks again.
+  TOldFile old;
+  error = LookAtOldFile(directory_, finalName_, old, failed);
+  if (error != 0) {
+    Discard(nullptr);
+    return nullptr;
+  }
+  failed = TReplaceStep::kCreate;
   RemoveAbandonedTemporaries(directory_, finalName_);
-  // Private until it has the old file's permission, so that it is never
-  // readable by more than the old file was; a default ACL of the directory
-  // grants nothing at this mode either.
-  lock_ = CreateLockedTemporary(directory_, finalName_, exists ? 0600 : newFileMode, temporaryName_, unfinished_);
+  // Private while it is written, so that it grants nothing that the old file
+  // may deny by the time it is replaced; a default ACL of the directory
+  // grants nothing at this mode either (its mask is empty).
+  temporaryIsPrivate_ = old.exists;
+  lock_ = CreateLockedTemporary(directory_, finalName_, old.exists ? 0600 : newFileMode, temporaryName_, unfinished_);
   std::FILE* stream = nullptr;
   if (lock_ >= 0) {
     // Programs started while the stream is open inherit neither the
@@ -330,32 +356,52 @@ std::FILE* TReplacingFile::Create(const std::string& target, unsigned newFileMod
   return stream;
 }
 
+// Each call leaves the temporary granting no one but its owner anything
+// that the old file denies. The owner and the group change while it is
+// private (mode 0600, a default ACL's entries under an empty mask), where
+// they give no one else anything; a change of owner clears setuid and
+// setgid, which come only at the end. The list, set in one call, sets the
+// mode's permission bits with it: the temporary goes from private to the
+// narrowed list at once. Where the old file has none, removing the one a
+// default ACL gave leaves the temporary private (its group bits were that
+// empty mask), and a single fchmod gives the whole mode. With a list, that
+// fchmod has the permission bits that the list set already (any other
+// group bits would rewrite its mask), so it adds only the special bits.
 int TReplacingFile::TakeOnOldFile(TReplaceStep& failed) {
-  if (!replacesFile_) return 0;
+  TOldFile old;
+  if (const int error = LookAtOldFile(directory_, finalName_, old, failed)) return error;
+  // A name that fell free leaves the temporary as it was made.
+  if (!old.exists) return 0;
   failed = TReplaceStep::kOwnerAndMode;
+  // One made for a name that was free has what every new file gets there;
+  // it is made private before it takes on the file that came since.
+  if (!temporaryIsPrivate_ && ::fchmod(lock_, S_IRUSR | S_IWUSR) != 0) return errno;
   bool ownerKept = false, groupKept = false;
-  if (const int error = KeepOwnerAndGroup(lock_, oldOwner_, oldGroup_, ownerKept, groupKept)) return error;
-  TAccessList access = oldAccess_;
+  if (const int error = KeepOwnerAndGroup(lock_, old.status.st_uid, old.status.st_gid, ownerKept, groupKept))
+    return error;
+  TAccessList access = old.access;
   access.NarrowForNewOwnerAndGroup(!ownerKept, !groupKept);
+  failed = TReplaceStep::kAccessList;
+  if (const int error = old.hasAccessList ? WriteAccessList(lock_, access) : RemoveAccessList(lock_)) return error;
   // Setuid goes with the owner and setgid with the group, as the kernel
-  // drops them when another user writes such a file. The owner went first:
-  // a change of owner clears those bits.
-  mode_t mode = (oldMode_ & (S_ISUID | S_ISGID | S_ISVTX)) | access.ModeBits();
+  // drops them when another user writes such a file.
+  failed = TReplaceStep::kOwnerAndMode;
+  mode_t mode = (old.status.st_mode & (S_ISUID | S_ISGID | S_ISVTX)) | access.ModeBits();
   if (!ownerKept) mode &= ~S_ISUID;
   if (!groupKept) mode &= ~S_ISGID;
   if (::fchmod(lock_, mode) != 0) return errno;
-  // The list last: setting it sets the group's bits of the mode to its
-  // mask. Where the old file had none, the one that a default ACL of the
-  // directory gave the temporary at its creation goes.
-  failed = TReplaceStep::kAccessList;
-  return hadAccessList_ ? WriteAccessList(lock_, access) : RemoveAccessList(lock_);
+  // On the device before the rename, as the bytes are.
+  return ::fsync(lock_) == 0 ? 0 : errno;
 }
 
 int TReplacingFile::Commit(std::FILE* stream, TReplaceStep& failed) {
-  // The old file's owner and permission come after the last write: a write
-  // by anyone but root drops setuid and setgid again.
-  int error = FinishStream(stream, [this](TReplaceStep& step) { return TakeOnOldFile(step); }, failed);
+  int error = FinishStream(stream, failed);
   if (error == 0 && temporaryName_.empty()) error = EBADF;
+  // The old file as it stands now, after the long steps and right before
+  // the rename: a narrowing made while the new file was written holds.
+  // After the last write too, since a write by anyone but root drops setuid
+  // and setgid again.
+  if (error == 0) error = TakeOnOldFile(failed);
   if (error == 0) {
     // Off the list before the rename frees the temporary's name for another
     // writer. An end in between leaves the temporary to the next

@@ -11,18 +11,20 @@
 // descriptor of that directory, so the temporary file and the rename cannot
 // end up in different places.
 //
-// Invariant: the new file grants no one but its owner anything that the old
-// file denied, so nobody else gets the caller's bytes unless the old file
-// let them read; where that cannot be kept, the old file stays. A link or a
-// file that another user planted in a sticky world-writable directory is
-// never followed or replaced.
+// Invariant: at no moment does the temporary grant anyone but its owner
+// anything that the old file denies, and the new file grants no more than
+// the old file does when it is replaced; so nobody else gets the caller's
+// bytes unless the old file lets them read. Where that cannot be kept, the
+// old file stays. A link or a file that another user planted in a sticky
+// world-writable directory is never followed or replaced.
 //
 // The new file takes the old one's owner, group, permission and access ACL
-// where the caller may give them; setuid goes with the owner and setgid
-// with the group. Where the owner or the group cannot be kept, the users
-// this moves from one class of the permission into another get no more than
-// they had (TAccessList). Other extended attributes are not carried over.
-// It is a new file: another hard link to the old one keeps the old bytes.
+// as they stand when it is replaced, where the caller may give them; setuid
+// goes with the owner and setgid with the group. Where the owner or the
+// group cannot be kept, the users this moves from one class of the
+// permission into another get no more than they had (TAccessList). Other
+// extended attributes are not carried over. It is a new file: another hard
+// link to the old one keeps the old bytes.
 //
 // Temporary files follow one naming rule, "." + name + "." + N + ".tmp",
 // where a name too long for that gives a cut of itself and a hash of the
@@ -37,7 +39,6 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/accessList.h"
 #include "platform/unfinishedFiles.h"
 
 namespace platform {
@@ -66,9 +67,7 @@ class TReplacingFile {
   // and creates a new temporary beside the file the name leads to. A new
   // file gets `newFileMode` (before the umask, or with the directory's
   // default ACL, as open(2) gives it); a replacement stays private to the
-  // caller while it is written and takes on the existing file's owner,
-  // group, permission and access ACL at Commit, as far as the caller may
-  // give them.
+  // caller while it is written.
   // Answers the stream open for reading and writing, owned by the caller
   // until Commit or Discard and closed in programs the caller starts; null
   // with the errno in `error` and the step in `failed`.
@@ -78,9 +77,14 @@ class TReplacingFile {
   // that failed earlier leaves only the stream's error flag behind (the
   // failed flush inside a seek, say, whose bytes are gone), so the flag is
   // read first; then the stream is flushed, synced to its device and closed,
-  // and fclose's answer counts too. After the rename the directory is synced
-  // so that the new name survives a power loss. The stream is closed in
-  // every case and the temporary removed on any failure before the rename.
+  // and fclose's answer counts too. Then the name is looked at again: the
+  // file that holds it now is judged as Create judged the first (ELOOP for
+  // a link), and the temporary takes on its owner, group, permission and
+  // access ACL as far as the caller may give them; a name that fell free
+  // leaves the temporary as it was made. After the rename the directory is
+  // synced so that the new name survives a power loss. The stream is closed
+  // in every case and the temporary removed on any failure before the
+  // rename.
   // Answers 0, or the errno of the failed step (EIO for the error flag) with
   // the step in `failed`; kSyncDirectory means the new file is in place and
   // only its name may not have reached the device yet. A temporary that
@@ -94,17 +98,15 @@ class TReplacingFile {
   const std::filesystem::path& TemporaryPath() const { return temporaryPath_; }
 
  private:
-  // Gives the written temporary the old file's owner, group, permission and
-  // access ACL as far as the caller may; 0 or the errno with its step.
+  // Gives the written temporary the owner, group, permission and access ACL
+  // of the file that holds the target's name now, as far as the caller may;
+  // 0 or the errno with its step.
   int TakeOnOldFile(TReplaceStep& failed);
   void Release();
 
-  // The file being replaced, whose owner, group, permission and access ACL
-  // the new one takes on when it is complete.
-  bool replacesFile_ = false;
-  unsigned oldOwner_ = 0, oldGroup_ = 0, oldMode_ = 0;
-  TAccessList oldAccess_;
-  bool hadAccessList_ = false;
+  // Made for a file that was there: private to the caller (else it has what
+  // a new file gets in its directory).
+  bool temporaryIsPrivate_ = false;
   int directory_ = -1;
   int lock_ = -1;  // holds the temporary's lock across the stream's close
   std::string finalName_;

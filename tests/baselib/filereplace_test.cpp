@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "baselib/file.h"
+#include "testsupport/access_list.h"
 #include "testsupport/directory_tree.h"
 #include "testsupport/failing_calls.h"
 #include "testsupport/file_size_limit.h"
@@ -151,19 +152,27 @@ TEST(FileReplacing, ARefusedStepOfTheOldFilesAccessIsNamed) {
   struct Row {
     const char* call;  // fails as a file system that refuses it would
     int error;
+    bool withAcl;  // the old file has an access ACL
     const char* words;
   };
   const Row rows[] = {
-      {"lgetxattr", EIO, "Cannot keep the access ACL of"},
-      {"fchown", EIO, "Cannot keep the owner, group and permission of"},
-      {"fchmod", EROFS, "Cannot keep the owner, group and permission of"},
-      {"fremovexattr", EPERM, "Cannot keep the access ACL of"},
+      {"getxattr", EIO, false, "Cannot keep the access ACL of"},
+      {"fchown", EIO, false, "Cannot keep the owner, group and permission of"},
+      {"fchmod", EROFS, false, "Cannot keep the owner, group and permission of"},
+      {"fremovexattr", EPERM, false, "Cannot keep the access ACL of"},
+      {"fsetxattr", ENOSPC, true, "Cannot keep the access ACL of"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.call);
     const TScratchDir dir;
     const auto target = dir / "save.dat";
     WriteText(target, "old");
+    if (row.withAcl && !FileSystemKeepsAcls(dir.Path())) continue;
+    if (row.withAcl) {
+      ASSERT_EQ(SetAcl(target, kAccessAclAttribute,
+                       {{ACL_USER_OBJ, 6}, {ACL_USER, 4, 4321}, {ACL_GROUP_OBJ, 4}, {ACL_MASK, 4}, {ACL_OTHER, 0}}),
+                0);
+    }
     TLogCapture log;
     bool committed = false;
     {

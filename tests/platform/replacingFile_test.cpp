@@ -20,6 +20,7 @@
 #include <functional>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -64,11 +65,13 @@ void MakeFile(const std::filesystem::path& path, const char* text, uid_t owner, 
 
 gid_t GroupOf(uid_t user) { return user == kRootUid ? kRootGid : kNoGroupGid; }
 
-// A scratch directory with the file "target" ("old"), and its replacement
-// begun: the stream, or null with the errno and the step.
+// A scratch directory with the file "target" ("old", with the access ACL
+// `access` unless it is empty), and its replacement begun: the stream, or
+// null with the errno and the step.
 struct TBegunReplacement {
-  TBegunReplacement() {
+  explicit TBegunReplacement(const TAcl& access = {}) {
     std::ofstream(target) << "old";
+    if (!access.empty()) aclSet = SetAcl(target, kAccessAclAttribute, access) == 0;
     stream = replacement.Create(target.string(), 0666, error, step);
   }
   const TScratchDir dir;
@@ -77,6 +80,7 @@ struct TBegunReplacement {
   int error = 0;
   platform::TReplaceStep step = platform::TReplaceStep::kWrite;
   std::FILE* stream = nullptr;
+  bool aclSet = false;
 };
 
 }  // namespace
@@ -92,19 +96,24 @@ extern "C" int fsync(int fd) {
 namespace {
 
 TEST(ReplacingFile, OnlyAStreamWithoutErrorsTakesTheTargetsPlaceAndItsNameIsSynced) {
+  // When a directory takes the target's name.
+  enum class TDirectory { kNever, kBeforeCommit, kAtTheRename };
   struct Case {
     const char* what;
-    bool breakStream;       // the descriptor refuses a write: only the error flag is left
-    bool targetIsDirectory;  // by the time of the rename
+    bool breakStream;  // the descriptor refuses a write: only the error flag is left
+    TDirectory targetIsDirectory;
     bool directorySyncFails;
     int error;
     platform::TReplaceStep step;
   };
   const Case cases[] = {
-      {"clean", false, false, false, 0, platform::TReplaceStep::kWrite},
-      {"error flag", true, false, false, EIO, platform::TReplaceStep::kWrite},
-      {"target is a directory", false, true, false, EISDIR, platform::TReplaceStep::kRename},
-      {"the directory's sync fails", false, false, true, EIO, platform::TReplaceStep::kSyncDirectory},
+      {"clean", false, TDirectory::kNever, false, 0, platform::TReplaceStep::kWrite},
+      {"error flag", true, TDirectory::kNever, false, EIO, platform::TReplaceStep::kWrite},
+      {"target is a directory when looked at again", false, TDirectory::kBeforeCommit, false, EISDIR,
+       platform::TReplaceStep::kResolve},
+      {"target is a directory at the rename", false, TDirectory::kAtTheRename, false, EISDIR,
+       platform::TReplaceStep::kRename},
+      {"the directory's sync fails", false, TDirectory::kNever, true, EIO, platform::TReplaceStep::kSyncDirectory},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -123,10 +132,17 @@ TEST(ReplacingFile, OnlyAStreamWithoutErrorsTakesTheTargetsPlaceAndItsNameIsSync
       ::close(readOnly);
       std::fflush(stream);
     }
-    if (c.targetIsDirectory) {
+    const auto makeDirectory = [&target] {
       std::filesystem::remove(target);
       std::filesystem::create_directory(target);
-    }
+    };
+    if (c.targetIsDirectory == TDirectory::kBeforeCommit) makeDirectory();
+    // The last call that gives the temporary the old file's access.
+    const TCallWatch watch([&](const char* call, TCallMoment moment) {
+      if (c.targetIsDirectory == TDirectory::kAtTheRename && std::strcmp(call, "fchmod") == 0 &&
+          moment == TCallMoment::kAfter)
+        makeDirectory();
+    });
     std::vector<std::string> seenAtDirectorySync;
     directorySync = [&] {
       seenAtDirectorySync.push_back(Text(target));
@@ -142,7 +158,7 @@ TEST(ReplacingFile, OnlyAStreamWithoutErrorsTakesTheTargetsPlaceAndItsNameIsSync
     const bool renamed = c.error == 0 || c.step == platform::TReplaceStep::kSyncDirectory;
     EXPECT_EQ(seenAtDirectorySync, renamed ? std::vector<std::string>{"new"} : std::vector<std::string>{});
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1) << "a temporary was left";
-    if (!c.targetIsDirectory) {
+    if (c.targetIsDirectory == TDirectory::kNever) {
       EXPECT_EQ(Text(target), renamed ? "new" : "old");
     }
   }
@@ -367,25 +383,38 @@ TEST(ReplacingFile, TheStreamIsClosedInProgramsStartedMeanwhile) {
 // A step that gives the new file what the old one had, failing as a file
 // system that refuses it would, refuses the replacement: the old file stays,
 // the temporary goes, and the step is named. Reading the old file's ACL
-// fails before anything is created.
+// fails before anything is created, or when the old file is looked at
+// again at the end.
 TEST(ReplacingFile, AReplacementThatCannotCarryTheOldFilesAccessOverIsRefused) {
+  const TAcl access = {{ACL_USER_OBJ, 6}, {ACL_USER, 4, 4321}, {ACL_GROUP_OBJ, 4}, {ACL_MASK, 4}, {ACL_OTHER, 0}};
   struct Case {
     const char* call;
     int error;
-    bool atCreate;
+    bool withAcl;     // the old file has an access ACL
+    bool fromCommit;  // the call fails only once the replacement is begun
     platform::TReplaceStep step;
   };
   const Case cases[] = {
-      {"lgetxattr", EIO, true, platform::TReplaceStep::kAccessList},
-      {"fchown", EIO, false, platform::TReplaceStep::kOwnerAndMode},
-      {"fchmod", EROFS, false, platform::TReplaceStep::kOwnerAndMode},
-      {"fremovexattr", EPERM, false, platform::TReplaceStep::kAccessList},
+      {"getxattr", EIO, false, false, platform::TReplaceStep::kAccessList},
+      {"getxattr", EIO, false, true, platform::TReplaceStep::kAccessList},
+      {"fchown", EIO, false, false, platform::TReplaceStep::kOwnerAndMode},
+      {"fchmod", EROFS, false, false, platform::TReplaceStep::kOwnerAndMode},
+      {"fremovexattr", EPERM, false, false, platform::TReplaceStep::kAccessList},
+      {"fsetxattr", ENOSPC, true, false, platform::TReplaceStep::kAccessList},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.call);
-    const TFailingCall failing(c.call, c.error);
-    TBegunReplacement begun;
-    EXPECT_EQ(begun.stream == nullptr, c.atCreate);
+    SCOPED_TRACE(testing::Message() << c.call << (c.withAcl ? ", an old file with an ACL" : "")
+                                    << (c.fromCommit ? ", at the end" : ""));
+    std::optional<TFailingCall> failing;
+    if (!c.fromCommit) failing.emplace(c.call, c.error);
+    TBegunReplacement begun(c.withAcl ? access : TAcl{});
+    if (c.withAcl && !begun.aclSet) {
+      if (begun.stream != nullptr) begun.replacement.Discard(begun.stream);
+      continue;  // the file system keeps no ACLs
+    }
+    const bool atCreate = std::strcmp(c.call, "getxattr") == 0 && !c.fromCommit;
+    EXPECT_EQ(begun.stream == nullptr, atCreate);
+    if (c.fromCommit) failing.emplace(c.call, c.error);
     if (begun.stream != nullptr) {
       std::fputs("new", begun.stream);
       begun.error = begun.replacement.Commit(begun.stream, begun.step);
@@ -435,17 +464,72 @@ std::map<std::string, std::string> AccessOfEach(const std::filesystem::path& fil
   return access;
 }
 
-bool FileSystemKeepsAcls(const std::filesystem::path& directory) {
-  const auto probe = directory / "probe";
-  std::ofstream(probe) << "";
-  const int error = SetAcl(probe, kAccessAclAttribute,
-                           {{ACL_USER_OBJ, 6}, {ACL_USER, 4, kStranger.uid}, {ACL_GROUP_OBJ, 0}, {ACL_MASK, 4}, {ACL_OTHER, 0}});
-  std::filesystem::remove(probe);
-  return error == 0;
+// What each person but the one with `except` as uid may do with `file`
+// beyond what `allowed` gave them, a line each.
+std::vector<std::string> GrantedBeyond(const std::filesystem::path& file,
+                                       const std::map<std::string, std::string>& allowed, uid_t except) {
+  const auto access = AccessOfEach(file);
+  std::vector<std::string> beyond;
+  for (const TPerson& person : kPeople) {
+    if (person.uid == except) continue;
+    const std::string& was = allowed.at(person.name);
+    const std::string& is = access.at(person.name);
+    for (const char right : is)
+      if (right != '-' && was.find(right) == std::string::npos)
+        beyond.push_back(std::string(person.name) + " may " + right + " (the old file: " + was + ", this: " + is + ")");
+  }
+  return beyond;
 }
 
+// The temporary that a replacement of "file" in `directory` writes.
+std::filesystem::path TemporaryIn(const std::filesystem::path& directory) {
+  for (const auto& entry : std::filesystem::directory_iterator(directory))
+    if (entry.path().filename().string().rfind(".file.", 0) == 0) return entry.path();
+  return {};
+}
+
+// Stops a replacement in `directory` after every call that sets its
+// temporary's owner, mode or ACL, and finds what the temporary then grants
+// anyone but its owner beyond what `allowed` gave them, as each person
+// opens it. In a child that RunAsUser started with root at hand, it opens
+// the temporary as root's child, whoever the caller is.
+class TStepWatch {
+ public:
+  TStepWatch(std::filesystem::path directory, std::map<std::string, std::string> allowed)
+      : directory_(std::move(directory)), allowed_(std::move(allowed)) {}
+
+  // A line for each right granted beyond, and after which call.
+  const std::vector<std::string>& Beyond() const { return beyond_; }
+  // How many calls the temporary was looked at after.
+  int Stops() const { return stops_; }
+
+ private:
+  void Look(const char* call, TCallMoment moment) {
+    if (moment != TCallMoment::kAfter || std::strcmp(call, "getxattr") == 0) return;
+    const TRootForAWhile root;
+    const auto temporary = TemporaryIn(directory_);
+    struct stat status {};
+    if (!root.Rooted() || temporary.empty() || ::stat(temporary.c_str(), &status) != 0) {
+      beyond_.push_back(std::string("after ") + call + ": no temporary to look at");
+      return;
+    }
+    ++stops_;
+    for (const std::string& line : GrantedBeyond(temporary, allowed_, status.st_uid))
+      beyond_.push_back(std::string("after ") + call + ", " + line);
+  }
+
+  const std::filesystem::path directory_;
+  const std::map<std::string, std::string> allowed_;
+  std::vector<std::string> beyond_;
+  int stops_ = 0;
+  const TCallWatch watch_{[this](const char* call, TCallMoment moment) { Look(call, moment); }};
+};
+
 // Nobody but the new file's owner may do anything with it that the old file
-// denied them, whoever replaces it; where the caller may keep the owner and
+// denied them, whoever replaces it, at any step: the temporary is looked at
+// as each person after every call that sets its owner, mode or ACL, the
+// caller's own rights in effect for the replacement. Where the caller may
+// keep the owner and
 // the group (root, or the owner in the file's group) everyone keeps exactly
 // what they had, the ACL, setuid and setgid included. Each row runs for
 // root, for the file's owner in its group and outside it, and for a member
@@ -511,6 +595,13 @@ TEST(ReplacingFile, TheNewFileGrantsNoOneWhatTheOldOneDenied) {
        {},
        kOwner.uid,
        0775},
+      {"an ACL that denies the owning group what the mask grants",
+       0640,
+       kOwner.uid,
+       {{ACL_USER_OBJ, r | w}, {ACL_GROUP_OBJ, 0}, {ACL_GROUP, r, kNamedGroup}, {ACL_MASK, r}, {ACL_OTHER, 0}},
+       {},
+       kOwner.uid,
+       0775},
       {"an ACL that denies the group and grants a user",
        0600,
        kOwner.uid,
@@ -571,15 +662,28 @@ TEST(ReplacingFile, TheNewFileGrantsNoOneWhatTheOldOneDenied) {
       const bool refused = planted || (shared && caller.uid != kRootUid && caller.uid != row.directoryOwner);
       const bool keepsOwner = caller.uid == kRootUid || caller.uid == row.fileOwner;
       const bool keepsGroup = caller.uid == kRootUid || caller.gid == kFileGroup;
-      EXPECT_EQ(RunAsUser(caller.uid, caller.gid, [&] { return ReplaceWith(file.string(), "new"); }),
-                planted ? EACCES : refused ? 254 : 0);
+      // The child's answers beyond ReplaceWith's.
+      constexpr int kGrantedBeyond = 253, kNoStop = 252;
+      const int answer = RunAsUser(
+          caller.uid, caller.gid,
+          [&] {
+            const TStepWatch steps(directory, accessBefore);
+            const int replaced = ReplaceWith(file.string(), "new");
+            for (const std::string& line : steps.Beyond()) std::fprintf(stderr, "%s\n", line.c_str());
+            if (!steps.Beyond().empty()) return kGrantedBeyond;
+            return replaced != EACCES && steps.Stops() == 0 ? kNoStop : replaced;
+          },
+          true);
+      EXPECT_EQ(answer, planted ? EACCES : refused ? 254 : 0)
+          << (answer == kGrantedBeyond ? "a step granted more than the old file (above)"
+              : answer == kNoStop      ? "no step was looked at"
+                                       : "");
       EXPECT_EQ(Text(file), refused ? "old" : "new");
       EXPECT_EQ(DirectoryNames(directory), std::vector<std::string>{"file"});
       struct stat after {};
       ASSERT_EQ(::stat(file.c_str(), &after), 0);
-      const auto accessAfter = AccessOfEach(file);
       if (refused || (keepsOwner && keepsGroup)) {
-        EXPECT_EQ(accessAfter, accessBefore);
+        EXPECT_EQ(AccessOfEach(file), accessBefore);
         EXPECT_EQ(after.st_uid, before.st_uid);
         EXPECT_EQ(after.st_gid, before.st_gid);
         EXPECT_EQ(after.st_mode & 07777, before.st_mode & 07777) << std::oct << (after.st_mode & 07777);
@@ -590,15 +694,170 @@ TEST(ReplacingFile, TheNewFileGrantsNoOneWhatTheOldOneDenied) {
       EXPECT_EQ(after.st_gid, keepsGroup ? kFileGroup : caller.gid);
       EXPECT_EQ(after.st_mode & S_ISUID, keepsOwner ? before.st_mode & S_ISUID : 0);
       EXPECT_EQ(after.st_mode & S_ISGID, keepsGroup ? before.st_mode & S_ISGID : 0);
-      for (const TPerson& person : kPeople) {
-        if (person.uid == caller.uid) continue;  // the new owner
-        const std::string& was = accessBefore.at(person.name);
-        const std::string& is = accessAfter.at(person.name);
-        for (const char right : is)
-          EXPECT_TRUE(right == '-' || was.find(right) != std::string::npos)
-              << person.name << " may now " << right << " (before: " << was << ", after: " << is << ")";
-      }
+      EXPECT_EQ(GrantedBeyond(file, accessBefore, caller.uid), std::vector<std::string>{});
     }
+  }
+}
+
+// What a replaced file's access comes down to: owner, group, mode and
+// access ACL.
+struct TFileAccess {
+  uid_t owner;
+  gid_t group;
+  mode_t mode;
+  std::string acl;
+  bool operator==(const TFileAccess&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const TFileAccess& access) {
+  out << "owner " << access.owner << ", group " << access.group << ", mode " << std::oct << access.mode << ", ACL"
+      << std::hex;
+  for (const char byte : access.acl) out << " " << (static_cast<unsigned char>(byte) >> 4) << (byte & 0xf);
+  return out << std::dec;
+}
+
+TFileAccess AccessOf(const std::filesystem::path& file) {
+  struct stat status {};
+  if (::lstat(file.c_str(), &status) != 0) return {};
+  return {status.st_uid, status.st_gid, status.st_mode & 07777, AclAttribute(file, kAccessAclAttribute)};
+}
+
+// The new file takes what the old file grants when it is replaced, not what
+// it granted when the replacement began: a save or a long pack is written
+// while the file's owner may change it. A file that took the name by then is
+// judged as the first was: a link, a directory, a FIFO or a file planted in
+// a sticky world-writable directory is refused and stays. A name that fell
+// free takes the temporary as it was made, private to the caller; a file
+// that came meanwhile is taken on. Each step of the end is looked at as in
+// the test above, against what holds the name by then.
+TEST(ReplacingFile, TheNewFileTakesWhatTheOldOneGrantsWhenItIsReplaced) {
+  if (!CanActAsOtherUsers()) GTEST_SKIP() << "needs root to give files to several users and to open them as each";
+  const TScratchDir dir;
+  ASSERT_EQ(::chmod(dir.Path().c_str(), 0755), 0);
+  if (!FileSystemKeepsAcls(dir.Path())) GTEST_SKIP() << "the file system of " << dir.Path() << " keeps no ACLs";
+  constexpr uint16_t r = ACL_READ, w = ACL_WRITE;
+  const TAcl wide = {{ACL_USER_OBJ, r | w},     {ACL_USER, r, kNamedUser.uid}, {ACL_GROUP_OBJ, r},
+                     {ACL_GROUP, r, kNamedGroup}, {ACL_MASK, r},                 {ACL_OTHER, r}};
+  TAcl narrower = wide;
+  narrower.erase(narrower.begin() + 1);  // the named user's entry
+  using TChange = std::function<void(const std::filesystem::path& file)>;
+  const auto replaceBy = [](const TChange& make) {
+    return [make](const std::filesystem::path& file) {
+      std::filesystem::remove(file);
+      make(file);
+    };
+  };
+  struct Row {
+    const char* what;
+    bool oldFileAtCreate;
+    mode_t directoryMode;
+    TChange change;  // between Create and Commit
+    int error;       // 0: replaced
+  };
+  const Row rows[] = {
+      {"its owner made it private", true, 0775, [](const auto& file) { ::chmod(file.c_str(), 0600); }, 0},
+      {"an entry taken from its ACL", true, 0775,
+       [&](const auto& file) { SetAcl(file, kAccessAclAttribute, narrower); }, 0},
+      {"its ACL removed", true, 0775, [](const auto& file) { ::removexattr(file.c_str(), kAccessAclAttribute); }, 0},
+      {"given to another owner and group", true, 0775,
+       [](const auto& file) { ::chown(file.c_str(), kStranger.uid, kNamedGroup); }, 0},
+      {"made setuid and setgid", true, 0775, [](const auto& file) { ::chmod(file.c_str(), 06644); }, 0},
+      {"removed", true, 0775, [](const auto& file) { std::filesystem::remove(file); }, 0},
+      {"made while the new file was written", false, 0775,
+       [](const auto& file) { MakeFile(file, "old", kOwner.uid, kFileGroup, 0600); }, 0},
+      {"replaced by a link", true, 0775,
+       replaceBy([](const auto& file) { std::filesystem::create_symlink("elsewhere", file); }), ELOOP},
+      {"replaced by a directory", true, 0775,
+       replaceBy([](const auto& file) { std::filesystem::create_directory(file); }), EISDIR},
+      {"replaced by a FIFO", true, 0775, replaceBy([](const auto& file) { ::mkfifo(file.c_str(), 0644); }), EINVAL},
+      {"replaced by another user's file in a sticky world-writable directory", true, 01777,
+       replaceBy([](const auto& file) { MakeFile(file, "planted", kStranger.uid, kStranger.gid, 0644); }), EACCES},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    const auto directory = dir / "d";
+    std::filesystem::remove_all(directory);
+    std::filesystem::create_directory(directory);
+    ASSERT_EQ(::chown(directory.c_str(), kOwner.uid, kFileGroup), 0);
+    ASSERT_EQ(::chmod(directory.c_str(), row.directoryMode), 0);
+    const auto file = directory / "file";
+    if (row.oldFileAtCreate) {
+      MakeFile(file, "old", kOwner.uid, kFileGroup, 0644);
+      ASSERT_EQ(SetAcl(file, kAccessAclAttribute, wide), 0);
+    }
+    platform::TReplacingFile replacement;
+    int error = 0;
+    platform::TReplaceStep step = platform::TReplaceStep::kWrite;
+    std::FILE* stream = replacement.Create(file.string(), 0666, error, step);
+    ASSERT_NE(stream, nullptr) << std::strerror(error);
+    std::fputs("new", stream);
+    row.change(file);
+    struct stat changed {};
+    const bool taken = ::lstat(file.c_str(), &changed) == 0 && S_ISREG(changed.st_mode) && row.error == 0;
+    const TFileAccess expected = taken ? AccessOf(file) : TFileAccess{kRootUid, kRootGid, 0600, ""};
+    std::map<std::string, std::string> allowed;
+    for (const TPerson& person : kPeople) allowed[person.name] = "-";
+    if (taken) allowed = AccessOfEach(file);
+
+    const TStepWatch steps(directory, allowed);
+    EXPECT_EQ(replacement.Commit(stream, step), row.error);
+    EXPECT_EQ(steps.Beyond(), std::vector<std::string>{});
+    EXPECT_EQ(steps.Stops() > 0, taken) << steps.Stops() << " steps looked at";
+    EXPECT_EQ(DirectoryNames(directory), std::vector<std::string>{"file"});
+    struct stat after {};
+    ASSERT_EQ(::lstat(file.c_str(), &after), 0);
+    if (row.error != 0) {
+      EXPECT_EQ(step, platform::TReplaceStep::kResolve);
+      EXPECT_EQ(after.st_ino, changed.st_ino) << "what holds the name was replaced";
+      continue;
+    }
+    EXPECT_EQ(Text(file), "new");
+    EXPECT_EQ(AccessOf(file), expected);
+  }
+}
+
+// The old file's owner, group, permission and ACL come from one file, also
+// when another file takes its name while they are read: at the start, where
+// the end then takes on the file that holds the name; and at the end, where
+// the file looked at is taken on in whole.
+TEST(ReplacingFile, TheOldFilesOwnerModeAndAclComeFromOneFile) {
+  if (!CanActAsOtherUsers()) GTEST_SKIP() << "needs root to give files to several users";
+  const TScratchDir dir;
+  if (!FileSystemKeepsAcls(dir.Path())) GTEST_SKIP() << "the file system of " << dir.Path() << " keeps no ACLs";
+  constexpr uint16_t r = ACL_READ, w = ACL_WRITE;
+  struct Row {
+    const char* what;
+    int swapAt;  // before this read of an ACL attribute (each list is read in two)
+    bool takesSecond;
+  };
+  const Row rows[] = {
+      {"at the start", 1, true},
+      {"at the end", 3, false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    const auto file = dir / "file", second = dir / "second";
+    MakeFile(file, "old", kOwner.uid, kFileGroup, 0640);
+    ASSERT_EQ(SetAcl(file, kAccessAclAttribute,
+                     {{ACL_USER_OBJ, r | w}, {ACL_USER, r, kNamedUser.uid}, {ACL_GROUP_OBJ, r}, {ACL_MASK, r}, {ACL_OTHER, 0}}),
+              0);
+    MakeFile(second, "second", kStranger.uid, kNamedGroup, 04604);
+    ASSERT_EQ(SetAcl(second, kAccessAclAttribute,
+                     {{ACL_USER_OBJ, r | w}, {ACL_GROUP_OBJ, 0}, {ACL_GROUP, r, kOwnersGroupMember.gid}, {ACL_MASK, r},
+                      {ACL_OTHER, r}}),
+              0);
+    const TFileAccess expected = AccessOf(row.takesSecond ? second : file);
+    int reads = 0;
+    {
+      const TCallWatch watch([&](const char* call, TCallMoment moment) {
+        if (std::strcmp(call, "getxattr") == 0 && moment == TCallMoment::kBefore && ++reads == row.swapAt)
+          std::filesystem::rename(second, file);
+      });
+      EXPECT_EQ(ReplaceWith(file.string(), "new"), 0);
+    }
+    EXPECT_GE(reads, row.swapAt);
+    EXPECT_EQ(Text(file), "new");
+    EXPECT_EQ(AccessOf(file), expected);
   }
 }
 

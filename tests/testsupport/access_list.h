@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -51,4 +52,15 @@ inline std::string AclAttribute(const std::filesystem::path& path, const char* a
   const ssize_t size = ::getxattr(path.c_str(), attribute, bytes.data(), bytes.size());
   bytes.resize(size > 0 ? static_cast<size_t>(size) : 0);
   return bytes;
+}
+
+// Whether files in `directory` can have an ACL that names a user.
+inline bool FileSystemKeepsAcls(const std::filesystem::path& directory) {
+  const auto probe = directory / "acl-probe";
+  std::ofstream(probe) << "";
+  constexpr uint32_t kSomeUser = 4321;
+  const int error = SetAcl(probe, kAccessAclAttribute,
+                           {{ACL_USER_OBJ, 6}, {ACL_USER, 4, kSomeUser}, {ACL_GROUP_OBJ, 0}, {ACL_MASK, 4}, {ACL_OTHER, 0}});
+  std::filesystem::remove(probe);
+  return error == 0;
 }

@@ -1,9 +1,11 @@
-// Test helper: makes one of the calls by which a replacing write gives the
-// new file the old one's owner, group, permission and access ACL fail with
-// a chosen errno, as a file system that refuses it would; the C library
-// offers no other place to make them fail. Include it in one source file of
-// a test program only: it defines those calls for the whole program, and
-// each goes on to the kernel unless a TFailingCall names it.
+// Test helper: makes one of the calls by which a replacing write reads the
+// old file's access ACL and gives the new file the old one's owner, group,
+// permission and access ACL fail with a chosen errno, as a file system that
+// refuses it would; or tells a test of each of those calls, so that it can
+// look at the files between two of them or change them. The C library
+// offers no other place for either. Include it in one source file of a test
+// program only: it defines those calls for the whole program, and each goes
+// on to the kernel unless a TFailingCall names it.
 #pragma once
 
 #include <sys/stat.h>
@@ -14,8 +16,10 @@
 
 #include <cerrno>
 #include <cstring>
+#include <functional>
+#include <utility>
 
-// While this lives, the call `name` ("fchown", "fchmod", "lgetxattr",
+// While this lives, the call `name` ("fchown", "fchmod", "getxattr",
 // "fsetxattr", "fremovexattr") fails with `error`.
 class TFailingCall {
  public:
@@ -39,22 +43,60 @@ class TFailingCall {
   static inline int error_ = 0;
 };
 
+enum class TCallMoment { kBefore, kAfter };
+
+// While this lives, `watch` is told of each of those calls that goes to the
+// kernel, by name, right before it goes and right after it came back
+// (whatever it answered). The calls that `watch` makes itself are not told.
+class TCallWatch {
+ public:
+  explicit TCallWatch(std::function<void(const char* call, TCallMoment moment)> watch) { watch_ = std::move(watch); }
+  ~TCallWatch() { watch_ = nullptr; }
+  TCallWatch(const TCallWatch&) = delete;
+  TCallWatch& operator=(const TCallWatch&) = delete;
+
+  // Makes `call` (the kernel's) unless `name` is to fail, and tells the
+  // watch; keeps the call's errno.
+  template <typename TCall>
+  static auto Make(const char* name, const TCall& call) -> decltype(call()) {
+    if (TFailingCall::Fails(name)) return -1;
+    Tell(name, TCallMoment::kBefore);
+    const auto result = call();
+    const int error = errno;
+    Tell(name, TCallMoment::kAfter);
+    errno = error;
+    return result;
+  }
+
+ private:
+  static void Tell(const char* name, TCallMoment moment) {
+    if (!watch_ || telling_) return;
+    telling_ = true;
+    watch_(name, moment);
+    telling_ = false;
+  }
+
+  static inline std::function<void(const char*, TCallMoment)> watch_;
+  static inline bool telling_ = false;
+};
+
 extern "C" int fchown(int fd, uid_t owner, gid_t group) noexcept {
-  return TFailingCall::Fails("fchown") ? -1 : static_cast<int>(::syscall(SYS_fchown, fd, owner, group));
+  return TCallWatch::Make("fchown", [&] { return static_cast<int>(::syscall(SYS_fchown, fd, owner, group)); });
 }
 
 extern "C" int fchmod(int fd, mode_t mode) noexcept {
-  return TFailingCall::Fails("fchmod") ? -1 : static_cast<int>(::syscall(SYS_fchmod, fd, mode));
+  return TCallWatch::Make("fchmod", [&] { return static_cast<int>(::syscall(SYS_fchmod, fd, mode)); });
 }
 
-extern "C" ssize_t lgetxattr(const char* path, const char* name, void* value, size_t size) noexcept {
-  return TFailingCall::Fails("lgetxattr") ? -1 : ::syscall(SYS_lgetxattr, path, name, value, size);
+extern "C" ssize_t getxattr(const char* path, const char* name, void* value, size_t size) noexcept {
+  return TCallWatch::Make("getxattr", [&] { return static_cast<ssize_t>(::syscall(SYS_getxattr, path, name, value, size)); });
 }
 
 extern "C" int fsetxattr(int fd, const char* name, const void* value, size_t size, int flags) noexcept {
-  return TFailingCall::Fails("fsetxattr") ? -1 : static_cast<int>(::syscall(SYS_fsetxattr, fd, name, value, size, flags));
+  return TCallWatch::Make("fsetxattr",
+                          [&] { return static_cast<int>(::syscall(SYS_fsetxattr, fd, name, value, size, flags)); });
 }
 
 extern "C" int fremovexattr(int fd, const char* name) noexcept {
-  return TFailingCall::Fails("fremovexattr") ? -1 : static_cast<int>(::syscall(SYS_fremovexattr, fd, name));
+  return TCallWatch::Make("fremovexattr", [&] { return static_cast<int>(::syscall(SYS_fremovexattr, fd, name)); });
 }

@@ -100,8 +100,15 @@ void TAccessList::NarrowForNewOwnerAndGroup(bool ownerChanged, bool groupChanged
   if (ownerChanged) {
     // The old owner now falls under a named entry, a group entry (each
     // limited by the mask) or the others' entry.
+    const uint16_t maskBefore = mask != nullptr ? mask->permission : 0;
     (mask != nullptr ? mask : group)->permission &= owner->permission;
     other->permission &= owner->permission;
+    // Where the mode's group bits grant nothing, the kernel passes the list
+    // by: the users and groups it names fall to the others' entry. So a
+    // mask that this empties takes from the others what they did not have.
+    if (maskBefore != 0 && mask->permission == 0)
+      for (const TEntry& entry : entries_)
+        if (entry.tag == ACL_USER || entry.tag == ACL_GROUP) other->permission &= entry.permission & maskBefore;
   }
 }
 

@@ -1,0 +1,231 @@
+// TAccessList without a file system: its narrowing for a new owner or group
+// judged against a small model of the kernel's access check over every
+// small list, and the attribute's bytes read and written back. Needs no
+// root and no file system that keeps ACLs.
+#include "platform/accessList.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "testsupport/access_list.h"
+
+namespace {
+
+constexpr uint16_t r = ACL_READ, w = ACL_WRITE, x = ACL_EXECUTE;
+
+// The entries of the attribute's bytes.
+TAcl Entries(const std::string& bytes) {
+  const auto read = [&bytes](size_t at, size_t size) {
+    uint32_t value = 0;
+    for (size_t i = size; i-- > 0;) value = value << 8 | static_cast<unsigned char>(bytes[at + i]);
+    return value;
+  };
+  TAcl acl;
+  for (size_t at = 4; at + 8 <= bytes.size(); at += 8)
+    acl.push_back({static_cast<uint16_t>(read(at, 2)), static_cast<uint16_t>(read(at + 2, 2)), read(at + 4, 4)});
+  return acl;
+}
+
+struct TUser {
+  uint32_t uid;
+  std::vector<uint32_t> groups;
+};
+
+// Whether the kernel gives `user` all of `wanted` on a file of `owner` and
+// `group` with `acl`. The owner has the owner's entry alone. The list
+// counts only while the mode's group bits (the mask, where there is one)
+// grant something; then a named user has that entry under the mask, and
+// anyone in the owning group or a named group has what any one matching
+// entry grants under the mask, and nothing when they match but each grants
+// too little. Else, and for anyone the list does not name, the mode counts:
+// its group bits for the owning group, the others' for everyone else.
+bool Allows(const TAcl& acl, uint32_t owner, uint32_t group, const TUser& user, uint16_t wanted) {
+  const auto find = [&acl](uint16_t tag) {
+    return std::find_if(acl.begin(), acl.end(), [tag](const TAclEntry& entry) { return entry.tag == tag; });
+  };
+  const auto mask = find(ACL_MASK);
+  const auto grants = [wanted](uint16_t permission) { return (permission & wanted) == wanted; };
+  if (user.uid == owner) return grants(find(ACL_USER_OBJ)->permission);
+  const auto in = [&user](uint32_t id) { return std::find(user.groups.begin(), user.groups.end(), id) != user.groups.end(); };
+  const uint16_t groupBits = (mask != acl.end() ? mask : find(ACL_GROUP_OBJ))->permission;
+  if (mask != acl.end() && groupBits != 0) {
+    for (const TAclEntry& entry : acl)
+      if (entry.tag == ACL_USER && entry.id == user.uid) return grants(entry.permission & groupBits);
+    bool matched = false;
+    for (const TAclEntry& entry : acl) {
+      if (!(entry.tag == ACL_GROUP_OBJ && in(group)) && !(entry.tag == ACL_GROUP && in(entry.id))) continue;
+      matched = true;
+      if (grants(entry.permission & groupBits)) return true;
+    }
+    if (matched) return false;
+    return grants(find(ACL_OTHER)->permission);
+  }
+  return grants(in(group) ? groupBits : find(ACL_OTHER)->permission);
+}
+
+// Ids of the model; 0 is nobody's.
+constexpr uint32_t kOldOwner = 1, kNewOwner = 2, kNamedUser = 3, kStranger = 4;
+constexpr uint32_t kOldGroup = 11, kNewGroup = 12, kNamedGroup = 13;
+
+// Every list of the owner's, the owning group's and the others' entries
+// with read and write in all their combinations; and each of those with a
+// mask, at most one named user and at most one named group, the named ones
+// also naming the old or the new owner or group.
+std::vector<TAcl> SmallLists() {
+  const uint16_t permissions[] = {0, r, w, r | w};
+  std::vector<TAcl> lists;
+  for (const uint16_t owner : permissions)
+    for (const uint16_t group : permissions)
+      for (const uint16_t other : permissions)
+        lists.push_back({{ACL_USER_OBJ, owner}, {ACL_GROUP_OBJ, group}, {ACL_OTHER, other}});
+  std::vector<TAclEntry> namedUsers = {{ACL_USER, 0, 0}}, namedGroups = {{ACL_GROUP, 0, 0}};  // id 0: none
+  for (const uint16_t permission : permissions) {
+    for (const uint32_t id : {kNamedUser, kOldOwner, kNewOwner}) namedUsers.push_back({ACL_USER, permission, id});
+    for (const uint32_t id : {kNamedGroup, kOldGroup, kNewGroup}) namedGroups.push_back({ACL_GROUP, permission, id});
+  }
+  const size_t minimal = lists.size();
+  for (size_t i = 0; i < minimal; ++i)
+    for (const uint16_t mask : permissions)
+      for (const TAclEntry& namedUser : namedUsers)
+        for (const TAclEntry& namedGroup : namedGroups) {
+          TAcl acl = {lists[i][0]};
+          if (namedUser.id != 0) acl.push_back(namedUser);
+          acl.push_back(lists[i][1]);
+          if (namedGroup.id != 0) acl.push_back(namedGroup);
+          acl.push_back({ACL_MASK, mask});
+          acl.push_back(lists[i][2]);
+          lists.push_back(acl);
+        }
+  return lists;
+}
+
+// The list as getfacl's short form shows it ("u::rw- u:3:r-- g::--- ...").
+std::string Describe(const TAcl& acl) {
+  std::string text;
+  for (const TAclEntry& entry : acl) {
+    const bool named = entry.tag == ACL_USER || entry.tag == ACL_GROUP;
+    const char tag = entry.tag == ACL_USER_OBJ || entry.tag == ACL_USER     ? 'u'
+                     : entry.tag == ACL_GROUP_OBJ || entry.tag == ACL_GROUP ? 'g'
+                     : entry.tag == ACL_MASK                                ? 'm'
+                                                                            : 'o';
+    text += std::string(1, tag) + ":" + (named ? std::to_string(entry.id) : "") + ":" +
+            (entry.permission & r ? "r" : "-") + (entry.permission & w ? "w" : "-") +
+            (entry.permission & x ? "x" : "-") + " ";
+  }
+  return text;
+}
+
+std::string Describe(const TUser& user) {
+  std::string text = "user " + std::to_string(user.uid) + " in groups {";
+  for (const uint32_t group : user.groups) text += " " + std::to_string(group);
+  return text + " }";
+}
+
+// With the owner, the group or both changed, nobody but the new owner may
+// do anything that the list denied them before: everyone with any of the
+// model's ids in any of its groups, each right alone and both together.
+TEST(AccessList, NarrowingForANewOwnerOrGroupGrantsNoOneButTheNewOwnerMore) {
+  struct Change {
+    const char* what;
+    bool owner, group;
+  };
+  const Change changes[] = {{"owner", true, false}, {"group", false, true}, {"owner and group", true, true}};
+  std::vector<TUser> users;
+  for (const uint32_t uid : {kOldOwner, kNewOwner, kNamedUser, kStranger})
+    for (unsigned in = 0; in < 8; ++in) {
+      TUser user{uid, {}};
+      for (unsigned bit = 0; bit < 3; ++bit)
+        if (in & 1u << bit) user.groups.push_back(kOldGroup + bit);
+      users.push_back(user);
+    }
+  const std::vector<TAcl> lists = SmallLists();
+  ASSERT_EQ(lists.size(), 64u + 64u * 4 * 13 * 13);
+  for (const Change& change : changes) {
+    SCOPED_TRACE(change.what);
+    const uint32_t newOwner = change.owner ? kNewOwner : kOldOwner;
+    const uint32_t newGroup = change.group ? kNewGroup : kOldGroup;
+    int failures = 0;
+    for (const TAcl& before : lists) {
+      platform::TAccessList list;
+      ASSERT_TRUE(list.Parse(AclBytes(before))) << Describe(before);
+      list.NarrowForNewOwnerAndGroup(change.owner, change.group);
+      const TAcl after = Entries(list.Bytes());
+      for (const TUser& user : users) {
+        if (user.uid == newOwner) continue;
+        for (const uint16_t wanted : {r, w, static_cast<uint16_t>(r | w)}) {
+          if (!Allows(after, newOwner, newGroup, user, wanted) || Allows(before, kOldOwner, kOldGroup, user, wanted))
+            continue;
+          if (++failures <= 5)
+            ADD_FAILURE() << Describe(user) << " may now " << (wanted & r ? "r" : "") << (wanted & w ? "w" : "")
+                          << ": " << Describe(before) << "-> " << Describe(after);
+        }
+      }
+    }
+    EXPECT_EQ(failures, 0);
+  }
+}
+
+// A list read from the attribute's bytes gives the same bytes back, and
+// the mode the kernel shows for it has the mask in the group's place; a
+// mode read as a list gives that mode back.
+TEST(AccessList, ReadListsGoBackAsTheyCameAndShowTheirMode) {
+  struct Row {
+    TAcl acl;
+    mode_t mode;
+  };
+  const Row rows[] = {
+      {{{ACL_USER_OBJ, r | w}, {ACL_GROUP_OBJ, r}, {ACL_OTHER, 0}}, 0640},
+      {{{ACL_USER_OBJ, r | w | x}, {ACL_USER, r, 1000}, {ACL_USER, r | w, 1001}, {ACL_GROUP_OBJ, 0},
+        {ACL_GROUP, r, 100}, {ACL_MASK, r | w}, {ACL_OTHER, x}},
+       0761},
+      {{{ACL_USER_OBJ, 0}, {ACL_GROUP_OBJ, r | w | x}, {ACL_MASK, 0}, {ACL_OTHER, r}}, 0004},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(Describe(row.acl));
+    platform::TAccessList list;
+    ASSERT_TRUE(list.Parse(AclBytes(row.acl)));
+    EXPECT_EQ(list.Bytes(), AclBytes(row.acl));
+    EXPECT_EQ(list.ModeBits(), row.mode);
+  }
+  for (mode_t mode = 0; mode <= 0777; ++mode) {
+    const platform::TAccessList list = platform::TAccessList::FromMode(mode | S_ISUID | S_IFREG);
+    EXPECT_EQ(list.ModeBits(), mode);
+    EXPECT_EQ(list.Bytes(), AclBytes({{ACL_USER_OBJ, static_cast<uint16_t>(mode >> 6)},
+                                      {ACL_GROUP_OBJ, static_cast<uint16_t>(mode >> 3 & 7)},
+                                      {ACL_OTHER, static_cast<uint16_t>(mode & 7)}}));
+  }
+}
+
+// Bytes that are not such a list are refused.
+TEST(AccessList, BytesThatAreNoListAreRefused) {
+  const TAcl complete = {{ACL_USER_OBJ, r | w}, {ACL_GROUP_OBJ, r}, {ACL_OTHER, 0}};
+  const std::string good = AclBytes(complete);
+  std::string otherVersion = good;
+  otherVersion[0] = 1;
+  struct Row {
+    const char* what;
+    std::string bytes;
+  };
+  const Row rows[] = {
+      {"nothing", ""},
+      {"a cut header", good.substr(0, 3)},
+      {"no entries", good.substr(0, 4)},
+      {"a cut entry", good.substr(0, good.size() - 1)},
+      {"another version", otherVersion},
+      {"an unknown tag", AclBytes({{ACL_USER_OBJ, r}, {0x40, r}, {ACL_GROUP_OBJ, r}, {ACL_OTHER, 0}})},
+      {"a permission beyond rwx", AclBytes({{ACL_USER_OBJ, 8}, {ACL_GROUP_OBJ, r}, {ACL_OTHER, 0}})},
+      {"no owner's entry", AclBytes({{ACL_GROUP_OBJ, r}, {ACL_OTHER, 0}})},
+      {"no owning group's entry", AclBytes({{ACL_USER_OBJ, r}, {ACL_MASK, r}, {ACL_OTHER, 0}})},
+      {"no others' entry", AclBytes({{ACL_USER_OBJ, r}, {ACL_GROUP_OBJ, r}})},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    platform::TAccessList list;
+    EXPECT_FALSE(list.Parse(row.bytes));
+  }
+}
+
+}  // namespace

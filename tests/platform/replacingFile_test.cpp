@@ -2,8 +2,9 @@
 // over its target and the directory synced after the rename; any failure
 // before the rename keeps the old file and removes the temporary. And what
 // tells users apart: links and files in shared directories, owners, groups,
-// permissions and ACLs; the temporaries of long names; the stream in
-// programs started meanwhile.
+// permissions and ACLs, at every step and as the old file stands when it is
+// replaced; the temporaries of long names; the stream in programs started
+// meanwhile.
 #include "platform/replacingFile.h"
 
 #include <fcntl.h>

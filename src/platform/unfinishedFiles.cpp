@@ -1,8 +1,8 @@
 // A fixed table of slots, each claimed and handed back by compare-and-swap:
 // a signal handler can neither take a lock nor allocate. A slot is reserved
 // before its file is created, so that an end never misses a file that is
-// being created as it looks; and once the end has begun, no new slot is
-// taken.
+// being created as it looks; once the end has begun, no new slot is taken,
+// and a slot that the end took is never handed back.
 #include "platform/unfinishedFiles.h"
 
 #include <fcntl.h>
@@ -13,7 +13,6 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
-#include <thread>
 
 namespace platform {
 
@@ -48,6 +47,14 @@ void WaitWhile(TStillWaiting stillWaiting) {
   for (int steps = 0; steps < kWaitSteps && stillWaiting(); ++steps) nanosleep(&step, nullptr);
 }
 
+// With every signal held, only the end's _exit ends this.
+[[noreturn]] void HoldUntilTheEnd() {
+  sigset_t all;
+  sigfillset(&all);
+  pthread_sigmask(SIG_BLOCK, &all, nullptr);
+  for (;;) pause();
+}
+
 }  // namespace
 
 void TUnfinishedFile::Reserve(int directory, const std::string& name) {
@@ -70,8 +77,7 @@ void TUnfinishedFile::Reserve(int directory, const std::string& name) {
   // this sees the end.
   if (theEnd.load() == kRunning) return;
   if (slot_ >= 0) theSlots[slot_].state.store(kFree);
-  // With every signal held, only the end's _exit ends this.
-  for (;;) pause();
+  HoldUntilTheEnd();
 }
 
 void TUnfinishedFile::Created() {
@@ -86,12 +92,11 @@ void TUnfinishedFile::Forget() {
     int state = slot.state.load();
     while ((state == kReserved || state == kNoted) && !slot.state.compare_exchange_weak(state, kFree)) {
     }
-    if (state != kReserved && state != kNoted) {
-      // The directory must stay open while the removal reaches through it.
-      while (slot.state.load() == kRemoving) std::this_thread::yield();
-      slot.state.store(kFree);
-    }
     slot_ = -1;
+    // The end took the file: its name may be another writer's by now, which
+    // a rename or a removal by this writer would take or destroy; and the
+    // directory must stay open while the removal reaches through it.
+    if (state != kReserved && state != kNoted) HoldUntilTheEnd();
   }
   RestoreSignals();
 }

@@ -9,6 +9,9 @@
 // Invariant: the end removes only files that this process created and that
 // still hold their name; a name is noted only while no one else can take
 // it, so the file of another writer who took a freed name is never removed.
+// Once the end has taken a file, its writer never touches the name again:
+// it holds until the end's _exit, as a writer that would note a file once
+// the end has begun does.
 #pragma once
 
 #include <signal.h>
@@ -39,7 +42,8 @@ class TUnfinishedFile {
   void Created();
   // The file was not created, or its name is about to go free: call this
   // before the rename or the removal, since another writer may take the
-  // name at once. When the end's removal has begun, this waits for it.
+  // name at once. When the end has taken the file already, this never
+  // returns: the name may be another writer's by now.
   void Forget();
 
  private:

@@ -2,7 +2,8 @@
 // the temporary of a replacing write while it is written; never the file it
 // became, nor one that another writer made under the temporary's name from
 // the moment that name was free again (the rename, the removal of a write
-// given up, a cleaner that took the file first). The end comes once per
+// given up, a cleaner that took the file first); and a writer whose
+// temporary the end removed leaves that name alone. The end comes once per
 // process, so each case runs in a child of its own (a death test that
 // forks, so that it writes where the test looks).
 #include "platform/unfinishedFiles.h"
@@ -27,11 +28,14 @@ namespace fs = std::filesystem;
 
 // Where a child lets the temporary's name go free, after which another
 // writer takes the name at once and the end comes: the interposed calls
-// below act only in such a child.
-enum class TFreedBy { kNothing, kRename, kRemoval, kCleaner };
+// below act only in such a child. Or the end, which comes first, frees it.
+enum class TFreedBy { kNothing, kRename, kRemoval, kCleaner, kTheEnd };
 TFreedBy theFreeing = TFreedBy::kNothing;
 fs::path theTemporary;
 int theHandedOver = -1;
+// Set in a child once its end has come: a writer that holds there waits for
+// the end's _exit, which this child then makes.
+bool theEndExitsWhereAWriterHolds = false;
 
 [[noreturn]] void AnotherWriterTakesTheNameAndTheEndComes() {
   theFreeing = TFreedBy::kNothing;
@@ -86,6 +90,11 @@ extern "C" int flock(int fd, int operation) noexcept {
 extern "C" int close(int fd) {
   if (theFreeing == TFreedBy::kCleaner && fd == theHandedOver) AnotherWriterTakesTheNameAndTheEndComes();
   return static_cast<int>(::syscall(SYS_close, fd));
+}
+
+extern "C" int pause() {
+  if (theEndExitsWhereAWriterHolds) std::_Exit(0);
+  return static_cast<int>(::syscall(SYS_pause));
 }
 
 namespace {
@@ -153,18 +162,24 @@ TEST(UnfinishedFiles, AReplacingWriteNotesItsTemporaryUntilItIsInPlace) {
 
 // A temporary is off the list before its name is free: another writer of
 // the same target may take the name at once, and an end right then must
-// leave that writer's file.
+// leave that writer's file. The end frees a name too, when it removes a
+// temporary: its writer, who may be about to put it in place or to give it
+// up, never touches that name again but holds until the end's _exit.
 TEST(UnfinishedFiles, AnEndLeavesTheFileOfAnotherWriterWhoTookTheTemporarysName) {
   GTEST_FLAG_SET(death_test_style, "fast");
+  enum class TThen { kNothing, kCommit, kDiscard };
   struct TCase {
     const char* what;
     TFreedBy freedBy;
+    TThen then;
     const char* target;
   };
   const TCase cases[] = {
-      {"renamed over the target", TFreedBy::kRename, "new"},
-      {"removed, the write given up", TFreedBy::kRemoval, "old"},
-      {"taken by a cleaner before it was locked", TFreedBy::kCleaner, "old"},
+      {"renamed over the target", TFreedBy::kRename, TThen::kCommit, "new"},
+      {"removed, the write given up", TFreedBy::kRemoval, TThen::kDiscard, "old"},
+      {"taken by a cleaner before it was locked", TFreedBy::kCleaner, TThen::kNothing, "old"},
+      {"removed by the end, then committed", TFreedBy::kTheEnd, TThen::kCommit, "old"},
+      {"removed by the end, then given up", TFreedBy::kTheEnd, TThen::kDiscard, "old"},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -179,9 +194,14 @@ TEST(UnfinishedFiles, AnEndLeavesTheFileOfAnotherWriterWhoTookTheTemporarysName)
           std::FILE* stream = BeginReplacing(replacing, target, theTemporary);
           platform::TReplaceStep step{};
           theFreeing = c.freedBy;
-          if (c.freedBy == TFreedBy::kRename) replacing.Commit(stream, step);
-          if (c.freedBy == TFreedBy::kRemoval) replacing.Discard(stream);
-          std::_Exit(2);  // the name never went free
+          if (c.freedBy == TFreedBy::kTheEnd) {
+            platform::RemoveUnfinishedFiles();
+            std::ofstream(theTemporary) << "another writer's";
+            theEndExitsWhereAWriterHolds = true;
+          }
+          if (c.then == TThen::kCommit) replacing.Commit(stream, step);
+          if (c.then == TThen::kDiscard) replacing.Discard(stream);
+          std::_Exit(2);  // the name never went free, or the writer went on with it
         },
         ::testing::ExitedWithCode(0), "");
     EXPECT_EQ(Text(scratch / ".config.ini.0.tmp"), "another writer's");

@@ -48,8 +48,9 @@ void EndWithParent(pid_t parent) {
   // no such loop, so a SIGTERM, SIGINT or SIGHUP must end it as it ends a
   // program with no handler. One that the player was started with ignored
   // stays ignored here too: a child that it ended would fail the work for a
-  // signal meant for someone else. A thread that blocked them would pass
-  // its mask on.
+  // signal meant for someone else. They are blocked from before the fork
+  // until then (the caller's handler must never run here), and the
+  // caller's mask is not this child's.
   UninstallTerminationHandler();
   sigset_t none;
   sigemptyset(&none);
@@ -112,7 +113,15 @@ TIsolatedResult RunIsolated(const std::function<bool(std::vector<uint8_t>& outpu
   if (pipe2(fds, O_CLOEXEC) != 0) return result;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
   const pid_t parent = getpid();
+  // Until the child has given them their default action, the termination
+  // signals wait: the caller's handler in the child would count them
+  // against the child's copy of the run, and its end would remove the
+  // caller's unfinished files, which the child's copy of their table names.
+  const sigset_t termination = TerminationSignalSet();
+  sigset_t callersMask;
+  pthread_sigmask(SIG_BLOCK, &termination, &callersMask);
   const pid_t child = fork();
+  if (child != 0) pthread_sigmask(SIG_SETMASK, &callersMask, nullptr);
   if (child < 0) {
     close(fds[0]);
     close(fds[1]);

@@ -7,7 +7,8 @@
 // another thread may hold a lock on. It never outlives the calling process:
 // it ends when that process ends, however it ends, and on a SIGTERM, SIGINT
 // or SIGHUP of its own whatever handlers the caller installed (one that the
-// caller ignores, it ignores too).
+// caller ignores, it ignores too); it never runs those handlers, not even
+// in the moment after the fork.
 #pragma once
 
 #include <cstdint>

@@ -81,14 +81,19 @@ void UninstallTerminationHandler() {
     if (!IsIgnored(number)) signal(number, SIG_DFL);
 }
 
+sigset_t TerminationSignalSet() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int number : kTerminationSignals) sigaddset(&set, number);
+  return set;
+}
+
 void SetForcedExitStatus(int status) { theForcedExitStatus = status; }
 
 void EndProcessAtOnce(TProcessEnd end) {
   // A request on this thread would cut the removal short; on another thread
   // it waits for it. pthread_sigmask is async-signal-safe.
-  sigset_t requests;
-  sigemptyset(&requests);
-  for (int number : kTerminationSignals) sigaddset(&requests, number);
+  const sigset_t requests = TerminationSignalSet();
   pthread_sigmask(SIG_BLOCK, &requests, nullptr);
   const int forced = theForcedExitStatus.load();
   const int number = theLastSignal.load();

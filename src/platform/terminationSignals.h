@@ -15,11 +15,15 @@
 // the player meant it to leave the run alone.
 #pragma once
 
+#include <signal.h>
+
 #include <chrono>
 #include <optional>
 
 namespace platform {
 
+// The three signals.
+sigset_t TerminationSignalSet();
 // Installs the handler for those of the three signals that are not ignored;
 // false when the system refused.
 bool InstallTerminationHandler();

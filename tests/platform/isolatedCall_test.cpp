@@ -5,16 +5,24 @@
 // process's handlers do, unless that process ignores it.
 #include "platform/isolatedCall.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
-
 #include <poll.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
+#include <mutex>
 #include <string>
 #include <thread>
+
+#include "platform/terminationSignals.h"
+#include "platform/unfinishedFiles.h"
+#include "testsupport/scratch_dir.h"
 
 using platform::RunIsolated;
 using platform::TIsolatedOutcome;
@@ -57,6 +65,15 @@ constexpr int kNoDeadlineMs = 3600000;
       },
       kNoDeadlineMs);
   _exit(result.outcome == TIsolatedOutcome::eCrashed ? result.signal : 0);
+}
+
+// While set, a child of a fork asks three times for the end before fork
+// returns there, as a burst of SIGTERMs to the process group would: before
+// the child can do anything about the caller's handlers.
+bool theChildAsksForTheEndAtOnce = false;
+void AskForTheEndInTheChild() {
+  if (!theChildAsksForTheEndAtOnce) return;
+  for (int request = 0; request < 3; ++request) raise(SIGTERM);
 }
 }  // namespace
 
@@ -194,4 +211,40 @@ TEST(IsolatedCall, ASignalTheCallerIgnoresLeavesTheChildAlone) {
     EXPECT_EQ(result.signal, 0);
     EXPECT_EQ(result.output, Bytes("went on"));
   }
+}
+
+// The child has a copy of the caller's handlers and of the files it notes as
+// unfinished; a termination signal in the child, however early, ends the
+// child as it ends a program with no handler, and never runs the caller's
+// end, which would remove the caller's temporaries.
+TEST(IsolatedCall, TheChildNeverRunsTheCallersEnd) {
+  // As a terminal starts a program: the handler takes SIGTERM whatever
+  // started the tests.
+  signal(SIGTERM, SIG_DFL);
+  ASSERT_TRUE(platform::InstallTerminationHandler());
+  const TScratchDir scratch;
+  const std::filesystem::path temporary = scratch / "temporary";
+  const int directory = open(scratch.Path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(directory, 0);
+  platform::TUnfinishedFile unfinished;
+  unfinished.Reserve(directory, temporary.filename().string());
+  std::ofstream(temporary) << "being written";
+  unfinished.Created();
+  static std::once_flag registered;
+  std::call_once(registered, [] { pthread_atfork(nullptr, nullptr, AskForTheEndInTheChild); });
+  theChildAsksForTheEndAtOnce = true;
+  const auto result = RunIsolated(
+      [](std::vector<uint8_t>& out) {
+        out = Bytes("done");
+        return true;
+      },
+      kHangGuardMs);
+  theChildAsksForTheEndAtOnce = false;
+  unfinished.Forget();
+  close(directory);
+  platform::UninstallTerminationHandler();
+  platform::ClearTerminationRequest();
+  EXPECT_TRUE(std::filesystem::exists(temporary)) << "the child removed the caller's temporary";
+  EXPECT_EQ(result.outcome, TIsolatedOutcome::eCrashed);
+  EXPECT_EQ(result.signal, SIGTERM);
 }

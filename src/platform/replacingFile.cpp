@@ -6,9 +6,11 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdint>
@@ -22,20 +24,41 @@ namespace {
 
 // As many links as the kernel follows in one name before it answers ELOOP.
 constexpr int kMaxLinks = 40;
-// A bound on the names tried; only writers still running keep a temporary,
-// since every other one is removed before a new one is created.
-constexpr unsigned kMaxTemporaries = 10000;
+// The first numbers of a target's temporaries are tried in turn, so that a
+// save that runs alone takes 0; past them the number is random, so that
+// another user who took the names of the rule in a shared directory cannot
+// block a save there.
+constexpr unsigned kNumbersInTurn = 4;
+// Random numbers are below this (nine digits) and a save tries this many of
+// them before it gives up: it finds them all taken only where nearly a
+// billion names of the rule are.
+constexpr unsigned kRandomNumbers = 1000000000;
+constexpr unsigned kRandomNumbersTried = 32;
 constexpr char kTemporarySuffix[] = ".tmp";
 constexpr size_t kSuffixLength = sizeof kTemporarySuffix - 1;
 
 constexpr size_t DecimalDigits(unsigned number) { return number < 10 ? 1 : 1 + DecimalDigits(number / 10); }
-constexpr size_t kNumberDigits = DecimalDigits(kMaxTemporaries - 1);
 // Hex digits of the hash that tells long names with the same cut apart.
 constexpr size_t kHashDigits = 16;
-// The longest name whose temporaries ".NAME.N.tmp" fit in a directory entry
-// for every number; and the cut of a longer name in ".CUT~HASH~N.tmp".
-constexpr size_t kLongestWholeName = NAME_MAX - (2 + kNumberDigits + kSuffixLength);
-constexpr size_t kLongNameCut = NAME_MAX - (3 + kHashDigits + kNumberDigits + kSuffixLength);
+
+// The forms that the naming rule has had, the one used now first; the
+// cleanup knows them all, since a temporary that an earlier run abandoned
+// has the form of its time. A form leaves room for numbers of so many
+// digits in a directory entry, which sets the longest name it keeps whole;
+// a longer name is cut, with a hash of the whole, or was kept whole.
+enum class TLongName { kCutBetweenCharacters, kCutAtTheByte, kWhole };
+struct TNamingForm {
+  size_t numberDigits;
+  TLongName longName;
+};
+constexpr TNamingForm kNamingForms[] = {
+    {DecimalDigits(kRandomNumbers - 1), TLongName::kCutBetweenCharacters},
+    // Numbers up to 9999, tried in turn.
+    {4, TLongName::kCutBetweenCharacters},
+    {4, TLongName::kCutAtTheByte},
+    // For as long as a temporary with a one-digit number fit.
+    {1, TLongName::kWhole},
+};
 
 // FNV-1a, 64 bits: the whole long name in a few characters.
 uint64_t NameHash(const std::string& name) {
@@ -44,35 +67,41 @@ uint64_t NameHash(const std::string& name) {
   return hash;
 }
 
-// The cut of a long name: its first kLongNameCut bytes, less the start of
-// a character that the cut would split (at most three bytes of it), since
-// some file systems take only names of valid UTF-8.
-size_t LongNameCut(const std::string& name) {
-  size_t cut = kLongNameCut;
+// A long name's first `cut` bytes, less the start of a character that the
+// cut would split (at most three bytes of it), since some file systems take
+// only names of valid UTF-8.
+size_t CutBetweenCharacters(const std::string& name, size_t cut) {
   for (int back = 0; back < 3 && cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80; ++back) --cut;
   return cut;
 }
 
-// What the temporaries of `name` start with, up to their number: first the
-// form that is created now, then the forms that earlier runs created, which
-// the cleanup knows too. The "~" before a long name's number keeps its
-// temporaries from reading as those of another name, whose number always
-// follows a ".".
-std::vector<std::string> TemporaryStems(const std::string& name) {
-  if (name.size() <= kLongestWholeName) return {"." + name + "."};
+// What the temporaries of `name` in `form` start with, up to their number.
+// The "~" before a long name's number keeps its temporaries from reading as
+// those of another name, whose number always follows a ".".
+std::string TemporaryStem(const std::string& name, const TNamingForm& form) {
+  if (form.longName == TLongName::kWhole || name.size() + 2 + form.numberDigits + kSuffixLength <= NAME_MAX)
+    return "." + name + ".";
   char hash[kHashDigits + 1];
   std::snprintf(hash, sizeof hash, "%016llx", static_cast<unsigned long long>(NameHash(name)));
-  const size_t cut = LongNameCut(name);
-  std::vector<std::string> stems = {"." + name.substr(0, cut) + "~" + hash + "~"};
-  // A cut at the byte count, whatever character it split.
-  if (cut != kLongNameCut) stems.push_back("." + name.substr(0, kLongNameCut) + "~" + hash + "~");
-  // The whole name for as long as a temporary with a one-digit number fit.
-  if (name.size() + 3 + kSuffixLength <= NAME_MAX) stems.push_back("." + name + ".");
+  size_t cut = NAME_MAX - (3 + kHashDigits + form.numberDigits + kSuffixLength);
+  if (form.longName == TLongName::kCutBetweenCharacters) cut = CutBetweenCharacters(name, cut);
+  return "." + name.substr(0, cut) + "~" + hash + "~";
+}
+
+// The stems of every form, the one created now first; a form that gave a
+// name no temporary that fits is left out.
+std::vector<std::string> TemporaryStems(const std::string& name) {
+  std::vector<std::string> stems;
+  for (const TNamingForm& form : kNamingForms) {
+    std::string stem = TemporaryStem(name, form);
+    if (stem.size() + 1 + kSuffixLength <= NAME_MAX && std::find(stems.begin(), stems.end(), stem) == stems.end())
+      stems.push_back(std::move(stem));
+  }
   return stems;
 }
 
 std::string TemporaryFileName(const std::string& name, unsigned number) {
-  return TemporaryStems(name).front() + std::to_string(number) + kTemporarySuffix;
+  return TemporaryStem(name, kNamingForms[0]) + std::to_string(number) + kTemporarySuffix;
 }
 
 bool IsTemporaryFileName(const std::string& candidate, const std::vector<std::string>& stems) {
@@ -193,14 +222,18 @@ int LookAtOldFile(int directory, const std::string& name, TOldFile& old, TReplac
 
 // A temporary of the rule whose lock can be had is written by no one: its
 // writer ended before the rename. It is removed only while the name still
-// holds the file that was locked.
-void RemoveIfAbandoned(int directory, const std::string& candidate) {
+// holds the file that was locked, and in a shared directory (`listed` is
+// the directory's status) only when it is not another user's: a file there
+// that looks like a temporary may be anything of that user's, which the
+// kernel lets nobody but root remove.
+void RemoveIfAbandoned(int directory, const struct stat& listed, const std::string& candidate) {
   // Never blocks: not on the lock (another thread of this process may be
   // writing this very file), and not on a FIFO planted under the name.
   const int fd = ::openat(directory, candidate.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return;
   struct stat opened {}, named {};
-  if (::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+  if (::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && MayUseInSharedDirectory(opened, listed) == 0 &&
+      ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
       ::fstatat(directory, candidate.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && named.st_dev == opened.st_dev &&
       named.st_ino == opened.st_ino)
     ::unlinkat(directory, candidate.c_str(), 0);
@@ -208,6 +241,8 @@ void RemoveIfAbandoned(int directory, const std::string& candidate) {
 }
 
 void RemoveAbandonedTemporaries(int directory, const std::string& name) {
+  struct stat listed {};
+  if (::fstat(directory, &listed) != 0) return;
   const int listing = ::openat(directory, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (listing < 0) return;
   DIR* entries = ::fdopendir(listing);
@@ -220,20 +255,31 @@ void RemoveAbandonedTemporaries(int directory, const std::string& name) {
   while (const dirent* entry = ::readdir(entries))
     if (IsTemporaryFileName(entry->d_name, stems)) candidates.emplace_back(entry->d_name);
   ::closedir(entries);
-  for (const std::string& candidate : candidates) RemoveIfAbandoned(directory, candidate);
+  for (const std::string& candidate : candidates) RemoveIfAbandoned(directory, listed, candidate);
 }
 
-// Creates the first free temporary name of the rule and locks it; answers
-// the descriptor, or -1 with errno. A name that a cleaner opened in between
-// (it holds the lock, or removed the file already) is passed over. Where the
-// file system has no locks the file is written unlocked: no cleaner can
-// lock it there either. The temporary is reserved in `unfinished` from
-// before its creation and noted only once it is locked: a cleaner that came
-// first may have freed the name for another writer already, whose file an
-// end must not remove.
+// A number below kRandomNumbers that no one can foresee; false with errno
+// where the system gives none.
+bool RandomNumber(unsigned& number) {
+  uint64_t bits = 0;
+  if (::getrandom(&bits, sizeof bits, 0) != static_cast<ssize_t>(sizeof bits)) return false;
+  number = static_cast<unsigned>(bits % kRandomNumbers);
+  return true;
+}
+
+// Creates a free temporary name of the rule and locks it: the first numbers
+// in turn, then random ones. Answers the descriptor, or -1 with errno. A
+// name that a cleaner opened in between (it holds the lock, or removed the
+// file already) is passed over. Where the file system has no locks the
+// file is written unlocked: no cleaner can lock it there either. The
+// temporary is reserved in `unfinished` from before its creation and noted
+// only once it is locked: a cleaner that came first may have freed the name
+// for another writer already, whose file an end must not remove.
 int CreateLockedTemporary(int directory, const std::string& name, mode_t mode, std::string& created,
                           TUnfinishedFile& unfinished) {
-  for (unsigned number = 0; number < kMaxTemporaries; ++number) {
+  for (unsigned attempt = 0; attempt < kNumbersInTurn + kRandomNumbersTried; ++attempt) {
+    unsigned number = attempt;
+    if (attempt >= kNumbersInTurn && !RandomNumber(number)) return -1;
     const std::string candidate = TemporaryFileName(name, number);
     unfinished.Reserve(directory, candidate);
     const int fd = ::openat(directory, candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);

@@ -16,7 +16,9 @@
 // the old file does when it is replaced; so nobody else gets the caller's
 // bytes unless the old file lets them read. Where that cannot be kept, the
 // old file stays. A link or a file that another user planted in a sticky
-// world-writable directory is never followed or replaced.
+// world-writable directory is never followed, replaced or removed, and
+// names of temporaries that another user took there cannot keep a save
+// from its temporary.
 //
 // The new file takes the old one's owner, group, permission and access ACL
 // as they stand when it is replaced, where the caller may give them; setuid
@@ -28,10 +30,13 @@
 //
 // Temporary files follow one naming rule, "." + name + "." + N + ".tmp",
 // where a name too long for that gives a cut of itself and a hash of the
-// whole ("." + cut + "~" + hash + "~" + N + ".tmp"); they carry an advisory
-// lock for as long as they are written. A temporary of the rule that nobody
-// holds was left by a save that ended on the way (a crash, a power cut) and
-// is removed when the same target is replaced next. One that this process
+// whole ("." + cut + "~" + hash + "~" + N + ".tmp"); N counts from 0 for a
+// few numbers and is random (up to nine digits) past them. They carry an
+// advisory lock for as long as they are written. A temporary of the rule
+// that nobody holds was left by a save that ended on the way (a crash, a
+// power cut) and is removed when the same target is replaced next; in a
+// sticky world-writable directory only the caller's and the directory
+// owner's, since any other is another user's file. One that this process
 // leaves when it ends at once goes then (unfinishedFiles.h).
 #pragma once
 

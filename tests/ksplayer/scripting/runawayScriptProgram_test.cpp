@@ -9,7 +9,9 @@
 // the signal's. Each run waits for the script's own sign that it spins (a
 // file it writes) before it is ended; a run whose script must be inside a
 // long library call then also waits for the system's sign of that (the
-// call its thread sleeps in, or the CPU time it spends there).
+// call its thread sleeps in, or the CPU time it spends there); where the
+// system does not show the call, that run is left out and the test says
+// why.
 #include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -18,7 +20,9 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -160,10 +164,18 @@ enum class TInside {
   kComputation,  // inside a call that computes (a backtracking pattern)
 };
 
-// The main thread's first line in /proc: the system call it is blocked in.
-long MainThreadSystemCall(pid_t pid) {
-  const std::string text = ReadText("/proc/" + std::to_string(pid) + "/syscall");
-  return text.empty() || !std::isdigit(static_cast<unsigned char>(text[0])) ? -1 : std::stol(text);
+// The main thread's first line in /proc: the system call it is blocked in,
+// or -1 while it runs. Where the system does not show it (a kernel without
+// the file, or one that keeps it from this process), -1 with the reason in
+// `unseen`.
+long MainThreadSystemCall(pid_t pid, std::string& unseen) {
+  const std::string path = "/proc/" + std::to_string(pid) + "/syscall";
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  char text[32] = {};
+  const ssize_t length = fd >= 0 ? read(fd, text, sizeof text - 1) : -1;
+  if (length <= 0) unseen = path + (length == 0 ? " is empty" : " cannot be read: " + std::string(strerror(errno)));
+  if (fd >= 0) close(fd);
+  return length > 0 && std::isdigit(static_cast<unsigned char>(text[0])) ? std::stol(text) : -1;
 }
 
 // The main thread's user time in clock ticks (the 14th field of its stat;
@@ -186,24 +198,33 @@ long long MainThreadUserTicks(pid_t pid) {
 // after the sign was seen, it spends them inside the call.
 constexpr long long kTicksInsideTheCall = 20;
 
+// Whether the script was seen inside its call; where the system cannot
+// show that, why not.
+struct TSeenInside {
+  bool inside = false;
+  std::string unseen;
+};
+
 // Waits until the player's script, which wrote its sign, is inside its call.
-bool WaitUntilInside(const TPlayerRun& player, TInside inside) {
+TSeenInside WaitUntilInside(const TPlayerRun& player, TInside inside) {
   const long long ticksAtTheSign = MainThreadUserTicks(player.Pid());
   const auto hangGuard = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  TSeenInside seen;
   for (;;) {
     switch (inside) {
-      case TInside::kAnywhere: return true;
+      case TInside::kAnywhere: seen.inside = true; return seen;
       case TInside::kSleep: {
-        const long call = MainThreadSystemCall(player.Pid());
-        if (call == SYS_nanosleep || call == SYS_clock_nanosleep) return true;
+        const long call = MainThreadSystemCall(player.Pid(), seen.unseen);
+        if (!seen.unseen.empty()) return seen;
+        if (call == SYS_nanosleep || call == SYS_clock_nanosleep) seen.inside = true;
         break;
       }
       case TInside::kComputation:
         if (ticksAtTheSign >= 0 && MainThreadUserTicks(player.Pid()) >= ticksAtTheSign + kTicksInsideTheCall)
-          return true;
+          seen.inside = true;
         break;
     }
-    if (std::chrono::steady_clock::now() > hangGuard) return false;
+    if (seen.inside || std::chrono::steady_clock::now() > hangGuard) return seen;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
 }
@@ -275,18 +296,25 @@ TEST(RunawayScriptProgram, SigtermEndsTheRunWhereTheStopHookCannotEndTheScript) 
       {"a backtracking pattern", kBacktrackingPattern, TInside::kComputation, kShortGraceMs, "it ends now"},
       {"a long sleep", "require('socket').sleep(1e5)", TInside::kSleep, kShortGraceMs, "it ends now"},
   };
+  std::string rowsUnseen;
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.what);
     TSpinningRun run;
     run.player.Setenv("KSPLAYER_END_GRACE_MS", c.graceMs);
     run.DefinitionScript(kSetMusicVolume + run.Mark() + c.script);
     ASSERT_TRUE(run.StartSpinning()) << run.player.Stderr();
-    ASSERT_TRUE(WaitUntilInside(run.player, c.inside));
+    const TSeenInside seen = WaitUntilInside(run.player, c.inside);
+    if (!seen.unseen.empty()) {
+      rowsUnseen += std::string(rowsUnseen.empty() ? "" : "; ") + c.what + ": " + seen.unseen;
+      continue;
+    }
+    ASSERT_TRUE(seen.inside);
     run.player.Signal(SIGTERM);
     EXPECT_EQ(run.player.Wait(std::chrono::seconds(60)), 0) << run.player.Stderr() << ReadText(run.log);
     EXPECT_THAT(ReadText(run.log), HasSubstr(c.logged));
     EXPECT_THAT(run.ConfigText(), HasSubstr(kWrittenMusicVolume));
   }
+  if (!rowsUnseen.empty()) GTEST_SKIP() << "rows not run, the script's call cannot be seen (" << rowsUnseen << ")";
 }
 
 // A script looping over a slow library call sees SIGTERM as soon as the
@@ -325,7 +353,7 @@ TEST(RunawayScriptProgram, ASecondSignalEndsTheRunAtOnce) {
     run.player.Setenv("KSPLAYER_END_GRACE_MS", kEndlessGraceMs);
     run.DefinitionScript(kSetMusicVolume + run.Mark() + kBacktrackingPattern);
     ASSERT_TRUE(run.StartSpinning()) << run.player.Stderr();
-    ASSERT_TRUE(WaitUntilInside(run.player, TInside::kComputation));
+    ASSERT_TRUE(WaitUntilInside(run.player, TInside::kComputation).inside);
     run.player.Signal(SIGTERM);
     ASSERT_TRUE(WaitUntilTaken(run.player, SIGTERM));
     run.player.Signal(second);
@@ -346,7 +374,7 @@ TEST(RunawayScriptProgram, AnEndThatCannotWriteConfigIniEndsWithTheSignalsStatus
   run.player.Setenv("KSPLAYER_END_GRACE_MS", kEndlessGraceMs);
   run.DefinitionScript(run.Mark() + kBacktrackingPattern);
   ASSERT_TRUE(run.StartSpinning()) << run.player.Stderr();
-  ASSERT_TRUE(WaitUntilInside(run.player, TInside::kComputation));
+  ASSERT_TRUE(WaitUntilInside(run.player, TInside::kComputation).inside);
   run.player.Signal(SIGTERM);
   ASSERT_TRUE(WaitUntilTaken(run.player, SIGTERM));
   run.player.Signal(SIGINT);

@@ -61,12 +61,30 @@ int RemoveHookOfTheMainThread(lua_State*) {
   return 0;
 }
 
-// Asks for the end and notes whether the signal reached the thread that
-// runs: it hooks it for the next call, where no periodic check does.
+// Makes the script's coroutine.wrap note each coroutine it makes in the
+// global `threads`, which keeps them alive for a look at their hooks.
+constexpr const char* kNoteEveryCoroutine =
+    "threads = {} local wrap = coroutine.wrap "
+    "coroutine.wrap = function(f) return wrap(function(...) threads[#threads + 1] = coroutine.running() "
+    "return f(...) end) end ";
+
+// Asks for the end and notes whether the signal reached any thread of the
+// state, the one that runs or another: the main thread, or a coroutine noted
+// in `threads`. A signal hooks a thread for its next call, where no
+// periodic check does.
 bool theSignalReached = false;
+bool HookedBySignal(lua_State* thread) { return (lua_gethookmask(thread) & LUA_MASKCALL) != 0; }
 int AskToEndAndLook(lua_State* L) {
   raise(SIGTERM);
-  theSignalReached = (lua_gethookmask(L) & LUA_MASKCALL) != 0;
+  theSignalReached = HookedBySignal(theMainThread);
+  lua_getglobal(L, "threads");
+  const int count = static_cast<int>(lua_objlen(L, -1));
+  for (int index = 1; index <= count; ++index) {
+    lua_rawgeti(L, -1, index);
+    theSignalReached = HookedBySignal(lua_tothread(L, -1)) || theSignalReached;
+    lua_pop(L, 1);
+  }
+  lua_pop(L, 1);
   return 0;
 }
 
@@ -184,7 +202,7 @@ TEST_F(StopHook, AScriptStopsAtTheNextCallOrInstructionAfterTheRequest) {
 // Once the hook is removed before the state is closed, a signal reaches
 // none of its threads (they may be freed by then): not a coroutine that
 // runs then, whichever thread names the state, nor the main thread that the
-// coroutine returns to.
+// coroutine returns to, nor any other thread of the state, running or not.
 TEST_F(StopHook, NoSignalReachesAStateWhoseHookWasRemoved) {
   struct TCase {
     const char* where;
@@ -209,7 +227,7 @@ TEST_F(StopHook, NoSignalReachesAStateWhoseHookWasRemoved) {
     lua_register(L, "removeHookOfTheMainThread", &RemoveHookOfTheMainThread);
     lua_register(L, "askToEndAndLook", &AskToEndAndLook);
     theSignalReached = true;
-    GetKesLua()->DoString(c.script, "");
+    GetKesLua()->DoString(std::string(kNoteEveryCoroutine) + c.script, "");
     EXPECT_FALSE(theSignalReached);
   }
 }

@@ -388,6 +388,12 @@ void TKestrovane::RecordReadLink(const TObjectId& holder, const TLink& link) {
 
 void TKestrovane::ForgetReadLink(const TObjectId& holder, const TLink& link) {
   if (link.IsBackLinked()) RemoveBackLink(holder, link.GetObjectId(), link.GetFieldId());
+  // A child that the value now read no longer holds has no parent, unless
+  // a parent link read (SetupParents) gives it one again.
+  if (!link.HoldsChild()) return;
+  TKestrovaneObject* child = GetObjectByRef(link.GetObjectId());
+  if (child && child->GetParentId() == holder && child->GetParentField() == link.GetFieldId())
+    child->SetParentFacts(TObjectId(), -1);
 }
 
 void TKestrovane::SetupParents() {

@@ -131,16 +131,29 @@ TObjectId TSavegameLinkCheck::RunningHolder(const TObjectId& child) const {
 TObjectId TSavegameLinkCheck::ParentAfterLoad(const TObjectId& object,
                                               const std::unordered_map<TObjectId, size_t>& stateHolders) const {
   if (auto it = stateHolders.find(object); it != stateHolders.end()) return edges_[it->second].holder;
-  return Stays(object) ? running_.GetObjectByRef(object)->GetParentId() : TObjectId();
+  if (!Stays(object)) return {};
+  const TKestrovaneObject* running = running_.GetObjectByRef(object);
+  const TObjectId holder = running->GetParentId();
+  const int field = running->GetParentField();
+  // The load takes the parent from a child that the field of its holder
+  // held, where the state sets that field anew.
+  const bool taken = named_.count(holder) != 0 && IsNamedField(holder.GetTableId(), field) && Stays(holder) &&
+                     HoldsChild(*running_.GetObjectByRef(holder), field, object);
+  return taken ? TObjectId() : holder;
 }
 
 std::string TSavegameLinkCheck::Describe(const TObjectId& object) const { return DescribeObject(running_, object); }
 
 // The parents after the load are the state's parent links together with
-// the running project's that the load leaves (of fields the state does not
-// set, of objects it does not name). Judged whole, they must give no object
-// two holders and make none its own ancestor: the walks up the parents and
-// the detaching of owned children rely on a tree.
+// the parents of the running project's objects that the load leaves: an
+// object the load does not make anew keeps its parent unless the state
+// holds it (then the state's holder is its parent) or sets anew the field
+// of its holder that held it (then it has none: the load takes that parent
+// from it). An object held by the state's parent links and by the field of
+// a running holder that the state leaves would have two holders. Judged
+// whole, they must give no object two holders and make none its own
+// ancestor: the walks up the parents and the detaching of owned children
+// rely on a tree.
 std::string TSavegameLinkCheck::JudgeParents(uint32_t& place) const {
   std::unordered_map<TObjectId, size_t> stateHolders;
   for (size_t i = 0; i < edges_.size(); ++i) {

@@ -84,7 +84,9 @@ TEST(SavegameLinks, ALinkKeepsToWhatTheWriterWritesInItsField) {
 // object 2 (kObjectChildren); object 3 stands alone. Each row is what a
 // state sets: values of fields of the objects it names, their parent links
 // among them. The parents the load builds count the running project's
-// parent links that the state leaves.
+// parent links that the state leaves: a child whose holder's field the
+// state sets has no parent but the one the state gives it (the load takes
+// the other from it).
 TEST(SavegameLinks, TheParentsAfterTheLoadMakeATree) {
   EnsureTestXmlNames();
   struct TValue {
@@ -115,6 +117,8 @@ TEST(SavegameLinks, TheParentsAfterTheLoadMakeATree) {
        {{scene, kSceneObjects, {}}, {second, kObjectChildren, {first}}}, firstName + " would be its own ancestor"},
       {"an object holding itself", {{scene, kSceneObjects, {}}, {first, kObjectChildren, {first}}},
        firstName + " would be its own ancestor"},
+      {"an object holding its running parent, which lets it go",
+       {{scene, kSceneObjects, {}}, {first, kObjectChildren, {}}, {second, kObjectChildren, {first}}}, ""},
       {"a parent link to an object no load makes", {{first, kObjectChildren, {TObjectId(9, kObjects)}}}, ""},
   };
   for (const TCase& row : cases) {

@@ -580,4 +580,28 @@ TEST(SavegameLoad, ABinaryProjectReadOfASavegameIsTheSavegameRead) {
   }
 }
 
+// A load leaves no parent that no holder holds: a child of the running
+// game whose holder's field the state sets anew loses the parent it had
+// there, in either form of the state. (It kept it, and the walks up its
+// parents went to the game object that held it no more.)
+TEST(SavegameLoad, AChildWhoseHoldersFieldTheStateSetsLosesThatParent) {
+  TStateGame saved("Saved", 100);
+  TScratchDir dir;
+  ASSERT_TRUE(WriteSavegameState(saved.game, dir / "state.dat"));
+  std::ofstream(dir / "state.xml") << "<SaveGame version=\"171\"><Game><GameDialogAction parentLink=\"F\" id=\"-1\" "
+                                      "tableId=\"-1\" LinkAny=\"F\"/></Game></SaveGame>";
+  for (const char* name : {"state.dat", "state.xml"}) {
+    SCOPED_TRACE(name);
+    TStateGame running("Running", 200);
+    TObjectHandle root = running.game.GetGameObject();
+    const TObjectHandle action = running.game.CreateObject(eActions, root, GameDialogAction);
+    ASSERT_EQ(action.Get()->GetParentId(), kGameObjectId);
+    ASSERT_TRUE(running.game.LoadSavegame(dir / name, ""));
+    EXPECT_TRUE(root.GetLink(GameDialogAction).IsNull());
+    ASSERT_FALSE(action.IsNull()) << "the action stays, held by nothing";
+    EXPECT_TRUE(action.Get()->GetParentId().IsNone());
+    EXPECT_EQ(action.Get()->GetParentField(), -1);
+  }
+}
+
 }  // namespace

@@ -11,11 +11,11 @@
 #include <map>
 #include <string>
 
+#include "../tests/testsupport/older_savegame_state.h"
 #include "baselib/composedfile.h"
 #include "baselib/containerPasswords.h"
 #include "baselib/membuf.h"
 #include "baselib/xmlStringWriter.h"
-#include "datastruct/kbinStream.h"
 #include "graphicslib/picture.h"
 #include "ksplayer/savegames/savegameState.h"
 #include "savegameProject.h"
@@ -70,7 +70,7 @@ int main(int argc, char** argv) {
   int seeds = 3;
   for (const int version : kOlderVersions) {
     TMemoryBuffer older;
-    written = written && kbin::BuildOlderSavegameState(game, version, older) &&
+    written = written && BuildOlderSavegameState(game, version, older) &&
               WriteSeed(directory / ("bookmark-" + std::to_string(version)), older, {});
     ++seeds;
   }

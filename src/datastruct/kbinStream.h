@@ -34,11 +34,11 @@ bool ReadPayload(TKestrovane& registry, int mode, TSignalSlot* receiver, int* st
 // The whole stream (envelope and payload, compressed when asked) into out.
 bool BuildStream(TKestrovane& registry, TProgressEventHandler* handler, bool savegame, bool compress,
                  TMemoryBuffer& out);
-// The savegame state an older version's writer wrote: the fields the
+// The same as the writer of that format version wrote it: the fields the
 // schemas of that version hold (those the current version still holds), in
-// their order, and that version in the header. For the seeds and tests of
-// the savegame version update; the schemas are the current ones again
-// afterwards.
-bool BuildOlderSavegameState(TKestrovane& registry, int version, TMemoryBuffer& out);
+// their order, and that version in the header; the schemas are the current
+// ones again afterwards. BuildStream writes the registry's own version.
+bool BuildStreamOfVersion(TKestrovane& registry, TProgressEventHandler* handler, bool savegame, bool compress,
+                          int version, TMemoryBuffer& out);
 
 }  // namespace kbin

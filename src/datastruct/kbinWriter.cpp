@@ -87,6 +87,8 @@ int64_t WritePayload(TKestrovane& registry, TProgressEventHandler* handler, bool
   return objectCount;
 }
 
+}  // namespace
+
 bool BuildStreamOfVersion(TKestrovane& registry, TProgressEventHandler* handler, bool savegame, bool compress,
                           int version, TMemoryBuffer& out) {
   TMemoryBuffer& payload = Payload();
@@ -113,15 +115,9 @@ bool BuildStreamOfVersion(TKestrovane& registry, TProgressEventHandler* handler,
   return true;
 }
 
-}  // namespace
-
 bool BuildStream(TKestrovane& registry, TProgressEventHandler* handler, bool savegame, bool compress,
                  TMemoryBuffer& out) {
   return BuildStreamOfVersion(registry, handler, savegame, compress, registry.GetFormatVersion(), out);
-}
-
-bool BuildOlderSavegameState(TKestrovane& registry, int version, TMemoryBuffer& out) {
-  return BuildStreamOfVersion(registry, nullptr, true, false, version, out);
 }
 
 }  // namespace kbin

@@ -24,6 +24,7 @@
 #include "kstables/kestrovaneGame.h"
 #include "kstables/tableIds.h"
 #include "testsupport/log_capture.h"
+#include "testsupport/older_savegame_state.h"
 #include "testsupport/savegame_file.h"
 #include "testsupport/scratch_dir.h"
 
@@ -511,7 +512,7 @@ TEST(SavegameLoad, AStateOfEachOlderVersionLoadsThroughTheCheckAndTheUpdate) {
     saved.game.CreateActiveObject(eActiveAnimations, saved.game.CreateObject(eAnimations, TObjectHandle(), -1))
         .SetBool(AnimationStartedByUser, false, kWriteOnChange);
     TMemoryBuffer state;
-    ASSERT_TRUE(kbin::BuildOlderSavegameState(saved.game, version, state));
+    ASSERT_TRUE(BuildOlderSavegameState(saved.game, version, state));
     TTable* texts = nullptr;
     ASSERT_TRUE(saved.game.GetTable(eActiveTexts, &texts));
     ASSERT_TRUE(texts->GetTypeGroup()->GetTypeData(TextAlignment).IsInStoredVersion()) << "the current schemas";

@@ -89,7 +89,7 @@ void BM_XmlProjectLoad(benchmark::State& state) {
                                     "bench");
     const double parsed = Seconds(start);
     project.BeginUnsortedBackLinks();
-    TXMLProjectReader(project).WalkDocument(false, XMLNAME_FIRST_GAME, 2, nullptr, nullptr, nullptr, "bench");
+    TXMLProjectReader(project).WalkDocument(XMLNAME_FIRST_GAME, 2, nullptr, nullptr, nullptr, "bench");
     const double walked = Seconds(start);
     project.SetupParents();
     project.SortLinks();

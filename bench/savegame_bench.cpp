@@ -94,7 +94,7 @@ bool ReadBare(TKestrovaneGame& game, const TMemoryBuffer& stream, TBeside& times
   const TStep bare;
   for (TTable* table : game.GetTablesInOrder()) table->ClearIfSavegameOnly();
   kbin::TCheckedSavegame checked;
-  const bool read = checked.Read(game, stream.GetData(), stream.GetSize(), "state") &&
+  const bool read = checked.Read(game, stream.GetData(), stream.GetSize(), "state") && checked.Judge(game) &&
                     kbin::LoadCheckedSavegame(game, checked, nullptr);
   bare.AddTo(times.bareMs, times.bareCpuMs);
   return read;

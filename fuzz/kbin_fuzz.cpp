@@ -1,8 +1,8 @@
 // KBIN streams come from project files and every savegame: the envelope,
 // the schema tree and the values must be read without going past the
 // payload, whatever the bytes say. The first byte chooses project or
-// savegame reading; the rest is the stream. A savegame's state goes the one
-// way the player reads it: checked whole, then loaded.
+// savegame reading; the rest is the stream. A savegame's state goes the
+// way the player reads it: checked whole, judged, then loaded.
 #include <cstddef>
 #include <cstdint>
 
@@ -10,6 +10,7 @@
 #include "quiet_log.h"
 #include "datastruct/kbinSavegame.h"
 #include "datastruct/kbinStream.h"
+#include "datastruct/table.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   SilenceLogOnce();
@@ -19,12 +20,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (savegame) {
     streamproject::Populate(project, 1, 1);
     kbin::TCheckedSavegame state;
-    if (state.Read(project, data + 1, static_cast<uint32_t>(size - 1), "fuzz"))
-      project.LoadCheckedSavegame(state, nullptr);
-    return 0;
+    if (!state.Read(project, data + 1, static_cast<uint32_t>(size - 1), "fuzz") || !state.Judge(project)) return 0;
+    // As every savegame load: the savegame-only tables are made anew.
+    for (TTable* table : project.GetTablesInOrder()) table->ClearIfSavegameOnly();
+    kbin::LoadCheckedSavegame(project, state, nullptr);
+  } else {
+    if (!kbin::ReadEnvelope(data + 1, static_cast<uint32_t>(size - 1), "fuzz")) return 0;
+    kbin::ReadPayload(project, 2, nullptr, nullptr, nullptr, "fuzz");
   }
-  if (!kbin::ReadEnvelope(data + 1, static_cast<uint32_t>(size - 1), "fuzz")) return 0;
-  kbin::ReadPayload(project, 2, nullptr, nullptr, nullptr, "fuzz");
   project.SetupParents();
   project.SortLinks();
   return 0;

@@ -34,6 +34,7 @@
 #include "datastruct/oldestFormat.h"
 #include "datastruct/savegameLimits.h"
 #include "datastruct/savegameLinks.h"
+#include "datastruct/schemaVersionScope.h"
 #include "datastruct/streamName.h"
 #include "datastruct/table.h"
 #include "datastruct/typegrp.h"
@@ -100,8 +101,9 @@ class TPayloadReader {
   // Everything a savegame must be, found before any object changes: the
   // values are walked with the schemas of the state's version, which are
   // the current ones again afterwards. gameValues (if given) takes where
-  // the game node's values lie.
-  bool CheckSavegame(const TStreamHead& head, std::vector<TValuePlace>* gameValues);
+  // the game node's values lie; with `links`, every link value is judged
+  // and the parents they build (the schemas current again) too.
+  bool CheckSavegame(const TStreamHead& head, std::vector<TValuePlace>* gameValues, TSavegameLinkCheck* links);
   bool Load(const TStreamHead& head, int* storedVersion, TProgressEventHandler* handler);
 
  private:
@@ -203,28 +205,31 @@ bool TPayloadReader::CheckSavegameRoot(const TSchemaNode& root) {
 // the registry is asked only for its tables), nothing else runs on this
 // thread, and no other thread reads schemas; a build of one version always
 // builds the same schemas, so the objects find theirs unchanged.
-bool TPayloadReader::CheckSavegame(const TStreamHead& head, std::vector<TValuePlace>* gameValues) {
+bool TPayloadReader::CheckSavegame(const TStreamHead& head, std::vector<TValuePlace>* gameValues,
+                                   TSavegameLinkCheck* links) {
   if (!CheckSavegameRoot(head.root)) return false;
   // The version follows the project type and the revision.
   if (head.version < kOldestUpdatableVersion) return FailAt(kOlderFormatRefusal, head.valuesAt - 4);
-  const int current = registry_.GetFormatVersion();
-  WarnIfNewerFormat(head.version, current, source_);
-  if (head.version != current) registry_.BuildSchemas(head.version);
-  in_.SeekTo(head.valuesAt);
-  // A value read as another kind (fields that traded places) misreads the
-  // rest: the stream then ends early or goes on past the last table.
-  TSavegameLinkCheck links(registry_);
-  linkCheck_ = &links;
-  bool whole = CheckSavegameTree(head.root, head.version) && ReadBody(head.root, false, nullptr, gameValues);
-  linkCheck_ = nullptr;
-  if (whole && in_.Remaining() > 0)
-    whole = FailAt(std::to_string(in_.Remaining()) + " bytes follow the last table", in_.Position());
-  if (head.version != current) registry_.BuildSchemas(current);
+  // The form's walk is a state's first; the judge's do not say it again.
+  if (!links) WarnIfNewerFormat(head.version, registry_.GetFormatVersion(), source_);
+  {
+    TSchemaVersionScope schemas(registry_);
+    schemas.Build(head.version);
+    in_.SeekTo(head.valuesAt);
+    // A value read as another kind (fields that traded places) misreads the
+    // rest: the stream then ends early or goes on past the last table.
+    linkCheck_ = links;
+    const bool whole = CheckSavegameTree(head.root, head.version) && ReadBody(head.root, false, nullptr, gameValues);
+    linkCheck_ = nullptr;
+    if (!whole) return false;
+    if (in_.Remaining() > 0)
+      return FailAt(std::to_string(in_.Remaining()) + " bytes follow the last table", in_.Position());
+  }
   // The running objects' values are read with their own schemas.
   uint32_t place = 0;
-  if (whole)
-    if (const std::string problem = links.JudgeParents(place); !problem.empty()) whole = FailAt(problem, place);
-  return whole;
+  if (links)
+    if (const std::string problem = links->JudgeParents(place); !problem.empty()) return FailAt(problem, place);
+  return true;
 }
 
 // A savegame comes from the user's directory, where anything may have been
@@ -663,22 +668,33 @@ bool TCheckedSavegame::IsRead() const { return state_ != nullptr; }
 bool TCheckedSavegame::Read(TKestrovane& registry, TFile& file, const std::string& source) {
   source_ = source;
   state_ = std::make_unique<TCheckedState>();
-  return Check(registry, ReadEnvelopeInto(file, kMaxSavegamePayload, state_->payload, source_));
+  return CheckForm(registry, ReadEnvelopeInto(file, kMaxSavegamePayload, state_->payload, source_));
 }
 
 bool TCheckedSavegame::Read(TKestrovane& registry, const uint8_t* data, uint32_t size, const std::string& source) {
   source_ = source;
   state_ = std::make_unique<TCheckedState>();
-  return Check(registry, ReadEnvelopeInto(data, size, kMaxSavegamePayload, state_->payload, source_));
+  return CheckForm(registry, ReadEnvelopeInto(data, size, kMaxSavegamePayload, state_->payload, source_));
 }
 
-bool TCheckedSavegame::Check(TKestrovane& registry, bool read) {
+bool TCheckedSavegame::CheckForm(TKestrovane& registry, bool read) {
   if (read) {
     TPayloadReader reader(registry, 2, true, source_, state_->payload);
-    if (reader.ReadHead(state_->head) && reader.CheckSavegame(state_->head, &state_->gameValues)) return true;
+    if (reader.ReadHead(state_->head) && reader.CheckSavegame(state_->head, &state_->gameValues, nullptr))
+      return true;
   }
   state_.reset();
   return false;
+}
+
+bool TCheckedSavegame::Judge(TKestrovane& target) const {
+  if (!state_) {
+    LOG_ERR("Error reading project file %s. The savegame state was not read whole.", source_.c_str());
+    return false;
+  }
+  TSavegameLinkCheck links(target);
+  TPayloadReader reader(target, 2, true, source_, state_->payload);
+  return reader.CheckSavegame(state_->head, nullptr, &links);
 }
 
 std::string TCheckedSavegame::GetGameText(int fieldId) const {
@@ -705,16 +721,3 @@ bool LoadCheckedSavegame(TKestrovane& registry, const TCheckedSavegame& state, i
 }
 
 }  // namespace kbin
-
-// A savegame goes the one way every savegame's KBIN state goes: read and
-// checked whole, then loaded.
-bool TKestrovane::ReadBinaryProject(TKpfFile& reader, int mode, TSignalSlot* receiver, int* storedVersion,
-                                    TProgressEventHandler* handler) {
-  const std::string source = StreamName(reader, reader.GetPath());
-  if (reader.IsSavegame()) {
-    kbin::TCheckedSavegame state;
-    return state.Read(*this, reader, source) && LoadCheckedSavegame(state, storedVersion);
-  }
-  if (mode != 1 && !kbin::ReadEnvelope(reader, source)) return false;
-  return kbin::ReadPayload(*this, mode, receiver, storedVersion, handler, source);
-}

@@ -16,19 +16,14 @@
 #include "datastruct/linkedOrders.h"
 #include "datastruct/objecthandle.h"
 
+class TCheckedSavegameState;
 class TFile;
-class TKpfFile;
 class TProgressEventHandler;
 class TProjectFileWriter;
-class TSavegameLinkCheck;
 class TSavegameLinkRules;
 class TSignalSlot;
 class TTable;
 class TTypeGroup;
-class TXMLDocument;
-namespace kbin {
-class TCheckedSavegame;
-}
 
 // The table that a pre-load (load mode 0) reads ahead of the rest and the
 // full load (mode 1) then reads past, in both stream forms.
@@ -68,6 +63,11 @@ class TKestrovane {
   // What the savegame writer writes in the link fields of savegame state,
   // which a state read must keep to (savegameLinks.h); none by default.
   virtual const TSavegameLinkRules& GetSavegameLinkRules() const;
+  // A new project of this one's kind, with its tables and a new game
+  // object: what an XML savegame state is walked into to check it
+  // (checkedSavegameState.h). Null by default: such a project reads no XML
+  // savegame.
+  virtual std::unique_ptr<TKestrovane> CreateEmptyProject() const { return nullptr; }
 
   void ReserveTables(int count);
   bool AddTable(int xmlNameId, int tableId, const std::string& kesName, const std::string& singularName,
@@ -119,7 +119,8 @@ class TKestrovane {
   void AddParentRecord(const TObjectId& parent, const TObjectId& child, int field);
   // For stream readers: a link read into `holder` leaves a parent record
   // (owned child) or an unsorted back-link record (ordinary link); a link
-  // about to be overwritten by a savegame value gives up its back link.
+  // about to be overwritten by a savegame value gives up its back link, or
+  // its child the parent it held it by.
   void RecordReadLink(const TObjectId& holder, const TLink& link);
   void ForgetReadLink(const TObjectId& holder, const TLink& link);
   void SetupParents();
@@ -149,15 +150,11 @@ class TKestrovane {
   // `file` is a path or a container entry name.
   bool Load(const std::filesystem::path& file, const std::string& password, bool savegame, int mode,
             int* storedVersion, TSignalSlot* receiver, TProgressEventHandler* handler);
-  // A savegame's KBIN state, read and checked before (kbinSavegame.h), into
-  // the objects; the schemas are left at the state's version
-  // (storedVersion), as after Load.
-  bool LoadCheckedSavegame(const kbin::TCheckedSavegame& state, int* storedVersion);
-  // The same for a savegame's XML state, read and bounded before
-  // (TXMLDocument::Read); `source` names it in messages. A walk given
-  // `linkCheck` judges the state's links with it (savegameLinks.h).
-  bool LoadXmlSavegame(const TXMLDocument& document, const std::string& source, int* storedVersion,
-                       TSavegameLinkCheck* linkCheck = nullptr);
+  // A savegame's state, read and checked before (checkedSavegameState.h),
+  // judged against this project and then loaded into its objects; the
+  // schemas are left at the state's version (storedVersion), as after Load.
+  // False (logged) when the judge refuses it: then nothing changed.
+  bool LoadSavegameState(const TCheckedSavegameState& state, int* storedVersion);
   // XML, or KBIN for the extension "kpx".
   bool Save(const std::filesystem::path& target, TProgressEventHandler* handler);
   bool SaveToProjectWriter(TProjectFileWriter& writer, TProgressEventHandler* handler);
@@ -166,8 +163,6 @@ class TKestrovane {
   std::string SaveToXmlString();
   bool WriteBinaryProject(const std::filesystem::path& target, TProgressEventHandler* handler, bool savegame,
                           TFile* targetFile);
-  bool ReadBinaryProject(TKpfFile& reader, int mode, TSignalSlot* receiver, int* storedVersion,
-                         TProgressEventHandler* handler);
 
   void SetModified(bool modified) { modified_ = modified; }
   bool IsModified() const { return modified_; }

@@ -1,9 +1,9 @@
 // Loading a project or savegame into the registry. The stream is opened,
 // recognised and decoded before anything in memory changes, so a file that
 // cannot be read leaves the loaded project as it was; a savegame's state is
-// read once, bounded before each cost is paid: a KBIN state is checked whole
-// before the first of its values is read in, an XML state held to the
-// savegame limits before its text is inflated and its tree built.
+// read once, bounded before each cost is paid, its form checked and its
+// links judged against this project before the first of its values is
+// read in (checkedSavegameState.h).
 #include <cstdint>
 
 #include "baselib/composedfileManager.h"
@@ -12,12 +12,11 @@
 #include "baselib/logErrorHold.h"
 #include "baselib/stopwatch.h"
 #include "baselib/xmlNames.h"
-#include "datastruct/kbinSavegame.h"
+#include "datastruct/checkedSavegameState.h"
 #include "datastruct/kbinStream.h"
 #include "datastruct/kestrovane.h"
 #include "datastruct/streamName.h"
 #include "datastruct/table.h"
-#include "datastruct/xmlDocument.h"
 #include "datastruct/xmlProjectReader.h"
 
 template <typename TWalk>
@@ -59,31 +58,22 @@ bool TKestrovane::Load(const std::filesystem::path& file, const std::string& pas
     LOG_ERR("Failed to open kpf file %s", file.string().c_str());
     return false;
   }
-  reader.DetectBinary();
-  reader.SetSavegame(savegame);
   const std::string source = StreamName(reader, file);
-  const bool binary = reader.IsBinary();
 
-  // A savegame is read in one pass, whatever the mode, and a damaged one is
+  // A savegame takes the road of every savegame state, and a damaged one is
   // said once, with the reason its reader found.
   if (savegame) {
     TLogErrorHold hold;
-    bool loaded;
-    if (binary) {
-      kbin::TCheckedSavegame state;
-      loaded = state.Read(*this, reader, source);
-      reader.Close();
-      loaded = loaded && LoadCheckedSavegame(state, storedVersion);
-    } else {
-      TXMLDocument document;
-      loaded = document.Read(reader, password, source, true);
-      reader.Close();
-      loaded = loaded && LoadXmlSavegame(document, source, storedVersion);
-    }
+    TCheckedSavegameState state;
+    bool loaded = state.Read(*this, reader, password, source);
+    reader.Close();
+    loaded = loaded && LoadSavegameState(state, storedVersion);
     if (!loaded) LOG_ERR("Failed to load kpf file %s. %s", file.stem().c_str(), hold.TakeReason().c_str());
     return loaded;
   }
 
+  reader.DetectBinary();
+  const bool binary = reader.IsBinary();
   bool ready;
   if (mode == 1)
     ready = binary ? kbin::HasPayload() : TXMLProjectReader::HasDocument();
@@ -99,21 +89,15 @@ bool TKestrovane::Load(const std::filesystem::path& file, const std::string& pas
   if (mode != 1) Clear();
   return WalkStream(mode, file.stem().string(), [&] {
     return binary ? kbin::ReadPayload(*this, mode, receiver, storedVersion, handler, source)
-                  : TXMLProjectReader(*this).WalkDocument(false, XMLNAME_FIRST_GAME, mode, storedVersion, receiver,
-                                                          handler, source);
+                  : TXMLProjectReader(*this).WalkDocument(XMLNAME_FIRST_GAME, mode, storedVersion, receiver, handler,
+                                                          source);
   });
 }
 
-bool TKestrovane::LoadCheckedSavegame(const kbin::TCheckedSavegame& state, int* storedVersion) {
+bool TKestrovane::LoadSavegameState(const TCheckedSavegameState& state, int* storedVersion) {
+  // Judged right before anything changes: the project may have changed
+  // since the state was read.
+  if (!state.Judge(*this)) return false;
   for (TTable* table : GetTablesInOrder()) table->ClearIfSavegameOnly();
-  return WalkStream(2, state.GetSource(), [&] { return kbin::LoadCheckedSavegame(*this, state, storedVersion); });
-}
-
-bool TKestrovane::LoadXmlSavegame(const TXMLDocument& document, const std::string& source, int* storedVersion,
-                                  TSavegameLinkCheck* linkCheck) {
-  for (TTable* table : GetTablesInOrder()) table->ClearIfSavegameOnly();
-  return WalkStream(2, source, [&] {
-    return TXMLProjectReader(*this).Walk(document, true, XMLNAME_SAVEGAME, 2, storedVersion, nullptr, nullptr,
-                                         source, linkCheck);
-  });
+  return WalkStream(2, state.GetSource(), [&] { return state.WalkInto(*this, storedVersion); });
 }

@@ -3,14 +3,12 @@
 
 #include <rapidxml/rapidxml.hpp>
 
-#include "baselib/kpffile.h"
 #include "baselib/log.h"
 #include "baselib/signalslot.h"
 #include "baselib/xmlNames.h"
 #include "datastruct/datagrp.h"
 #include "datastruct/kestrovane.h"
 #include "datastruct/kestrovaneobject.h"
-#include "datastruct/streamName.h"
 #include "datastruct/xmlDocument.h"
 #include "datastruct/xmlProjectWalk.h"
 
@@ -37,13 +35,22 @@ bool TXMLProjectReader::LoadDocument(const uint8_t* data, uint64_t size, bool ch
   return Shared().Read(data, size, chunked, scrambled, password, name);
 }
 
-bool TXMLProjectReader::WalkDocument(bool savegame, int rootId, int mode, int* storedVersion, TSignalSlot* receiver,
+bool TXMLProjectReader::WalkDocument(int rootId, int mode, int* storedVersion, TSignalSlot* receiver,
                                      TProgressEventHandler* handler, const std::string& name) {
   if (!Shared().IsParsed()) {
     LOG_ERR("Error reading project file. No document was read before the full load. [%s]", name.c_str());
     return false;
   }
-  const bool read = Walk(Shared(), savegame, rootId, mode, storedVersion, receiver, handler, name);
+  TXMLReadState state;
+  state.mode = mode;
+  state.storedVersion = storedVersion;
+  state.progressHandler = handler;
+  // The full load after a pre-load said it already.
+  state.warnNewerFormat = mode != 1;
+  // The player's two-step project load; clipboard text is read in one pass
+  // and must be whole.
+  state.tolerant = mode == 0 || mode == 1;
+  const bool read = Walk(Shared(), rootId, state, receiver, name);
   if (mode == 0 && read) {
     if (TKestrovaneObject* game = registry_.GetGameObjectPtr(); game && game->GetDataGroup())
       game->GetDataGroup()->FreeObsoleteValues();
@@ -53,46 +60,36 @@ bool TXMLProjectReader::WalkDocument(bool savegame, int rootId, int mode, int* s
   return read;
 }
 
-bool TXMLProjectReader::Walk(const TXMLDocument& document, bool savegame, int rootId, int mode, int* storedVersion,
-                             TSignalSlot* receiver, TProgressEventHandler* handler, const std::string& name,
-                             TSavegameLinkCheck* linkCheck) {
+bool TXMLProjectReader::WalkSavegame(const TXMLDocument& document, const std::string& name, int* storedVersion,
+                                     TSavegameLinkCheck* linkCheck, bool first) {
+  TXMLReadState state;
+  state.savegame = true;
+  state.storedVersion = storedVersion;
+  state.linkCheck = linkCheck;
+  state.warnNewerFormat = first;
+  return Walk(document, XMLNAME_SAVEGAME, state, nullptr, name);
+}
+
+bool TXMLProjectReader::Walk(const TXMLDocument& document, int rootId, TXMLReadState& state, TSignalSlot* receiver,
+                             const std::string& name) {
   if (receiver) {
     TSignalMessage reply;
     receiver->OnSignal(TSignalMessage(kSignalLoadProgress, 0, 12), reply);
   }
-  TXMLReadState state;
   state.registry = &registry_;
-  state.savegame = savegame;
   state.rootId = rootId;
-  state.mode = mode;
-  state.storedVersion = storedVersion;
-  state.progressHandler = handler;
-  state.linkCheck = savegame ? linkCheck : nullptr;
-  // The player's two-step project load; savegames and clipboard text are
-  // read in one pass and must be whole.
-  state.tolerant = mode == 0 || mode == 1;
   TXMLProjectWalk walk(state, document.TextBegin(), document.TextEnd(), name);
   if (rapidxml::xml_node<char>* root = document.Root()) {
     walk.ParseNodes(root, 0);
   } else {
     LOG_ERR("Error reading project file. Expected tag %s but found %s [%s, line 1]",
-            TXMLNames::GetXMLNameUtf8(rootId), "", name.c_str());
+            TXMLNames::GetXMLNameUtf8(state.rootId), "", name.c_str());
     state.failed = state.fatal = true;
   }
   return state.tolerant ? !state.fatal : !state.failed;
 }
 
-bool TXMLProjectReader::ReadXMLDoc(TKpfFile& file, const std::string& password, int rootId, int mode,
-                                   int* storedVersion, TSignalSlot* receiver, TProgressEventHandler* handler,
-                                   int /*tableCount*/) {
-  if (mode < 0 || mode > 2) return false;
-  const std::string name = StreamName(file, file.GetPath());
-  if (mode != 1 && !Shared().Read(file, password, name, file.IsSavegame())) return false;
-  return WalkDocument(file.IsSavegame(), rootId, mode, storedVersion, receiver, handler,
-                      name);
-}
-
 bool TXMLProjectReader::ReadXMLDoc(const std::string& text) {
   if (!Shared().ReadText(text, "Failed to read buffer from clipboard.", "clipboard")) return false;
-  return WalkDocument(false, XMLNAME_FIRST_GAME, 2, nullptr, nullptr, nullptr, "clipboard");
+  return WalkDocument(XMLNAME_FIRST_GAME, 2, nullptr, nullptr, nullptr, "clipboard");
 }

@@ -11,44 +11,48 @@
 #include <string>
 
 class TFile;
-class TKpfFile;
 class TKestrovane;
 class TProgressEventHandler;
 class TSavegameLinkCheck;
 class TSignalSlot;
 class TXMLDocument;
+struct TXMLReadState;
 
 class TXMLProjectReader {
  public:
   explicit TXMLProjectReader(TKestrovane& registry) : registry_(registry) {}
 
-  // Modes: 0 pre-load (root, game object and Loadings; the document is
-  // kept), 1 full load of the kept document, 2 everything in one pass.
-  bool ReadXMLDoc(TKpfFile& file, const std::string& password, int rootId, int mode, int* storedVersion,
-                  TSignalSlot* receiver, TProgressEventHandler* handler, int tableCount);
-  // Clipboard text: mode 2, root 100, not a savegame.
+  // Clipboard text: mode 2, root 100.
   bool ReadXMLDoc(const std::string& text);
 
-  // The two halves of a read, for a loader that checks the stream before it
-  // empties the registry. LoadDocument decodes and parses (modes 0 and 2)
-  // without touching any registry; `name` names the stream in messages.
+  // The two halves of a project's read, for a loader that checks the
+  // stream before it empties the registry. LoadDocument decodes and parses
+  // (modes 0 and 2) without touching any registry; `name` names the stream
+  // in messages.
   static bool LoadDocument(TFile& file, const std::string& password, const std::string& name);
   static bool LoadDocument(const uint8_t* data, uint64_t size, bool chunked, bool scrambled,
                            const std::string& password, const std::string& name);
+  // Modes: 0 pre-load (root, game object and Loadings; the document is
+  // kept), 1 full load of the kept document, 2 everything in one pass.
   // Walks the shared document; the document is freed afterwards except
   // after a successful pre-load. False when the walk found errors; the
   // player's project load (modes 0 and 1) logs them and goes on, and fails
   // only on a root that is no project of the kind asked for.
-  bool WalkDocument(bool savegame, int rootId, int mode, int* storedVersion, TSignalSlot* receiver,
-                    TProgressEventHandler* handler, const std::string& name);
-  // Walks a document of the caller's, which stays as it is; a savegame's
-  // walk judges its links with `linkCheck` when one is given.
-  bool Walk(const TXMLDocument& document, bool savegame, int rootId, int mode, int* storedVersion,
-            TSignalSlot* receiver, TProgressEventHandler* handler, const std::string& name,
-            TSavegameLinkCheck* linkCheck = nullptr);
+  bool WalkDocument(int rootId, int mode, int* storedVersion, TSignalSlot* receiver, TProgressEventHandler* handler,
+                    const std::string& name);
+  // Walks a savegame's document, read and bounded by its reader
+  // (checkedSavegameState.h), into the registry in one pass; the document
+  // stays as it is. `linkCheck` (if given) judges the links the state sets.
+  // A state's first walk says that it is of a newer format (`first`).
+  bool WalkSavegame(const TXMLDocument& document, const std::string& name, int* storedVersion,
+                    TSavegameLinkCheck* linkCheck, bool first);
   static bool HasDocument();
   static void FreeDocument();
 
  private:
+  // The walk of a document into the registry with the state's settings.
+  bool Walk(const TXMLDocument& document, int rootId, TXMLReadState& state, TSignalSlot* receiver,
+            const std::string& name);
+
   TKestrovane& registry_;
 };

@@ -242,7 +242,7 @@ bool TXMLProjectWalk::StartRoot(TNode* node, int id) {
     return false;
   }
   TKestrovane& registry = *s_.registry;
-  if (s_.mode != 1) WarnIfNewerFormat(version, registry.GetFormatVersion(), source_);
+  if (s_.warnNewerFormat) WarnIfNewerFormat(version, registry.GetFormatVersion(), source_);
   if (s_.storedVersion) *s_.storedVersion = version;
   if (version != registry.GetFormatVersion()) {
     registry.BuildSchemas(version);

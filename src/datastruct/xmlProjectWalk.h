@@ -33,6 +33,9 @@ struct TXMLReadState {
   int rootId = 0;
   int mode = 2;
   int* storedVersion = nullptr;
+  // Whether the root warns of a format newer than the registry's: once per
+  // load of a stream.
+  bool warnNewerFormat = true;
   TProgressEventHandler* progressHandler = nullptr;
 
   TKestrovaneObject* object = nullptr;

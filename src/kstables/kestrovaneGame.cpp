@@ -42,6 +42,8 @@ void TKestrovaneGame::InitXMLNames() {
   }
 }
 
+std::unique_ptr<TKestrovane> TKestrovaneGame::CreateEmptyProject() const { return std::make_unique<TKestrovaneGame>(); }
+
 bool TKestrovaneGame::BuildSchemas(int requestedVersion) {
   BuildSchemasFor(requestedVersion);
   return true;

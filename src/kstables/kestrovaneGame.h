@@ -5,17 +5,14 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "datastruct/kestrovane.h"
 
+class TCheckedSavegameState;
 class TSignalSlot;
 class TProgressEventHandler;
-class TSavegameLinkCheck;
-class TXMLDocument;
-namespace kbin {
-class TCheckedSavegame;
-}
 
 class TKestrovaneGame : public TKestrovane {
  public:
@@ -25,6 +22,7 @@ class TKestrovaneGame : public TKestrovane {
   bool BuildSchemas(int requestedVersion) override;
   bool ValidateBeforeSave(bool interactive) override;
   const TSavegameLinkRules& GetSavegameLinkRules() const override;
+  std::unique_ptr<TKestrovane> CreateEmptyProject() const override;
 
   // Registers the XML names 1..779, once per process.
   static void InitXMLNames();
@@ -41,12 +39,11 @@ class TKestrovaneGame : public TKestrovane {
   // of the current version and a clear modified flag. Tools that read a
   // project themselves call it too.
   bool FinishGameLoad(int storedVersion, bool skipChecks, TProgressEventHandler* handler);
-  // Loads savegame state into this project and upgrades it.
+  // Loads savegame state into this project and upgrades it: the state
+  // read and checked, judged against this project, loaded.
   bool LoadSavegame(const std::filesystem::path& file, const std::string& password);
-  // The same for a KBIN state read and checked before, and for an XML
-  // state's document read before (`source` names it in messages).
-  bool LoadSavegame(const kbin::TCheckedSavegame& state);
-  bool LoadSavegame(const TXMLDocument& document, const std::string& source, TSavegameLinkCheck* linkCheck = nullptr);
+  // The same for a state read and checked before (checkedSavegameState.h).
+  bool LoadSavegame(const TCheckedSavegameState& state);
   // Applies the savegame state steps for a state older than the current
   // format; always true.
   bool UpdateSavegameVersion(int storedVersion);

@@ -62,16 +62,9 @@ bool TKestrovaneGame::LoadSavegame(const std::filesystem::path& file, const std:
   return FinishSavegameLoad(loaded, storedVersion);
 }
 
-bool TKestrovaneGame::LoadSavegame(const kbin::TCheckedSavegame& state) {
+bool TKestrovaneGame::LoadSavegame(const TCheckedSavegameState& state) {
   int storedVersion = kGameFormatVersion;
-  const bool loaded = LoadCheckedSavegame(state, &storedVersion);
-  return FinishSavegameLoad(loaded, storedVersion);
-}
-
-bool TKestrovaneGame::LoadSavegame(const TXMLDocument& document, const std::string& source,
-                                   TSavegameLinkCheck* linkCheck) {
-  int storedVersion = kGameFormatVersion;
-  const bool loaded = LoadXmlSavegame(document, source, &storedVersion, linkCheck);
+  const bool loaded = LoadSavegameState(state, &storedVersion);
   return FinishSavegameLoad(loaded, storedVersion);
 }
 

@@ -7,7 +7,6 @@
 #include <cstring>
 
 #include "baselib/file.h"
-#include "baselib/kpffile.h"
 #include "baselib/membuf.h"
 #include "baselib/progressevent.h"
 #include "baselib/signalslot.h"
@@ -287,17 +286,16 @@ TEST_F(ProjectLoadSaveTest, FailedLoadLeavesTheProjectAsItWas) {
 TEST_F(ProjectLoadSaveTest, StreamReadersNameTheFileInTheirMessages) {
   WriteText(dir / "broken.kpf", "<F100 version=\"171\"><Bogus/></F100>");
   WriteBytes(dir / "short.kpx", {'K', 'B', 'I', 'N', 0, 0, 0, 0, 9, 0, 0, 0, 5, 0, 0, 0, 1});
-  TStreamProject project;
-  TLogCapture log;
-  TKpfFile xml;
-  ASSERT_TRUE(xml.OpenRead(dir / "broken.kpf"));
-  EXPECT_FALSE(TXMLProjectReader(project).ReadXMLDoc(xml, "", XMLNAME_FIRST_GAME, 2, nullptr, nullptr, nullptr, 0));
-  EXPECT_TRUE(log.HasError("[broken.kpf, line 1]"));
-  TKpfFile binary;
-  ASSERT_TRUE(binary.OpenRead(dir / "short.kpx"));
-  binary.DetectBinary();
-  EXPECT_FALSE(project.ReadBinaryProject(binary, 2, nullptr, nullptr, nullptr));
-  EXPECT_TRUE(log.HasError("Error reading project file short.kpx. The binary stream announces 5 bytes"));
+  const std::vector<std::pair<const char*, const char*>> cases = {
+      {"broken.kpf", "[broken.kpf, line 1]"},
+      {"short.kpx", "Error reading project file short.kpx. The binary stream announces 5 bytes"},
+  };
+  for (const auto& [name, message] : cases) {
+    TStreamProject project;
+    TLogCapture log;
+    EXPECT_FALSE(project.Load(dir / name, "", false, 2, nullptr, nullptr, nullptr)) << name;
+    EXPECT_TRUE(log.HasError(message)) << message;
+  }
 }
 
 TEST_F(ProjectLoadSaveTest, SavingKeepsABackupAndNoTemporaryFile) {

@@ -5,6 +5,8 @@
 // table of active objects.
 #pragma once
 
+#include <memory>
+
 #include "datastruct/kestrovane.h"
 #include "datastruct/kestrovaneobject.h"
 #include "datastruct/objecthandle.h"
@@ -135,6 +137,7 @@ class TStreamProject : public TKestrovane {
     streamproject::BuildSchemas(version);
     return true;
   }
+  std::unique_ptr<TKestrovane> CreateEmptyProject() const override { return std::make_unique<TStreamProject>(); }
   TTable* Table(int id) {
     TTable* table = nullptr;
     GetTable(id, &table);

@@ -12,7 +12,6 @@
 #include "baselib/xmlNames.h"
 #include "baselib/xmlStringWriter.h"
 #include "datastruct/kbinFormat.h"
-#include "baselib/kpffile.h"
 #include "datastruct/kbinStream.h"
 #include "datastruct/savegameLimits.h"
 #include "datastruct/kbinSchemaTree.h"
@@ -116,27 +115,6 @@ TEST(SavegameLoad, ProjectFieldsInASavegameAreReadPast) {
   EXPECT_EQ(running.GetGameObject().GetString(GameCompanyName), "Garden");
   EXPECT_EQ(running.GetGameObject().GetString(GameSaveGameName), "Title");
   EXPECT_EQ(code.GetString(ScriptScript), "print('hello')");
-}
-
-// A state of an older version is read with the schemas of that version;
-// loaded or not, the game goes on with the current ones. (Left with the
-// older ones, a project whose load had failed freed its values past their
-// ends when it was destroyed: found by the savegame fuzzer.)
-TEST(SavegameLoad, AStateOfAnOlderVersionLeavesTheCurrentSchemas) {
-  TScratchDir dir;
-  for (const bool broken : {false, true}) {
-    SCOPED_TRACE(broken ? "broken" : "whole");
-    TKestrovaneGame game;
-    const std::filesystem::path file = dir / "old.xml";
-    std::ofstream(file) << "<SaveGame version=\"120\"><Game GameSaveGameName=\"Old\"/><ActiveTexts tableId=\"24\">"
-                        << "<ActiveText id=\"1\"/></ActiveTexts>" << (broken ? "<Broken>" : "") << "</SaveGame>";
-    TLogCapture log;
-    EXPECT_EQ(game.LoadSavegame(file, ""), !broken);
-    TTable* texts = nullptr;
-    ASSERT_TRUE(game.GetTable(eActiveTexts, &texts));
-    // A field the older version did not know is one of the schemas again.
-    EXPECT_TRUE(texts->GetTypeGroup()->GetTypeData(TextAlignment).IsInStoredVersion());
-  }
 }
 
 // A game with a scene, a hero with an outfit, and values that tell one
@@ -320,10 +298,10 @@ TEST(SavegameLoad, AStateDamagedInAnyVersionDoesNotLoad) {
        "Field GameAutoHideInterfacesInMenu (id: 628) is no field of version 99 in the schema of Game (id: 116)"},
       {"two game fields that trade places at version 160", swappedAt(160, Game, GameFadeDelay, GameScrollSpeed),
        "Field GameSpeechLanguage (id: 755) is no field of version 160 in the schema of Game (id: 116)"},
-      // Read on past the two, the bytes after them are misread as a link.
+      // Read on past the two, the values after them are misread, a link
+      // among them, up to the stream's end.
       {"a Point and a Float of the hero that trade places at version 170",
-       swappedAt(170, Character, CharacterPosition, CharacterSize),
-       "Field CharacterDestinationObject (id: 515) holds an any link that names an object or a parent"},
+       swappedAt(170, Character, CharacterPosition, CharacterSize), "Unexpected end of data"},
       {"cut short", CutStateShort, "Unexpected end of data"},
       {"256 bytes past the last table", [](TMemoryBuffer& bytes) { return AppendToState(bytes, 256); },
        "256 bytes follow the last table"},
@@ -530,54 +508,116 @@ TEST(SavegameLoad, AStateOfEachOlderVersionLoadsThroughTheCheckAndTheUpdate) {
   }
 }
 
-// ReadBinaryProject of a stream marked as a savegame reads it the one way
-// every savegame's KBIN state is read: checked whole against the savegame
-// limit and the schemas, the savegame-only tables emptied before the load.
-// (It took a way of its own, which neither held the limit nor emptied the
-// tables.)
-TEST(SavegameLoad, ABinaryProjectReadOfASavegameIsTheSavegameRead) {
+// A state of an older version is read with the schemas of that version, by
+// its checks and by its load; whether it loads or where a check refuses it,
+// the game goes on with the current ones. (Left with the older ones, a
+// project whose load had failed freed its values past their ends when it was
+// destroyed: found by the savegame fuzzer.)
+TEST(SavegameLoad, AStateOfAnOlderVersionLeavesTheCurrentSchemas) {
+  static constexpr int kOlder = 120;
   TStateGame saved("Saved", 100);
-  saved.game.CreateActiveObject(eActiveTexts, saved.game.CreateObject(eTexts, TObjectHandle(), -1));
-  TXMLStringWriter writer;
-  ASSERT_TRUE(saved.game.SaveToWriter(writer));
-  TMemoryBuffer pastTheLimit;
-  pastTheLimit.Append(writer.GetBuffer().GetData(), 16);
-  AppendToState(pastTheLimit, kMaxSavegamePayload / 1000);
-  for (uint32_t i = 0; i < 4; ++i)
-    pastTheLimit.GetData()[8 + i] = static_cast<uint8_t>((kMaxSavegamePayload + 1) >> (8 * i));
+  TMemoryBuffer older;
+  ASSERT_TRUE(BuildOlderSavegameState(saved.game, kOlder, older));
+  const TObjectId heroId = saved.hero.GetObjectId();
+  auto kbinState = [&](const std::function<bool(TMemoryBuffer&)>& damage) {
+    return [&older, damage](const std::filesystem::path& file) {
+      TMemoryBuffer state;
+      state.Append(older.GetData(), older.GetSize());
+      if (!damage(state)) return false;
+      WriteBytes(file, state);
+      return true;
+    };
+  };
+  auto xmlState = [](const std::string& content) {
+    return [content](const std::filesystem::path& file) {
+      std::ofstream(file) << "<SaveGame version=\"" << kOlder << "\"><Game GameSaveGameName=\"Old\"" << content
+                          << "</SaveGame>";
+      return true;
+    };
+  };
+  const std::string texts = "<ActiveTexts tableId=\"24\"><ActiveText id=\"1\"/></ActiveTexts>";
   struct TCase {
     const char* what;
-    const TMemoryBuffer* state;
-    bool reads;
-    const char* message;
+    std::function<bool(const std::filesystem::path&)> write;
+    bool loads;
   };
   const std::vector<TCase> cases = {
-      {"a state as written", &writer.GetBuffer(), true, ""},
-      {"a payload past the limit", &pastTheLimit, false, "more than the 268435456 it may hold"},
+      {"an XML state that loads", xmlState("/>" + texts), true},
+      {"an XML state that does not parse", xmlState("/>" + texts + "<Broken>"), false},
+      {"an XML state whose walk fails", xmlState("/>" + texts + "<Bogus/>"), false},
+      {"an XML state whose link the judge refuses",
+       xmlState("><GameCurrentScene parentLink=\"F\" id=\"" + std::to_string(heroId.GetObjectId()) +
+                "\" tableId=\"0\" LinkAny=\"F\"/></Game>" + texts),
+       false},
+      {"a KBIN state that loads", kbinState([](TMemoryBuffer&) { return true; }), true},
+      {"a KBIN state cut short", kbinState(CutStateShort), false},
+      {"a KBIN state whose link the judge refuses", kbinState([&](TMemoryBuffer& state) {
+         const TObjectId scene = saved.scene.GetObjectId();
+         return ReplaceStateLink(state, {scene.GetObjectId(), scene.GetTableId()},
+                                 {heroId.GetObjectId(), heroId.GetTableId()});
+       }),
+       false},
   };
   TScratchDir dir;
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.what);
-    std::ofstream(dir / "state.dat", std::ios::binary | std::ios::trunc)
-        .write(reinterpret_cast<const char*>(c.state->GetData()), c.state->GetSize());
+    const std::filesystem::path file = dir / "old.dat";
+    ASSERT_TRUE(c.write(file));
     TStateGame running("Running", 200);
-    for (int i = 0; i < 2; ++i)
-      running.game.CreateActiveObject(eActiveTexts, running.game.CreateObject(eTexts, TObjectHandle(), -1));
-    TKpfFile reader;
-    ASSERT_TRUE(reader.OpenRead(dir / "state.dat"));
-    reader.DetectBinary();
-    reader.SetSavegame(true);
     TLogCapture log;
-    int version = 0;
-    EXPECT_EQ(running.game.ReadBinaryProject(reader, 2, nullptr, &version, nullptr), c.reads);
-    if (c.reads) {
-      EXPECT_EQ(version, kGameFormatVersion);
-      EXPECT_EQ(running.game.GetObjectCount(eActiveTexts), 1);
-      EXPECT_EQ(std::get<0>(running.Values()), "Saved");
-    } else {
-      EXPECT_TRUE(log.HasError(c.message));
-      EXPECT_EQ(running.game.GetObjectCount(eActiveTexts), 2);
+    EXPECT_EQ(running.game.LoadSavegame(file, ""), c.loads);
+    TTable* activeTexts = nullptr;
+    ASSERT_TRUE(running.game.GetTable(eActiveTexts, &activeTexts));
+    // A field the older version did not know is one of the schemas again.
+    EXPECT_TRUE(activeTexts->GetTypeGroup()->GetTypeData(TextAlignment).IsInStoredVersion());
+    if (!c.loads) {
+      EXPECT_EQ(running.game.GetGameObject().GetInt(GameScrollSpeed), 201) << "the game as it was";
     }
+  }
+}
+
+// A state read from a file by LoadSavegame takes the player's road whatever
+// its form: an XML state's links are judged against the game it loads into
+// as a KBIN state's are, and one the writer never writes is refused, said
+// once, before the game changes. (The file's XML state was walked into the
+// game unchecked: a scene of the game became a character, and script
+// tables that hold each other hung every walk up their parents.)
+TEST(SavegameLoad, AnXmlStateFromAFileIsJudgedBeforeItLoads) {
+  TStateGame running("Running", 200);
+  const std::string hero = std::to_string(running.hero.GetObjectId().GetObjectId());
+  auto heldBy = [](int table, int entry) {
+    return "<ScriptVariable id=\"" + std::to_string(table) +
+           "\"><ScriptVariableItems><Link parentLink=\"T\" id=\"" + std::to_string(entry) +
+           "\" tableId=\"34\" LinkAny=\"F\"/></ScriptVariableItems></ScriptVariable>";
+  };
+  struct TCase {
+    const char* what;
+    std::string state;
+    std::string message;
+  };
+  const std::vector<TCase> cases = {
+      {"the shown scene a character",
+       "<Game GameFadeDelay=\"4321\"><GameCurrentScene parentLink=\"F\" id=\"" + hero +
+           "\" tableId=\"0\" LinkAny=\"F\"/></Game>",
+       "Field GameCurrentScene (id: 469) links to object " + hero +
+           " of table Characters (id: 0), which is no table it links to"},
+      {"script tables that hold each other",
+       "<Game GameFadeDelay=\"4321\"/><ScriptVariables tableId=\"34\">" + heldBy(1, 2) + heldBy(2, 1) +
+           "</ScriptVariables>",
+       "of table ScriptVariables (id: 34) would be its own ancestor"},
+  };
+  TScratchDir dir;
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::ofstream(dir / "save.xml", std::ios::trunc) << "<SaveGame version=\"171\">" << c.state << "</SaveGame>";
+    const auto before = running.Values();
+    TLogCapture log;
+    EXPECT_FALSE(running.game.LoadSavegame(dir / "save.xml", ""));
+    EXPECT_EQ(log.Count(LOG_ERROR), 1u) << "said once";
+    EXPECT_TRUE(log.HasError(c.message)) << c.message;
+    EXPECT_EQ(running.Values(), before);
+    EXPECT_EQ(running.game.GetGameObject().GetInt(GameFadeDelay), 200);
+    EXPECT_EQ(running.game.GetObjectCount(eScriptVariables), 0);
   }
 }
 

@@ -338,8 +338,6 @@ class THGameControl : public TGameControl, public TEventHandlerInterface {
   // its loading screen when its start action runs; false (the running game
   // untouched) when its game file no longer opens.
   bool SwitchToReplacement(std::unique_ptr<TReplacement> replacement);
-  // Load and switch at once, where no frame or script is under way.
-  bool ReplaceGameNow(const std::filesystem::path& gameFile, bool runStartAction);
   // Entry names are read from the game file's container (none for an editor
   // project) and the side containers its game object names. False when the
   // container does not open.
@@ -348,8 +346,8 @@ class THGameControl : public TGameControl, public TEventHandlerInterface {
   // project itself does.
   void TearDownRunningGame();
   void RunPendingRequests();
-  // The savegame's state, read and checked, from its container opened
-  // here; null (logged) when it does not open or does not load.
+  // The savegame's state, read and its form checked, from its container
+  // opened here; null (logged) when it does not open or is damaged.
   std::unique_ptr<TSavegameStateRead> ReadSavegameFile(const std::filesystem::path& file);
   // The load of a state read before; it waits for the next frame like
   // LoadSavegameFile.

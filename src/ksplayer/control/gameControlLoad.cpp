@@ -264,11 +264,6 @@ bool THGameControl::ReplaceGame(const fs::path& gameFile, bool runStartAction) {
   return SwitchToReplacement(std::move(replacement));
 }
 
-bool THGameControl::ReplaceGameNow(const fs::path& gameFile, bool runStartAction) {
-  std::unique_ptr<TReplacement> replacement = LoadReplacement(gameFile, runStartAction);
-  return replacement && SwitchToReplacement(std::move(replacement));
-}
-
 std::unique_ptr<THGameControl::TReplacement> THGameControl::LoadReplacement(const fs::path& gameFile,
                                                                             bool runStartAction) {
   if (!game_) return nullptr;

@@ -114,9 +114,11 @@ bool THGameControl::LoadSavegameState(const std::filesystem::path& file, const s
 
 bool THGameControl::LoadSavegameStateNow(const std::filesystem::path& file, const std::string& storedGameFile,
                                          const TSavegameStateRead& state) {
-  // The state was read and checked before: a savegame that does not load
-  // never got here, so the game is as it was and no game file was switched
-  // to.
+  // The state was read and its form checked before; its links are judged
+  // here, against the game it loads into, before anything changes: a
+  // savegame that does not load leaves the game as it was, and no game
+  // file was switched to. A load that waited for its frame is judged as
+  // the game is when it runs.
   if (!game_) return false;
   bool loaded = true;
   loadingSavegame_ = true;
@@ -127,8 +129,12 @@ bool THGameControl::LoadSavegameStateNow(const std::filesystem::path& file, cons
       LOG_ERR("The savegame '%s' names no game file of the program directory.", file.c_str());
       loaded = false;
     } else {
-      loaded = ReplaceGameNow(std::filesystem::path(TStandardPaths().GetDataDir()) / name, false);
+      std::unique_ptr<TReplacement> replacement =
+          LoadReplacement(std::filesystem::path(TStandardPaths().GetDataDir()) / name, false);
+      loaded = replacement && state.Judge(*replacement->project) && SwitchToReplacement(std::move(replacement));
     }
+  } else {
+    loaded = state.Judge(*game_);
   }
   TBusy busy(*this);
   // The texts shown now go with their project objects before the saved ones

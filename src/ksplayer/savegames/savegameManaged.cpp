@@ -68,7 +68,12 @@ bool TMSavegame::Delete() {
 }
 
 bool TMSavegame::ReadInfo() {
-  // Checked against a project of the game's schemas, and not loaded.
+  // The state's form is checked against a project of the game's schemas,
+  // and nothing is loaded. Its links and the parents they build are left to
+  // the load, which judges them against the game the state loads into (the
+  // game file it names may be another): judged here against another
+  // project, a title could be refused whose state loads, or shown for one
+  // that does not.
   TKestrovaneGame project;
   TSavegameStateRead state;
   if (!state.Read(project, GetFileName())) return false;

@@ -7,10 +7,8 @@
 #include "baselib/log.h"
 #include "baselib/logErrorHold.h"
 #include "baselib/xmlStringWriter.h"
-#include "datastruct/kbinSavegame.h"
-#include "datastruct/savegameLinks.h"
+#include "datastruct/checkedSavegameState.h"
 #include "datastruct/streamName.h"
-#include "datastruct/xmlDocument.h"
 #include "ksplayer/savegames/savegameGameFile.h"
 #include "ksplayer/savegames/savegameManaged.h"
 #include "kstables/gameXmlNames.h"
@@ -48,15 +46,13 @@ bool TSavegameStateRead::Read(TKestrovaneGame& project, const std::filesystem::p
   file_ = file;
   gameFile_.clear();
   title_.clear();
-  binary_.reset();
-  xml_.reset();
+  state_.reset();
   // Every layer of the read says why it stopped; the file is named once,
   // with the reason.
   TLogErrorHold hold;
   if (ReadState(project)) return true;
-  binary_.reset();
-  xml_.reset();
-  LOG_ERR("The game state of the savegame '%s' cannot be loaded. %s", file.c_str(), hold.TakeReason().c_str());
+  state_.reset();
+  SayRefused(hold.TakeReason());
   return false;
 }
 
@@ -67,51 +63,30 @@ bool TSavegameStateRead::ReadState(TKestrovaneGame& project) {
     LOG_ERR("The savegame holds no game state.");
     return false;
   }
-  reader.DetectBinary();
-  reader.SetSavegame(true);
-  source_ = StreamName(reader, kSavegameStateEntry);
-  if (reader.IsBinary()) {
-    binary_ = std::make_unique<kbin::TCheckedSavegame>();
-    if (!binary_->Read(project, reader, source_)) return false;
-    gameFile_ = BareGameFileName(binary_->GetGameText(GameComposedFile));
-    title_ = binary_->GetGameText(GameSaveGameName);
-    return true;
-  }
-  xml_ = std::make_unique<TXMLDocument>();
-  if (!xml_->Read(reader, TContainerPasswords::Savegame(), source_, true)) return false;
-  reader.Close();
-  // An XML state has no checking walk of its own: its walk into a project
-  // of its own is the check, and tells the game file and the title. The
-  // walk fails on the same elements whatever objects the project holds (a
-  // savegame sets no sprite, the one field whose children are checked), so
-  // a state that walks into the trial walks into the running game. Its
-  // links are judged as a KBIN state's are, the parents they build with
-  // those of the running game once the trial is back at the current
-  // schemas.
-  TKestrovaneGame trial;
-  TSavegameLinkCheck links(project);
-  if (!trial.LoadSavegame(*xml_, source_, &links)) return false;
-  uint32_t line = 0;
-  if (const std::string problem = links.JudgeParents(line); !problem.empty()) {
-    LOG_ERR("Error reading project file. %s. [%s, line %u]", problem.c_str(), source_.c_str(), line);
+  state_ = std::make_unique<TCheckedSavegameState>();
+  if (!state_->Read(project, reader, TContainerPasswords::Savegame(), StreamName(reader, kSavegameStateEntry)))
     return false;
-  }
-  const TObjectHandle game = trial.GetGameObject();
-  gameFile_ = BareGameFileName(game.GetPath(GameComposedFile).string());
-  title_ = game.GetString(GameSaveGameName);
+  gameFile_ = BareGameFileName(state_->GetGameText(GameComposedFile));
+  title_ = state_->GetGameText(GameSaveGameName);
   return true;
+}
+
+bool TSavegameStateRead::Judge(TKestrovaneGame& project) const {
+  TLogErrorHold hold;
+  if (!state_) LOG_ERR("No game state was read.");
+  if (state_ && state_->Judge(project)) return true;
+  SayRefused(hold.TakeReason());
+  return false;
 }
 
 bool TSavegameStateRead::LoadInto(TKestrovaneGame& project) const {
   TLogErrorHold hold;
-  bool loaded = false;
-  if (binary_)
-    loaded = project.LoadSavegame(*binary_);
-  else if (xml_)
-    loaded = project.LoadSavegame(*xml_, source_);
-  else
-    LOG_ERR("No game state was read.");
-  if (!loaded)
-    LOG_ERR("The game state of the savegame '%s' cannot be loaded. %s", file_.c_str(), hold.TakeReason().c_str());
-  return loaded;
+  if (!state_) LOG_ERR("No game state was read.");
+  if (state_ && project.LoadSavegame(*state_)) return true;
+  SayRefused(hold.TakeReason());
+  return false;
+}
+
+void TSavegameStateRead::SayRefused(const std::string& reason) const {
+  LOG_ERR("The game state of the savegame '%s' cannot be loaded. %s", file_.c_str(), reason.c_str());
 }

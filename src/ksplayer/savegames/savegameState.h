@@ -9,13 +9,10 @@
 #include <memory>
 #include <string>
 
+class TCheckedSavegameState;
 class TKestrovane;
 class TKestrovaneGame;
 class TMSavegame;
-class TXMLDocument;
-namespace kbin {
-class TCheckedSavegame;
-}
 
 // "kst_savedata05.xml" (the entry's name) and the name by which the state is
 // read from the open savegame container, whatever its number.
@@ -35,35 +32,37 @@ bool ReadSavegameState(TKestrovaneGame& project, const std::filesystem::path& fi
 
 // The state of a savegame read once before it is loaded, so a damaged one
 // is found, and said once, before the running game changes, and the game
-// file it names is known first. The state is read from the file once: a
-// KBIN state is inflated, parsed and checked whole here and loaded from
-// what was read; an XML state (older savegames) is bounded and parsed here,
-// checked by a walk into a project of its own, and its document walked into
-// the game by the load. A damaged state logs one error, which names the
-// file and the reason.
+// file it names is known first. The state is read from the file once and
+// its form checked (TCheckedSavegameState); its links are judged against
+// the project it is to load into, which the game file it names decides,
+// and judged again by the load. A damaged state logs one error, which
+// names the file and the reason.
 class TSavegameStateRead {
  public:
   TSavegameStateRead();
   ~TSavegameStateRead();
 
-  // Opens the file as the savegame container and reads its state, checked
-  // against the project's schemas. False (logged, naming the file) when it
-  // cannot be opened or read or is damaged.
+  // Opens the file as the savegame container and reads its state, its form
+  // checked against the schemas of the project's kind. False (logged,
+  // naming the file) when it cannot be opened or read or is damaged.
   bool Read(TKestrovaneGame& project, const std::filesystem::path& file);
   // The bare name of the game file the state names (savegameGameFile.h).
   const std::string& GetGameFile() const { return gameFile_; }
   // The state's savegame title (GameSaveGameName).
   const std::string& GetTitle() const { return title_; }
-  // Loads the state read into the project and upgrades it; false (logged).
+  // Whether the state's links may load into the project (its objects stay
+  // as they are); false (logged, naming the file) otherwise.
+  bool Judge(TKestrovaneGame& project) const;
+  // Judges the state read against the project, loads it and upgrades it;
+  // false (logged).
   bool LoadInto(TKestrovaneGame& project) const;
 
  private:
   bool ReadState(TKestrovaneGame& project);
+  void SayRefused(const std::string& reason) const;
 
   std::filesystem::path file_;
-  std::unique_ptr<kbin::TCheckedSavegame> binary_;
-  std::unique_ptr<TXMLDocument> xml_;
-  std::string source_;
+  std::unique_ptr<TCheckedSavegameState> state_;
   std::string gameFile_;
   std::string title_;
 };

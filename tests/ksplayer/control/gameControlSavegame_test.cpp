@@ -5,13 +5,18 @@
 // from it; which file a slot number and the start-up's savegame name.
 #include <gtest/gtest.h>
 #include <lua.hpp>
+#include <unistd.h>
 
 #include <fstream>
 #include <functional>
+#include <system_error>
 
 #include "baselib/composedfileManager.h"
 #include "baselib/containerPasswords.h"
+#include "baselib/standardpaths.h"
 #include "baselib/xmlStringWriter.h"
+#include "datastruct/datagrp.h"
+#include "datastruct/kestrovaneobject.h"
 #include "kscommon/scripting/kesLua.h"
 #include "kscommon/scripting/scriptServices.h"
 #include "ksplayer/actions/actionCommandTable.h"
@@ -35,6 +40,28 @@
 namespace {
 
 using namespace xmlname;
+
+// A game file of the program directory, where the game file that a
+// savegame names is looked for: the game written there under a name of
+// this process's own, and removed at the end.
+class TProgramDirectoryGame {
+ public:
+  explicit TProgramDirectoryGame(TTestGame& game)
+      : file_(std::filesystem::path(TStandardPaths().GetDataDir()) /
+              ("savegame-game-" + std::to_string(::getpid()) + ".kpf")) {
+    game.project.game.Save(file_, nullptr);
+  }
+  ~TProgramDirectoryGame() {
+    std::error_code ignored;
+    std::filesystem::remove(file_, ignored);
+  }
+  TProgramDirectoryGame(const TProgramDirectoryGame&) = delete;
+  TProgramDirectoryGame& operator=(const TProgramDirectoryGame&) = delete;
+  std::string Name() const { return file_.filename().string(); }
+
+ private:
+  std::filesystem::path file_;
+};
 
 class GameControlSavegame : public ::testing::Test {
  protected:
@@ -65,6 +92,21 @@ class GameControlSavegame : public ::testing::Test {
   // The menu savegame of that index in the savegame directory.
   static std::filesystem::path SavegameFile(size_t index) {
     return TMSavegame(false, static_cast<int>(index + 1), 0, 0).GetFileName();
+  }
+  // A script handler asks for the load of the savegame file inside a frame,
+  // as an action or a script does: the load waits for the next frame.
+  void AskForTheLoadInAFrame(const std::filesystem::path& savegame) {
+    static THGameControl* control;
+    static std::filesystem::path file;
+    control = run.control.get();
+    file = savegame;
+    lua_register(GetLuaState(), "loadSavegame", [](lua_State*) {
+      control->LoadSavegameFile(file, "");
+      return 0;
+    });
+    run.control->AddMainLoopHandler("loadSavegame");
+    run.Frame(20);
+    run.control->RemoveMainLoopHandler("loadSavegame");
   }
   // The loaded game's object of one the test made.
   TObjectHandle Loaded(const TObjectHandle& made) {
@@ -157,19 +199,9 @@ TEST_F(GameControlSavegame, SavegameFilesLoadWhenWholeAndBetweenFrames) {
   }
 
   // Asked for inside a frame: nothing changes until the next frame starts.
-  static THGameControl* control;
-  static std::filesystem::path file;
-  control = run.control.get();
-  file = dir / "savegame01.dat";
-  lua_register(GetLuaState(), "loadSavegame", [](lua_State*) {
-    control->LoadSavegameFile(file, "");
-    return 0;
-  });
   ASSERT_TRUE(LuaDoString("saved = 'no'", "=t"));
-  run.control->AddMainLoopHandler("loadSavegame");
-  run.Frame(20);
+  AskForTheLoadInAFrame(dir / "savegame01.dat");
   EXPECT_EQ(Global("saved"), "no");
-  run.control->RemoveMainLoopHandler("loadSavegame");
   run.Frame(20);
   EXPECT_EQ(Global("saved"), "yes");
 }
@@ -191,7 +223,8 @@ TEST_F(GameControlSavegame, SavegameFilesLoadWhenWholeAndBetweenFrames) {
 // to what its text may take. Each is said once, in one error line that
 // names the file and the reason, on a load and on a menu's reading of the
 // title alike (a header that understated the inflated size said it thrice,
-// an XML state compressed whole not at all).
+// an XML state compressed whole not at all); damaged links are the load's
+// to judge, against the game the state loads into.
 TEST_F(GameControlSavegame, ASavegameThatDoesNotLoadLeavesTheGameAsItWas) {
   game.project.gameObject.SetInt(GameFadeEffect, 0, kWriteOnChange);
   const TObjectHandle garden = game.project.Scene("Garden");
@@ -208,6 +241,9 @@ TEST_F(GameControlSavegame, ASavegameThatDoesNotLoadLeavesTheGameAsItWas) {
     const char* what;
     std::function<bool(const std::filesystem::path&)> write;
     std::string message;
+    // Damage to the links, which the load judges against the game the state
+    // loads into: a menu's reading of the title leaves them to it.
+    bool inTheLinks = false;
   };
   auto damaged = [&project](auto damage) {
     return [&project, damage](const std::filesystem::path& file) { return WriteDamagedSavegame(project, damage, file); };
@@ -278,9 +314,9 @@ TEST_F(GameControlSavegame, ASavegameThatDoesNotLoadLeavesTheGameAsItWas) {
       {"a header that understates the inflated size",
        damaged([](TMemoryBuffer& state) { return CompressStateAnnouncing(state, (state.GetSize() - 16) / 2); }),
        "The binary stream does not inflate to the"},
-      {"the shown scene a character", toTheHero(scene), "Field GameCurrentScene (id: 469)" + intoTheHero},
+      {"the shown scene a character", toTheHero(scene), "Field GameCurrentScene (id: 469)" + intoTheHero, true},
       {"a playing animation's animation a character", toTheHero(animation),
-       "Field AnimationSavedObject (id: 626)" + intoTheHero},
+       "Field AnimationSavedObject (id: 626)" + intoTheHero, true},
       {"an XML state at version 98", xml("<SaveGame version=\"98\">" + xmlGame + "</SaveGame>"),
        "only games in Version >= 99 are supported"},
       {"an XML state whose chunks announce more than a state may hold",
@@ -299,11 +335,11 @@ TEST_F(GameControlSavegame, ASavegameThatDoesNotLoadLeavesTheGameAsItWas) {
       {"an XML state whose shown scene is a character",
        xml("<SaveGame version=\"171\"><Game><GameCurrentScene parentLink=\"F\" id=\"" +
            std::to_string(heroId.GetObjectId()) + "\" tableId=\"0\" LinkAny=\"F\"/></Game></SaveGame>"),
-       "Field GameCurrentScene (id: 469)" + intoTheHero},
+       "Field GameCurrentScene (id: 469)" + intoTheHero, true},
       {"an XML state whose script tables hold each other",
        xml("<SaveGame version=\"171\">" + xmlGame + "<ScriptVariables tableId=\"34\">" + heldBy(1, 2) +
            heldBy(2, 1) + "</ScriptVariables></SaveGame>"),
-       "of table ScriptVariables (id: 34) would be its own ancestor"},
+       "of table ScriptVariables (id: 34) would be its own ancestor", true},
       {"an XML state with an unknown element", xml("<SaveGame version=\"171\"><Bogus/>" + xmlGame + "</SaveGame>"),
        "Found unknown tag: Bogus."},
       {"no container",
@@ -351,11 +387,15 @@ TEST_F(GameControlSavegame, ASavegameThatDoesNotLoadLeavesTheGameAsItWas) {
     {
       TLogCapture log;
       TMSavegame menu(false, static_cast<int>(i + 1), 0, 0);
-      menu.ReadInfo();
-      EXPECT_EQ(menu.GetTitle(), "");
-      EXPECT_EQ(log.Count(LOG_ERROR), 1u);
-      EXPECT_TRUE(log.HasError(said)) << log.Records().front().text;
-      EXPECT_TRUE(log.HasError(damage.message)) << log.Records().front().text;
+      EXPECT_EQ(menu.ReadInfo(), damage.inTheLinks);
+      if (damage.inTheLinks) {
+        EXPECT_EQ(log.Count(LOG_ERROR), 0u);
+      } else {
+        EXPECT_EQ(menu.GetTitle(), "");
+        EXPECT_EQ(log.Count(LOG_ERROR), 1u);
+        EXPECT_TRUE(log.HasError(said)) << log.Records().front().text;
+        EXPECT_TRUE(log.HasError(damage.message)) << log.Records().front().text;
+      }
     }
     EXPECT_EQ(control.GetCurrentText(), shown);
     EXPECT_TRUE(control.IsTextActive(Loaded(line)));
@@ -569,6 +609,88 @@ TEST_F(GameControlSavegame, TheMenusSelectedSlotSavesANewSavegameLoadsAndDeletes
   ASSERT_TRUE(control.DeleteSavegame(-1));
   EXPECT_FALSE(std::filesystem::exists(savegames / "savegame00.dat"));
   EXPECT_TRUE(control.GetScene()->GetSavegameSlots().empty());
+}
+
+// A savegame may belong to another game file of the program directory: the
+// game switches to it and the state loads into it. Its parents are judged
+// against that game, before the switch: a state of the second game, whose
+// dialog action (an action the game made while it ran, which the state
+// holds under the game object) has the id that an action of a scene holds
+// in the first game, loads. (Judged against the running game, it was
+// refused: the action "would have two parents".)
+TEST_F(GameControlSavegame, AStateOfAnotherGameFileIsJudgedAgainstThatGame) {
+  const TObjectHandle look = game.project.OwnAction(game.project.scene, SceneActions, "Look", 0);
+  ASSERT_TRUE(run.Start(game.Write()));
+  TTestGame second;
+  TProgramDirectoryGame secondFile(second);
+  const TObjectHandle dialogAction =
+      second.project.game.CreateObject(eActions, second.project.gameObject, GameDialogAction);
+  ASSERT_EQ(dialogAction.GetObjectId(), look.GetObjectId());
+  second.project.gameObject.SetInt(GameFadeDelay, 4321, kWriteOnChange);
+  TScratchDir dir;
+  ASSERT_TRUE(WriteSavegameFile(second.project.game, dir / "savegame01.dat"));
+
+  TLogCapture log;
+  EXPECT_TRUE(run.control->LoadSavegameFile(dir / "savegame01.dat", secondFile.Name()));
+  EXPECT_EQ(log.Count(LOG_ERROR), 0u);
+  EXPECT_EQ(run.control->GetGamePath().filename(), secondFile.Name());
+  EXPECT_EQ(run.GameObject().GetInt(GameFadeDelay), 4321) << "the state loaded";
+}
+
+// ... and a state whose parents would go round in a circle with those of
+// the second game is refused before the switch: the running game goes on
+// as it was. Here the second game (a damaged one) has its game object held
+// by an action, which the state makes the dialog action under the game
+// object. (Judged against the running game, which holds no such action, it
+// passed, and the load built the circle.)
+TEST_F(GameControlSavegame, AStateWhoseParentsGoRoundWithTheOtherGamesIsRefusedBeforeTheSwitch) {
+  ASSERT_TRUE(run.Start(game.Write()));
+  const std::filesystem::path firstGame = run.control->GetGamePath();
+  TTestGame second;
+  const TObjectHandle holder = second.project.game.CreateObject(eActions, TObjectHandle(), -1);
+  holder.Get()->GetDataGroup()->SetOwnedLink(ActionActionParts, kGameObjectId, false);
+  TProgramDirectoryGame secondFile(second);
+  second.project.gameObject.Get()->GetDataGroup()->SetOwnedLink(GameDialogAction, holder.GetObjectId(), false);
+  TScratchDir dir;
+  ASSERT_TRUE(WriteSavegameFile(second.project.game, dir / "savegame01.dat"));
+
+  TLogCapture log;
+  EXPECT_FALSE(run.control->LoadSavegameFile(dir / "savegame01.dat", secondFile.Name()));
+  EXPECT_EQ(log.Count(LOG_ERROR), 1u);
+  EXPECT_TRUE(log.HasError("would be its own ancestor"));
+  EXPECT_EQ(run.control->GetGamePath(), firstGame);
+  EXPECT_FALSE(run.control->IsLoadingSavegame());
+}
+
+// A load asked for while a frame runs waits for the next frame, and is
+// judged against the game as it is then. Here the dialog action that the
+// state holds under the game object goes, while the load waits, to the
+// shown scene, whose actions the state leaves: loaded, the action would
+// have two parents, so the load is refused and the game goes on as it was.
+// (The state was judged when it was read only, and loaded as it waited.)
+TEST_F(GameControlSavegame, ALoadThatWaitedIsJudgedWhenItRuns) {
+  ASSERT_TRUE(run.Start(game.Write()));
+  TKestrovaneGame& project = static_cast<TKestrovaneGame&>(*run.control->GetGameData());
+  InitLua(project, "");
+  TObjectHandle root = run.GameObject();
+  const TObjectHandle action = project.CreateObject(eActions, root, GameDialogAction);
+  run.control->PrepareSave();
+  TScratchDir dir;
+  ASSERT_TRUE(WriteSavegameFile(project, dir / "savegame01.dat"));
+
+  AskForTheLoadInAFrame(dir / "savegame01.dat");
+  const TObjectHandle scene = root.GetLink(GameCurrentScene);
+  root.Get()->GetDataGroup()->ReleaseLink(GameDialogAction);
+  action.Get()->SetParent(scene.Get(), SceneActions);
+  ASSERT_EQ(action.Get()->GetParentId(), scene.GetObjectId());
+
+  TLogCapture log;
+  run.Frame(20);
+  EXPECT_EQ(log.Count(LOG_ERROR), 1u);
+  EXPECT_TRUE(log.HasError("would have two parents"));
+  EXPECT_TRUE(root.GetLink(GameDialogAction).IsNull()) << "the game as it was";
+  EXPECT_EQ(action.Get()->GetParentId(), scene.GetObjectId());
+  EXPECT_FALSE(run.control->IsLoadingSavegame());
 }
 
 }  // namespace

@@ -1,0 +1,94 @@
+// Reading, judging and loading a savegame's state, KBIN or XML.
+#include "datastruct/checkedSavegameState.h"
+
+#include "baselib/kpffile.h"
+#include "baselib/log.h"
+#include "datastruct/kbinSavegame.h"
+#include "datastruct/kestrovane.h"
+#include "datastruct/kestrovaneobject.h"
+#include "datastruct/savegameLinks.h"
+#include "datastruct/schemaVersionScope.h"
+#include "datastruct/typegrp.h"
+#include "datastruct/valuekind.h"
+#include "datastruct/xmlDocument.h"
+#include "datastruct/xmlProjectReader.h"
+
+TCheckedSavegameState::TCheckedSavegameState() = default;
+TCheckedSavegameState::~TCheckedSavegameState() = default;
+
+bool TCheckedSavegameState::Read(TKestrovane& registry, TKpfFile& file, const std::string& password,
+                                 const std::string& source) {
+  source_ = source;
+  binary_.reset();
+  xml_.reset();
+  xmlTrial_.reset();
+  file.DetectBinary();
+  if (file.IsBinary()) {
+    binary_ = std::make_unique<kbin::TCheckedSavegame>();
+    if (binary_->Read(registry, file, source_)) return true;
+    binary_.reset();
+    return false;
+  }
+  xml_ = std::make_unique<TXMLDocument>();
+  // An XML state has no checking walk of its own: its walk into a project
+  // of its own is the check, and holds the game texts. The walk fails on
+  // the same elements whatever objects the project holds (a savegame sets
+  // no sprite, the one field whose children are checked), so a state that
+  // walks into the trial walks into the running game.
+  if (xml_->Read(file, password, source_, true)) xmlTrial_ = WalkXmlTrial(registry, nullptr, true);
+  if (xmlTrial_) return true;
+  xml_.reset();
+  return false;
+}
+
+std::string TCheckedSavegameState::GetGameText(int fieldId) const {
+  if (binary_) return binary_->GetGameText(fieldId);
+  const TKestrovaneObject* game = xmlTrial_ ? xmlTrial_->GetGameObjectPtr() : nullptr;
+  const TTypeGroup* group = xmlTrial_ ? xmlTrial_->GetGameTypeGroup() : nullptr;
+  if (!game || !group || !group->Declares(fieldId)) return {};
+  const int kind = group->GetTypeData(fieldId).GetKind();
+  if (kind != eKindString && kind != eKindPath) return {};
+  return game->GetStringRef(fieldId).CStr();
+}
+
+bool TCheckedSavegameState::Judge(TKestrovane& target) const {
+  if (binary_) return binary_->Judge(target);
+  if (!xmlTrial_) {
+    LOG_ERR("Error reading project file %s. The savegame state was not read whole.", source_.c_str());
+    return false;
+  }
+  // The state's objects are walked into a project of their own again, the
+  // links judged against the target's objects, which the walk leaves as
+  // they are.
+  TSavegameLinkCheck links(target);
+  if (!WalkXmlTrial(target, &links, false)) return false;
+  uint32_t line = 0;
+  if (const std::string problem = links.JudgeParents(line); !problem.empty()) {
+    LOG_ERR("Error reading project file. %s. [%s, line %u]", problem.c_str(), source_.c_str(), line);
+    return false;
+  }
+  return true;
+}
+
+std::unique_ptr<TKestrovane> TCheckedSavegameState::WalkXmlTrial(const TKestrovane& kind, TSavegameLinkCheck* links,
+                                                                 bool first) const {
+  std::unique_ptr<TKestrovane> trial = kind.CreateEmptyProject();
+  if (!trial) {
+    LOG_ERR("Error reading project file %s. This project reads no XML savegame state.", source_.c_str());
+    return nullptr;
+  }
+  // The walk builds the schemas of the state's version at its root; the
+  // parents are judged, and the game texts read, with the current ones.
+  TSchemaVersionScope schemas(*trial);
+  if (!TXMLProjectReader(*trial).WalkSavegame(*xml_, source_, schemas.Version(), links, first)) return nullptr;
+  return trial;
+}
+
+bool TCheckedSavegameState::WalkInto(TKestrovane& registry, int* storedVersion) const {
+  if (binary_) return kbin::LoadCheckedSavegame(registry, *binary_, storedVersion);
+  if (!xml_) {
+    LOG_ERR("Error reading project file %s. The savegame state was not read whole.", source_.c_str());
+    return false;
+  }
+  return TXMLProjectReader(registry).WalkSavegame(*xml_, source_, storedVersion, nullptr, false);
+}

@@ -10,6 +10,8 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/terminationSignals.h"
@@ -61,11 +63,24 @@ void EndWithParent(pid_t parent) {
   if (getppid() != parent) _exit(1);
 }
 
+// A work that ends the process itself (exit(), as a library that gives up
+// on broken input does) comes here first, since exit handlers run in the
+// reverse order of their registration: the ones before it are the caller's
+// (static destructors that remove the run's temporary directory, say), and
+// so are the buffered streams that exit() flushes after them, whose bytes
+// the caller writes itself. The work failed.
+void EndWorkThatExited(int, void* resultPipe) {
+  const TChildHeader failed{};
+  WriteAll(static_cast<int>(reinterpret_cast<intptr_t>(resultPipe)), &failed, sizeof failed);
+  _exit(1);
+}
+
 [[noreturn]] void RunChild(pid_t parent, int fd, const std::function<bool(std::vector<uint8_t>&)>& work) {
   // A crash must end this process quietly: the program's crash handler
   // would write a dump for a failure the parent handles.
   for (int signal : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS}) ::signal(signal, SIG_DFL);
   EndWithParent(parent);
+  if (on_exit(EndWorkThatExited, reinterpret_cast<void*>(static_cast<intptr_t>(fd))) != 0) _exit(1);
   std::vector<uint8_t> output;
   bool succeeded = false;
   try {

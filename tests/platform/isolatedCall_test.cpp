@@ -14,12 +14,18 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <mutex>
 #include <string>
 #include <thread>
 
+#include "baselib/standardpaths.h"
+#include "platform/replacingFile.h"
 #include "platform/terminationSignals.h"
 #include "platform/unfinishedFiles.h"
 #include "testsupport/scratch_dir.h"
@@ -247,4 +253,53 @@ TEST(IsolatedCall, TheChildNeverRunsTheCallersEnd) {
   EXPECT_TRUE(std::filesystem::exists(temporary)) << "the child removed the caller's temporary";
   EXPECT_EQ(result.outcome, TIsolatedOutcome::eCrashed);
   EXPECT_EQ(result.signal, SIGTERM);
+}
+
+// The child has a copy of the caller's exit handlers (static destructors
+// among them) and of its buffered streams, which are the caller's to run
+// and to write: the child ends without them however the work ends. A work
+// that ends the process itself (a library that gives up on broken input so)
+// has failed. Here the caller has bytes of a replacing write buffered, and
+// the run's private temporary directory, which a static object removes at
+// exit, is in use.
+TEST(IsolatedCall, HoweverTheWorkEndsTheCallersFilesAreLeftAlone) {
+  struct Row {
+    const char* what;
+    std::function<bool(std::vector<uint8_t>&)> work;
+    TIsolatedOutcome outcome;
+  };
+  const std::vector<Row> rows = {
+      {"exit() giving up", [](std::vector<uint8_t>&) -> bool { std::exit(1); }, TIsolatedOutcome::eFailed},
+      {"exit() with success", [](std::vector<uint8_t>&) -> bool { std::exit(0); }, TIsolatedOutcome::eFailed},
+      {"a return", [](std::vector<uint8_t>& out) { return out = Bytes("scene"), true; }, TIsolatedOutcome::eDone},
+      {"an exception", [](std::vector<uint8_t>&) -> bool { throw 1; }, TIsolatedOutcome::eFailed},
+      {"a crash",
+       [](std::vector<uint8_t>&) {
+         raise(SIGSEGV);
+         return true;
+       },
+       TIsolatedOutcome::eCrashed},
+  };
+  const std::filesystem::path runTemporaries = TStandardPaths().GetTempDir();
+  ASSERT_FALSE(runTemporaries.empty());
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    const TScratchDir scratch;
+    const std::filesystem::path target = scratch / "save";
+    std::ofstream(target) << "old";
+    std::ofstream(runTemporaries / "movie.tmp") << "being played";
+    ASSERT_TRUE(std::filesystem::exists(runTemporaries / "movie.tmp")) << "an earlier row's child removed them";
+    platform::TReplacingFile replacement;
+    int error = 0;
+    platform::TReplaceStep step = platform::TReplaceStep::kWrite;
+    std::FILE* stream = replacement.Create(target.string(), 0644, error, step);
+    ASSERT_NE(stream, nullptr) << std::strerror(error);
+    std::fputs("new", stream);  // buffered, not yet written
+
+    EXPECT_EQ(RunIsolated(row.work, kHangGuardMs).outcome, row.outcome);
+    ASSERT_EQ(replacement.Commit(stream, step), 0);
+    std::ifstream written(target);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(written), {}), "new") << "the child wrote the caller's bytes";
+    EXPECT_TRUE(std::filesystem::exists(runTemporaries / "movie.tmp")) << "the child removed the run's temporaries";
+  }
 }

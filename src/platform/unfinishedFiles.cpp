@@ -26,11 +26,17 @@ enum TEndState : int { kRunning, kEnding, kEnded };
 
 struct TSlot {
   std::atomic<int> state{kFree};
+  // The process that noted the file. A child of a fork (a library's helper
+  // process, whatever forked it) has a copy of this table and of the
+  // handler that runs the end, but the files its parent noted are the
+  // parent's: their names may be another writer's by the time the child
+  // ends.
+  std::atomic<pid_t> owner{0};
   int directory = -1;
   char name[NAME_MAX + 1] = {};
 };
 
-static_assert(std::atomic<int>::is_always_lock_free);
+static_assert(std::atomic<int>::is_always_lock_free && std::atomic<pid_t>::is_always_lock_free);
 TSlot theSlots[kSlots];
 std::atomic<int> theEnd{kRunning};
 
@@ -67,6 +73,7 @@ void TUnfinishedFile::Reserve(int directory, const std::string& name) {
   for (int slot = 0; slot < kSlots; ++slot) {
     int free = kFree;
     if (!theSlots[slot].state.compare_exchange_strong(free, kFilling)) continue;
+    theSlots[slot].owner.store(::getpid());
     theSlots[slot].directory = directory;
     std::memcpy(theSlots[slot].name, name.c_str(), name.size() + 1);
     theSlots[slot].state.store(kReserved);
@@ -113,9 +120,13 @@ void RemoveUnfinishedFiles() {
     WaitWhile([] { return theEnd.load() == kEnding; });
     return;
   }
+  // getpid: safe in a signal handler, and never an answer cached from
+  // before a fork.
+  const pid_t self = ::getpid();
   for (TSlot& slot : theSlots) {
     // A file being created is there, or not, in a moment.
-    WaitWhile([&slot] { return slot.state.load() == kReserved; });
+    WaitWhile([&] { return slot.state.load() == kReserved && slot.owner.load() == self; });
+    if (slot.owner.load() != self) continue;
     int noted = kNoted;
     if (!slot.state.compare_exchange_strong(noted, kRemoving)) continue;
     ::unlinkat(slot.directory, slot.name, 0);

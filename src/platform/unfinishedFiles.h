@@ -9,6 +9,9 @@
 // Invariant: the end removes only files that this process created and that
 // still hold their name; a name is noted only while no one else can take
 // it, so the file of another writer who took a freed name is never removed.
+// A child of a fork, however it was forked, copies the table and the
+// handler that runs the end: its end leaves the files that its parent noted,
+// since the parent may have freed their names since.
 // Once the end has taken a file, its writer never touches the name again:
 // it holds until the end's _exit, as a writer that would note a file once
 // the end has begun does.
@@ -54,10 +57,10 @@ class TUnfinishedFile {
   sigset_t previousMask_{};
 };
 
-// Removes every file noted now, once per process: the last step before
-// _exit. A second caller waits for the first, up to a bound (a removal stuck
-// on a dead file system must not keep the process alive). Safe in a signal
-// handler.
+// Removes every file that this process noted and has not forgotten, once
+// per process: the last step before _exit. A second caller waits for the
+// first, up to a bound (a removal stuck on a dead file system must not keep
+// the process alive). Safe in a signal handler.
 void RemoveUnfinishedFiles();
 
 }  // namespace platform

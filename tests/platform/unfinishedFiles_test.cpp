@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -207,6 +208,53 @@ TEST(UnfinishedFiles, AnEndLeavesTheFileOfAnotherWriterWhoTookTheTemporarysName)
     EXPECT_EQ(Text(scratch / ".config.ini.0.tmp"), "another writer's");
     EXPECT_EQ(Text(target), c.target);
   }
+}
+
+// A child of a plain fork (a library's helper process) has a copy of the
+// caller's table of unfinished files as it was at the fork, and of the
+// handler that runs the end on a request (a Ctrl-C to the process group
+// reaches it too). The caller goes on: its temporary is put in place, and
+// another save of the same target takes the name again. The end in the
+// child removes what the child noted itself, and never what the caller
+// noted: that name may be another writer's by then.
+TEST(UnfinishedFiles, TheEndInAForkedChildRemovesOnlyWhatTheChildNoted) {
+  const TScratchDir scratch;
+  const fs::path target = scratch / "config.ini", childsTarget = scratch / "helper.ini";
+  std::ofstream(target) << "old";
+  const fs::path temporary = scratch / ".config.ini.0.tmp", childsTemporary = scratch / ".helper.ini.0.tmp";
+  platform::TReplacingFile first;
+  std::FILE* firstStream = BeginReplacing(first, target, temporary);
+
+  int ready[2], go[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  ASSERT_EQ(::pipe(go), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    platform::TReplacingFile own;
+    BeginReplacing(own, childsTarget, childsTemporary);
+    char byte = 0;
+    if (::write(ready[1], "r", 1) != 1 || ::read(go[0], &byte, 1) != 1) std::_Exit(3);
+    platform::RemoveUnfinishedFiles();
+    std::_Exit(0);
+  }
+  char byte = 0;
+  ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+  platform::TReplaceStep step{};
+  ASSERT_EQ(first.Commit(firstStream, step), 0);
+  platform::TReplacingFile second;
+  std::FILE* secondStream = BeginReplacing(second, target, temporary);
+  std::fputs(" again", secondStream);
+
+  ASSERT_EQ(::write(go[1], "g", 1), 1);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  for (const int fd : {ready[0], ready[1], go[0], go[1]}) ::close(fd);
+  EXPECT_FALSE(fs::exists(childsTemporary)) << "the child's end left the child's own temporary";
+  EXPECT_TRUE(fs::exists(temporary)) << "the child's end removed the caller's temporary";
+  EXPECT_EQ(second.Commit(secondStream, step), 0);
+  EXPECT_EQ(Text(target), "new again");
 }
 
 }  // namespace

@@ -359,7 +359,9 @@ std::FILE* TReplacingFile::Create(const std::string& target, unsigned newFileMod
   Discard(nullptr);
   std::string path = target;
   failed = TReplaceStep::kResolve;
-  error = FollowLinks(path);
+  // The kernel reads a name up to its first NUL: such a text names another
+  // file than it says, and gives a temporary outside the naming rule.
+  error = target.find('\0') == std::string::npos ? FollowLinks(path) : EINVAL;
   if (error != 0) return nullptr;
 
   failed = TReplaceStep::kCreate;

@@ -64,9 +64,10 @@ class TReplacingFile {
   // Removes the temporary file when it was neither committed nor discarded.
   ~TReplacingFile();
 
-  // Follows `target` as open(2) with O_CREAT would under protected links and
-  // protected regular files (EACCES for a link or a file that another user
-  // planted in a sticky world-writable directory), refuses it when it is
+  // Refuses a `target` whose text holds a NUL byte (EINVAL), follows it as
+  // open(2) with O_CREAT would under protected links and protected regular
+  // files (EACCES for a link or a file that another user planted in a
+  // sticky world-writable directory), refuses it when it is
   // anything but a regular file or a name still free, reads the existing
   // file's access ACL, removes the target's temporaries that nobody writes,
   // and creates a new temporary beside the file the name leads to. A new

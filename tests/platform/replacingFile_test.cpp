@@ -367,6 +367,44 @@ TEST(ReplacingFile, TemporariesOfEarlierNamingRulesAreCleanedUp) {
   }
 }
 
+// The kernel reads a name up to its first NUL byte: a target whose text
+// holds one names another file than its text, and its temporary is none of
+// the rule (".save" for "save\0slot"): no cleanup knows it, and where a
+// hidden file of that name is, every number reads as taken. Such a target
+// is refused before anything is looked at or made.
+TEST(ReplacingFile, ATargetWhoseTextHoldsANulIsRefused) {
+  using namespace std::string_literals;
+  struct Row {
+    const char* what;
+    std::string name;   // in the scratch directory
+    std::string there;  // a file made there before, when not empty
+  };
+  const Row rows[] = {
+      {"in the file's name", "save\0slot"s, ""},
+      {"in the file's name, a hidden file there", "save\0slot"s, ".save"},
+      {"in a directory's name", "sub\0dir/save"s, "sub/save"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    const TScratchDir dir;
+    std::ofstream(dir / "save") << "old";
+    if (!row.there.empty()) {
+      std::filesystem::create_directories((dir / row.there).parent_path());
+      std::ofstream(dir / row.there) << "the user's";
+    }
+    const auto before = DirectoryTree(dir.Path());
+    platform::TReplacingFile replacement;
+    int error = 0;
+    platform::TReplaceStep step = platform::TReplaceStep::kWrite;
+    std::FILE* stream = replacement.Create(dir.Path().string() + "/" + row.name, 0666, error, step);
+    EXPECT_EQ(stream, nullptr);
+    EXPECT_EQ(error, EINVAL) << std::strerror(error);
+    EXPECT_EQ(step, platform::TReplaceStep::kResolve);
+    EXPECT_EQ(DirectoryTree(dir.Path()), before) << "a file was made outside the rule";
+    if (stream != nullptr) replacement.Discard(stream);
+  }
+}
+
 // In a sticky world-writable directory the cleanup removes the abandoned
 // temporaries of the caller and of the directory's owner only: a file of
 // another user there that is named like one is that user's, whatever its

@@ -258,11 +258,24 @@ void RemoveAbandonedTemporaries(int directory, const std::string& name) {
   for (const std::string& candidate : candidates) RemoveIfAbandoned(directory, listed, candidate);
 }
 
+// Random bits from the kernel's device, for where its call gives none (an
+// old kernel, a sandbox that filters the call).
+bool RandomBitsFromTheDevice(uint64_t& bits) {
+  const int device = ::open("/dev/urandom", O_RDONLY | O_CLOEXEC);
+  if (device < 0) return false;
+  const bool read = ::read(device, &bits, sizeof bits) == static_cast<ssize_t>(sizeof bits);
+  const int error = errno;
+  ::close(device);
+  errno = error;
+  return read;
+}
+
 // A number below kRandomNumbers that no one can foresee; false with errno
 // where the system gives none.
 bool RandomNumber(unsigned& number) {
   uint64_t bits = 0;
-  if (::getrandom(&bits, sizeof bits, 0) != static_cast<ssize_t>(sizeof bits)) return false;
+  if (::getrandom(&bits, sizeof bits, 0) != static_cast<ssize_t>(sizeof bits) && !RandomBitsFromTheDevice(bits))
+    return false;
   number = static_cast<unsigned>(bits % kRandomNumbers);
   return true;
 }

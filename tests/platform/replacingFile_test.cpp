@@ -86,6 +86,16 @@ struct TBegunReplacement {
 
 }  // namespace
 
+// While set, the system gives no random numbers, as an old kernel or a
+// sandbox that filters the call gives none.
+bool theSystemHasNoRandomNumbers = false;
+
+extern "C" ssize_t getrandom(void* buffer, size_t size, unsigned flags) noexcept {
+  if (!theSystemHasNoRandomNumbers) return static_cast<ssize_t>(::syscall(SYS_getrandom, buffer, size, flags));
+  errno = ENOSYS;
+  return -1;
+}
+
 // Every fsync of this test program comes here; all but a directory's go on
 // to the kernel.
 extern "C" int fsync(int fd) {
@@ -441,17 +451,20 @@ TEST(ReplacingFile, TheCleanupLeavesOtherUsersFilesInASharedDirectory) {
 
 // Another user who took every name of the rule that a save would try in
 // turn, in a sticky world-writable directory, keeps no one from saving
-// there: past a few taken numbers the temporary's number is random. Such a
-// temporary, abandoned, goes at the next replacement like any other.
+// there: past a few taken numbers the temporary's number is random, also
+// where the system call for random numbers fails. Such a temporary,
+// abandoned, goes at the next replacement like any other.
 TEST(ReplacingFile, NamesThatAnotherUserTookDoNotBlockASave) {
   if (!CanActAsOtherUsers()) GTEST_SKIP() << "needs root to own files of several users and to run as each";
   constexpr unsigned kNamesTaken = 10000;
   struct Row {
     uid_t caller, planter;
+    bool randomNumbersFromTheCall;
   };
-  const Row rows[] = {{kRootUid, kNobodyUid}, {kNobodyUid, 4008}};
+  const Row rows[] = {{kRootUid, kNobodyUid, true}, {kNobodyUid, 4008, true}, {kNobodyUid, 4008, false}};
   for (const Row& row : rows) {
-    SCOPED_TRACE(testing::Message() << "caller " << row.caller << ", names taken by " << row.planter);
+    SCOPED_TRACE(testing::Message() << "caller " << row.caller << ", names taken by " << row.planter
+                                    << (row.randomNumbersFromTheCall ? "" : ", the call for random numbers fails"));
     const TScratchDir dir;
     ASSERT_EQ(::chmod(dir.Path().c_str(), 0755), 0);
     const auto shared = dir / "shared";
@@ -471,6 +484,7 @@ TEST(ReplacingFile, NamesThatAnotherUserTookDoNotBlockASave) {
                         }),
               0);
 
+    theSystemHasNoRandomNumbers = !row.randomNumbersFromTheCall;
     EXPECT_EQ(RunAsUser(row.caller, GroupOf(row.caller),
                         [&] {
                           const auto abandoned = AbandonedTemporaryOf(target);
@@ -479,6 +493,7 @@ TEST(ReplacingFile, NamesThatAnotherUserTookDoNotBlockASave) {
                           return std::filesystem::exists(abandoned) ? 3 : 0;
                         }),
               0);
+    theSystemHasNoRandomNumbers = false;
     EXPECT_EQ(Text(target), "new");
     EXPECT_EQ(DirectoryNames(shared).size(), kNamesTaken + 1) << "a name another user took was removed";
   }

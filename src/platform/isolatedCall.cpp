@@ -5,9 +5,11 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
@@ -95,11 +97,15 @@ void EndWorkThatExited(int, void* resultPipe) {
   _exit(sent ? 0 : 1);
 }
 
+std::chrono::milliseconds TimeLeft(std::chrono::steady_clock::time_point deadline) {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+}
+
 // Reads until the child closes the pipe or the deadline passes.
 bool ReadUntilEnd(int fd, std::chrono::steady_clock::time_point deadline, std::vector<uint8_t>& received) {
   uint8_t chunk[65536];
   for (;;) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    const auto left = TimeLeft(deadline);
     if (left.count() <= 0) return false;
     pollfd waiting{fd, POLLIN, 0};
     const int ready = poll(&waiting, 1, static_cast<int>(left.count()));
@@ -113,12 +119,36 @@ bool ReadUntilEnd(int fd, std::chrono::steady_clock::time_point deadline, std::v
   }
 }
 
-int WaitForChild(pid_t child) {
-  int status = 0;
-  while (waitpid(child, &status, 0) < 0) {
-    if (errno != EINTR) return -1;
+// Readable once the child has ended; -1 where the kernel has no such
+// descriptor. Opened before the child is reaped, so the pid is its own.
+int OpenChildEnd(pid_t child) { return static_cast<int>(syscall(SYS_pidfd_open, child, 0)); }
+
+// How often the wait looks at a child without a descriptor of its end.
+constexpr int kLookAgainMs = 10;
+
+// Waits for the child's end until the deadline: a child that closed its
+// end of the pipe (a library that closes descriptors it does not own) may
+// still run, and hang. True with its status (-1 where it cannot be had),
+// false once the deadline passed.
+bool WaitForChildUntil(pid_t child, int childEnd, std::chrono::steady_clock::time_point deadline, int& status) {
+  for (;;) {
+    const pid_t ended = waitpid(child, &status, WNOHANG);
+    if (ended == child) return true;
+    if (ended < 0 && errno != EINTR) {
+      status = -1;
+      return true;
+    }
+    const auto left = TimeLeft(deadline);
+    if (left.count() <= 0) return false;
+    pollfd waiting{childEnd, POLLIN, 0};  // none at -1: the poll only waits
+    poll(&waiting, 1, childEnd >= 0 ? static_cast<int>(left.count()) : std::min<int>(left.count(), kLookAgainMs));
   }
-  return status;
+}
+
+// A child killed with SIGKILL ends at once.
+void ReapKilledChild(pid_t child) {
+  while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
+  }
 }
 }  // namespace
 
@@ -147,14 +177,17 @@ TIsolatedResult RunIsolated(const std::function<bool(std::vector<uint8_t>& outpu
     RunChild(parent, fds[1], work);
   }
   close(fds[1]);
+  const int childEnd = OpenChildEnd(child);
 
+  // The deadline holds for the whole wait, the reading and the child's end.
   std::vector<uint8_t> received;
-  const bool ended = ReadUntilEnd(fds[0], deadline, received);
-  if (!ended) kill(child, SIGKILL);
+  int status = -1;
+  const bool ended = ReadUntilEnd(fds[0], deadline, received) && WaitForChildUntil(child, childEnd, deadline, status);
   close(fds[0]);
-  const int status = WaitForChild(child);
-
+  if (childEnd >= 0) close(childEnd);
   if (!ended) {
+    kill(child, SIGKILL);
+    ReapKilledChild(child);
     result.outcome = TIsolatedOutcome::eTimedOut;
     return result;
   }

@@ -36,7 +36,10 @@ struct TIsolatedResult {
   std::vector<uint8_t> output;
 };
 
-// Runs work(output) in a child process and waits at most timeoutMs for it.
+// Runs work(output) in a child process and waits at most timeoutMs for it:
+// for its result and for its end alike (a child that closed its end of the
+// pipe may still run). A child that has not ended by then is killed and
+// reaped before this returns.
 TIsolatedResult RunIsolated(const std::function<bool(std::vector<uint8_t>& output)>& work, int timeoutMs);
 
 }  // namespace platform

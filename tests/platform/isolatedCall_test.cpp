@@ -11,9 +11,11 @@
 #include <pthread.h>
 #include <signal.h>
 #include <sys/syscall.h>
+#include <time.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -81,7 +83,64 @@ void AskForTheEndInTheChild() {
   if (!theChildAsksForTheEndAtOnce) return;
   for (int request = 0; request < 3; ++request) raise(SIGTERM);
 }
+
+// While `watched`, the caller's clock and its waits are the test's: a look
+// at the monotonic clock sees `timePassed` added, and a poll that finds
+// nothing ready lets its whole timeout pass at once instead of waiting.
+// The first poll waits until the child says, through `childClosedAll`,
+// that it closed every other descriptor it had. A blocking wait for a
+// child that still runs and that the caller has not killed is counted as
+// one without a deadline, and the child is killed so that the test ends.
+struct TWatchedWaits {
+  bool watched = false;
+  std::chrono::nanoseconds timePassed{0};
+  int childClosedAll = -1;
+  pid_t killedChild = 0;
+  int waitsWithoutDeadline = 0;
+};
+TWatchedWaits theWaits;
 }  // namespace
+
+// The C library offers no other place to drive the caller's clock and see
+// its waits; each call goes on to the kernel.
+extern "C" int clock_gettime(clockid_t clock, timespec* time) noexcept {
+  const int result = static_cast<int>(syscall(SYS_clock_gettime, clock, time));
+  if (result != 0 || clock != CLOCK_MONOTONIC || !theWaits.watched) return result;
+  const auto now = std::chrono::seconds(time->tv_sec) + std::chrono::nanoseconds(time->tv_nsec) + theWaits.timePassed;
+  const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(now);
+  time->tv_sec = seconds.count();
+  time->tv_nsec = (now - seconds).count();
+  return 0;
+}
+
+extern "C" int poll(pollfd* descriptors, nfds_t count, int timeoutMs) {
+  if (!theWaits.watched) return static_cast<int>(syscall(SYS_poll, descriptors, count, timeoutMs));
+  if (theWaits.childClosedAll >= 0) {
+    char byte = 0;
+    if (read(theWaits.childClosedAll, &byte, 1) != 1) ADD_FAILURE() << "the child never said it closed them";
+    close(theWaits.childClosedAll);
+    theWaits.childClosedAll = -1;
+  }
+  const int ready = static_cast<int>(syscall(SYS_poll, descriptors, count, 0));
+  if (ready == 0 && timeoutMs > 0) theWaits.timePassed += std::chrono::milliseconds(timeoutMs);
+  return ready;
+}
+
+extern "C" int kill(pid_t process, int signal) noexcept {
+  if (theWaits.watched && signal == SIGKILL) theWaits.killedChild = process;
+  return static_cast<int>(syscall(SYS_kill, process, signal));
+}
+
+extern "C" pid_t waitpid(pid_t process, int* status, int options) {
+  if (theWaits.watched && process > 0 && process != theWaits.killedChild && (options & WNOHANG) == 0) {
+    siginfo_t info{};
+    if (waitid(P_PID, static_cast<id_t>(process), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == 0) {
+      ++theWaits.waitsWithoutDeadline;
+      syscall(SYS_kill, process, SIGKILL);
+    }
+  }
+  return static_cast<pid_t>(syscall(SYS_wait4, process, status, options, nullptr));
+}
 
 TEST(IsolatedCall, OutcomesOfTheChild) {
   struct Row {
@@ -134,6 +193,36 @@ TEST(IsolatedCall, HangingChildIsStoppedAtTheDeadline) {
       },
       200);
   EXPECT_EQ(result.outcome, TIsolatedOutcome::eTimedOut);
+}
+
+// A child that closes its end of the result pipe (a library that closes
+// descriptors it does not own) and then hangs looks finished to the
+// reading. The wait for its end keeps the deadline all the same: past it
+// the child is killed and reaped.
+TEST(IsolatedCall, TheCallerNeverWaitsForAChildPastTheDeadline) {
+  int closedAll[2];
+  ASSERT_EQ(pipe(closedAll), 0);
+  const int tell = closedAll[1];
+  theWaits = {};
+  theWaits.childClosedAll = closedAll[0];
+  theWaits.watched = true;
+  const auto result = RunIsolated(
+      [tell](std::vector<uint8_t>&) {
+        for (int fd = 3; fd < 1024; ++fd)
+          if (fd != tell) close(fd);
+        if (write(tell, "c", 1) != 1) _exit(1);
+        close(tell);
+        for (;;) pause();
+        return true;
+      },
+      kHangGuardMs);  // passes on the test's clock only
+  theWaits.watched = false;
+  close(closedAll[1]);
+  if (theWaits.childClosedAll >= 0) close(theWaits.childClosedAll);
+  EXPECT_EQ(theWaits.waitsWithoutDeadline, 0) << "the caller waited for a running child with no deadline";
+  EXPECT_EQ(result.outcome, TIsolatedOutcome::eTimedOut);
+  ASSERT_NE(theWaits.killedChild, 0) << "the child was not killed";
+  EXPECT_EQ(waitpid(theWaits.killedChild, nullptr, WNOHANG), -1) << "the child was not reaped";
 }
 
 TEST(IsolatedCall, TheChildEndsWithItsParentAndOnItsOwnTermination) {

@@ -226,6 +226,11 @@ int LookAtOldFile(int directory, const std::string& name, TOldFile& old, TReplac
 // the directory's status) only when it is not another user's: a file there
 // that looks like a temporary may be anything of that user's, which the
 // kernel lets nobody but root remove.
+// One that took on an old file's permission denying its owner reading
+// (0200, 0000) before its save ended stays where the caller is not root:
+// it cannot be opened to take its lock. Lifting its permission first is
+// no way out: until the lock is had it may be a live writer's file, past
+// its last change of permission and about to replace its target.
 void RemoveIfAbandoned(int directory, const struct stat& listed, const std::string& candidate) {
   // Never blocks: not on the lock (another thread of this process may be
   // writing this very file), and not on a FIFO planted under the name.

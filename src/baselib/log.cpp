@@ -6,7 +6,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <memory>
 #include <mutex>
+#include <string_view>
+#include <type_traits>
 
 #include "baselib/logErrorHold.h"
 #include "platform/fileTruncate.h"
@@ -93,6 +96,8 @@ int TLogStderrTarget::Descriptor() const { return fileno(stderr); }
 namespace {
 
 void WriteRecord(const TLogRecord& record) {
+  // The program ends after a fatal record: what the holds keep goes first.
+  if (record.level == LOG_FATAL) TLogErrorHold::WriteAllHeld();
   if (t_neverWait) {
     platform::WriteToLogWithoutWaiting(FormatLogLine(record) + "\n");
     if (record.level == LOG_FATAL) std::abort();
@@ -119,24 +124,118 @@ void WriteRecord(const TLogRecord& record) {
 
 }  // namespace
 
-TLogErrorHold::TLogErrorHold() : outer_(t_errorHold) { t_errorHold = this; }
+// One error record that a hold keeps, with its line as the log writes it,
+// formatted when it was held: the crash handler writes that line as it
+// stands, where formatting is not safe.
+struct TLogHeldRecord {
+  TLogRecord record;
+  std::string line;
+  std::atomic<TLogHeldRecord*> next{nullptr};
+};
+
+namespace {
+
+// The records that the calling thread's holds keep, oldest first, in one
+// chain that owns them: an inner hold's are its end, so when it ends
+// without taking them they are where the hold around it keeps its own. A
+// record is linked only once it is whole and unlinked before it is freed,
+// so the crash handler, which may stop the thread at any instruction,
+// walks whole records.
+class THeldChain {
+ public:
+  TLogHeldRecord* Last() const { return last_; }
+
+  void Append(std::unique_ptr<TLogHeldRecord> record) {
+    TLogHeldRecord* linked = record.release();
+    LinkAfter(last_).store(linked, std::memory_order_release);
+    last_ = linked;
+  }
+
+  // The first record after `record` (after none: the first of all).
+  TLogHeldRecord* FirstAfter(TLogHeldRecord* record) { return LinkAfter(record).load(std::memory_order_relaxed); }
+
+  void DropAfter(TLogHeldRecord* record) {
+    TLogHeldRecord* dropped = LinkAfter(record).exchange(nullptr, std::memory_order_release);
+    last_ = record;
+    while (dropped) {
+      std::unique_ptr<TLogHeldRecord> freed(dropped);
+      dropped = freed->next.load(std::memory_order_relaxed);
+    }
+  }
+
+  // Each record is unlinked once it is written: a crash in the middle
+  // writes the one being written twice rather than not at all.
+  void WriteAfter(TLogHeldRecord* record) {
+    std::atomic<TLogHeldRecord*>& link = LinkAfter(record);
+    while (TLogHeldRecord* first = link.load(std::memory_order_relaxed)) {
+      WriteRecord(first->record);
+      std::unique_ptr<TLogHeldRecord> freed(first);
+      link.store(freed->next.load(std::memory_order_relaxed), std::memory_order_release);
+      if (last_ == first) last_ = record;
+    }
+  }
+
+  // For the crash handler: reads, allocates nothing.
+  template <class TLineSink>
+  void ForEachLine(TLineSink sink) const {
+    for (const TLogHeldRecord* held = first_.load(std::memory_order_acquire); held;
+         held = held->next.load(std::memory_order_acquire))
+      sink(std::string_view(held->line));
+  }
+
+  // Forgets the records without freeing them: for the crash handler, which
+  // must not free.
+  void Abandon() {
+    first_.store(nullptr, std::memory_order_release);
+    last_ = nullptr;
+  }
+
+ private:
+  std::atomic<TLogHeldRecord*>& LinkAfter(TLogHeldRecord* record) { return record ? record->next : first_; }
+
+  std::atomic<TLogHeldRecord*> first_{nullptr};
+  TLogHeldRecord* last_ = nullptr;
+};
+
+// Set up at compile time and never torn down (it is empty whenever no hold
+// lives): a thread's first use of it may be in the crash handler, where
+// setting up a thread-local object could allocate.
+static_assert(std::is_trivially_destructible_v<THeldChain>);
+constinit thread_local THeldChain t_held;
+
+}  // namespace
+
+TLogErrorHold::TLogErrorHold() : outer_(t_errorHold), heldBefore_(t_held.Last()) { t_errorHold = this; }
 
 TLogErrorHold::~TLogErrorHold() {
   t_errorHold = outer_;
-  for (TLogRecord& record : held_)
-    if (!Hold(record)) WriteRecord(record);
+  // What an inner hold did not take stays in the chain, kept now by the
+  // hold around it; the outermost writes it.
+  if (!outer_) t_held.WriteAfter(heldBefore_);
 }
 
 bool TLogErrorHold::Hold(TLogRecord& record) {
   if (record.level != LOG_ERROR || !t_errorHold) return false;
-  t_errorHold->held_.push_back(std::move(record));
+  auto held = std::make_unique<TLogHeldRecord>();
+  held->line = FormatLogLine(record) + '\n';
+  held->record = std::move(record);
+  t_held.Append(std::move(held));
   return true;
 }
 
 std::string TLogErrorHold::TakeReason() {
-  std::string reason = held_.empty() ? std::string() : std::move(held_.front().text);
-  held_.clear();
+  TLogHeldRecord* first = t_held.FirstAfter(heldBefore_);
+  std::string reason = first ? std::move(first->record.text) : std::string();
+  t_held.DropAfter(heldBefore_);
   return reason;
+}
+
+void TLogErrorHold::WriteAllHeld() { t_held.WriteAfter(nullptr); }
+
+void TLogErrorHold::WriteHeldAtCrash() {
+  t_held.ForEachLine([](std::string_view line) { platform::WriteToLogWithoutWaiting(line); });
+  t_held.Abandon();
+  t_errorHold = nullptr;
 }
 
 namespace Log {

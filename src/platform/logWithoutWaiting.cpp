@@ -14,8 +14,8 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstring>
 #include <ctime>
-#include <string>
 
 namespace platform {
 
@@ -38,6 +38,24 @@ ssize_t WriteWithoutSigpipe(int descriptor, std::string_view bytes) {
   }
   pthread_sigmask(SIG_SETMASK, &previous, nullptr);
   return written;
+}
+
+// "/proc/self/fd/N", built without allocating: the crash handler writes
+// through here.
+constexpr size_t kProcDescriptorPathSize = 32;
+void ProcDescriptorPath(int descriptor, char (&path)[kProcDescriptorPathSize]) {
+  static constexpr char kPrefix[] = "/proc/self/fd/";
+  char digits[12];
+  size_t count = 0;
+  unsigned value = static_cast<unsigned>(descriptor);
+  do {
+    digits[count++] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  } while (value > 0);
+  std::memcpy(path, kPrefix, sizeof kPrefix - 1);
+  size_t length = sizeof kPrefix - 1;
+  while (count > 0) path[length++] = digits[--count];
+  path[length] = '\0';
 }
 
 }  // namespace
@@ -67,8 +85,9 @@ bool WriteToLogWithoutWaiting(std::string_view bytes) {
   if (S_ISREG(status.st_mode)) return WriteWithoutSigpipe(spare, bytes) > 0;
   if (S_ISSOCK(status.st_mode)) return ::send(spare, bytes.data(), bytes.size(), MSG_DONTWAIT | MSG_NOSIGNAL) > 0;
   // A FIFO without a reader does not open (ENXIO): nobody would read the line.
-  const std::string reopened = "/proc/self/fd/" + std::to_string(spare);
-  const int descriptor = ::open(reopened.c_str(), O_WRONLY | O_APPEND | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  char reopened[kProcDescriptorPathSize];
+  ProcDescriptorPath(spare, reopened);
+  const int descriptor = ::open(reopened, O_WRONLY | O_APPEND | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (descriptor < 0) return false;
   const bool written = WriteWithoutSigpipe(descriptor, bytes) > 0;
   ::close(descriptor);

@@ -16,7 +16,9 @@ namespace platform {
 void FollowLogDescriptor(int descriptor);
 
 // Writes the bytes to the log's file at once, as far as it takes them now;
-// false when it took none (it is full, gone, or there is none).
+// false when it took none (it is full, gone, or there is none). Async-
+// signal-safe: it allocates nothing and takes no lock, so the crash handler
+// writes through it.
 bool WriteToLogWithoutWaiting(std::string_view bytes);
 
 }  // namespace platform

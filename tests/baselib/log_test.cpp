@@ -259,6 +259,20 @@ TEST(LogDeathTest, AThreadThatMustNotWaitGetsPastAStuckLog) {
       ::testing::ExitedWithCode(0), "got past");
 }
 
+// A fatal line ends the program: the errors that the thread's holds keep
+// are written before it, oldest first, or they would be lost with it.
+TEST(LogDeathTest, HeldErrorsAreWrittenBeforeAFatalLine) {
+  EXPECT_DEATH(
+      {
+        TLogErrorHold outer;
+        LOG_ERR("held by the outer hold");
+        TLogErrorHold inner;
+        LOG_ERR("held by the inner hold");
+        LOG_FATAL_MSG("registry order broken");
+      },
+      "Error: held by the outer hold\n.*Error: held by the inner hold\n.*Error: registry order broken");
+}
+
 TEST(LogDeathTest, FatalCallsHandlerAndEnds) {
   EXPECT_DEATH(
       {

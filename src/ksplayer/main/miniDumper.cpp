@@ -1,6 +1,7 @@
 // The crash report on top of the platform's signal handler. Everything runs
 // on the failing thread with fixed buffers; the log records at the end are
-// the one step that may block, and the handler's alarm bounds it.
+// the one step that may block, and the handler's alarm bounds it. The
+// errors the thread's log holds keep go first, written without waiting.
 #include "ksplayer/main/miniDumper.h"
 
 #include <cerrno>
@@ -9,6 +10,7 @@
 #include <cstring>
 
 #include "baselib/log.h"
+#include "baselib/logErrorHold.h"
 #include "ksplayer/main/engineVersion.h"
 #include "platform/crashHandler.h"
 
@@ -61,6 +63,10 @@ void MiniDumper::SetDumpDir(const char* directory) {
 const char* MiniDumper::GetDumpPath() { return BuildDumpPath() ? theDumpPath : ""; }
 
 bool MiniDumper::TopLevelFilter(int signalNumber, const void* faultAddress) {
+  // What the failing thread held back (the reason a read was failing, say)
+  // is all the more wanted now, and comes before the lines on the crash,
+  // which would otherwise be held back with it.
+  TLogErrorHold::WriteHeldAtCrash();
   const TEngineVersion& version = GetEngineVersion();
   bool saved = false;
   if (!BuildDumpPath()) {

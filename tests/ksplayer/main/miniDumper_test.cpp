@@ -8,6 +8,7 @@
 #include <csignal>
 #include <string>
 
+#include "baselib/logErrorHold.h"
 #include "ksplayer/playerRun.h"
 #include "testsupport/log_capture.h"
 #include "testsupport/scratch_dir.h"
@@ -57,6 +58,51 @@ TEST(MiniDumper, ReportsWhyNoReportCouldBeWritten) {
   EXPECT_FALSE(MiniDumper::TopLevelFilter(SIGSEGV, nullptr));
   EXPECT_TRUE(log.HasError("Failed to create dump file"));
   MiniDumper::SetDumpDir("");
+}
+
+// The failing thread's held errors reach the log before the lines that say
+// the program ends, and once: at a crash the crash handler writes them, at
+// a fatal line the log does (and its abort then finds none held).
+TEST(MiniDumperDeathTest, HeldErrorsAreWrittenBeforeTheEndOnce) {
+  struct TCase {
+    const char* what;
+    int signalNumber;
+    void (*end)();
+    const char* endLine;
+  };
+  const TCase cases[] = {
+      {"a crash", SIGSEGV, [] { raise(SIGSEGV); }, "Error: Abnormal program termination"},
+      {"a fatal line", SIGABRT, [] { LOG_FATAL_MSG("the registry is broken"); }, "Error: the registry is broken"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    const TScratchDir scratch;
+    const std::string logPath = (scratch / "messages.log").string();
+    EXPECT_EXIT(
+        {
+          Log::SetTarget(TLogFileTarget::Open(logPath));
+          MiniDumper::Install("ksplayer");
+          MiniDumper::SetDumpDir((scratch.Path().string() + "/").c_str());
+          TLogErrorHold outer;
+          LOG_ERR("held by the outer hold");
+          TLogErrorHold inner;
+          LOG_ERR("held by the inner hold");
+          c.end();
+        },
+        ::testing::KilledBySignal(c.signalNumber), "");
+    const std::string log = ReadText(logPath);
+    size_t from = 0;
+    for (const std::string& line :
+         {std::string("Error: held by the outer hold\n"), std::string("Error: held by the inner hold\n"),
+          std::string(c.endLine)}) {
+      const size_t at = log.find(line, from);
+      EXPECT_NE(at, std::string::npos) << line << " in its place in:\n" << log;
+      if (at == std::string::npos) break;
+      EXPECT_EQ(log.find(line, at + line.size()), std::string::npos) << line << " once in:\n" << log;
+      from = at + line.size();
+    }
+    EXPECT_NE(log.find("Error: Abnormal program termination. Saved dump file to"), std::string::npos) << log;
+  }
 }
 
 }  // namespace

@@ -12,8 +12,6 @@
 
 #include "../tests/testsupport/scratch_dir.h"
 #include "baselib/composedfileManager.h"
-#include "baselib/containerPasswords.h"
-#include "graphicslib/picture.h"
 #include "ksplayer/savegames/savegameDirectory.h"
 #include "ksplayer/savegames/savegameManaged.h"
 #include "ksplayer/savegames/savegameState.h"
@@ -36,11 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   TKestrovaneGame running;
   BuildSavegameProject(running);
   TSavegameStateRead state;
-  if (TComposedFileManager::OpenSavegameContainer(savegame.GetFileName(), TContainerPasswords::Savegame()) &&
-      state.Read(running, savegame.GetFileName()) && state.LoadInto(running)) {
-    TPictureIO thumbnail;
-    thumbnail.Load(MakeSavegameThumbnailEntry(1), TPictureIO::eLoadDecodeOnly);
-  }
+  if (state.Read(running, savegame.GetFileName())) state.LoadInto(running);
+  savegame.SetActive(true);
   TComposedFileManager::CloseAll();
   return 0;
 }

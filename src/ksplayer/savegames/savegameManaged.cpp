@@ -138,17 +138,13 @@ void TMSavegame::SetActive(bool active) {
     if (Exists()) {
       const TObjectHandle font = SavegameFont();
       TFontManager* fonts = FontManager();
-      // The title's read opens the container that the thumbnail comes from.
-      const bool titled = !font.IsNull() && ReadInfo();
-      if (titled || TComposedFileManager::OpenSavegameContainer(GetFileName(), TContainerPasswords::Savegame())) {
-        if (titled && fonts) {
-          fonts->SelectFont(font);
-          TSize size;
-          fonts->GetTextSize(title_, size);
-          titleOffsetX_ = (width_ >> 1) - (size.width >> 1);
-        }
-        thumbnail_.EnsureLoaded();
+      if (!font.IsNull() && ReadInfo() && fonts) {
+        fonts->SelectFont(font);
+        TSize size;
+        fonts->GetTextSize(title_, size);
+        titleOffsetX_ = (width_ >> 1) - (size.width >> 1);
       }
+      LoadThumbnail();
     }
   } else {
     thumbnail_.Release();
@@ -156,15 +152,19 @@ void TMSavegame::SetActive(bool active) {
   active_ = active;
 }
 
+void TMSavegame::LoadThumbnail() {
+  if (thumbnail_.GetSpriteTexture() || thumbnailFailed_) return;
+  const std::filesystem::path file = GetFileName();
+  // The container open last may be another slot's: the thumbnail's is
+  // opened here. A savegame written without the password still shows its
+  // thumbnail. One that has none is not asked again every frame.
+  const bool opened = Exists() && (TComposedFileManager::OpenSavegameContainer(file, TContainerPasswords::Savegame()) ||
+                                   TComposedFileManager::OpenSavegameContainer(file, std::string()));
+  thumbnailFailed_ = !opened || !thumbnail_.Load(thumbnail_.GetPath().CStr(), TPictureIO::eLoadCacheFirst);
+}
+
 void TMSavegame::Draw() {
-  if (!thumbnail_.GetSpriteTexture() && !thumbnailFailed_) {
-    const std::filesystem::path file = GetFileName();
-    // A savegame written without the password still shows its thumbnail.
-    // One that has none is not asked again every frame.
-    const bool opened = Exists() && (TComposedFileManager::OpenSavegameContainer(file, TContainerPasswords::Savegame()) ||
-                                     TComposedFileManager::OpenSavegameContainer(file, std::string()));
-    thumbnailFailed_ = !opened || !thumbnail_.Load(thumbnail_.GetPath().CStr(), TPictureIO::eLoadCacheFirst);
-  }
+  LoadThumbnail();
   thumbnail_.Draw(1.0f, -1);
 }
 

@@ -39,9 +39,8 @@ class TMSavegame : public TSavegameSlot {
   // Deletes the Steam cloud copy, then the file; true when the file went.
   bool Delete();
   // Reads title and game file name from the file's state, checked and not
-  // loaded, and leaves its container open; false (logged, the title and
-  // name left as they were) when the file does not open or its state is
-  // damaged.
+  // loaded; false (logged, the title and name left as they were) when the
+  // file does not open or its state is damaged.
   bool ReadInfo();
   // Writes the savegame: the writer's buffer under the writer's name, and
   // for a menu savegame the thumbnail. False, logged as an error, when the
@@ -64,6 +63,10 @@ class TMSavegame : public TSavegameSlot {
   const TPictureIO& GetThumbnail() const { return thumbnail_; }
 
  private:
+  // Loads the thumbnail from the slot's container, which it opens itself,
+  // unless it is loaded or failed already.
+  void LoadThumbnail();
+
   TPictureIO thumbnail_;
   bool thumbnailFailed_ = false;
   std::string title_;

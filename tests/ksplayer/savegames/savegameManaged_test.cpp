@@ -52,6 +52,28 @@ class SavegameTest : public ::testing::Test {
     if (!ReadSavegameState(loaded, file)) return "<unreadable>";
     return loaded.GetGameObject().GetString(GameSaveGameName);
   }
+  // The savegame's two entries written anew into a container without the
+  // password.
+  bool RewriteWithoutPassword(const TMSavegame& savegame) {
+    const std::string number = std::to_string(savegame.GetSlot());
+    TComposedFile container;
+    TMemoryFile state, thumbnail;
+    if (!container.Open(savegame.GetFileName(), TContainerPasswords::Savegame(), -1) ||
+        !container.GetMemoryFile(state, "kst_savedata" + number + ".xml", 0) ||
+        !container.GetMemoryFile(thumbnail, "kst_savepic" + number + ".webp", 1))
+      return false;
+    const std::filesystem::path picture = scratch.Path() / ("kst_savepic" + number + ".webp");
+    std::ofstream(picture, std::ios::binary).write(reinterpret_cast<const char*>(thumbnail.GetBuffer()),
+                                                   static_cast<std::streamsize>(thumbnail.GetLength()));
+    TMemoryBuffer stateBytes;
+    stateBytes.Append(state.GetBuffer(), static_cast<uint32_t>(state.GetLength()));
+    TComposedFile unprotected;
+    unprotected.Reset(-1, kKindSavegame, true);
+    std::string name;
+    std::map<std::string, std::string> added;
+    unprotected.AddBuffer(stateBytes, "kst_savedata" + number + ".xml", name, 0);
+    return unprotected.AddFile(picture, name, added, 0) && unprotected.WriteToDisk(savegame.GetFileName(), "");
+  }
   std::string DrawnPicture(TMSavegame& savegame) {
     runtime.graphics.Clear();
     savegame.Draw();
@@ -152,29 +174,41 @@ TEST_F(SavegameTest, SlotsWithoutFileOrPasswordShowWhatTheyCan) {
   // Written without the password: the thumbnail shows, the title stays empty.
   TMSavegame plain(false, 9, 64, 48);
   ASSERT_TRUE(Save(plain, "Plain"));
-  TComposedFile container;
-  ASSERT_TRUE(container.Open(plain.GetFileName(), TContainerPasswords::Savegame(), -1));
-  TMemoryFile state, thumbnail;
-  ASSERT_TRUE(container.GetMemoryFile(state, "kst_savedata9.xml", 0));
-  ASSERT_TRUE(container.GetMemoryFile(thumbnail, "kst_savepic9.webp", 1));
-  const std::filesystem::path picture = scratch.Path() / "kst_savepic9.webp";
-  std::ofstream(picture, std::ios::binary).write(reinterpret_cast<const char*>(thumbnail.GetBuffer()),
-                                                 static_cast<std::streamsize>(thumbnail.GetLength()));
-  TMemoryBuffer stateBytes;
-  stateBytes.Append(state.GetBuffer(), static_cast<uint32_t>(state.GetLength()));
-  TComposedFile unprotected;
-  unprotected.Reset(-1, kKindSavegame, true);
-  std::string name;
-  std::map<std::string, std::string> added;
-  unprotected.AddBuffer(stateBytes, "kst_savedata9.xml", name, 0);
-  ASSERT_TRUE(unprotected.AddFile(picture, name, added, 0));
-  ASSERT_TRUE(unprotected.WriteToDisk(plain.GetFileName(), ""));
+  ASSERT_TRUE(RewriteWithoutPassword(plain));
 
   TMSavegame shown(false, 9, 64, 48);
   TLogCapture log;
   shown.SetActive(true);
   EXPECT_EQ(shown.GetTitle(), "");
   EXPECT_NE(DrawnPicture(shown), "");
+}
+
+// Activation reads the title and loads the thumbnail, each from the slot's
+// file: the thumbnail opens its container itself, whether or not the
+// title's read could (a savegame written without the password has a
+// thumbnail but no readable state).
+TEST_F(SavegameTest, ActivationLoadsTheSlotsOwnThumbnail) {
+  runtime.project.scene.AddLink(SceneSavegameFont, ui.BitmapFont("Titles", 20), false);
+  ui.CreateFonts();
+  TMSavegame first(false, 3, 64, 48);
+  ASSERT_TRUE(Save(first, "First"));
+  TMSavegame plain(false, 4, 64, 48);
+  ASSERT_TRUE(Save(plain, "Plain"));
+  ASSERT_TRUE(RewriteWithoutPassword(plain));
+
+  struct TCase {
+    int slot;
+    const char* title;
+  };
+  const TCase cases[] = {{3, "First"}, {4, ""}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.slot);
+    TLogCapture log;
+    TMSavegame shown(false, c.slot, 64, 48);
+    shown.SetActive(true);
+    EXPECT_EQ(shown.GetTitle(), c.title);
+    EXPECT_NE(shown.GetThumbnail().GetSpriteTexture(), nullptr);
+  }
 }
 
 TEST_F(SavegameTest, DeletingRemovesTheFileAndTheSteamCloudCopy) {

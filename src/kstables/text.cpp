@@ -8,6 +8,7 @@
 #include "baselib/log.h"
 #include "baselib/utf8string.h"
 #include "datastruct/kestrovane.h"
+#include "datastruct/parentWalk.h"
 #include "datastruct/valuelists.h"
 #include "kstables/isInTable.h"
 #include "kstables/schemas.h"
@@ -209,21 +210,21 @@ namespace {
 int TableOf(const TObjectHandle& object) { return object.IsNull() ? -2 : object.GetObjectId().GetTableId(); }
 std::string NameOf(const TObjectHandle& object) { return object.GetName().ToWx(); }
 
-// Parent chains come from files; a corrupt one must not loop.
-constexpr int kMaxParentDepth = 256;
-
+// The character that holds the part's dialog, and the outermost dialog on
+// the way: a choice's next dialog hangs under the part, as deep as the
+// dialog goes.
 std::string DialogPartTextName(const TObjectHandle& text, const TObjectHandle& part) {
   std::string dialogName;
   TObjectHandle character;
-  TObjectHandle step = part;
-  for (int depth = 0; depth < kMaxParentDepth && !step.IsNull(); ++depth) {
+  TParentWalk walk(part);
+  do {
+    const TObjectHandle& step = walk.Current();
     if (TableOf(step) == eCharacters) {
       character = step;
       break;
     }
     if (TableOf(step) == eDialogs) dialogName = NameOf(step);
-    step = step.GetParent();
-  }
+  } while (walk.Up());
   std::string name;
   if (!character.IsEmpty()) name = NameOf(character) + ": " + dialogName + ": ";
   name += ShortenText(TTText(text).GetText(), 13, 10);

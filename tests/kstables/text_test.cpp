@@ -136,6 +136,25 @@ TEST_F(Texts, DisplayNamesFollowTheOwners) {
   EXPECT_EQ(GetTextDisplayName(nullptr), "");
 }
 
+// A dialog's choices nest as deep as its author made them: the text of a
+// part far down still names the character and the dialog it starts in.
+TEST_F(Texts, ADialogTextNamesItsCharacterHoweverDeepItsPartNests) {
+  SetShowTextIds(false);
+  TObjectHandle character = project.CreateObject(eCharacters, project.GetGameObject(), GameCharacterLinks);
+  character.SetName(TUtf8String("Ann"));
+  TObjectHandle dialog = project.CreateObject(eDialogs, character, CharacterDialogs);
+  dialog.SetName(TUtf8String("Greeting"));
+  TObjectHandle part;
+  for (int level = 0; level < 200; ++level) {
+    part = project.CreateObject(eDialogParts, dialog, DialogDialogParts);
+    dialog = project.CreateObject(eDialogs, part, DialogPartNextDialog);
+    dialog.SetName(TUtf8String("Answer " + std::to_string(level)));
+  }
+  TObjectHandle line = project.CreateObject(eTexts, part, DialogPartText);
+  EXPECT_EQ(line.GetDisplayName(), "Ann: Greeting: ");
+  SetShowTextIds(true);
+}
+
 TEST(Utf8Text, PrefixAndLengthCountCharacters) {
   EXPECT_EQ(Utf8Length("h\xC3\xA4llo"), 5u);
   EXPECT_EQ(Utf8Prefix("h\xC3\xA4llo", 2), "h\xC3\xA4");

@@ -2,6 +2,7 @@
 #include "ksplayer/interfaces/buttonGame.h"
 
 #include "datastruct/datagrp.h"
+#include "datastruct/parentWalk.h"
 #include "kstables/button.h"
 #include "kstables/gameXmlNames.h"
 #include "kstables/tableIds.h"
@@ -15,11 +16,10 @@ bool IsClick(int kind) { return kind == kEventLeftClick || kind == kEventLeftDou
 }  // namespace
 
 TObjectHandle InterfaceOfButton(const TObjectHandle& button) {
-  // A command inside a command group hangs under the group's button.
-  TObjectHandle parent = button.GetParent();
-  for (int depth = 0; depth < 8 && !parent.IsNull(); ++depth, parent = parent.GetParent())
-    if (parent.GetObjectId().GetTableId() == eInterfaces) return parent;
-  return {};
+  // A command inside a command group hangs under the group's button, and a
+  // group may hang in another group.
+  return FindAncestor(button,
+                      [](const TObjectHandle& holder) { return holder.GetObjectId().GetTableId() == eInterfaces; });
 }
 
 void TGCommand::HandleEvent(TObjectEvent& event) {

@@ -155,6 +155,22 @@ TEST_F(ButtonTest, ACommandClickedBecomesTheActiveCommandFirst) {
   EXPECT_EQ(seen.GetInt(ValueInt), 1);
 }
 
+// Command groups nest in command groups as deep as the author made them: a
+// command at the bottom still finds its interface.
+TEST_F(ButtonTest, ACommandDeepInsideGroupsBecomesTheActiveCommand) {
+  TObjectHandle holder = project.Button(bar, "Outermost group", eButtonCommandGroup);
+  for (int level = 0; level < 12; ++level) {
+    TObjectHandle group = project.game.CreateObject(eButtons, holder, ButtonGroup);
+    group.SetInt(ButtonType, level < 11 ? eButtonCommandGroup : eButtonCommandInGroup, kWriteOnChange);
+    holder = group;
+  }
+  auto command = CreateButton(holder, nullptr);
+  ASSERT_NE(dynamic_cast<TGCommand*>(command.get()), nullptr);
+  TObjectEvent click(kEventLeftClick, {}, {}, false, nullptr);
+  command->HandleEvent(click);
+  EXPECT_EQ(bar.GetLink(InterfaceActiveCommand), holder);
+}
+
 TEST_F(ButtonTest, AnArrowMovesTheListByOneStepWhateverItHolds) {
   bar.SetInt(InterfaceScrollStepSize, 4, kWriteOnChange);
   bar.SetInt(InterfaceItemsScrollPosition, 0, kWriteOnChange);

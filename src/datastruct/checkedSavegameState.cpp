@@ -12,6 +12,7 @@
 #include "datastruct/valuekind.h"
 #include "datastruct/xmlDocument.h"
 #include "datastruct/xmlProjectReader.h"
+#include "datastruct/xmlProjectWalk.h"
 
 TCheckedSavegameState::TCheckedSavegameState() = default;
 TCheckedSavegameState::~TCheckedSavegameState() = default;
@@ -64,7 +65,7 @@ bool TCheckedSavegameState::Judge(TKestrovane& target) const {
   if (!WalkXmlTrial(target, &links, false)) return false;
   uint32_t line = 0;
   if (const std::string problem = links.JudgeParents(line); !problem.empty()) {
-    LOG_ERR("Error reading project file. %s. [%s, line %u]", problem.c_str(), source_.c_str(), line);
+    LOG_ERR("%s", XMLProjectErrorLine(problem + ".", source_, line).c_str());
     return false;
   }
   return true;

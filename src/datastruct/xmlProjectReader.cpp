@@ -82,8 +82,8 @@ bool TXMLProjectReader::Walk(const TXMLDocument& document, int rootId, TXMLReadS
   if (rapidxml::xml_node<char>* root = document.Root()) {
     walk.ParseNodes(root, 0);
   } else {
-    LOG_ERR("Error reading project file. Expected tag %s but found %s [%s, line 1]",
-            TXMLNames::GetXMLNameUtf8(state.rootId), "", name.c_str());
+    const std::string what = std::string("Expected tag ") + TXMLNames::GetXMLNameUtf8(state.rootId) + " but found ";
+    LOG_ERR("%s", XMLProjectErrorLine(what, name, 1).c_str());
     state.failed = state.fatal = true;
   }
   return state.tolerant ? !state.fatal : !state.failed;

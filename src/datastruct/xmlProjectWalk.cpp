@@ -1,6 +1,5 @@
-// The element walk of the XML project reader. Every message carries the
-// prefix "Error reading project file. " and ends with the stream's name and
-// the line of the element, so a broken project can be found and mended.
+// The element walk of the XML project reader. Every error it finds is one
+// XMLProjectErrorLine at the line of the element.
 #include "datastruct/xmlProjectWalk.h"
 
 #include <rapidxml/rapidxml.hpp>
@@ -128,13 +127,22 @@ void ReadLink(const TXMLNameLookup& names, const TNode* node, TLink& link, int f
 
 }  // namespace
 
+std::string XMLProjectErrorLine(std::string_view what, std::string_view source, long line) {
+  std::string text = "Error reading project file. ";
+  text += what;
+  text += " [";
+  text += source;
+  text += ", line " + std::to_string(line) + "]";
+  return text;
+}
+
 void TXMLProjectWalk::Fail(const TNode* node, const char* format, ...) {
   char message[1024];
   va_list args;
   va_start(args, format);
   std::vsnprintf(message, sizeof(message), format, args);
   va_end(args);
-  LOG_ERR("Error reading project file. %s [%s, line %d]", message, source_.c_str(), LineOf(node));
+  LOG_ERR("%s", XMLProjectErrorLine(message, source_, LineOf(node)).c_str());
   s_.failed = true;
 }
 

@@ -1,7 +1,9 @@
 // The walk over a parsed XML project document: a small state machine over
 // the elements that checks the root, reads the game object, finds each
 // table, creates or finds each object and sets every field from its
-// attribute or element. Used by TXMLProjectReader only.
+// attribute or element. Used by TXMLProjectReader only; its error line
+// also serves what is found wrong with a walked document after the walk
+// (the parents a savegame's state would build).
 #pragma once
 
 #include <set>
@@ -75,6 +77,10 @@ struct TXMLReadState {
   TLinks links;
   TVText texts;
 };
+
+// The walk's error line: "Error reading project file. <what> [<stream>,
+// line <line>]", so a broken document can be found and mended.
+std::string XMLProjectErrorLine(std::string_view what, std::string_view source, long line);
 
 class TXMLProjectWalk {
  public:

@@ -11,6 +11,7 @@
 #include "datastruct/kestrovane.h"
 #include "datastruct/kestrovaneobject.h"
 #include "datastruct/objecthandle.h"
+#include "datastruct/savegameLinks.h"
 
 namespace {
 
@@ -184,6 +185,7 @@ bool TDataGroup::SetLink(int fieldId, const TObjectId& target, bool owned, bool 
   if (field.GetKind() == eKindLink) {
     TLink newLink(target, fieldId, owned);
     if (GetRefLink(slot) == newLink) return true;
+    if (!TakesLink(field, newLink)) return false;
     TGuard guard(this);
     TLink old = GetRefLink(slot);
     TObjectId oldTarget = old.GetObjectId();
@@ -200,7 +202,7 @@ bool TDataGroup::SetLink(int fieldId, const TObjectId& target, bool owned, bool 
     return true;
   }
   if (field.GetKind() == eKindLinks) {
-    if (target.IsNone()) return false;
+    if (target.IsNone() || !TakesLink(field, TLink(target, fieldId, owned))) return false;
     MarkModified();
     GetRefLinks(slot).emplace_back(target, fieldId, owned);
     if (!owned) AddBackLink(target, fieldId);
@@ -209,10 +211,21 @@ bool TDataGroup::SetLink(int fieldId, const TObjectId& target, bool owned, bool 
   return false;
 }
 
+bool TDataGroup::TakesLink(const TFieldDescriptor& field, const TLink& link) const {
+  const TKestrovane* project = Project();
+  return !project || TakesSavegameLink(*project, *owner_, field, link);
+}
+
+bool TDataGroup::TakesLink(int fieldId, const TObjectId& target) const {
+  const TFieldDescriptor& field = typeGroup_->GetTypeData(fieldId);
+  return field.GetKind() != eKindLink && field.GetKind() != eKindLinks ? false
+                                                                      : TakesLink(field, TLink(target, fieldId, false));
+}
+
 bool TDataGroup::SetLinkAny(int fieldId, bool notify) {
   const TFieldDescriptor& field = typeGroup_->GetTypeData(fieldId);
   void* slot = GetValueAddress(field);
-  if (field.GetKind() != eKindLink || !slot) return false;
+  if (field.GetKind() != eKindLink || !slot || !TakesLink(field, TLink(true))) return false;
   TKestrovane* project = Project();
   TGuard guard(this);
   SetLink(fieldId, TObjectId(), false, false);

@@ -78,6 +78,8 @@ class TDataGroup {
   // taken over.
   void SetIdentity(int id, int order, int revision, TUtf8String name);
 
+  // The link setters refuse (false, with a warning) a link that the field's
+  // savegame rule does not take (savegameLinks.h).
   bool SetLink(int fieldId, const TObjectId& target, bool owned, bool notify);
   bool AddLink(int fieldId, const TObjectId& target, bool notify) { return SetLink(fieldId, target, false, notify); }
   bool SetOwnedLink(int fieldId, const TObjectId& target, bool notify) {
@@ -86,6 +88,9 @@ class TDataGroup {
   bool ClearLink(int fieldId, bool notify) { return SetLink(fieldId, TObjectId(), false, notify); }
   bool SetLinkAny(int fieldId, bool notify);
   bool RemoveLinkTo(int fieldId, const TObjectId& target, bool notify);
+  // Whether the field would take an ordinary link to the target (logged
+  // when not), for a caller that writes a list whole or not at all.
+  bool TakesLink(int fieldId, const TObjectId& target) const;
   // Empties a single link field without detaching the child it owns, for a
   // child that has been given another place; no notification.
   bool ReleaseLink(int fieldId);
@@ -128,6 +133,7 @@ class TDataGroup {
   template <class Name>
   bool StoreName(Name&& name);
   void* ReportMissingField(int fieldId) const;
+  bool TakesLink(const TFieldDescriptor& field, const TLink& link) const;
   void* ReportEmptyField() const;
   TKestrovane* Project() const;
   const TObjectId& OwnerId() const;

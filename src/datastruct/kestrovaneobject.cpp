@@ -143,11 +143,19 @@ TKestrovaneObject* TKestrovaneObject::GetParent() const {
   return IsInvalid() || !owner_ ? nullptr : owner_->GetObjectByRef(parentId_);
 }
 
-void TKestrovaneObject::SetParent(TKestrovaneObject* parent, int fieldId) {
+bool TKestrovaneObject::SetParent(TKestrovaneObject* parent, int fieldId) {
   parentField_ = static_cast<int16_t>(fieldId);
-  if (!parent) return;
+  if (!parent) return true;
   parentId_ = parent->GetObjectId();
-  if (!parent->IsInvalid()) parent->group_->SetLink(fieldId, id_, true, false);
+  if (parent->IsInvalid() || parent->group_->SetLink(fieldId, id_, true, false)) return true;
+  // A field that holds no links takes none, as ever; a link field refused
+  // the child by its savegame rule (logged).
+  const TTypeGroup* group = parent->group_->GetTypeGroup();
+  const int kind = group->Declares(fieldId) ? group->GetTypeData(fieldId).GetKind() : -1;
+  if (kind != eKindLink && kind != eKindLinks) return true;
+  parentId_ = TObjectId();
+  parentField_ = -1;
+  return false;
 }
 
 bool TKestrovaneObject::MoveOwnedChild(int fromFieldId, int toFieldId) {
@@ -156,8 +164,7 @@ bool TKestrovaneObject::MoveOwnedChild(int fromFieldId, int toFieldId) {
   TKestrovaneObject* child = link.HoldsChild() ? owner_->GetObjectByRef(link.GetObjectId()) : nullptr;
   if (!child) return false;
   group_->ReleaseLink(fromFieldId);
-  child->SetParent(this, toFieldId);
-  return true;
+  return child->SetParent(this, toFieldId);
 }
 
 bool TKestrovaneObject::Move(int kind) {
@@ -324,6 +331,10 @@ bool TKestrovaneObject::RemoveLinkTo(int fieldId, const TObjectId& target, bool 
 
 bool TKestrovaneObject::SetLinks(int fieldId, const TObjectList& list, bool notify) {
   if (IsInvalid()) return false;
+  // Whole or not at all: a list with one link the field does not take is
+  // refused before the field loses what it holds.
+  for (const TObjectHandle& object : list)
+    if (!object.GetObjectId().IsNone() && !group_->TakesLink(fieldId, object.GetObjectId())) return false;
   group_->ClearLinks(fieldId);
   for (const TObjectHandle& object : list) group_->SetLink(fieldId, object.GetObjectId(), false, false);
   if (notify) group_->Notify(fieldId, kEventFieldChanged, TObjectId());

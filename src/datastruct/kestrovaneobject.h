@@ -78,10 +78,13 @@ class TKestrovaneObject {
   TKestrovaneObject* GetParent() const;
   const TObjectId& GetParentId() const { return parentId_; }
   int GetParentField() const { return parentField_; }
-  void SetParent(TKestrovaneObject* parent, int fieldId);
+  // False when the parent's field does not take the child (a savegame
+  // rule refused it): the object then has no parent.
+  bool SetParent(TKestrovaneObject* parent, int fieldId);
   // Moves the child that a single link field of this object owns into
   // another single link field; nothing is deleted. False when the first
-  // field owns no child.
+  // field owns no child, or the second does not take it (the child is then
+  // left without a parent).
   bool MoveOwnedChild(int fromFieldId, int toFieldId);
   // Readers and imports set the parent facts without touching links.
   void SetParentFacts(const TObjectId& parentId, int fieldId) {

@@ -3,11 +3,13 @@
 
 #include <algorithm>
 
+#include "baselib/log.h"
 #include "baselib/xmlNames.h"
 #include "datastruct/data.h"
 #include "datastruct/datagrp.h"
 #include "datastruct/kestrovane.h"
 #include "datastruct/kestrovaneobject.h"
+#include "datastruct/objecthandle.h"
 #include "datastruct/table.h"
 #include "datastruct/typegrp.h"
 
@@ -48,30 +50,135 @@ const TSavegameLinkRule* TSavegameLinkRules::Find(int fieldId) const {
   return it != rules_.end() && it->fieldId == fieldId ? &*it : nullptr;
 }
 
-// A state passes only with links this player's savegame writer writes:
-// every link points nowhere or into a table its field links to, an any link
-// names no object, and a link is a parent link exactly where the writer
-// makes one (a field that never holds one gets none, one that always does
-// loses none: without it the load builds an owned child without a parent).
-std::string JudgeSavegameLink(const TKestrovane& project, const TFieldDescriptor& field, const TLink& link) {
-  const TSavegameLinkRule* rule = project.GetSavegameLinkRules().Find(field.GetFieldId());
+namespace {
+
+// The parent links a field holds, as its rule has them (a field without
+// one holds none).
+TParentLinks ParentLinksOf(const TKestrovane& project, int fieldId) {
+  const TSavegameLinkRule* rule = project.GetSavegameLinkRules().Find(fieldId);
+  return rule ? rule->parents : TParentLinks::kNever;
+}
+
+// Whether the project's own object holds the very parent link there.
+bool ProjectHolds(const TKestrovane& project, const TObjectId& holder, int fieldId, const TObjectId& child) {
+  const TKestrovaneObject* object = project.GetObjectByRef(holder);
+  return object && !object->IsInvalid() && HoldsChild(*object, fieldId, child);
+}
+
+std::string ParentLinkRefused(int fieldId) {
+  return "Field " + FieldName(fieldId) + " holds a parent link, which the savegame writer never writes there";
+}
+
+// A parent link to an object in a field whose rule makes none, which
+// passes only as one the project holds there itself.
+bool IsProjectParentLink(const TKestrovane& project, const TFieldDescriptor& field, const TLink& link) {
+  return link.HoldsChild() && !link.IsAny() && ParentLinksOf(project, field.GetFieldId()) == TParentLinks::kNever;
+}
+
+// The judge of one link, told whether the project holds it itself where it
+// is a parent link of IsProjectParentLink.
+std::string JudgeLink(const TKestrovane& into, const TFieldDescriptor& field, const TLink& link, bool projectHolds) {
+  const TSavegameLinkRule* rule = into.GetSavegameLinkRules().Find(field.GetFieldId());
   const TParentLinks parents = rule ? rule->parents : TParentLinks::kNever;
   const std::string name = "Field " + FieldName(field.GetFieldId());
   const TObjectId& target = link.GetObjectId();
-  if (link.IsAny())
+  if (link.IsAny()) {
+    if (parents == TParentLinks::kAlways) return name + " holds an any link where the game keeps an owned object";
     return target.IsNone() && !link.IsParentLink() ? std::string()
                                                    : name + " holds an any link that names an object or a parent";
-  if (link.IsParentLink() && parents == TParentLinks::kNever)
-    return name + " holds a parent link, which the savegame writer never writes there";
-  if (target.IsNone()) return {};
+  }
+  if (link.IsParentLink() && parents == TParentLinks::kNever && !projectHolds)
+    return ParentLinkRefused(field.GetFieldId());
+  if (target.IsNone())
+    return field.GetKind() == eKindLinks && parents == TParentLinks::kAlways
+               ? name + " holds an entry without an object, where the game keeps only the objects its holder owns"
+               : std::string();
   const TLinkTables tables = rule                        ? rule->tables
                              : field.GetLinkTable() >= 0 ? TLinkTables{field.GetLinkTable()}
                                                          : TLinkTables::Every();
   if (!tables.Has(target.GetTableId()))
-    return name + " links to " + DescribeObject(project, target) + ", which is no table it links to";
+    return name + " links to " + DescribeObject(into, target) + ", which is no table it links to";
   if (!link.IsParentLink() && parents == TParentLinks::kAlways)
     return name + " holds an ordinary link where the savegame writer writes a parent link";
   return {};
+}
+
+}  // namespace
+
+// A link passes only where the game puts such links itself: it points
+// nowhere or into a table of its field's rule, an any link names no object,
+// and a link is a parent link exactly where the game makes one (a field
+// that never holds one gets none but the project's own, one that always
+// does loses none: without it the load builds an owned child without a
+// parent, and no entry of its list stands for nothing).
+std::string JudgeSavegameLink(const TKestrovane& into, const TObjectId& holder, const TFieldDescriptor& field,
+                              const TLink& link) {
+  const bool projectHolds = IsProjectParentLink(into, field, link) &&
+                            ProjectHolds(into, holder, field.GetFieldId(), link.GetObjectId());
+  return JudgeLink(into, field, link, projectHolds);
+}
+
+bool IsSavegameLinkField(const TKestrovane& project, const TTypeGroup& group, const TFieldDescriptor& field) {
+  if (field.GetKind() != eKindLink && field.GetKind() != eKindLinks) return false;
+  return (group.IsSavedIn(true) && field.IsSavedIn(true)) ||
+         project.GetSavegameLinkRules().Find(field.GetFieldId()) != nullptr;
+}
+
+bool TakesSavegameLink(const TKestrovane& project, const TKestrovaneObject& holder, const TFieldDescriptor& field,
+                       const TLink& link) {
+  const TDataGroup* group = holder.GetDataGroup();
+  if (!group || !IsSavegameLinkField(project, *group->GetTypeGroup(), field)) return true;
+  const std::string problem = JudgeSavegameLink(project, holder.GetObjectId(), field, link);
+  if (problem.empty()) return true;
+  LOG_WARN("The link is not set into %s. %s.", DescribeObject(project, holder.GetObjectId()).c_str(), problem.c_str());
+  return false;
+}
+
+namespace {
+
+// Drops the holder's links in the field that its rule does not take. A
+// single link lets go of the object it named (even one it owned: the
+// project's objects stay); a list's entry goes as the list's entries go.
+void DropRefusedLinks(TKestrovane& project, TKestrovaneObject& holder, const TFieldDescriptor& field) {
+  TDataGroup& group = *holder.GetDataGroup();
+  void* slot = group.GetValueAddress(field);
+  if (!slot) return;
+  auto refused = [&](const TLink& link) {
+    const std::string problem = JudgeSavegameLink(project, holder.GetObjectId(), field, link);
+    if (problem.empty()) return false;
+    LOG_WARN("The project's link in %s is dropped. %s.", DescribeObject(project, holder.GetObjectId()).c_str(),
+             problem.c_str());
+    return true;
+  };
+  if (field.GetKind() == eKindLink) {
+    if (refused(GetRefLink(slot))) group.ReleaseLink(field.GetFieldId());
+    return;
+  }
+  std::vector<TLink> gone;
+  for (const TLink& link : GetRefLinks(slot))
+    if (refused(link)) gone.push_back(link);
+  for (const TLink& link : gone) group.RemoveLinkTo(field.GetFieldId(), link.GetObjectId(), false);
+}
+
+void DropRefusedLinks(TKestrovane& project, TKestrovaneObject& holder) {
+  const TDataGroup* group = holder.GetDataGroup();
+  if (!group) return;
+  for (const TFieldDescriptor& field : group->GetTypeGroup()->GetFields())
+    if (IsSavegameLinkField(project, *group->GetTypeGroup(), field)) DropRefusedLinks(project, holder, field);
+}
+
+}  // namespace
+
+void DropLinksOutsideSavegameRules(TKestrovane& project) {
+  if (TKestrovaneObject* game = project.GetGameObjectPtr(); game && !game->IsInvalid())
+    DropRefusedLinks(project, *game);
+  for (TTable* table : project.GetTablesInOrder()) {
+    if (!table->GetTypeGroup()->IsSavedIn(true)) continue;
+    TObjectList objects;
+    project.GetTableObjects(table->GetTableId(), &objects, false);
+    for (const TObjectHandle& object : objects)
+      if (!object.IsNull()) DropRefusedLinks(project, *object.Get());
+  }
 }
 
 void TSavegameLinkCheck::NameObject(const TObjectId& object) { named_.insert(object); }
@@ -99,9 +206,14 @@ bool TSavegameLinkCheck::IsNamedField(int tableId, int fieldId) const {
 std::string TSavegameLinkCheck::Judge(const TObjectId& holder, const TFieldDescriptor& field,
                                       std::span<const TLink> links, uint32_t place) {
   for (const TLink& link : links) {
-    std::string problem = JudgeSavegameLink(running_, field, link);
+    // Whether the running project holds such a parent link itself is asked
+    // once its objects' schemas are back (JudgeParents).
+    const bool projectParent = IsProjectParentLink(running_, field, link);
+    std::string problem = JudgeLink(running_, field, link, projectParent);
     if (!problem.empty()) return problem;
-    if (link.HoldsChild()) edges_.push_back({holder, link.GetObjectId(), field.GetFieldId(), place});
+    if (!link.HoldsChild()) continue;
+    edges_.push_back({holder, link.GetObjectId(), field.GetFieldId(), place});
+    if (projectParent) projectParents_.push_back(edges_.back());
   }
   return {};
 }
@@ -155,6 +267,11 @@ std::string TSavegameLinkCheck::Describe(const TObjectId& object) const { return
 // ancestor: the walks up the parents and the detaching of owned children
 // rely on a tree.
 std::string TSavegameLinkCheck::JudgeParents(uint32_t& place) const {
+  for (const TParentEdge& edge : projectParents_) {
+    if (ProjectHolds(running_, edge.holder, edge.field, edge.child)) continue;
+    place = edge.place;
+    return ParentLinkRefused(edge.field);
+  }
   std::unordered_map<TObjectId, size_t> stateHolders;
   for (size_t i = 0; i < edges_.size(); ++i) {
     const TParentEdge& edge = edges_[i];

@@ -1,10 +1,18 @@
-// The links a savegame state may set, judged before the state is loaded. A
-// state comes from the user's directory, where anything may have been put;
-// a link that the savegame writer never writes (into another table than its
-// field's, a parent link where the writer makes none) sends the running
-// game to read one kind of object as another every frame, and parents that
-// go round in a circle hang whatever climbs them. The rules of a game's
-// link fields come from its registry (TKestrovane::GetSavegameLinkRules).
+// The links of savegame state: what the running game holds, it saves; what
+// it saves, it loads. One rule per link field of savegame state (from the
+// registry, TKestrovane::GetSavegameLinkRules) says what the field takes,
+// and the same judge holds it on both sides: where a link is set into the
+// field (the data group's link setters, by whatever path: action parts,
+// the game's own code, scripts) and where a project's own data brings one
+// (DropLinksOutsideSavegameRules after the game's load), and where a
+// savegame state is read before it loads. So the writer, which writes what
+// the game holds, never writes a link the load refuses.
+//
+// A state comes from the user's directory, where anything may have been
+// put; a link that no rule takes (into another table than its field's, a
+// parent link where the game makes none) sends the running game to read one
+// kind of object as another every frame, and parents that go round in a
+// circle hang whatever climbs them.
 //
 // The judges work on link values and parent links as any state reader
 // finds them: JudgeSavegameLink for one value, TSavegameLinkCheck for the
@@ -24,6 +32,7 @@
 class TFieldDescriptor;
 class TKestrovane;
 class TKestrovaneObject;
+class TTypeGroup;
 
 // The tables a link field points into. The game object's pseudo-table -1
 // is one of them; table ids above 62 are not kept.
@@ -53,9 +62,15 @@ class TLinkTables {
   uint64_t bits_ = 0;
 };
 
-// How the savegame writer writes a field's links: never as parent links, or
-// always (the field holds the objects its holder owns).
-enum class TParentLinks : uint8_t { kNever, kAlways };
+// Which of a field's links are parent links. kNever: ordinary links, but
+// for a parent link that the project itself holds there (a game object that
+// owns its font in the field, read from the project file: the writer writes
+// what the game holds). kAlways: every link is one (the field holds the
+// objects its holder owns), a links field has no entry without an object.
+// kEither: a field that no path of the game fills, which older writers
+// filled with nothing known of their flags (the load's parent check still
+// holds).
+enum class TParentLinks : uint8_t { kNever, kAlways, kEither };
 
 struct TSavegameLinkRule {
   int fieldId = -1;
@@ -77,15 +92,39 @@ class TSavegameLinkRules {
   std::vector<TSavegameLinkRule> rules_;  // by field id
 };
 
-// What is wrong with one link that a state sets in the field (a link or
-// links field); empty when the savegame writer writes such a link there.
-// A link to no object passes (it loads as none), in any field.
-std::string JudgeSavegameLink(const TKestrovane& project, const TFieldDescriptor& field, const TLink& link);
+// What is wrong with one link that the holder's field (a link or links
+// field) is to take; empty when the field's rule takes it. `into` is the
+// project the link goes into: the one a state loads into, or the one whose
+// object is written. Its rules judge, and a parent link it holds itself in
+// that field passes where the rule makes none. A link to no object passes
+// (it loads as none), but as an entry of a field that holds owned objects.
+std::string JudgeSavegameLink(const TKestrovane& into, const TObjectId& holder, const TFieldDescriptor& field,
+                              const TLink& link);
+
+// Whether the field of the group holds savegame state the rules judge: the
+// savegame writer writes it, or a rule names it (a field that only older
+// states hold).
+bool IsSavegameLinkField(const TKestrovane& project, const TTypeGroup& group, const TFieldDescriptor& field);
+
+// The setters' judge: true when the holder's field takes the link, else a
+// warning names the field, the holder and what is wrong, and the link is
+// not to be set.
+bool TakesSavegameLink(const TKestrovane& project, const TKestrovaneObject& holder, const TFieldDescriptor& field,
+                       const TLink& link);
+
+// A project's own data once a game to play was loaded (tools that convert
+// a project keep it whole): each link in a field of savegame state that the
+// field's rule does not take is dropped with a warning, so the running game
+// holds nothing its savegames could not load.
+// The project's own parent links pass (the rule takes them), so whatever
+// the project owns stays owned.
+void DropLinksOutsideSavegameRules(TKestrovane& project);
 
 // The links of one state, judged as a reader meets them, and the parents
-// its load would build over the running project. `place` is where the
-// reader met a value (a payload offset, a line), handed back with a
-// problem of the parents.
+// its load would build over the running project: the project the state
+// loads into, whose rules and own parent links judge its links. `place` is
+// where the reader met a value (a payload offset, a line), handed back with
+// a problem of the parents.
 class TSavegameLinkCheck {
  public:
   explicit TSavegameLinkCheck(const TKestrovane& running) : running_(running) {}
@@ -105,8 +144,10 @@ class TSavegameLinkCheck {
   std::string Judge(const TObjectId& holder, const TFieldDescriptor& field, std::span<const TLink> links,
                     uint32_t place);
   // After the last value, with the running project's schemas in place:
-  // what is wrong with the parents the load would build (an object its own
-  // ancestor, or held by the parent links of two objects), or empty.
+  // what is wrong with the parents the load would build (a parent link
+  // where the game makes none that the running project does not hold
+  // itself, an object its own ancestor, or held by the parent links of two
+  // objects), or empty.
   std::string JudgeParents(uint32_t& place) const;
 
  private:
@@ -129,6 +170,9 @@ class TSavegameLinkCheck {
 
   const TKestrovane& running_;
   std::vector<TParentEdge> edges_;
+  // Parent links where the rules make none, which pass as the running
+  // project's own.
+  std::vector<TParentEdge> projectParents_;
   std::unordered_set<TObjectId> named_;
   // Per table (index table id + 1), the fields the state sets.
   std::vector<std::vector<bool>> namedFields_;

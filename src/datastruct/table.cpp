@@ -85,7 +85,11 @@ TKestrovaneObject* TTable::NewObject(TKestrovaneObject* parent, int parentField,
   const int32_t id = TakeNewId();
   if (id < 0) return nullptr;
   auto* object = TKestrovaneObject::Create(id, order, tableId_, owner_, typeGroup_);
-  object->SetParent(parent, parentField);
+  if (!object->SetParent(parent, parentField)) {
+    // The parent's field does not take it (logged): no object is made.
+    object->Delete(false, true);
+    return nullptr;
+  }
   InsertNew(object);
   if (runInitCallback) typeGroup_->RunInitCallback(object);
   return object;
@@ -114,8 +118,11 @@ TKestrovaneObject* TTable::CreateActiveObject(const TObjectId& projectObject) {
     return object;
   }
   if (projectObject.IsNone()) return object;
-  object->GetDataGroup()->AddLink(activeField_, projectObject, false);
-  return object;
+  if (object->GetDataGroup()->AddLink(activeField_, projectObject, false)) return object;
+  // An active copy of what its table holds no copies of (logged) is made
+  // for nothing: the game would read the object as one of those.
+  TObjectHandle(object).Delete();
+  return nullptr;
 }
 
 TKestrovaneObject* TTable::DuplicateObject(TKestrovaneObject* source, const TObjectId& newParentId, int parentField) {

@@ -3,6 +3,7 @@
 #include <system_error>
 
 #include "baselib/progressevent.h"
+#include "datastruct/savegameLinks.h"
 #include "datastruct/typegrp.h"
 #include "kstables/kestrovaneGame.h"
 #include "kstables/tableIds.h"
@@ -39,6 +40,10 @@ bool TKestrovaneGame::LoadGame(const std::filesystem::path& file, const std::str
     ReturnToCurrentSchemas(*this, storedVersion);
     return false;
   }
+  // The readers write what the file holds; the game plays what it loads,
+  // so its links in savegame state keep to the rules that the setters and
+  // the savegame load keep, once the project is whole.
+  if (mode != 0) DropLinksOutsideSavegameRules(*this);
   return FinishGameLoad(storedVersion, mode == 2, handler);
 }
 

@@ -5,11 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "datastruct/kestrovaneobject.h"
 #include "datastruct/objecthandle.h"
+#include "testsupport/log_capture.h"
+#include "testsupport/project_file_links.h"
 #include "testnames.h"
 #include "testproject.h"
 
@@ -17,8 +20,9 @@ using namespace testproject;
 
 namespace {
 
-// The test project with rules: a scene's hero is an object or a scene, the
-// objects of scenes and the children of objects are owned objects; other
+// The test project with rules: a scene's hero is an object or a scene, its
+// references and single object objects, the objects of scenes and the children of
+// objects are owned objects, an active object copies an object; other
 // fields keep to their declared tables and hold no parent links.
 class TRuledProject : public TTestProject {
  public:
@@ -26,7 +30,10 @@ class TRuledProject : public TTestProject {
     static const TSavegameLinkRule rules[] = {
         {kSceneHero, {kObjects, kScenes}},
         {kSceneObjects, {kObjects}, TParentLinks::kAlways},
+        {kSceneRefs, {kObjects}},
+        {kSceneOwnedOne, {kObjects}},
         {kObjectChildren, {kObjects}, TParentLinks::kAlways},
+        {kActiveSource, {kObjects}},
     };
     static const TSavegameLinkRules ruled(rules);
     return ruled;
@@ -76,8 +83,123 @@ TEST(SavegameLinks, ALinkKeepsToWhatTheWriterWritesInItsField) {
        "Field F122 (id: 122) links to object 2 of table Scenes (id: 0), which is no table it links to"},
       {"a field without a rule, a parent link", SceneField(kSceneRefs), TLink(object, kSceneRefs, true),
        "Field F122 (id: 122) holds a parent link, which the savegame writer never writes there"},
+      {"an owned object's entry without an object", SceneField(kSceneObjects), TLink(),
+       "Field F119 (id: 119) holds an entry without an object, where the game keeps only the objects its holder "
+       "owns"},
+      {"an owned object's entry, a parent link to nothing", SceneField(kSceneObjects), parentToNothing,
+       "Field F119 (id: 119) holds an entry without an object, where the game keeps only the objects its holder "
+       "owns"},
+      {"an owned object's entry, the any link", SceneField(kSceneObjects), TLink(true),
+       "Field F119 (id: 119) holds an any link where the game keeps an owned object"},
   };
-  for (const TCase& row : cases) EXPECT_EQ(JudgeSavegameLink(project, row.field, row.link), row.problem) << row.what;
+  const TObjectId holder(1, kScenes);
+  for (const TCase& row : cases)
+    EXPECT_EQ(JudgeSavegameLink(project, holder, row.field, row.link), row.problem) << row.what;
+}
+
+// A parent link where the game makes none passes when the project the link
+// goes into holds that very link: its own data (a project file's scene
+// owning its object there), which the writer writes as the game holds it,
+// and a state of the game brings back.
+TEST(SavegameLinks, AParentLinkPassesWhereTheProjectItselfHoldsIt) {
+  EnsureTestXmlNames();
+  TRuledProject project;
+  const TObjectHandle scene = project.NewScene(), other = project.NewScene();
+  const TObjectHandle owned = project.CreateObject(kObjects, TObjectHandle(), -1);
+  const TObjectHandle loose = project.CreateObject(kObjects, TObjectHandle(), -1);
+  LinkAsProjectFile(scene, kSceneOwnedOne, owned, true);
+  const std::string refused = "Field F123 (id: 123) holds a parent link, which the savegame writer never writes there";
+  struct TCase {
+    const char* what;
+    TObjectHandle holder, child;
+    std::string problem;
+  };
+  const std::vector<TCase> cases = {
+      {"the project's own", scene, owned, ""},
+      {"another object of the same holder", scene, loose, refused},
+      {"the same object of another holder", other, owned, refused},
+  };
+  for (const TCase& row : cases) {
+    SCOPED_TRACE(row.what);
+    const TLink link(row.child.GetObjectId(), kSceneOwnedOne, true);
+    EXPECT_EQ(JudgeSavegameLink(project, row.holder.GetObjectId(), SceneField(kSceneOwnedOne), link), row.problem);
+    // A state's check asks the running project once the walk is over (while
+    // it walks, the schemas may be those of an older state, which lay out
+    // no running object's values), and names where the link stood.
+    TSavegameLinkCheck check(project);
+    check.NameObject(row.holder.GetObjectId());
+    check.NameField(kScenes, kSceneOwnedOne);
+    EXPECT_EQ(check.Judge(row.holder.GetObjectId(), SceneField(kSceneOwnedOne), {&link, 1}, 7), "");
+    uint32_t place = 0;
+    EXPECT_EQ(check.JudgeParents(place), row.problem);
+    EXPECT_EQ(place, row.problem.empty() ? 0u : 7u);
+  }
+}
+
+// The setters keep the same rules: a link a field's rule does not take is
+// not set, whatever sets it, and a warning names the holder, the field and
+// the object. The field keeps what it held; no object is made for a parent
+// that does not take it, nor an active copy of an object its table does not
+// copy.
+TEST(SavegameLinks, TheSettersSetOnlyWhatTheRulesTake) {
+  EnsureTestXmlNames();
+  TRuledProject project;
+  TObjectHandle scene = project.NewScene();
+  const TObjectHandle hero = project.NewChild(scene, kSceneObjects);
+  TObjectHandle holder = project.NewChild(scene, kSceneObjects);
+  const TObjectHandle other = project.NewScene();
+  const TObjectHandle active = project.CreateObject(kActive, TObjectHandle(), -1);
+  scene.AddLink(kSceneHero, hero, false);
+  scene.SetLinks(kSceneRefs, {hero}, false);
+  const std::string sceneName = "The link is not set into object 1 of table Scenes (id: 0). ";
+  struct TCase {
+    const char* what;
+    std::function<bool()> set;
+    std::string warning;
+  };
+  const std::vector<TCase> cases = {
+      {"a link into another table", [&] { return scene.AddLink(kSceneHero, active, false); },
+       sceneName + "Field F118 (id: 118) links to object 1 of table ActiveObjects (id: 2), which is no table it "
+                   "links to."},
+      {"the any link", [&] { return scene.SetLinkAny(kSceneHero, false); }, ""},
+      {"a list with an entry into another table", [&] { return scene.SetLinks(kSceneRefs, {hero, other}, false); },
+       sceneName + "Field F122 (id: 122) links to object 2 of table Scenes (id: 0), which is no table it links to."},
+      {"a list where the field owns its objects", [&] { return holder.SetLinks(kObjectChildren, {hero}, false); },
+       "The link is not set into object 2 of table Objects (id: 1). Field F131 (id: 131) holds an ordinary link "
+       "where the savegame writer writes a parent link."},
+      {"an ordinary link where the field owns its objects", [&] { return holder.AddLink(kObjectChildren, hero, false); },
+       "The link is not set into object 2 of table Objects (id: 1). Field F131 (id: 131) holds an ordinary link "
+       "where the savegame writer writes a parent link."},
+      {"an object made under a field that owns none",
+       [&] { return !project.CreateObject(kObjects, scene, kSceneHero).IsNull(); },
+       sceneName + "Field F118 (id: 118) holds a parent link, which the savegame writer never writes there."},
+      {"an active copy of a scene", [&] { return !project.CreateActiveObject(kActive, other).IsNull(); },
+       "The link is not set into object 2 of table ActiveObjects (id: 2). Field F140 (id: 140) links to object 2 "
+       "of table Scenes (id: 0), which is no table it links to."},
+  };
+  for (const TCase& row : cases) {
+    SCOPED_TRACE(row.what);
+    const int objects = project.GetObjectCount(kObjects), actives = project.GetObjectCount(kActive);
+    TLogCapture log;
+    EXPECT_EQ(row.set(), row.warning.empty());
+    EXPECT_EQ(log.Count(LOG_WARNING), row.warning.empty() ? 0u : 1u);
+    if (!row.warning.empty()) {
+      EXPECT_TRUE(log.HasWarning(row.warning, false));
+    }
+    EXPECT_EQ(project.GetObjectCount(kObjects), objects);
+    EXPECT_EQ(project.GetObjectCount(kActive), actives);
+    if (row.warning.empty()) scene.AddLink(kSceneHero, hero, false);
+    EXPECT_EQ(scene.GetLink(kSceneHero), hero);
+    TObjectList refs, children;
+    scene.GetLinks(kSceneRefs, 0, refs);
+    EXPECT_EQ(refs, TObjectList{hero});
+    holder.GetLinks(kObjectChildren, 0, children);
+    EXPECT_TRUE(children.empty());
+  }
+  // What the rules take is set as before.
+  EXPECT_TRUE(scene.AddLink(kSceneHero, other, false));
+  EXPECT_FALSE(project.CreateObject(kObjects, holder, kObjectChildren).IsNull());
+  EXPECT_FALSE(project.CreateActiveObject(kActive, hero).IsNull());
 }
 
 // The running project: scene 1 owns object 1 (kSceneObjects), which owns

@@ -170,6 +170,33 @@ TEST_F(ObjectClass, SetValueOfLinks) {
   EXPECT_TRUE(log.HasWarning("Can't find object \"Attic\" in table \"Scenes\"."));
 }
 
+// A link field of savegame state takes what its rule takes, by setValue
+// too: anything else fails with the "failed" error and is not written (a
+// warning names the field and the object), and the script goes on. Written,
+// it would have been saved, and the save refused when it was loaded.
+TEST_F(ObjectClass, SetValueOfSavegameLinksKeepsToTheirRules) {
+  using namespace xmlname;
+  GetKesLua()->SetGlobalObject("talk", project.CreateObject(eActions, game, GameActions));
+  TLogCapture log;
+  ExpectRows({
+      {"game:setValue(VGameSavedObject, door) return game:getLink(VGameSavedObject):getName()", "\"Door\""},
+      {"game:setValue(VGameSavedObject, 'Scenes[Kitchen]')",
+       "error: snippet:1: call to setValue on object  (eGame,1) failed\n"},
+      {"game:setValue(VGameCurrentScene, window)", "error: snippet:1: call to setValue on object  (eGame,1) failed\n"},
+      // The dialog's action is the game's own copy; an action of the game is
+      // no link of that field.
+      {"game:setValue(VGameDialogAction, talk)", "error: snippet:1: call to setValue on object  (eGame,1) failed\n"},
+      {"game:setValue(VGameItems, {window}) return game:getLink(VGameSavedObject):getName(), "
+       "game:getLink(VGameCurrentScene):getName(), game:getLink(VGameDialogAction):isEmpty()",
+       "\"Door\", \"Kitchen\", true"},
+  });
+  EXPECT_TRUE(log.HasWarning("The link is not set into the game object. Field GameSavedObject (id: 486) links to "
+                             "object 1 of table Scenes (id: 4), which is no table it links to.",
+                             false));
+  EXPECT_TRUE(log.HasWarning("Field GameDialogAction (id: 481) holds an ordinary link where the savegame writer "
+                             "writes a parent link."));
+}
+
 TEST_F(ObjectClass, SetValueFailures) {
   TLogCapture log;
   ExpectRows({

@@ -20,10 +20,12 @@
 #include "datastruct/table.h"
 #include "datastruct/typegrp.h"
 #include "kstables/gameXmlNames.h"
+#include "kstables/isInTable.h"
 #include "kstables/kestrovaneGame.h"
 #include "kstables/tableIds.h"
 #include "testsupport/log_capture.h"
 #include "testsupport/older_savegame_state.h"
+#include "testsupport/project_file_links.h"
 #include "testsupport/savegame_file.h"
 #include "testsupport/scratch_dir.h"
 
@@ -344,6 +346,9 @@ TEST(SavegameLoad, AStateWhoseLinksTheWriterNeverWritesDoesNotLoad) {
   auto entryName = [&](const TObjectHandle& object) {
     return "object " + std::to_string(idOf(object)) + " of table ScriptVariables (id: 34)";
   };
+  const std::string entryWithoutObject =
+      "Field ScriptVariableItems (id: 698) holds an entry without an object, where the game keeps only the objects "
+      "its holder owns";
   struct TDamage {
     const char* what;
     TStateLink from, to;
@@ -368,6 +373,12 @@ TEST(SavegameLoad, AStateWhoseLinksTheWriterNeverWritesDoesNotLoad) {
       {"a table holding itself", linkTo(b, true), linkTo(a, true), 0, entryName(a) + " would be its own ancestor"},
       {"an entry held by two tables", linkTo(e, true), linkTo(b, true), 0,
        entryName(b) + " would have two parents: " + entryName(a) + " and " + entryName(d)},
+      // The entries of a table are its owned objects, each one there.
+      {"an entry of a table without an object", linkTo(c, true), TStateLink{}, 0, entryWithoutObject},
+      {"an entry of a table, a parent link to no object", linkTo(c, true), TStateLink{-1, -1, false, true}, 0,
+       entryWithoutObject},
+      {"an entry of a table without its parent flag", linkTo(c, true), linkTo(c), 0,
+       "Field ScriptVariableItems (id: 698) holds an ordinary link where the savegame writer writes a parent link"},
   };
   for (const TDamage& damage : damages) {
     SCOPED_TRACE(damage.what);
@@ -387,6 +398,82 @@ TEST(SavegameLoad, AStateWhoseLinksTheWriterNeverWritesDoesNotLoad) {
   ASSERT_TRUE(running.game.GetObject(c.GetObjectId(), &loaded, false));
   EXPECT_EQ(loaded.GetParent().GetObjectId(), b.GetObjectId());
   EXPECT_EQ(loaded.GetParent().GetParent().GetObjectId(), a.GetObjectId());
+}
+
+// A project may own objects in fields of savegame state where the game
+// itself makes no owned object: its game object its font in
+// GameActionTextFont, a scene its way system in SceneCurrentWaySystem. The
+// game plays it, so what it saves, it loads: in the same run, after another
+// save of the loaded game, and in a run that loads the game anew. (The
+// writer wrote the project's parent flags, and the load refused every such
+// save: no parent link there.)
+TEST(SavegameLoad, AProjectsOwnedObjectsInSavegameStateSaveAndLoad) {
+  TScratchDir dir;
+  {
+    TStateGame editor("Project", 100);
+    LinkAsProjectFile(editor.game.GetGameObject(), GameActionTextFont,
+                      editor.game.CreateObject(eFonts, TObjectHandle(), -1), true);
+    LinkAsProjectFile(editor.scene, SceneCurrentWaySystem, editor.game.CreateObject(eWaySystems, TObjectHandle(), -1),
+                      true);
+    ASSERT_TRUE(editor.game.Save(dir / "game.kpf", nullptr));
+  }
+  auto ownsWhatTheProjectOwns = [](TKestrovaneGame& game) {
+    const TObjectHandle root = game.GetGameObject();
+    const TObjectHandle font = root.GetLink(GameActionTextFont);
+    TObjectList scenes;
+    root.GetLinks(GameSceneLinks, 0, scenes);
+    const TObjectHandle ways = scenes.at(0).GetLink(SceneCurrentWaySystem);
+    return IsInTable(font, eFonts) && font.GetParent() == root && IsInTable(ways, eWaySystems) &&
+           ways.GetParent() == scenes[0];
+  };
+  TKestrovaneGame running;
+  ASSERT_TRUE(running.LoadGame(dir / "game.kpf", "", 2, false, nullptr, nullptr));
+  ASSERT_TRUE(ownsWhatTheProjectOwns(running));
+  const std::filesystem::path file = dir / "save.dat";
+  for (int round = 1; round <= 2; ++round) {
+    SCOPED_TRACE(round);
+    TXMLStringWriter writer;
+    ASSERT_TRUE(running.SaveToWriter(writer));
+    WriteBytes(file, writer.GetBuffer());
+    TLogCapture log;
+    EXPECT_TRUE(running.LoadSavegame(file, "")) << (log.Records().empty() ? "" : log.Records().back().text);
+    EXPECT_TRUE(ownsWhatTheProjectOwns(running));
+  }
+  TKestrovaneGame next;
+  ASSERT_TRUE(next.LoadGame(dir / "game.kpf", "", 2, false, nullptr, nullptr));
+  EXPECT_TRUE(next.LoadSavegame(file, ""));
+  EXPECT_TRUE(ownsWhatTheProjectOwns(next));
+}
+
+// A project's own link in a field of savegame state that the field's rule
+// does not take is dropped when the project loads, with a warning naming
+// the field and the objects: the game never holds what its savegames could
+// not bring back. The rest of the project loads as it is.
+TEST(SavegameLoad, AProjectsLinkThatNoRuleTakesIsDroppedAtItsLoad) {
+  TScratchDir dir;
+  int itemId = -1;
+  {
+    TStateGame editor("Project", 100);
+    const TObjectHandle item = editor.game.CreateObject(eObjects, editor.scene, SceneObjects);
+    itemId = item.GetObjectId().GetObjectId();
+    LinkAsProjectFile(editor.game.GetGameObject(), GameActionTextFont, item, false);
+    ASSERT_TRUE(editor.game.Save(dir / "game.kpf", nullptr));
+  }
+  TKestrovaneGame running;
+  TLogCapture log;
+  ASSERT_TRUE(running.LoadGame(dir / "game.kpf", "", 2, false, nullptr, nullptr));
+  EXPECT_TRUE(log.HasWarning("The project's link in the game object is dropped. Field GameActionTextFont (id: 589) "
+                             "links to object " +
+                                 std::to_string(itemId) + " of table Objects (id: 6), which is no table it links to.",
+                             false));
+  const TObjectHandle root = running.GetGameObject();
+  EXPECT_TRUE(root.GetLink(GameActionTextFont).IsEmpty());
+  EXPECT_EQ(running.GetObjectCount(eObjects), 1);
+  EXPECT_TRUE(IsInTable(root.GetLink(GameStandardLanguage), eLanguages));
+  TXMLStringWriter writer;
+  ASSERT_TRUE(running.SaveToWriter(writer));
+  WriteBytes(dir / "save.dat", writer.GetBuffer());
+  EXPECT_TRUE(running.LoadSavegame(dir / "save.dat", ""));
 }
 
 // An XML state, as older players wrote, is held to the oldest version the

@@ -106,14 +106,13 @@ class TGameControl : public TMasterControl {
 
   // Displayed texts and dialogs. The current (blocking) text: a speaker's
   // line, or a free text at a position; the speaker's background line is
-  // removed first. The display-text part's object comes as the fourth
-  // argument: the game control draws a free text in it (a speaker's line
-  // takes his own font).
-  virtual void ShowText(const TObjectHandle& text, TGCharacter* speaker, int alignment, const TObjectHandle& owner,
+  // removed first. A free text is drawn in the font of the fourth argument
+  // (a speaker's line takes his own font).
+  virtual void ShowText(const TObjectHandle& text, TGCharacter* speaker, int alignment, const TObjectHandle& font,
                         const TPoint& position) {}
   // A line that does not block; dropped while the speaker says another.
   virtual void ShowBackgroundText(const TObjectHandle& text, TGCharacter* speaker, int alignment,
-                                  const TObjectHandle& owner, const TPoint& position) {}
+                                  const TObjectHandle& font, const TPoint& position) {}
   // The text of an object (its data object), replacing its former one; the
   // drawn object mirroring it shows it.
   virtual void ShowObjectText(const TObjectHandle& text, const TObjectHandle& owner, int alignment,

@@ -161,9 +161,9 @@ class THGameControl : public TGameControl, public TEventHandlerInterface {
   // One blocking current text, at most one background line per speaker and
   // one text per owning object. The texts are told apart by their Texts
   // object (what the action parts name), not by owner.
-  void ShowText(const TObjectHandle& text, TGCharacter* speaker, int alignment, const TObjectHandle& owner,
+  void ShowText(const TObjectHandle& text, TGCharacter* speaker, int alignment, const TObjectHandle& font,
                 const TPoint& position) override;
-  void ShowBackgroundText(const TObjectHandle& text, TGCharacter* speaker, int alignment, const TObjectHandle& owner,
+  void ShowBackgroundText(const TObjectHandle& text, TGCharacter* speaker, int alignment, const TObjectHandle& font,
                           const TPoint& position) override;
   void ShowObjectText(const TObjectHandle& text, const TObjectHandle& owner, int alignment, const TObjectHandle& font,
                       const TPoint& position) override;

@@ -9,17 +9,19 @@
 #include "ksplayer/actions/parts/mediaCommands.h"
 #include "ksplayer/gameControl.h"
 #include "kstables/gameXmlNames.h"
+#include "kstables/isInTable.h"
+#include "kstables/tableIds.h"
 
 using namespace xmlname;
 
 namespace {
 
-// What a text part shows: who says it (or none), its alignment, the object
-// it belongs to (or none) and where it stands without a speaker.
+// What a text part shows: who says it (or none), its alignment, the font
+// of a free text (or none) and where it stands without a speaker.
 struct TTextShow {
   TGCharacter* speaker = nullptr;
   int alignment = 0;
-  TObjectHandle owner;
+  TObjectHandle font;
   TPoint position;
 };
 
@@ -38,11 +40,11 @@ void ShowTextPart(TActionCall& call, bool waits, const TTextShow& show) {
   }
   if (!control) return;
   if (!waits) {
-    control->ShowBackgroundText(text, show.speaker, show.alignment, show.owner, show.position);
+    control->ShowBackgroundText(text, show.speaker, show.alignment, show.font, show.position);
     return;
   }
   if (!call.IsPartStarted()) {
-    control->ShowText(text, show.speaker, show.alignment, show.owner, show.position);
+    control->ShowText(text, show.speaker, show.alignment, show.font, show.position);
     call.SetPartStarted(true);
   }
   if (control->IsTextActive(text)) {
@@ -60,12 +62,26 @@ void SayText(TActionCall& call) {
   ShowTextPart(call, call.Int() == 0, show);
 }
 
+// The part's object is where the text commands take a free text's font: a
+// Fonts object is its font, any other object none (the text then shows
+// without a font, as an object text does without the game's object font).
 void DisplayText(TActionCall& call) {
   TTextShow show;
   show.alignment = call.Game().GetInt(GameSpeakerTextAlignment);
-  show.owner = call.AltLink();
+  const TObjectHandle font = call.AltLink();
+  const bool waits = call.AltInt2() == 0;
+  // Said when the text is shown, not in each frame a text waits for.
+  const bool shows = !call.IsSkipping() && !(waits && call.IsPartStarted());
+  if (IsInTable(font, eFonts)) {
+    show.font = font;
+  } else if (!font.IsNull() && shows) {
+    const TObjectHandle action = call.Action().GetDataObject();
+    LOG_WARN("The object of the 'Display text' action part of action '%s' (data id: %d) is no font. The text is "
+             "shown without a font.",
+             action.GetQualifiedName(3).c_str(), action.GetObjectId().GetObjectId());
+  }
   show.position = {call.Int(), call.AltInt()};
-  ShowTextPart(call, call.AltInt2() == 0, show);
+  ShowTextPart(call, waits, show);
 }
 
 // The alignment kinds of the object text's three choices: left, centred,

@@ -30,18 +30,18 @@ class TMediaControl : public TTestGameControl {
   std::set<std::string> activeTexts;
   bool textsOverAtOnce = false;
 
-  void ShowText(const TObjectHandle& text, TGCharacter* speaker, int alignment, const TObjectHandle& owner,
+  void ShowText(const TObjectHandle& text, TGCharacter* speaker, int alignment, const TObjectHandle& font,
                 const TPoint& position) override {
-    Note("show", text, alignment, owner, position);
+    Note("show", text, alignment, "font", font, position);
     if (!textsOverAtOnce) activeTexts.insert(NameOf(text));
   }
-  void ShowBackgroundText(const TObjectHandle& text, TGCharacter* speaker, int alignment, const TObjectHandle& owner,
+  void ShowBackgroundText(const TObjectHandle& text, TGCharacter* speaker, int alignment, const TObjectHandle& font,
                           const TPoint& position) override {
-    Note("background", text, alignment, owner, position);
+    Note("background", text, alignment, "font", font, position);
   }
   void ShowObjectText(const TObjectHandle& text, const TObjectHandle& owner, int alignment, const TObjectHandle& font,
                       const TPoint& position) override {
-    Note("object text", text, alignment, owner, position);
+    Note("object text", text, alignment, "owner", owner, position);
     mediaCalls.back() += " font " + NameOf(font);
   }
   void RemoveObjectText(const TObjectHandle& owner) override { mediaCalls.push_back("remove object text " + NameOf(owner)); }
@@ -58,10 +58,10 @@ class TMediaControl : public TTestGameControl {
   }
 
  private:
-  void Note(const std::string& what, const TObjectHandle& text, int alignment, const TObjectHandle& owner,
-            const TPoint& position) {
-    mediaCalls.push_back(what + " " + NameOf(text) + " align " + std::to_string(alignment) + " owner " + NameOf(owner) +
-                    " at " + std::to_string(position.x) + "," + std::to_string(position.y));
+  void Note(const std::string& what, const TObjectHandle& text, int alignment, const std::string& role,
+            const TObjectHandle& object, const TPoint& position) {
+    mediaCalls.push_back(what + " " + NameOf(text) + " align " + std::to_string(alignment) + " " + role + " " +
+                         NameOf(object) + " at " + std::to_string(position.x) + "," + std::to_string(position.y));
   }
 };
 
@@ -130,6 +130,7 @@ TEST_F(MediaCommandTest, TextPartsAskTheGameControl) {
   game.SetInt(GameTextAlignment, 2, kWriteOnChange);
   game.SetInt(GameSpeakerTextAlignment, 5, kWriteOnChange);
   const std::string noFont = "No object font set. The text in 'Display object text' action part of action 'Test'";
+  const std::string notAFont = "The object of the 'Display text' action part of action 'Test' (data id: ";
   const std::string badAlignment = "Invalid alignment for text in 'Display object text' action part of action 'Test'";
   struct TCase {
     const char* name;
@@ -138,9 +139,15 @@ TEST_F(MediaCommandTest, TextPartsAskTheGameControl) {
     std::string warning;
   };
   const std::vector<TCase> cases = {
-      {"say in the background", {eCmdSayText, hello, {}, 1}, {"background Hello align 2 owner - at 0,0"}, {}},
-      {"display in the background", {eCmdDisplayText, hello, sign, 5, 6, 1},
-       {"background Hello align 5 owner Sign at 5,6"}, {}},
+      {"say in the background", {eCmdSayText, hello, {}, 1}, {"background Hello align 2 font - at 0,0"}, {}},
+      {"display in the background", {eCmdDisplayText, hello, {}, 5, 6, 1},
+       {"background Hello align 5 font - at 5,6"}, {}},
+      {"display in a font", {eCmdDisplayText, hello, objectFont, 5, 6, 1},
+       {"background Hello align 5 font Objects at 5,6"}, {}},
+      // The part hands its object on as the font: an object of another table
+      // is none, and shows as a text without a font.
+      {"display with an object that is no font", {eCmdDisplayText, hello, sign, 5, 6, 1},
+       {"background Hello align 5 font - at 5,6"}, notAFont},
       {"object text, no font", {eCmdDisplayObjectText, hello, sign, 5, 6, 0},
        {"object text Hello align 0 owner Sign at 5,6 font -"}, noFont},
       {"object text, left", {eCmdDisplayObjectText, hello, sign, 5, 6, 0},
@@ -201,6 +208,7 @@ TEST_F(MediaCommandTest, AWaitingTextHoldsTheActionWhileItIsActive) {
     SCOPED_TRACE(part.command);
     control.mediaCalls.clear();
     trace.SetInt(ValueInt, 0, kWriteOnChange);
+    TLogCapture log;
     TGAction* running = Run({part, Mark(1)});
     ASSERT_EQ(control.mediaCalls.size(), 1u);
     EXPECT_EQ(control.mediaCalls[0].rfind("show Hello", 0), 0u) << control.mediaCalls[0];
@@ -215,6 +223,8 @@ TEST_F(MediaCommandTest, AWaitingTextHoldsTheActionWhileItIsActive) {
     Frame();
     EXPECT_EQ(Trace(), 1);
     EXPECT_TRUE(TGAction::GetRunningActions().empty());
+    // The sign is no font: said when the text is shown, not in each frame.
+    EXPECT_EQ(log.Count(LOG_WARNING), part.command == eCmdDisplayText ? 1u : 0u);
   }
   // A text that is not active once shown does not hold the action.
   control.mediaCalls.clear();
@@ -236,8 +246,8 @@ TEST_F(MediaCommandTest, ASkippedCutsceneStopsItsTextsAndShowsNone) {
                            {eCmdSayText, aside, {}, 0},
                            {eCmdCutscene, {}, {}, 1},
                            Mark(1)});
-  EXPECT_EQ(control.mediaCalls, (std::vector<std::string>{"background Intro align 2 owner - at 0,0",
-                                                     "show Line align 2 owner - at 0,0"}));
+  EXPECT_EQ(control.mediaCalls, (std::vector<std::string>{"background Intro align 2 font - at 0,0",
+                                                     "show Line align 2 font - at 0,0"}));
   control.mediaCalls.clear();
   TGAction::SkipCutscene();
   // The shown background line and the waiting line stop; the rest is not shown.
@@ -505,7 +515,7 @@ TEST_F(MediaCommandTest, ASkipStartsAndPreloadsNoAnimation) {
   // shown.
   EXPECT_FALSE(running->GetActiveObject().GetBool(ActionActionPartStarted));
   Frame();
-  EXPECT_EQ(control.mediaCalls, std::vector<std::string>{"show After align 0 owner - at 0,0"});
+  EXPECT_EQ(control.mediaCalls, std::vector<std::string>{"show After align 0 font - at 0,0"});
 }
 
 }  // namespace

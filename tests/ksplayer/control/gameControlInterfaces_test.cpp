@@ -16,6 +16,7 @@
 #include "ksplayer/scenes/sceneEvth.h"
 #include "testGame.h"
 #include "testsupport/action_builder.h"
+#include "testsupport/savegame_check.h"
 #include "testsupport/scratch_dir.h"
 
 namespace {
@@ -213,6 +214,8 @@ TEST_F(GameControlInterfaces, ABookmarkIsSavedFoundAndDeleted) {
   const std::vector<std::pair<int, bool>> slots = {{2, true}, {-1, false}, {-2, false}};
   for (const auto& [slot, saves] : slots) EXPECT_EQ(run.control->SaveSavegameSlot(slot), saves) << slot;
   EXPECT_TRUE(std::filesystem::exists(MakeSavegameFilePath(true, 2)));
+  EXPECT_TRUE(EverySavegameLoadsInto(static_cast<TKestrovaneGame&>(*run.control->GetGameData()),
+                                     MakeSavegameFilePath(true, 2).parent_path()));
   EXPECT_TRUE(run.control->SavegameExists(2));
   EXPECT_FALSE(run.control->SavegameExists(3));
   EXPECT_FALSE(run.control->SavegameExists(-3));  // bookmarks are no menu savegames

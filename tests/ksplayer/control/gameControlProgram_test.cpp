@@ -23,13 +23,16 @@
 #include <sstream>
 #include <vector>
 
+#include "baselib/composedfileManager.h"
 #include "ksplayer/actions/actionCommandTable.h"
+#include "ksplayer/demo/demoGameFile.h"
 #include "ksplayer/playerRun.h"
 #include "ksplayer/pngRead.h"
 #include "kstables/game.h"
 #include "testGame.h"
 #include "testsupport/action_builder.h"
 #include "testsupport/gl_test_window.h"
+#include "testsupport/savegame_check.h"
 #include "testsupport/savegame_file.h"
 
 namespace {
@@ -38,7 +41,6 @@ namespace fs = std::filesystem;
 using namespace xmlname;
 using ::testing::HasSubstr;
 
-const fs::path kDemoGame = fs::path(DEMO_DIR) / "demo.kes";
 constexpr int kFailed = 255;
 constexpr int kFrameMs = 20;
 
@@ -74,6 +76,23 @@ class GameControlProgram : public ::testing::Test {
     return ::testing::AssertionFailure() << "no " << bookmark << " was saved";
   }
   std::string Log() const { return ReadText(log); }
+  // Every savegame the runs wrote loads into the game file's project, as
+  // the next run's load would check it.
+  ::testing::AssertionResult SavegamesLoad(const fs::path& gameFile) {
+    TKestrovaneGame project;
+    const bool loaded =
+        gameFile == kDemoGame ? LoadDemoGame(project) : project.LoadGame(gameFile, "", 2, false, nullptr, nullptr);
+    ::testing::AssertionResult result = ::testing::AssertionFailure() << "no savegame directory";
+    if (!loaded) {
+      result = ::testing::AssertionFailure() << gameFile << " does not load";
+    } else {
+      for (const auto& entry : fs::recursive_directory_iterator(scratch.Path() / "home"))
+        if (entry.is_directory() && entry.path().filename() == "Savegames")
+          result = EverySavegameLoadsInto(project, entry.path());
+    }
+    TComposedFileManager::CloseAll();
+    return result;
+  }
 
   TScratchDir scratch;
   TPlayerRun player{scratch.Path()};
@@ -452,8 +471,9 @@ TEST_F(GameControlProgram, TheDemoPlaysFromItsIntroToQuitting) {
   // Escape ends the intro; the start action walks the hero from the middle
   // of the study to the window, where he speaks; a click ends his line (the
   // cursor is hidden while he speaks), another on the middle of the floor
-  // sends him back there; Q quits. The music of the study plays into the
-  // null output.
+  // sends him back there; the bar's Save button saves the game, and he says
+  // so until a click ends his line; Q quits. The music of the study plays into the null output. The
+  // savegame loads.
   const fs::path atWindow = scratch.Path() / "window.png";
   const fs::path inMiddle = scratch.Path() / "middle.png";
   const std::string session = "1 key Escape\n"
@@ -462,7 +482,9 @@ TEST_F(GameControlProgram, TheDemoPlaysFromItsIntroToQuitting) {
                               "140 move 320 270\n141 press left\n142 release left\n"
                               "144 press left\n145 release left\n146 move 630 5\n"
                               "240 capture " + inMiddle.string() + "\n"
-                              "245 key q\n";
+                              "245 move 316 317\n246 press left\n247 release left\n"
+                              "255 move 630 5\n260 press left\n261 release left\n"
+                              "265 key q\n";
   // Mesa's software renderer draws the study in tens of milliseconds a
   // frame, far more while the other tests run beside it.
   ASSERT_EQ(Play(kDemoGame, session, std::chrono::seconds(240)), 0) << player.Stderr();
@@ -474,6 +496,7 @@ TEST_F(GameControlProgram, TheDemoPlaysFromItsIntroToQuitting) {
   EXPECT_NEAR(HeroColumns(first, study).Centre(), 114, 20);
   EXPECT_NEAR(HeroColumns(second, study).Centre(), 320, 20);
   EXPECT_THAT(Log(), ::testing::Not(HasSubstr("Error: ")));
+  EXPECT_TRUE(SavegamesLoad(kDemoGame));
 }
 
 // The first run's start action moves the hero, sets script globals,
@@ -504,6 +527,7 @@ TEST_F(GameControlProgram, AGameSavedByAnActionComesBackWithTheStartUpsSavegameN
   const fs::path gameFile = game.Write();
   ASSERT_EQ(Play(gameFile, "100 quit\n"), 0) << player.Stderr();
   EXPECT_THAT(Log(), ::testing::Not(HasSubstr("restored visits")));
+  EXPECT_TRUE(SavegamesLoad(gameFile));
   ASSERT_TRUE(BookmarkAsMenuSavegame(1));
 
   log = scratch.Path() / "second.log";
@@ -676,6 +700,7 @@ TEST_F(GameControlProgram, TheDemoSavedAtTheWindowComesBackThereWithTheStartUpsS
                              "150 capture " + saved.string() + "\n"
                              "160 quit\n";
   ASSERT_EQ(Play(kDemoGame, saving, std::chrono::seconds(240)), 0) << player.Stderr();
+  EXPECT_TRUE(SavegamesLoad(kDemoGame));
   ASSERT_TRUE(BookmarkAsMenuSavegame(1));
   TScreenshot study, shot;
   ASSERT_TRUE(ReadPng((fs::path(DEMO_DIR) / "pictures" / "study.png").string(), study));
@@ -711,21 +736,32 @@ TEST_F(GameControlProgram, TheGardenKeyPlaysFromTheStudyToItsEnd) {
   // towards the gardener, talks to him (Talk to, the gardener), says "Lovely
   // roses!" and then "Goodbye." in the dialog, and the farewell ends the game.
   // A click while someone speaks ends the line (the cursor is hidden then).
-  // The editor project of the demo has the debug console, which traces the
-  // actions the clicks start into the log.
+  // With the key in the bar the hero saves the game (the bar's Save), which
+  // he says; the rest of the story comes that much later. The savegame
+  // loads. The editor project of the demo has the debug console, which
+  // traces the actions the clicks start into the log.
   player.Setenv("KSPLAYER_FRAME_MS", "40");
   std::string session = "2 key Tab\n3 text SET TRACE ACTION ON\n4 key Return\n5 key Tab\n6 move 630 5\n";
-  const auto click = [&session](int frame, int x, int y) {
-    session += std::to_string(frame) + " move " + std::to_string(x) + " " + std::to_string(y) + "\n" +
-               std::to_string(frame + 1) + " press left\n" + std::to_string(frame + 2) + " release left\n";
+  int later = 0;  // frames that the saves took
+  const auto frameAt = [&later](int frame) { return std::to_string(frame + later); };
+  const auto click = [&session, &frameAt](int frame, int x, int y) {
+    session += frameAt(frame) + " move " + std::to_string(x) + " " + std::to_string(y) + "\n" + frameAt(frame + 1) +
+               " press left\n" + frameAt(frame + 2) + " release left\n";
   };
-  const auto skipLine = [&session](int frame) {
-    session += std::to_string(frame) + " press left\n" + std::to_string(frame + 1) + " release left\n";
+  const auto skipLine = [&session, &frameAt](int frame) {
+    session += frameAt(frame) + " press left\n" + frameAt(frame + 1) + " release left\n";
   };
-  const auto capture = [&session, this](int frame, const std::string& name) {
+  const auto capture = [&session, &frameAt, this](int frame, const std::string& name) {
     const fs::path file = scratch.Path() / (name + ".png");
-    session += std::to_string(frame) + " capture " + file.string() + "\n";
+    session += frameAt(frame) + " capture " + file.string() + "\n";
     return file;
+  };
+  const TPoint save{316, 317};
+  const auto saveGame = [&](int frame) {
+    click(frame, save.x, save.y);
+    skipLine(frame + 6);  // "Saved. I can go on from here later."
+    session += frameAt(frame + 8) + " move 630 5\n";
+    later += 10;
   };
   const TPoint take{220, 317}, use{48, 344}, talk{134, 344}, firstSlot{488, 330};
   const TPoint keyOnDesk{444, 162}, door{575, 140}, gardener{470, 215}, aside{400, 150};
@@ -734,6 +770,7 @@ TEST_F(GameControlProgram, TheGardenKeyPlaysFromTheStudyToItsEnd) {
   click(75, keyOnDesk.x, keyOnDesk.y);
   skipLine(152);  // "Got it!"
   const fs::path keyTaken = capture(155, "keyTaken");
+  saveGame(156);
   click(160, use.x, use.y);
   click(165, firstSlot.x, firstSlot.y);
   click(170, door.x, door.y);
@@ -747,19 +784,19 @@ TEST_F(GameControlProgram, TheGardenKeyPlaysFromTheStudyToItsEnd) {
   click(365, gardener.x, gardener.y);
   const fs::path dialog = capture(398, "dialog");
   click(400, 60, 314);  // "Lovely roses!"
-  session += "403 move " + std::to_string(aside.x) + " " + std::to_string(aside.y) + "\n";
+  session += frameAt(403) + " move " + std::to_string(aside.x) + " " + std::to_string(aside.y) + "\n";
   skipLine(406);
   skipLine(410);  // the gardener's answer
   const fs::path fewerLines = capture(414, "fewerLines");
   click(416, 40, 335);  // "Goodbye.", now the second line
-  session += "419 move " + std::to_string(aside.x) + " " + std::to_string(aside.y) + "\n";
+  session += frameAt(419) + " move " + std::to_string(aside.x) + " " + std::to_string(aside.y) + "\n";
   skipLine(422);
   skipLine(426);  // "Mind the tulips ..."
   const fs::path lastLine = capture(428, "lastLine");
   skipLine(430);
   // Only if the game failed to end by itself.
   const fs::path tooLate = capture(520, "tooLate");
-  session += "521 quit\n";
+  session += frameAt(521) + " quit\n";
 
   const fs::path editorProject = fs::path(DEMO_DIR) / "demoEditor.kpf";
   player.Setenv("KSPLAYER_INPUT_FEED", (scratch.Path() / "session.txt").string());
@@ -768,6 +805,7 @@ TEST_F(GameControlProgram, TheGardenKeyPlaysFromTheStudyToItsEnd) {
   // Mesa draws a frame in 35 to 80 ms, far more on a busy machine.
   ASSERT_EQ(player.Wait(std::chrono::seconds(300)), 0) << player.Stderr();
   EXPECT_FALSE(fs::exists(tooLate)) << "the game did not end after the farewell";
+  EXPECT_TRUE(SavegamesLoad(editorProject));
 
   // The order of the story in the log, and nothing went wrong.
   const std::string text = Log();

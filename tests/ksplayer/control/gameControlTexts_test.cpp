@@ -13,6 +13,7 @@
 #include "ksplayer/texts/textEvth.h"
 #include "kstables/kestrovaneGame.h"
 #include "testGame.h"
+#include "testsupport/savegame_check.h"
 #include "testsupport/savegame_file.h"
 #include "testsupport/scratch_dir.h"
 #include "testsupport/test_character.h"
@@ -204,10 +205,11 @@ TEST_F(GameControlTexts, EveryKindOfTextComesBackFromASavegame) {
   TScratchDir scratch;
   InitSavegameDirectory(scratch.Path());
   EXPECT_TRUE(control->SaveSavegameSlot(1));
+  TKestrovaneGame& project = static_cast<TKestrovaneGame&>(*control->GetGameData());
+  EXPECT_TRUE(EverySavegameLoadsInto(project, scratch.Path()));
   InitSavegameDirectory({});
   EXPECT_EQ(control->GetCurrentText()->GetHandle().GetInt(TextTimeElapsed), 300);
   const std::filesystem::path file = base.project.Dir() / "save.dat";
-  TKestrovaneGame& project = static_cast<TKestrovaneGame&>(*control->GetGameData());
   ASSERT_TRUE(WriteSavegameState(project, file));
   run.Frame(1000);
   run.Frame(1000);

@@ -3,17 +3,20 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "datastruct/int24.h"
 
 inline constexpr int32_t kFirstObjectId = 1;
 
-// The lowest id from 1 up that is none of `ascendingIds` (sorted, as a
-// table keeps its objects); -1 when every id up to kInt24Max is taken.
-template <class TIds>
-int32_t LowestFreeId(const TIds& ascendingIds) {
+// The lowest id from 1 up that is the id of none of `ascending` (sorted by
+// id, as a table keeps its objects; `idOf` tells an item's id); -1 when
+// every id up to kInt24Max is taken.
+template <class TItems, class TIdOf = std::identity>
+int32_t LowestFreeId(const TItems& ascending, TIdOf idOf = {}) {
   int64_t wanted = kFirstObjectId;
-  for (const int32_t id : ascendingIds) {
+  for (const auto& item : ascending) {
+    const int32_t id = idOf(item);
     if (id < wanted) continue;
     if (id > wanted) break;
     ++wanted;

@@ -3,7 +3,6 @@
 #include "datastruct/table.h"
 
 #include <algorithm>
-#include <ranges>
 
 #include "baselib/log.h"
 #include "baselib/xmlNames.h"
@@ -64,9 +63,7 @@ int32_t TTable::TakeNewId() {
   if (nextId_ < 0) nextId_ = 0;
   if (nextId_ < kInt24Max && !FindObject(nextId_ + 1)) return ++nextId_;
   const int32_t id =
-      LowestFreeId(objects_ | std::views::transform([](const TKestrovaneObject* object) {
-                     return object->GetObjectId().GetObjectId();
-                   }));
+      LowestFreeId(objects_, [](const TKestrovaneObject* object) { return object->GetObjectId().GetObjectId(); });
   if (id < 0)
     LOG_ERR("Table %s (id: %d) holds an object of every id: no new object can be made.",
             TXMLNames::GetXMLNameUtf8(xmlId_), tableId_);

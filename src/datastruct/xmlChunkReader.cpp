@@ -1,12 +1,13 @@
 // Chunk decoding of the XML project stream. Chunks are decompressed one by
 // one through a reused buffer straight into the text, so the compressed
 // stream is never held whole. Sizes from the stream are checked before
-// anything is allocated for them.
+// anything is allocated for them: the chunk headers by the one reader of
+// chunk headers (TChunkHeaders), which every decoding of chunks shares.
 #include "datastruct/xmlChunkReader.h"
 
 #include <algorithm>
 
-#include "baselib/byteorder.h"
+#include "baselib/entrydecoder.h"
 #include "baselib/file.h"
 #include "baselib/log.h"
 #include "baselib/logErrorHold.h"
@@ -38,26 +39,17 @@ bool ReadChunked(TEntrySource& source, bool scrambled, const std::string& passwo
                  const std::string& name) {
   TMemoryBuffer chunk;
   const TScrambleKey key(password);  // each chunk is scrambled from key byte 0
-  uint64_t offset = 0;
-  for (;;) {
-    uint8_t header[8];
-    const int64_t got = ReadFully(source, header, 8);
-    if (got == 0) return true;
-    if (got < 8) {
-      LOG_ERR("Invalid chunk, file is corrupt. [%s, offset %llu]", name.c_str(), (unsigned long long)offset);
-      return false;
-    }
-    const uint32_t rawSize = ReadU32BE(header);
-    const uint32_t storedSize = ReadU32BE(header + 4);
-    if (rawSize == kEndRecord) return true;
-    if (storedSize > kMaxStoredChunk) {
-      LOG_ERR("Invalid chunk size, compressed chunk size is %u, maximum chunk size is %u. File is corrupt. [%s, offset %llu]",
-              storedSize, kMaxStoredChunk, name.c_str(), (unsigned long long)offset);
-      return false;
-    }
-    if (rawSize > kPieceSize || text.GetSize() + uint64_t(rawSize) > kMaxText) {
-      LOG_ERR("Invalid chunk size, uncompressed chunk size is %u, maximum chunk size is %u. File is corrupt. [%s, offset %llu]",
-              rawSize, kPieceSize, name.c_str(), (unsigned long long)offset);
+  // A chunk's header is held against the stream's length before its bytes
+  // are read.
+  TChunkHeaders headers(static_cast<uint64_t>(std::max<int64_t>(source.Size(), 0)));
+  uint8_t header[kChunkHeaderLength];
+  while (headers.Take(header, static_cast<uint64_t>(ReadFully(source, header, kChunkHeaderLength)))) {
+    const uint64_t offset = headers.ChunkOffset();
+    const uint32_t storedSize = headers.StoredSize();
+    const uint32_t rawSize = headers.RawSize();
+    if (text.GetSize() + uint64_t(rawSize) > kMaxText) {
+      LOG_ERR("Failed to read buffer of project file. File is too large. [%s, offset %llu]", name.c_str(),
+              (unsigned long long)offset);
       return false;
     }
     chunk.Rewind();
@@ -81,8 +73,10 @@ bool ReadChunked(TEntrySource& source, bool scrambled, const std::string& passwo
       return false;
     }
     text.Truncate(before + produced);
-    offset += 8 + uint64_t(storedSize);
   }
+  if (!headers.IsCorrupt()) return true;
+  LOG_ERR("Invalid chunk, file is corrupt: %s. [%s]", headers.Why().c_str(), name.c_str());
+  return false;
 }
 
 bool ReadPlain(TEntrySource& source, bool scrambled, const std::string& password, TMemoryBuffer& text,

@@ -236,12 +236,17 @@ TEST_F(XmlProjectReaderTest, BrokenChunkStreamsFailWithTheirMessages) {
     std::vector<uint8_t> stream;
     std::string message;  // empty: the stream reads
   };
+  // The headers are held to the rules of every reader of chunks
+  // (TChunkHeaders): a chunk that claims more than its bytes can inflate
+  // to is refused before 2 MiB are set aside for it.
   const std::vector<Case> cases = {
-      {{1, 2, 3, 4, 5}, "Invalid chunk, file is corrupt."},
-      {header(10, xmlstream::kMaxStoredChunk + 1), "Invalid chunk size, compressed chunk size is"},
-      {join(header(10, 20), {1, 2, 3}), "Invalid chunk size, expected chunk size is 20, read chunk size is 3."},
+      {{1, 2, 3, 4, 5}, "Invalid chunk, file is corrupt: chunk header at byte 0 is incomplete."},
+      {header(10, xmlstream::kMaxStoredChunk + 1), "chunk at byte 0 stores more than"},
+      {join(header(10, 20), {1, 2, 3}), "chunk at byte 0 is truncated."},
       {join(header(10, 4), {1, 2, 3, 4}), "Failed to uncompress buffer of project file. File is corrupt."},
-      {header(0x7FFFFFFF, 4), "Invalid chunk size, uncompressed chunk size is"},
+      {header(0x7FFFFFFF, 4), "chunk at byte 0 claims more than 2097152 bytes."},
+      {join(header(xmlstream::kPieceSize, 4), {1, 2, 3, 4}),
+       "chunk at byte 0 claims more bytes than its data can hold."},
       {header(xmlstream::kEndRecord, 12345), ""},
       {{}, ""},
   };

@@ -5,7 +5,6 @@
 // project's KBIN stream (MB/s of stream bytes, and of the XML it stands
 // for).
 #include <benchmark/benchmark.h>
-#include <rapidxml/rapidxml.hpp>
 
 #include <algorithm>
 #include <chrono>
@@ -17,6 +16,7 @@
 #include "baselib/membuf.h"
 #include "baselib/xmlNames.h"
 #include "datastruct/kbinStream.h"
+#include "datastruct/xmlParser.h"
 #include "datastruct/xmlProjectReader.h"
 
 namespace {

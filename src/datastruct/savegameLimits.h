@@ -1,6 +1,6 @@
 // What reading a savegame's state may cost, whatever the file says: the
-// bounds are checked from the headers and a scan of the text before the
-// memory they measure is taken.
+// bounds are checked from the headers, and where the parser takes the
+// tree's memory, before the memory they measure is taken.
 #pragma once
 
 #include <algorithm>
@@ -13,10 +13,10 @@
 inline constexpr uint32_t kMaxSavegamePayload = 256u * 1024 * 1024;
 
 // What the element tree of a savegame's XML state may take, for a text of
-// that many bytes, checked from a scan of the text before the tree is
-// built. The parser makes a record of every element (96 bytes), attribute
-// (56) and run of text (96), whatever their size in the text, so a text of
-// empty elements would take 25 times itself (64 MiB of them took 1.6 GB).
+// that many bytes, checked as the parser takes each block of the tree. The
+// parser makes a record of every element (96 bytes), attribute (56) and
+// run of text (96), whatever their size in the text, so a text of empty
+// elements would take 25 times itself (64 MiB of them took 1.6 GB).
 // A real state's tree takes 3.4 to 3.6 times its text (a game of 5,000
 // objects, and the demo game's), a run of links or points at most 6 times
 // theirs: at most 10 times the text, and never more than the objects of a

@@ -1,11 +1,10 @@
-// Reading and parsing an XML project stream, and the bounds a savegame's
-// document is held to before its text and its tree are paid for.
+// Reading and parsing an XML project stream, and the bounds its text and
+// its parse are held to before what they measure is paid for.
 #include "datastruct/xmlDocument.h"
 
-#include <rapidxml/rapidxml.hpp>
-
 #include <algorithm>
-#include <cstring>
+#include <cstddef>
+#include <cstdlib>
 
 #include "baselib/entrydecoder.h"
 #include "baselib/entryencoder.h"
@@ -13,6 +12,7 @@
 #include "baselib/log.h"
 #include "datastruct/savegameLimits.h"
 #include "datastruct/xmlChunkReader.h"
+#include "datastruct/xmlParser.h"
 
 namespace {
 
@@ -21,125 +21,71 @@ namespace {
 constexpr int kExcerptBefore = 4;
 constexpr int kExcerptLength = 40;
 
-// The parser descends once per nested element on the stack; a project
-// document nests about eight deep, so anything past this is refused before
-// the parse rather than allowed to exhaust the stack.
-constexpr int kMaxNesting = 256;
+// The stack a parse may take below the frame where it starts. The parser
+// descends one chain of calls per nested element, about 150 bytes a level
+// (300 in unoptimised and sanitizer builds): 60,000 nested elements took
+// the whole 8 MiB of the main thread. Our documents nest eight levels deep
+// and the walk that follows takes no more than 64 (xmlProjectWalk.cpp), so
+// 64 KiB lets through every document the walk can take, in every build.
+// The descent is stopped when a pool block is asked for past it: at most
+// the 42 levels of one block later (xmlParser.h), about 13 KiB, far inside
+// the stack of any thread that parses.
+constexpr std::ptrdiff_t kMaxParseStack = 64 * 1024;
 
-// Byte classes of the nesting scan: where a run of plain bytes ends.
-struct TScanClasses {
-  bool outsideTag[256] = {};
-  bool insideTag[256] = {};
-  constexpr TScanClasses() {
-    outsideTag[0] = outsideTag[static_cast<unsigned char>('<')] = true;
-    insideTag[0] = insideTag[static_cast<unsigned char>('>')] = true;
-    insideTag[static_cast<unsigned char>('"')] = insideTag[static_cast<unsigned char>('\'')] = true;
-  }
-};
-constexpr TScanClasses kScan;
+// Why a parse was stopped where it allocated.
+enum class TParseStop { kTooDeep, kOverBudget, kNoMemory };
 
-// Where the parser resumes after a "<?" or "<!" construct that starts at
-// `from` (just after the '<'), or null when the text ends inside it. The
-// parser skips these whole, tags inside them included, so the scan must end
-// each one exactly where the parser does: a declaration or processing
-// instruction at "?>", a comment at "-->", a section at "]]>", a document
-// type at the '>' outside its bracketed subset, anything else at '>'.
-const char* SkipMarkup(const char* from) {
-  const auto after = [](const char* text, const char* closing) -> const char* {
-    const char* found = std::strstr(text, closing);
-    return found ? found + std::strlen(closing) : nullptr;
-  };
-  if (*from == '?') return after(from + 1, "?>");
-  if (std::strncmp(from, "!--", 3) == 0) return after(from + 3, "-->");
-  if (std::strncmp(from, "![CDATA[", 8) == 0) return after(from + 8, "]]>");
-  const bool doctype = std::strncmp(from, "!DOCTYPE", 8) == 0 && from[8] != '\0' && std::strchr(" \t\r\n", from[8]);
-  const char* p = from + (doctype ? 9 : 1);
-  while (*p != '>') {
-    if (*p == '\0') return nullptr;
-    if (doctype && *p == '[') {
-      ++p;
-      for (int depth = 1; depth > 0; ++p) {
-        if (*p == '\0') return nullptr;
-        if (*p == '[') ++depth;
-        else if (*p == ']') --depth;
-      }
-    } else {
-      ++p;
-    }
-  }
-  return p + 1;
-}
+// What one parse may take: the stack below the frame it starts from, and
+// the bytes of the blocks that its tree's pool asks for. The pool calls
+// Allocate before it builds a node in a new block, and every element's
+// node is built before the parse descends into the element, so both are
+// held before they are taken.
+class TParseBounds {
+ public:
+  explicit TParseBounds(uint64_t treeBudget);
+  ~TParseBounds();
+  TParseBounds(const TParseBounds&) = delete;
+  TParseBounds& operator=(const TParseBounds&) = delete;
 
-// What the parser would build of the text, counted the way it reads the
-// text: start tags open a level and make an element, end tags and "/>"
-// close one, each quoted value inside a tag is an attribute, and each run of
-// text inside an element that is not whitespace alone, and each section,
-// makes a data node; comments, declarations and processing instructions are
-// passed over and make nothing. Stops where the nesting passes the limit (tooDeep). One
-// pass over the NUL-terminated text with one table look-up per byte, cheap
-// beside the parse.
-struct TTextScan {
-  const char* tooDeep = nullptr;
-  uint64_t nodes = 0;
-  uint64_t attributes = 0;
+  // The pool's callbacks. Allocate throws a TParseStop through the parser
+  // to the parse's caller; the parser owns nothing on the way but its
+  // pool's blocks, which the document frees.
+  static void* Allocate(std::size_t size);
+  static void Release(void* block) { std::free(block); }
+
+ private:
+  void Take(std::size_t size);
+
+  const char* stackStart_;
+  uint64_t treeBudget_;
+  uint64_t treeTaken_ = 0;
 };
 
-TTextScan ScanText(const char* text) {
-  TTextScan scan;
-  int depth = 0;
-  const auto* p = reinterpret_cast<const unsigned char*>(text);
-  for (;;) {
-    // The parser passes over whitespace before a tag; anything else up to
-    // the tag is a data node.
-    while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r') ++p;
-    if (!kScan.outsideTag[*p] && depth > 0) ++scan.nodes;
-    while (!kScan.outsideTag[*p]) ++p;
-    if (*p == 0) return scan;
-    const unsigned char* tag = p++;
-    if (*p == '!' || *p == '?') {
-      if (std::strncmp(reinterpret_cast<const char*>(p), "![CDATA[", 8) == 0) ++scan.nodes;
-      // Rare enough that searching for their ends is fine.
-      const char* resume = SkipMarkup(reinterpret_cast<const char*>(p));
-      if (!resume) return scan;
-      p = reinterpret_cast<const unsigned char*>(resume);
-      continue;
-    }
-    const bool endTag = *p == '/';
-    for (;;) {
-      while (!kScan.insideTag[*p]) ++p;
-      const unsigned char c = *p;
-      if (c == 0) return scan;
-      if (c == '>') break;
-      ++scan.attributes;
-      ++p;
-      while (*p != c) {
-        if (*p == 0) return scan;
-        ++p;
-      }
-      ++p;
-    }
-    const bool selfClosing = p[-1] == '/';
-    ++p;
-    if (endTag) {
-      --depth;
-      continue;
-    }
-    ++scan.nodes;
-    if (!selfClosing && ++depth > kMaxNesting) {
-      scan.tooDeep = reinterpret_cast<const char*>(tag);
-      return scan;
-    }
-  }
+// The pool's callback takes no context of its own, so the parse that runs
+// on a thread is found here.
+thread_local TParseBounds* tRunningParse = nullptr;
+
+TParseBounds::TParseBounds(uint64_t treeBudget)
+    : stackStart_(static_cast<const char*>(__builtin_frame_address(0))), treeBudget_(treeBudget) {
+  tRunningParse = this;
 }
 
-using TTreeNode = rapidxml::xml_node<char>;
-using TTreeAttribute = rapidxml::xml_attribute<char>;
+TParseBounds::~TParseBounds() { tRunningParse = nullptr; }
 
-// What the tree of a scanned text takes: the parser allocates one node per
-// element and data run and one attribute record per attribute, from blocks
-// of its own; the names and values stay in the text.
-uint64_t TreeBytes(const TTextScan& scan) {
-  return scan.nodes * sizeof(TTreeNode) + scan.attributes * sizeof(TTreeAttribute);
+void* TParseBounds::Allocate(std::size_t size) {
+  if (tRunningParse) tRunningParse->Take(size);
+  void* block = std::malloc(size);
+  if (!block) throw TParseStop::kNoMemory;
+  return block;
+}
+
+void TParseBounds::Take(std::size_t size) {
+  // The frame's own address, not a local's: a sanitizer may keep locals
+  // off the stack. The stack grows down.
+  const char* here = static_cast<const char*>(__builtin_frame_address(0));
+  if (stackStart_ - here > kMaxParseStack) throw TParseStop::kTooDeep;
+  if (size > treeBudget_ - treeTaken_) throw TParseStop::kOverBudget;
+  treeTaken_ += size;
 }
 
 // The message prefix of a stream that cannot be read or parsed.
@@ -177,27 +123,27 @@ bool TXMLDocument::Parse(const char* prefix, const std::string& name, bool saveg
   text_.WriteU8(0);
   char* begin = reinterpret_cast<char*>(text_.GetData());
   char* end = begin + text_.GetSize() - 1;
-  const TTextScan scan = ScanText(begin);
-  if (scan.tooDeep) {
-    const std::string excerpt(scan.tooDeep, std::min<const char*>(end, scan.tooDeep + kExcerptLength));
-    LOG_ERR("%s Error: elements nested too deeply Position: %s [%s]", prefix, excerpt.c_str(), name.c_str());
-    Free();
-    return false;
+  const uint32_t textBytes = text_.GetSize() - 1;
+  if (!tree_) {
+    tree_ = std::make_unique<rapidxml::xml_document<char>>();
+    tree_->set_allocator(TParseBounds::Allocate, TParseBounds::Release);
   }
-  const uint64_t treeBytes = TreeBytes(scan);
-  if (savegame && treeBytes > MaxSavegameTree(text_.GetSize())) {
-    LOG_ERR("Error reading project file %s. The XML stream's %llu elements, data runs and attributes would take "
-            "%llu bytes, more than the %llu its %u bytes of text may take.",
-            name.c_str(), static_cast<unsigned long long>(scan.nodes + scan.attributes),
-            static_cast<unsigned long long>(treeBytes),
-            static_cast<unsigned long long>(MaxSavegameTree(text_.GetSize())), text_.GetSize() - 1);
-    Free();
-    return false;
-  }
-  if (!tree_) tree_ = std::make_unique<rapidxml::xml_document<char>>();
+  tree_->clear();
+  const uint64_t treeBudget = savegame ? MaxSavegameTree(textBytes) : UINT64_MAX;
   try {
-    tree_->clear();
+    TParseBounds bounds(treeBudget);
     tree_->parse<0>(begin);
+  } catch (const TParseStop stop) {
+    if (stop == TParseStop::kTooDeep)
+      LOG_ERR("%s Error: elements nested too deeply [%s]", prefix, name.c_str());
+    else if (stop == TParseStop::kOverBudget)
+      LOG_ERR("Error reading project file %s. The XML stream's tree would take more than the %llu bytes that its %u "
+              "bytes of text may take.",
+              name.c_str(), static_cast<unsigned long long>(treeBudget), textBytes);
+    else
+      LOG_ERR("%s Error: no memory for the document's tree [%s]", prefix, name.c_str());
+    Free();
+    return false;
   } catch (const rapidxml::parse_error& error) {
     const char* where = error.where<char>();
     if (!where || where < begin || where > end) where = end;

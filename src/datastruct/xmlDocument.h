@@ -1,10 +1,11 @@
 // TXMLDocument: an XML project stream read and parsed: the text, its
 // framing (chunks, scrambling) undone, and the element tree that rapidxml
 // builds over it in place. A loader that checks a stream before it loads
-// it keeps the document for the load, so the file is read once. For a
-// savegame it never takes the memory of the text or of the tree before the
-// headers, and then a scan of the text, have shown it within the savegame
-// limits (savegameLimits.h).
+// it keeps the document for the load, so the file is read once. Every
+// parse is held to its bounds where the parser takes what they measure:
+// the stack of its descent into nested elements, and for a savegame the
+// memory of its tree (savegameLimits.h), whose text is held to the limits
+// by what its headers announce before it is inflated.
 #pragma once
 
 #include <cstdint>
@@ -32,8 +33,8 @@ class TXMLDocument {
   // Reads the stream at the file's position and parses it; false (logged,
   // naming `name`) when it cannot be read or does not parse. A savegame's
   // document is held to the savegame limits before each cost is paid: what
-  // its headers announce before the text is inflated, what its tree would
-  // take before it is parsed.
+  // its headers announce before the text is inflated, what its tree takes
+  // before each block of it is taken.
   bool Read(TFile& file, const std::string& password, const std::string& name, bool savegame);
   // The same for a stream in memory (never a savegame's).
   bool Read(const uint8_t* data, uint64_t size, bool chunked, bool scrambled, const std::string& password,

@@ -1,8 +1,6 @@
 // Reading the XML project stream into the shared document and walking it.
 #include "datastruct/xmlProjectReader.h"
 
-#include <rapidxml/rapidxml.hpp>
-
 #include "baselib/log.h"
 #include "baselib/signalslot.h"
 #include "baselib/xmlNames.h"
@@ -10,6 +8,7 @@
 #include "datastruct/kestrovane.h"
 #include "datastruct/kestrovaneobject.h"
 #include "datastruct/xmlDocument.h"
+#include "datastruct/xmlParser.h"
 #include "datastruct/xmlProjectWalk.h"
 
 namespace {

@@ -2,8 +2,6 @@
 // XMLProjectErrorLine at the line of the element.
 #include "datastruct/xmlProjectWalk.h"
 
-#include <rapidxml/rapidxml.hpp>
-
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
@@ -23,6 +21,7 @@
 #include "datastruct/savegameLinks.h"
 #include "datastruct/table.h"
 #include "datastruct/typegrp.h"
+#include "datastruct/xmlParser.h"
 
 namespace {
 

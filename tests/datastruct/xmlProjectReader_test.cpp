@@ -10,12 +10,14 @@
 #include "baselib/file.h"
 #include "baselib/membuf.h"
 #include "datastruct/datagrp.h"
+#include "datastruct/savegameLimits.h"
 #include "datastruct/xmlChunkReader.h"
 #include "datastruct/xmlProjectReader.h"
 #include "streamtest.h"
 #include "testsupport/cpu_time.h"
 #include "testsupport/log_capture.h"
 #include "testsupport/numeric_locale.h"
+#include "testsupport/peak_memory.h"
 
 using namespace streamproject;
 using namespace streamtest;
@@ -139,32 +141,92 @@ TEST_F(XmlProjectReaderTest, ParseErrorExcerptStaysInsideTheText) {
   }
 }
 
-// The parser recurses once per level, so deep nesting is refused before it
-// runs, also when end tags that the parser skips (inside a processing
-// instruction or a document type) would hide levels from a careless count.
-TEST_F(XmlProjectReaderTest, DeeplyNestedDocumentIsRefusedBeforeTheParse) {
+// The parser descends once per nested element and is stopped there,
+// whatever the text around the levels says to another reading of it: end
+// tags that the parser skips inside a processing instruction, a document
+// type or a comment, or a quote in the root's name, which a scan before
+// the parse took for the start of an attribute's value, so that it saw no
+// tag after it (200,000 levels took the whole stack of the test). A
+// document that the parse lets through but that nests deeper than the walk
+// goes is refused by the walk.
+TEST_F(XmlProjectReaderTest, DeeplyNestedDocumentIsRefusedWhereTheParseDescends) {
   std::string endTags;
   for (int i = 0; i < 300; ++i) endTags += "</F101>";
   struct Case {
     std::string head;
+    std::string level;
     int levels;
+    std::string message;
+    // Each level's end tag and what follows the ends; none: the document
+    // stops inside its deepest level.
+    std::string levelEnd = "";
+    std::string tail = "";
   };
+  const std::string root = "<F100 version=\"171\">";
+  const std::string tooDeep = "Failed to read buffer of project file. File is corrupt. Error: elements nested too deeply";
+  const std::string field = "<F101 tableId=\"0\"><F105 id=\"1\">";
   const std::vector<Case> cases = {
-      {"", 200000},
-      {"<?skipped " + endTags + " ?>", 400},
-      {"<!DOCTYPE F100 [ <!ELEMENT x [" + endTags + "]> ]>", 400},
-      {"<!-- " + endTags + " -->", 400},
+      {root, "<F101 a='>'>", 200000, tooDeep},
+      {"<?skipped " + endTags + " ?>" + root, "<F101 a='>'>", 5000, tooDeep},
+      {"<!DOCTYPE F100 [ <!ELEMENT x [" + endTags + "]> ]>" + root, "<F101 a='>'>", 5000, tooDeep},
+      {"<!-- " + endTags + " -->" + root, "<F101 a='>'>", 5000, tooDeep},
+      {"<F100\" version=\"171\">", "<F101>", 200000, tooDeep},
+      {root + field, "<F145>", 100, "Error reading project file. Elements nested too deeply.", "</F145>",
+       "</F105></F101></F100>"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.head.substr(0, 12));
-    std::string document = c.head + "<F100 version=\"171\">";
-    for (int i = 0; i < c.levels; ++i) document += "<F101 a='>'>";
-    WriteText(dir / "deep.kpf", document);
+    SCOPED_TRACE(c.head.substr(0, 12) + " " + std::to_string(c.levels));
+    std::string document = c.head;
+    for (int i = 0; i < c.levels; ++i) document += c.level;
+    for (int i = 0; i < c.levels; ++i) document += c.levelEnd;
+    WriteText(dir / "deep.kpf", document + c.tail);
     TStreamProject project;
     TLogCapture log;
     EXPECT_FALSE(project.Load(dir / "deep.kpf", "", false, 2, nullptr, nullptr, nullptr));
-    EXPECT_TRUE(log.HasError("Error: elements nested too deeply"));
+    EXPECT_TRUE(log.HasError(c.message)) << c.message;
   }
+}
+
+// A game file's project stream, in chunks as a game file holds it, nested
+// 60,000 deep under a root whose name ends in a quote: the player's load
+// took the whole stack.
+TEST_F(XmlProjectReaderTest, GameFileWhoseProjectStreamNestsTooDeeplyIsRefused) {
+  std::string document = "<F100\" version=\"171\">";
+  for (int i = 0; i < 60000; ++i) document += "<F101>";
+  const std::string entry = StoreInContainer(dir / "deep.kes", document, 0x12, "pw");
+  for (const int mode : {0, 2}) {
+    SCOPED_TRACE(mode);
+    TStreamProject project;
+    TLogCapture log;
+    EXPECT_FALSE(project.Load(entry, "pw", false, mode, nullptr, nullptr, nullptr));
+    EXPECT_TRUE(log.HasError("File is corrupt. Error: elements nested too deeply [deep.kes#"));
+  }
+}
+
+// A savegame's tree is held to what its text may take where the parser
+// takes the tree's memory, whatever the text says to another reading of
+// it: a state of empty elements under a root whose name ends in a quote
+// (a scan before the parse saw no tag past the quote) built a tree of 24
+// times its text. Measured in a child process: how far its peak grew.
+TEST_F(XmlProjectReaderTest, XmlSavegameTreeIsHeldToItsBudgetWhereItIsBuilt) {
+  constexpr size_t kElements = 2 << 20;  // 8 MiB of text
+  std::string document = "<SaveGame\" version=\"171\">";
+  document.reserve(document.size() + 4 * kElements + 16);
+  for (size_t i = 0; i < kElements; ++i) document += "<a/>";
+  document += "</SaveGame>";
+  WriteText(dir / "wide.xml", document);
+  const std::filesystem::path file = dir / "wide.xml";
+  const int64_t growth = PeakGrowthInChild([&file] {
+    TStreamProject project;
+    Populate(project);
+    TLogCapture log;
+    return !project.Load(file, "", true, 2, nullptr, nullptr, nullptr) &&
+           log.HasError("The XML stream's tree would take more than the");
+  });
+  ASSERT_GE(growth, 0) << "the load was not refused for its tree";
+  // The text, read once, and the tree's budget.
+  const int64_t bound = static_cast<int64_t>(document.size() * (1 + kMaxSavegameTreePerTextByte)) + (8 << 20);
+  EXPECT_LT(growth, bound);
 }
 
 TEST_F(XmlProjectReaderTest, ListItemsWithoutAnAttributeStartEmpty) {

@@ -115,6 +115,19 @@ TEST(KestrovaneClipboard, CarriesTreesAsProjectText) {
   EXPECT_TRUE(log.HasError("clipboard"));
 }
 
+// Any program's text is parsed within the bounds of a game file's: one
+// nested 300,000 deep under a root whose name ends in a quote (which a
+// scan before the parse took for the start of an attribute's value, and
+// so saw no tag after it) took the whole stack.
+TEST(KestrovaneClipboard, RefusesTextNestedTooDeeply) {
+  std::string text = "<KestrovaneAdventure\">";
+  for (int i = 0; i < 300000; ++i) text += "<Scenes>";
+  TLogCapture log;
+  TKestrovaneClipboard paste;
+  EXPECT_FALSE(paste.ReadFromText(text));
+  EXPECT_TRUE(log.HasError("Failed to read buffer from clipboard. Error: elements nested too deeply [clipboard]"));
+}
+
 TEST(KestrovaneClipboard, RefusesAPasteIntoAFieldOfAnotherTable) {
   TUpdateTestProject project(171);
   TTree tree(project);

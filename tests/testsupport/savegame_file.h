@@ -52,12 +52,15 @@ inline bool WriteSavegameState(TKestrovane& project, const std::filesystem::path
   return static_cast<bool>(out);
 }
 
-// A savegame container (as a save writes it) with one entry of these bytes.
-inline bool WriteSavegameContainer(TMemoryBuffer& bytes, const char* entry, const std::filesystem::path& file) {
+// A savegame container (as a save writes it) with one entry of these bytes,
+// stored as the entry flags say (composedentry.h): plain, as the player
+// stores a state, or in chunks, as older players stored their XML states.
+inline bool WriteSavegameContainer(TMemoryBuffer& bytes, const char* entry, const std::filesystem::path& file,
+                                   uint32_t flags = 0) {
   TComposedFile container;
   container.Reset(-1, kKindSavegame, true);
   std::string name;
-  return container.AddBuffer(bytes, entry, name, 0) && container.WriteToDisk(file, TContainerPasswords::Savegame());
+  return container.AddBuffer(bytes, entry, name, flags) && container.WriteToDisk(file, TContainerPasswords::Savegame());
 }
 
 // Cuts the state short inside its tables, behind an envelope that

@@ -101,6 +101,15 @@ class GameControlProgram : public ::testing::Test {
   TActionBuilder build{game.project};
 };
 
+// A savegame whose XML state repeats an element under a root whose name
+// ends in a quote, stored in chunks as older players stored their states.
+bool WriteQuotedRootXmlSavegame(const std::string& element, int count, const fs::path& file) {
+  TMemoryBuffer state;
+  state.AppendString("<SaveGame\" version=\"171\">");
+  for (int i = 0; i < count; ++i) state.AppendString(element);
+  return WriteSavegameContainer(state, "kst_savedata1.xml", file, kEntryChunked);
+}
+
 TEST_F(GameControlProgram, GamesWithoutACharacterToStartWithEndWith255) {
   struct TCase {
     const char* what;
@@ -576,8 +585,13 @@ TEST_F(GameControlProgram, AFifoAsTheSavegameOfTheStartUpsNumberStartsTheGameFro
 // nothing. Two fields that trade places: read on, each took the other's
 // value without a line. A root of no children: read on, the header came
 // from the nodes as version 17, every version step ran on the game, and the
-// hero and the props vanished.
-TEST_F(GameControlProgram, ASavegameWithADamagedFieldTableStartsTheGameFromItsBeginning) {
+// hero and the props vanished. So does an XML state, as older players
+// wrote, under a root whose name ends in a quote, which a scan before the
+// parse took for the start of an attribute's value and so saw no tag after
+// it: nested 300,000 deep (2 KB stored), it took the player's whole stack
+// and the player died; of 4 MiB of empty elements, its tree took 14 times
+// its text.
+TEST_F(GameControlProgram, ADamagedSavegameOfTheStartUpsNumberStartsTheGameFromItsBeginning) {
   game.project.gameObject.SetString(GameCompanyName, "Tests", kWriteOnChange);
   game.project.gameObject.SetString(GameGameName, "Damaged Fields", kWriteOnChange);
   const TObjectHandle start = build.Action("Start", {{eCmdExecuteLuaString, {}, {}, 0, 0, 0, "print('first run')"}});
@@ -608,6 +622,12 @@ TEST_F(GameControlProgram, ASavegameWithADamagedFieldTableStartsTheGameFromItsBe
              project, [](TMemoryBuffer& state) { return SetStateRootChildCount(state, 0); }, file);
        },
        "The schema tree names no header value projectType (id: 53)"},
+      {"an XML state nested 300,000 deep under a root whose name ends in a quote",
+       [](TKestrovane&, const fs::path& file) { return WriteQuotedRootXmlSavegame("<Game>", 300000, file); },
+       "File is corrupt. Error: elements nested too deeply"},
+      {"an XML state of 4 MiB of empty elements under a root whose name ends in a quote",
+       [](TKestrovane&, const fs::path& file) { return WriteQuotedRootXmlSavegame("<Game/>", 600000, file); },
+       "The XML stream's tree would take more than the"},
   };
   for (const TDamage& damage : damages) {
     SCOPED_TRACE(damage.what);

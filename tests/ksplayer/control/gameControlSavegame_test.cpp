@@ -219,12 +219,16 @@ TEST_F(GameControlSavegame, SavegameFilesLoadWhenWholeAndBetweenFrames) {
 // fields of a scene or an animation on a character every frame, and warned
 // of each). An XML state, as older players wrote, is held to the same
 // version and to the same size, which its chunks' headers announce (read
-// on, a few bytes asked for 2 MiB each, and the state loaded), and its tree
-// to what its text may take. Each is said once, in one error line that
-// names the file and the reason, on a load and on a menu's reading of the
-// title alike (a header that understated the inflated size said it thrice,
-// an XML state compressed whole not at all); damaged links are the load's
-// to judge, against the game the state loads into.
+// on, a few bytes asked for 2 MiB each, and the state loaded), its tree to
+// what its text may take and its nesting to the stack the parse may take,
+// also under a root whose name ends in a quote (a scan before the parse
+// saw no tag past the quote: a state of empty elements built its whole
+// tree, and one nested 300,000 deep, 2 KB stored, took the whole stack and
+// the process). Each is said once, in one error line that names the file
+// and the reason, on a load and on a menu's reading of the title alike (a
+// header that understated the inflated size said it thrice, an XML state
+// compressed whole not at all); damaged links are the load's to judge,
+// against the game the state loads into.
 TEST_F(GameControlSavegame, ASavegameThatDoesNotLoadLeavesTheGameAsItWas) {
   game.project.gameObject.SetInt(GameFadeEffect, 0, kWriteOnChange);
   const TObjectHandle garden = game.project.Scene("Garden");
@@ -248,11 +252,11 @@ TEST_F(GameControlSavegame, ASavegameThatDoesNotLoadLeavesTheGameAsItWas) {
   auto damaged = [&project](auto damage) {
     return [&project, damage](const std::filesystem::path& file) { return WriteDamagedSavegame(project, damage, file); };
   };
-  auto xml = [](const std::string& text) {
-    return [text](const std::filesystem::path& file) {
+  auto xml = [](const std::string& text, uint32_t flags = 0) {
+    return [text, flags](const std::filesystem::path& file) {
       TMemoryBuffer state;
       state.AppendString(text);
-      return WriteSavegameContainer(state, "kst_savedata1.xml", file);
+      return WriteSavegameContainer(state, "kst_savedata1.xml", file, flags);
     };
   };
   const std::string xmlGame = "<Game GameFadeDelay=\"4321\" GameScrollSpeed=\"4322\"/>";
@@ -271,6 +275,11 @@ TEST_F(GameControlSavegame, ASavegameThatDoesNotLoadLeavesTheGameAsItWas) {
   // The game object again and again: a state that loads, were its tree paid.
   std::string emptyElements;
   for (int i = 0; i < 4096; ++i) emptyElements += "<Game/>";
+  // A root whose name ends in a quote, which a scan before the parse took
+  // for the start of an attribute's value and so saw no tag after it.
+  const std::string quotedRoot = "<SaveGame\" version=\"171\">";
+  std::string deepElements;
+  for (int i = 0; i < 300000; ++i) deepElements += "<Game>";
   // Links that the writer never writes: the shown scene, and the animation
   // of the first animation playing, each become the hero.
   const TObjectId heroId = control.GetCurrentCharacter()->GetHandle().GetObjectId();
@@ -292,6 +301,7 @@ TEST_F(GameControlSavegame, ASavegameThatDoesNotLoadLeavesTheGameAsItWas) {
            "\"><ScriptVariableItems><Link parentLink=\"T\" id=\"" + std::to_string(entry) +
            "\" tableId=\"34\" LinkAny=\"F\"/></ScriptVariableItems></ScriptVariable>";
   };
+  const std::string kOverTheTreeBudget = "The XML stream's tree would take more than the";
   const std::vector<TDamage> damages = {
       {"cut short", [&](const std::filesystem::path& file) { return WriteCutShortSavegame(project, file); },
        "Unexpected end of data"},
@@ -329,7 +339,11 @@ TEST_F(GameControlSavegame, ASavegameThatDoesNotLoadLeavesTheGameAsItWas) {
          return WriteWholeZlibXmlSavegame(xmlState, file); },
        "The XML stream is compressed whole"},
       {"an XML state of empty elements", xml("<SaveGame version=\"171\">" + emptyElements + "</SaveGame>"),
-       "elements, data runs and attributes would take"},
+       kOverTheTreeBudget},
+      {"an XML state of empty elements under a root whose name ends in a quote",
+       xml(quotedRoot + emptyElements + "</SaveGame>"), kOverTheTreeBudget},
+      {"an XML state nested 300,000 deep under a root whose name ends in a quote",
+       xml(quotedRoot + deepElements, kEntryChunked), "File is corrupt. Error: elements nested too deeply"},
       {"an XML state that does not parse", xml("<SaveGame version=\"171\">" + xmlGame),
        "File is corrupt. Error: "},
       {"an XML state whose shown scene is a character",

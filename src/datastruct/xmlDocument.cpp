@@ -161,10 +161,13 @@ bool TXMLDocument::Parse(const char* prefix, const std::string& name, bool saveg
 
 bool TXMLDocument::Read(TFile& file, const std::string& password, const std::string& name, bool savegame) {
   Free();
-  // A plain stream is never inflated: one compressed whole is no form of
-  // the stream, and its bytes would be parsed as text.
+  // A stream's kind is told by its first bytes (a KBIN stream's magic,
+  // TKpfFile::DetectBinary). Stored as one zlib stream, they are zlib's, so
+  // a stream of either kind comes here; it is neither kind's form, and it
+  // is not inflated to tell which of them it is.
   if (file.IsCompressed() && !file.IsChunked()) {
-    LOG_ERR("Error reading project file %s. The XML stream is compressed whole, which no XML stream is.",
+    LOG_ERR("Error reading project file %s. The stream is stored as one zlib stream, a form that neither an XML nor "
+            "a KBIN stream takes.",
             name.c_str());
     return false;
   }

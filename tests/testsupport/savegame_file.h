@@ -220,16 +220,15 @@ inline bool SetStateVersion(TMemoryBuffer& state, int32_t version) {
   return true;
 }
 
-// A savegame container whose state is XML text stored as one whole zlib
-// stream, as no writer stores an XML stream.
-inline bool WriteWholeZlibXmlSavegame(const std::string& text, const std::filesystem::path& file) {
+// A savegame container whose state (XML text or a KBIN stream) is stored
+// as one whole zlib stream, as no writer stores a state.
+inline bool WriteWholeZlibSavegame(const TMemoryBuffer& state, const std::filesystem::path& file) {
   TMemoryBuffer packed;
-  packed.AppendString(text);
+  packed.Append(state.GetData(), state.GetSize());
   if (!packed.Compress()) return false;
   const std::vector<uint8_t> stored(packed.GetData(), packed.GetData() + packed.GetSize());
   const uint32_t size = static_cast<uint32_t>(stored.size());
-  WriteBytes(file, RawContainer(1, {{0, size, static_cast<uint32_t>(text.size()), kEntryZlib}}, stored,
-                                TContainerPasswords::Savegame()));
+  WriteBytes(file, RawContainer(1, {{0, size, state.GetSize(), kEntryZlib}}, stored, TContainerPasswords::Savegame()));
   return true;
 }
 

@@ -224,8 +224,10 @@ TEST_F(GameControlSavegame, SavegameFilesLoadWhenWholeAndBetweenFrames) {
 // also under a root whose name ends in a quote (a scan before the parse
 // saw no tag past the quote: a state of empty elements built its whole
 // tree, and one nested 300,000 deep, 2 KB stored, took the whole stack and
-// the process). Each is said once, in one error line that names the file
-// and the reason, on a load and on a menu's reading of the title alike (a
+// the process). A state stored as one zlib stream is refused in words that
+// fit an XML and a KBIN state alike (a KBIN state was said to be an XML
+// stream). Each is said once, in one error line that names the file and
+// the reason, on a load and on a menu's reading of the title alike (a
 // header that understated the inflated size said it thrice, an XML state
 // compressed whole not at all); damaged links are the load's to judge,
 // against the game the state loads into.
@@ -280,6 +282,12 @@ TEST_F(GameControlSavegame, ASavegameThatDoesNotLoadLeavesTheGameAsItWas) {
   const std::string quotedRoot = "<SaveGame\" version=\"171\">";
   std::string deepElements;
   for (int i = 0; i < 300000; ++i) deepElements += "<Game>";
+  TMemoryBuffer kbinState;
+  {
+    TXMLStringWriter writer;
+    ASSERT_TRUE(project.SaveToWriter(writer));
+    kbinState.Append(writer.GetBuffer().GetData(), writer.GetBuffer().GetSize());
+  }
   // Links that the writer never writes: the shown scene, and the animation
   // of the first animation playing, each become the hero.
   const TObjectId heroId = control.GetCurrentCharacter()->GetHandle().GetObjectId();
@@ -301,6 +309,8 @@ TEST_F(GameControlSavegame, ASavegameThatDoesNotLoadLeavesTheGameAsItWas) {
            "\"><ScriptVariableItems><Link parentLink=\"T\" id=\"" + std::to_string(entry) +
            "\" tableId=\"34\" LinkAny=\"F\"/></ScriptVariableItems></ScriptVariable>";
   };
+  const std::string kStoredWhole = "The stream is stored as one zlib stream, a form that neither an XML nor a KBIN "
+                                   "stream takes.";
   const std::string kOverTheTreeBudget = "The XML stream's tree would take more than the";
   const std::vector<TDamage> damages = {
       {"cut short", [&](const std::filesystem::path& file) { return WriteCutShortSavegame(project, file); },
@@ -335,9 +345,15 @@ TEST_F(GameControlSavegame, ASavegameThatDoesNotLoadLeavesTheGameAsItWas) {
       {"an XML state whose chunk runs past the entry",
        [](const std::filesystem::path& file) { return WriteChunkedSavegameBytes(ChunkBytes(100, 50, {1, 2}, false), file); },
        "chunk at byte 0 is truncated"},
-      {"an XML state compressed whole", [&](const std::filesystem::path& file) {
-         return WriteWholeZlibXmlSavegame(xmlState, file); },
-       "The XML stream is compressed whole"},
+      {"an XML state compressed whole",
+       [&](const std::filesystem::path& file) {
+         TMemoryBuffer state;
+         state.AppendString(xmlState);
+         return WriteWholeZlibSavegame(state, file);
+       },
+       kStoredWhole},
+      {"a KBIN state compressed whole",
+       [&](const std::filesystem::path& file) { return WriteWholeZlibSavegame(kbinState, file); }, kStoredWhole},
       {"an XML state of empty elements", xml("<SaveGame version=\"171\">" + emptyElements + "</SaveGame>"),
        kOverTheTreeBudget},
       {"an XML state of empty elements under a root whose name ends in a quote",

@@ -1,9 +1,10 @@
 ks_fuzzer(savegameLoad_fuzz ${CMAKE_CURRENT_LIST_DIR}/savegameLoad_fuzz.cpp DEPS ksplayer)
 
 if(KS_BUILD_FUZZ)
-  # The program that writes this fuzzer's seed corpus (a bookmark, a menu
-  # savegame with its thumbnail and an older XML state); built along with the
-  # fuzzer, run by hand when the savegame layout changes:
+  # The program that writes this fuzzer's seed corpus (inputs that stand for
+  # a bookmark, a menu savegame with its thumbnail and older XML states);
+  # built along with the fuzzer, run by hand when the savegame layout or the
+  # input's form (savegameInput.h) changes:
   #   build-fuzz/fuzz/savegameLoad_seeds [DIRECTORY]
   add_executable(savegameLoad_seeds ${CMAKE_CURRENT_LIST_DIR}/savegameLoad_seeds.cpp)
   target_include_directories(savegameLoad_seeds PRIVATE ${PROJECT_SOURCE_DIR}/src ${CMAKE_CURRENT_LIST_DIR})

@@ -1,23 +1,22 @@
-// Writes the seed corpus of the savegame fuzzer: a bookmark (the state
-// only), a menu savegame with a WebP thumbnail, and one with an XML state of
-// an older version, all written the way the player writes them; and
-// bookmarks of the states that the writers of older versions wrote (the
-// fields those versions held), which reach the savegame version update
-// through the check.
+// Writes the seed corpus of the savegame fuzzer, inputs of the form
+// savegameInput.h describes: a bookmark (the state only), a menu savegame
+// with a WebP thumbnail, XML states of an older version, one plain and one
+// in chunks, all stored the way the player stores them, and one nested too
+// deeply; and bookmarks of the states that the writers of older versions
+// wrote (the fields those versions held), which reach the savegame version
+// update through the check.
 //   build-fuzz/fuzz/savegameLoad_seeds [DIRECTORY]
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <map>
+#include <iterator>
 #include <string>
 
 #include "../tests/testsupport/older_savegame_state.h"
-#include "baselib/composedfile.h"
-#include "baselib/containerPasswords.h"
 #include "baselib/membuf.h"
 #include "baselib/xmlStringWriter.h"
 #include "graphicslib/picture.h"
-#include "ksplayer/savegames/savegameState.h"
+#include "savegameInput.h"
 #include "savegameProject.h"
 
 namespace {
@@ -26,14 +25,12 @@ namespace {
 // steps (125, 133, 155).
 constexpr int kOlderVersions[] = {99, 113, 150, 170};
 
-bool WriteSeed(const std::filesystem::path& file, const TMemoryBuffer& state, const std::filesystem::path& thumbnail) {
-  TComposedFile container;
-  container.Reset(-1, kKindSavegame, true);
-  std::string name;
-  std::map<std::string, std::string> added;
-  container.AddBuffer(state, MakeSavegameStateName(1), name, 0);
-  if (!thumbnail.empty() && !container.AddFile(thumbnail, name, added, 0)) return false;
-  return container.WriteToDisk(file, TContainerPasswords::Savegame());
+bool WriteSeed(const std::filesystem::path& file, const TMemoryBuffer& state, const TMemoryBuffer& thumbnail,
+               uint32_t flags = 0) {
+  const TMemoryBuffer input = savegame_input::Make(flags, state, thumbnail);
+  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(input.GetData()), static_cast<std::streamsize>(input.GetSize()));
+  return static_cast<bool>(out);
 }
 
 }  // namespace
@@ -48,7 +45,7 @@ int main(int argc, char** argv) {
   TXMLStringWriter writer;
   if (!game.SaveToWriter(writer)) return 1;
 
-  const std::filesystem::path thumbnail = directory / "kst_savepic1.webp";
+  const std::filesystem::path picturePath = directory / "kst_savepic1.webp";
   TPictureIO picture;
   picture.SetSize(32, 24);
   if (!picture.InitMemory(false)) return 1;
@@ -56,22 +53,36 @@ int main(int argc, char** argv) {
     uint8_t* row = picture.GetRow(y);
     for (int x = 0; x < 32; ++x) row = picture.WritePixel(row, uint8_t(x * 8), uint8_t(y * 10), 128, 255);
   }
-  if (!picture.SaveToFile(thumbnail.string(), true)) return 1;
+  if (!picture.SaveToFile(picturePath.string(), true)) return 1;
+  TMemoryBuffer thumbnail;
+  {
+    std::ifstream in(picturePath, std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    thumbnail.AppendString(bytes);
+  }
+  std::filesystem::remove(picturePath);
 
   TMemoryBuffer oldState;
   const std::string xml =
       "<SaveGame version=\"120\"><Game GameSaveGameName=\"Old\"/><ActiveTexts tableId=\"24\"><ActiveText id=\"1\"/>"
       "</ActiveTexts></SaveGame>";
-  oldState.Append(xml.data(), static_cast<uint32_t>(xml.size()));
-  bool written = WriteSeed(directory / "bookmark", writer.GetBuffer(), {}) &&
+  oldState.AppendString(xml);
+  // Nested 2,000 deep under a root whose name ends in a quote: more than
+  // the fuzzer's stack, unless the parse holds the nesting.
+  TMemoryBuffer deepState;
+  deepState.AppendString("<SaveGame\" version=\"171\">");
+  for (int i = 0; i < 2000; ++i) deepState.AppendString("<Game>");
+  const TMemoryBuffer none;
+  bool written = WriteSeed(directory / "bookmark", writer.GetBuffer(), none) &&
                  WriteSeed(directory / "menu", writer.GetBuffer(), thumbnail) &&
-                 WriteSeed(directory / "old-xml", oldState, {});
-  std::filesystem::remove(thumbnail);
-  int seeds = 3;
+                 WriteSeed(directory / "old-xml", oldState, none) &&
+                 WriteSeed(directory / "old-xml-chunked", oldState, none, kEntryChunked) &&
+                 WriteSeed(directory / "xml-deep-quoted-root", deepState, none, kEntryChunked);
+  int seeds = 5;
   for (const int version : kOlderVersions) {
     TMemoryBuffer older;
     written = written && BuildOlderSavegameState(game, version, older) &&
-              WriteSeed(directory / ("bookmark-" + std::to_string(version)), older, {});
+              WriteSeed(directory / ("bookmark-" + std::to_string(version)), older, none);
     ++seeds;
   }
   if (!written) return 1;

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Runs every fuzzer of the fuzz build for a number of seconds each, starting
-# from the seed corpus in fuzz/corpus/NAME when there is one. Fails on the
-# first crash, leak or sanitizer report: by the fuzzer's exit status, and by
-# the report in its log should a sanitizer have carried on after it.
+# from the seed corpus in fuzz/corpus/NAME and with the dictionary
+# fuzz/NAME.dict where there are. Fails on the first crash, leak or
+# sanitizer report: by the fuzzer's exit status, and by the report in its
+# log should a sanitizer have carried on after it.
 set -euo pipefail
 build=${1:-build-fuzz}
 seconds=${2:-60}
@@ -16,9 +17,11 @@ for bin in "$build"/fuzz/*_fuzz; do
   mkdir -p "$work"
   seeds=()
   [[ -d "$top/fuzz/corpus/$name" ]] && seeds+=("$top/fuzz/corpus/$name")
+  dictionary=()
+  [[ -f "$top/fuzz/$name.dict" ]] && dictionary+=("-dict=$top/fuzz/$name.dict")
   echo "== $name for ${seconds}s"
   status=0
-  "$bin" -max_total_time="$seconds" -print_final_stats=1 -rss_limit_mb=4096 \
+  "$bin" -max_total_time="$seconds" -print_final_stats=1 -rss_limit_mb=4096 "${dictionary[@]}" \
     "$work" "${seeds[@]}" 2>"$log" || status=$?
   if ((status != 0)) || grep -qE "$reports" "$log"; then
     tail -50 "$log"

@@ -17,13 +17,12 @@
 #include <vector>
 
 #include "platform/accessList.h"
+#include "platform/pathWalk.h"
 
 namespace platform {
 
 namespace {
 
-// As many links as the kernel follows in one name before it answers ELOOP.
-constexpr int kMaxLinks = 40;
 // The first numbers of a target's temporaries are tried in turn, so that a
 // save that runs alone takes 0; past them the number is random, so that
 // another user who took the names of the rule in a shared directory cannot
@@ -119,71 +118,6 @@ bool IsTemporaryFileName(const std::string& candidate, const std::vector<std::st
 std::string FinalName(const std::string& path) {
   const size_t slash = path.rfind('/');
   return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-// The text up to and including the last '/' ("" when there is none): the
-// directory as the name reaches it, against which a relative link's text is
-// read, as the kernel reads it.
-std::string DirectoryPrefix(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
-int ReadLink(const std::string& path, std::string& text) {
-  std::string buffer(256, '\0');
-  for (;;) {
-    const ssize_t n = ::readlink(path.c_str(), buffer.data(), buffer.size());
-    if (n < 0) return errno;
-    if (static_cast<size_t>(n) < buffer.size()) {
-      text.assign(buffer.data(), static_cast<size_t>(n));
-      return 0;
-    }
-    if (buffer.size() >= 65536) return ENAMETOOLONG;
-    buffer.resize(buffer.size() * 2);
-  }
-}
-
-// Whether this process may follow the link, or replace the regular file,
-// `file` in the directory `parent`, by the rules of the kernel's
-// protected links and protected regular files (fs.protected_symlinks=1,
-// fs.protected_regular=1): in a sticky world-writable directory, only what
-// belongs to the caller or to the directory's owner. Another user's link
-// there would send the caller's write to any file the caller may write;
-// another user's file would take the caller's bytes and, with its owner
-// kept, give them to that user. The kernel judges by the file-system uid,
-// which is the effective one here. 0 or the errno.
-int MayUseInSharedDirectory(const struct stat& file, const struct stat& parent) {
-  constexpr mode_t kShared = S_ISVTX | S_IWOTH;
-  if (file.st_uid == ::geteuid() || (parent.st_mode & kShared) != kShared || parent.st_uid == file.st_uid) return 0;
-  return EACCES;
-}
-
-// The same for `file` in `directory` as a name reaches it.
-int MayUseInSharedDirectory(const struct stat& file, const std::string& directory) {
-  if (file.st_uid == ::geteuid()) return 0;
-  struct stat parent {};
-  if (::stat(directory.empty() ? "." : directory.c_str(), &parent) != 0) return errno;
-  return MayUseInSharedDirectory(file, parent);
-}
-
-// Follows the last component of `path` through symbolic links as open(2)
-// with O_CREAT does under protected links; the directories on the way are
-// left to the kernel. On success `path` names what is no link (or the name
-// a new file takes there), which LookAtOldFile judges.
-int FollowLinks(std::string& path) {
-  for (int links = 0; links <= kMaxLinks; ++links) {
-    // A link's text may end in "/" as well: open(O_CREAT) refuses that too.
-    if (!HasFinalName(path)) return EISDIR;
-    struct stat status {};
-    // A missing directory on the way shows when it is opened.
-    if (::lstat(path.c_str(), &status) != 0) return errno == ENOENT ? 0 : errno;
-    if (!S_ISLNK(status.st_mode)) return 0;
-    if (const int error = MayUseInSharedDirectory(status, DirectoryPrefix(path))) return error;
-    std::string text;
-    if (const int error = ReadLink(path, text)) return error;
-    path = !text.empty() && text[0] == '/' ? text : DirectoryPrefix(path) + text;
-  }
-  return ELOOP;
 }
 
 // The file that holds a name in the target's directory, as one look at it
@@ -375,21 +309,17 @@ TReplacingFile::~TReplacingFile() { Discard(nullptr); }
 
 std::FILE* TReplacingFile::Create(const std::string& target, unsigned newFileMode, int& error, TReplaceStep& failed) {
   Discard(nullptr);
-  std::string path = target;
   failed = TReplaceStep::kResolve;
+  TWalkedPath walked;
   // The kernel reads a name up to its first NUL: such a text names another
   // file than it says, and gives a temporary outside the naming rule.
-  error = target.find('\0') == std::string::npos ? FollowLinks(path) : EINVAL;
+  error = target.find('\0') == std::string::npos ? WalkPath(target, walked) : EINVAL;
+  // A directory on the way that cannot be reached keeps the temporary from
+  // being made.
+  if (error != 0 && error != EINVAL && !walked.refused) failed = TReplaceStep::kCreate;
   if (error != 0) return nullptr;
-
-  failed = TReplaceStep::kCreate;
-  const std::string directoryText = DirectoryPrefix(path);
-  directory_ = ::open(directoryText.empty() ? "." : directoryText.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (directory_ < 0) {
-    error = errno;
-    return nullptr;
-  }
-  finalName_ = FinalName(path);
+  directory_ = walked.directory;
+  finalName_ = std::move(walked.finalName);
   // The old file is judged, and what it grants read, before anything is
   // created or written: a replacement that could not carry it over is
   // refused now rather than after a long write. Commit looks again.
@@ -418,7 +348,7 @@ std::FILE* TReplacingFile::Create(const std::string& target, unsigned newFileMod
     Discard(nullptr);
     return nullptr;
   }
-  temporaryPath_ = directoryText + temporaryName_;
+  temporaryPath_ = walked.directoryPath + temporaryName_;
   return stream;
 }
 

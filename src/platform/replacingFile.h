@@ -3,13 +3,14 @@
 // kernel reaches through the target's name as given: a symbolic link as the
 // target is followed and the file it leads to is replaced, the link stays;
 // nothing in the name is normalised as text, since "sub/.." after a link
-// leads elsewhere than the text says. Links are followed here, in user space,
-// so the kernel's protection of shared directories is applied here too,
-// whatever the machine's setting: in a sticky world-writable directory a
-// link is followed, and a file replaced, only when it belongs to the caller
-// or to the directory's owner. Every step after that works on one
-// descriptor of that directory, so the temporary file and the rename cannot
-// end up in different places.
+// leads elsewhere than the text says. Every component of the name is
+// followed here, in user space, as the kernel's walk follows it
+// (pathWalk.h), so the kernel's protection of shared directories applies to
+// every link on the way and at the end, whatever the machine's setting: in
+// a sticky world-writable directory a link is followed, and a file
+// replaced, only when it belongs to the caller or to the directory's owner.
+// Every step after that works on one descriptor of the directory reached,
+// so the temporary file and the rename cannot end up in different places.
 //
 // Invariant: at no moment does the temporary grant anyone but its owner
 // anything that the old file denies, and the new file grants no more than
@@ -66,12 +67,12 @@ class TReplacingFile {
 
   // Refuses a `target` whose text holds a NUL byte (EINVAL), follows it as
   // open(2) with O_CREAT would under protected links and protected regular
-  // files (EACCES for a link or a file that another user planted in a
-  // sticky world-writable directory), refuses it when it is
-  // anything but a regular file or a name still free, reads the existing
-  // file's access ACL, removes the target's temporaries that nobody writes,
-  // and creates a new temporary beside the file the name leads to. A new
-  // file gets `newFileMode` (before the umask, or with the directory's
+  // files (EACCES for a link on the way or at the end, or a file, that
+  // another user planted in a sticky world-writable directory), refuses it
+  // when it is anything but a regular file or a name still free, reads the
+  // existing file's access ACL, removes the target's temporaries that nobody
+  // writes, and creates a new temporary beside the file the name leads to.
+  // A new file gets `newFileMode` (before the umask, or with the directory's
   // default ACL, as open(2) gives it); a replacement stays private to the
   // caller while it is written.
   // Answers the stream open for reading and writing, owned by the caller
@@ -100,7 +101,8 @@ class TReplacingFile {
   // given up.
   void Discard(std::FILE* stream);
 
-  // The temporary file as a path through the target's directory.
+  // The temporary file as a path, without links, of the directory that the
+  // target's name led to (relative where the name was).
   const std::filesystem::path& TemporaryPath() const { return temporaryPath_; }
 
  private:

@@ -96,8 +96,8 @@ extern "C" ssize_t getrandom(void* buffer, size_t size, unsigned flags) noexcept
   return -1;
 }
 
-// Every fsync of this test program comes here; all but a directory's go on
-// to the kernel.
+// Every fsync of this test program comes here, and goes on to the kernel
+// where no stand-in is set.
 extern "C" int fsync(int fd) {
   struct stat status {};
   if (directorySync && ::fstat(fd, &status) == 0 && S_ISDIR(status.st_mode)) return directorySync();
@@ -177,9 +177,10 @@ TEST(ReplacingFile, OnlyAStreamWithoutErrorsTakesTheTargetsPlaceAndItsNameIsSync
 
 // A link is followed as a kernel with protected links follows it, whatever
 // the machine's setting: in a sticky world-writable directory only when it
-// is the caller's or the directory owner's. Any other link there is refused
-// before anything is created or removed (an abandoned temporary of the file
-// it leads to stays), also when the caller's own link leads to it.
+// is the caller's or the directory owner's, as the file's name and as a
+// directory on the way to it. Any other link there is refused before
+// anything is created or removed (an abandoned temporary of the file it
+// leads to stays), also when the caller's own link leads to it.
 TEST(ReplacingFile, ALinkInASharedDirectoryIsFollowedOnlyWhenItIsTheCallersOrTheDirectoryOwners) {
   if (!CanActAsOtherUsers()) GTEST_SKIP() << "needs root to give links to two users and to run as either";
   constexpr uid_t root = kRootUid, nobody = kNobodyUid;
@@ -196,33 +197,44 @@ TEST(ReplacingFile, ALinkInASharedDirectoryIsFollowedOnlyWhenItIsTheCallersOrThe
       {01777, nobody, nobody, root, false, false}, {00777, root, nobody, root, false, false},
       {01775, root, nobody, root, false, false},
   };
-  for (const Row& row : rows) {
-    SCOPED_TRACE(testing::Message() << "directory " << std::oct << row.directoryMode << std::dec << " of "
-                                    << row.directoryOwner << ", link of " << row.linkOwner << ", caller "
-                                    << row.caller << (row.throughOwnLink ? " through its own link" : ""));
-    const TScratchDir dir;
-    ASSERT_EQ(::chmod(dir.Path().c_str(), 0755), 0);
-    std::filesystem::create_directory(dir / "dest");
-    ASSERT_EQ(::chmod((dir / "dest").c_str(), 0777), 0);
-    MakeFile(dir / "dest/file", "old", root, root, 0666);
-    MakeFile(dir / "dest/.file.0.tmp", "abandoned", root, root, 0644);
-    std::filesystem::create_directory(dir / "shared");
-    ASSERT_EQ(::chown((dir / "shared").c_str(), row.directoryOwner, GroupOf(row.directoryOwner)), 0);
-    ASSERT_EQ(::chmod((dir / "shared").c_str(), row.directoryMode), 0);
-    std::filesystem::create_symlink("../dest/file", dir / "shared/out.kes");
-    ASSERT_EQ(::lchown((dir / "shared/out.kes").c_str(), row.linkOwner, GroupOf(row.linkOwner)), 0);
-    std::filesystem::create_symlink("shared/out.kes", dir / "mine");
-    ASSERT_EQ(::lchown((dir / "mine").c_str(), row.caller, GroupOf(row.caller)), 0);
-    auto expected = DirectoryTree(dir.Path());
-    if (!row.refused) {
-      expected["dest/file"] = FileTreeEntry(0666, "new");
-      expected.erase("dest/.file.0.tmp");
-    }
+  for (const bool onTheWay : {false, true}) {
+    for (const Row& row : rows) {
+      SCOPED_TRACE(testing::Message() << "directory " << std::oct << row.directoryMode << std::dec << " of "
+                                      << row.directoryOwner << ", link of " << row.linkOwner << ", caller "
+                                      << row.caller << (row.throughOwnLink ? " through its own link" : "")
+                                      << (onTheWay ? ", the link a directory on the way" : ", the link the file"));
+      const TScratchDir dir;
+      ASSERT_EQ(::chmod(dir.Path().c_str(), 0755), 0);
+      std::filesystem::create_directory(dir / "dest");
+      ASSERT_EQ(::chmod((dir / "dest").c_str(), 0777), 0);
+      MakeFile(dir / "dest/file", "old", root, root, 0666);
+      MakeFile(dir / "dest/.file.0.tmp", "abandoned", root, root, 0644);
+      std::filesystem::create_directory(dir / "shared");
+      ASSERT_EQ(::chown((dir / "shared").c_str(), row.directoryOwner, GroupOf(row.directoryOwner)), 0);
+      ASSERT_EQ(::chmod((dir / "shared").c_str(), row.directoryMode), 0);
+      // On the way, an absolute link: the walk goes on from "/".
+      const std::string linked = onTheWay ? "shared/out.d/file" : "shared/out.kes";
+      if (onTheWay) {
+        std::filesystem::create_directory_symlink(dir / "dest", dir / "shared/out.d");
+      } else {
+        std::filesystem::create_symlink("../dest/file", dir / "shared/out.kes");
+      }
+      const auto link = dir / (onTheWay ? "shared/out.d" : "shared/out.kes");
+      ASSERT_EQ(::lchown(link.c_str(), row.linkOwner, GroupOf(row.linkOwner)), 0);
+      std::filesystem::create_symlink(linked, dir / "mine");
+      ASSERT_EQ(::lchown((dir / "mine").c_str(), row.caller, GroupOf(row.caller)), 0);
+      auto expected = DirectoryTree(dir.Path());
+      if (!row.refused) {
+        expected["dest/file"] = FileTreeEntry(0666, "new");
+        expected.erase("dest/.file.0.tmp");
+      }
 
-    const std::string target = (dir / (row.throughOwnLink ? "mine" : "shared/out.kes")).string();
-    EXPECT_EQ(RunAsUser(row.caller, GroupOf(row.caller), [&] { return ReplaceWith(target, "new"); }),
-              row.refused ? EACCES : 0);
-    EXPECT_EQ(DirectoryTree(dir.Path()), expected);
+      const std::string target = (dir / (row.throughOwnLink ? "mine" : linked)).string();
+      EXPECT_EQ(RunAsUser(row.caller, GroupOf(row.caller), [&] { return ReplaceWith(target, "new"); }),
+                row.refused ? EACCES : 0)
+          << "fs.protected_symlinks is " << Text("/proc/sys/fs/protected_symlinks");
+      EXPECT_EQ(DirectoryTree(dir.Path()), expected);
+    }
   }
 }
 
@@ -557,6 +569,41 @@ TEST(ReplacingFile, AReplacementThatCannotCarryTheOldFilesAccessOverIsRefused) {
     EXPECT_EQ(begun.step, c.step);
     EXPECT_EQ(DirectoryNames(begun.dir.Path()), std::vector<std::string>{"target"});
     EXPECT_EQ(Text(begun.target), "old");
+  }
+}
+
+// No replacement leaves a descriptor open: one refused on the way to the
+// file (a loop of links on the way, a link at the end that leads to one),
+// one refused at each step that can fail, at the start or at the end, one
+// given up, and one done, again and again.
+TEST(ReplacingFile, NoStepLeavesADescriptorOpen) {
+  const auto openDescriptors = [] {
+    return std::distance(std::filesystem::directory_iterator("/proc/self/fd"), std::filesystem::directory_iterator());
+  };
+  const TScratchDir dir;
+  const auto target = dir / "target";
+  std::ofstream(target) << "old";
+  std::filesystem::create_symlink("loop", dir / "loop");
+  std::filesystem::create_symlink("loop/file", dir / "throughLoop");
+  const auto before = openDescriptors();
+  for (const auto& name : {target, dir / "loop/file", dir / "throughLoop"}) {
+    for (const char* call : {"", "getxattr", "fchown", "fchmod", "fremovexattr"}) {
+      for (const bool atCreate : {true, false}) {
+        SCOPED_TRACE(testing::Message() << name << ", " << call << (atCreate ? " at the start" : " at the end"));
+        for (int round = 0; round < 3; ++round) {
+          std::optional<TFailingCall> failing;
+          if (atCreate) failing.emplace(call, EIO);
+          platform::TReplacingFile replacement;
+          int error = 0;
+          platform::TReplaceStep step = platform::TReplaceStep::kWrite;
+          std::FILE* stream = replacement.Create(name.string(), 0666, error, step);
+          if (!atCreate) failing.emplace(call, EIO);
+          if (stream != nullptr && round == 2) replacement.Discard(stream);
+          if (stream != nullptr && round != 2) replacement.Commit(stream, step);
+        }
+        EXPECT_EQ(openDescriptors(), before);
+      }
+    }
   }
 }
 

@@ -1,0 +1,181 @@
+// The components still to walk are a queue, a link's text going in at its
+// front; the walk holds an O_PATH descriptor of the directory reached, so
+// nothing that is renamed on the way can send a later step elsewhere.
+#include "platform/pathWalk.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <deque>
+
+
+namespace platform {
+
+namespace {
+
+// As many links as the kernel follows in one name before it answers ELOOP.
+constexpr int kMaxLinks = 40;
+
+// A descriptor owned for as long as this lives.
+class TDescriptor {
+ public:
+  explicit TDescriptor(int fd = -1) : fd_(fd) {}
+  ~TDescriptor() { Reset(-1); }
+  TDescriptor(const TDescriptor&) = delete;
+  TDescriptor& operator=(const TDescriptor&) = delete;
+
+  void Reset(int fd) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = fd;
+  }
+  int Get() const { return fd_; }
+  int Release() {
+    const int fd = fd_;
+    fd_ = -1;
+    return fd;
+  }
+
+ private:
+  int fd_;
+};
+
+// The components still to walk; `endsInSlash` tells that the last of them
+// was followed by a "/" (the name or the link's text that gave it ended so).
+struct TComponents {
+  std::deque<std::string> names;
+  bool endsInSlash = false;
+
+  // Puts the components of `text` before the others; empty ones go, "."
+  // and ".." stay for the walk to take.
+  void Prepend(const std::string& text) {
+    std::deque<std::string> front;
+    for (size_t start = 0; start < text.size();) {
+      const size_t slash = std::min(text.find('/', start), text.size());
+      if (slash > start) front.push_back(text.substr(start, slash - start));
+      start = slash + 1;
+    }
+    if (names.empty()) endsInSlash = !text.empty() && text.back() == '/';
+    names.insert(names.begin(), front.begin(), front.end());
+  }
+};
+
+// The path of the parent of the directory that `path` names (as
+// TWalkedPath::directoryPath has it).
+std::string ParentPath(const std::string& path) {
+  if (path == "/") return path;  // the kernel's ".." stays there
+  if (path.empty() || path == "../" || path.ends_with("/../")) return path + "../";
+  const size_t slash = path.rfind('/', path.size() - 2);
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+int ReadLink(int link, std::string& text) {
+  std::string buffer(256, '\0');
+  for (;;) {
+    const ssize_t n = ::readlinkat(link, "", buffer.data(), buffer.size());
+    if (n < 0) return errno;
+    if (static_cast<size_t>(n) < buffer.size()) {
+      text.assign(buffer.data(), static_cast<size_t>(n));
+      return 0;
+    }
+    if (buffer.size() >= 65536) return ENAMETOOLONG;
+    buffer.resize(buffer.size() * 2);
+  }
+}
+
+// Opens `name` in `directory` without following it: a directory on the
+// way as the kernel reaches it (O_DIRECTORY lets an automount point mount,
+// as the kernel's walk does there), else whatever holds the name, a link
+// included. -1 with errno.
+int OpenComponent(int directory, const std::string& name, bool onTheWay) {
+  constexpr int kFlags = O_PATH | O_NOFOLLOW | O_CLOEXEC;
+  if (onTheWay) {
+    const int fd = ::openat(directory, name.c_str(), kFlags | O_DIRECTORY);
+    if (fd >= 0 || errno != ENOTDIR) return fd;
+  }
+  return ::openat(directory, name.c_str(), kFlags);
+}
+
+}  // namespace
+
+int MayUseInSharedDirectory(const struct stat& file, const struct stat& parent) {
+  constexpr mode_t kShared = S_ISVTX | S_IWOTH;
+  if ((parent.st_mode & kShared) != kShared) return 0;
+  return file.st_uid == ::geteuid() || file.st_uid == parent.st_uid ? 0 : EACCES;
+}
+
+int WalkPath(const std::string& target, TWalkedPath& walked) {
+  walked = TWalkedPath();
+  TDescriptor at(::open(".", O_PATH | O_DIRECTORY | O_CLOEXEC));
+  std::string path;
+  // Where a name or a link's text starts: "/" for an absolute one.
+  const auto startAt = [&](const std::string& text) {
+    if (text.empty() || text[0] != '/') return 0;
+    at.Reset(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
+    path = "/";
+    return at.Get() < 0 ? errno : 0;
+  };
+  if (at.Get() < 0) return errno;
+  if (const int error = startAt(target)) return error;
+  TComponents rest;
+  rest.Prepend(target);
+  int links = 0;
+  std::string finalName;
+  // A refusal by the rules, as against a lookup that failed.
+  const auto refuse = [&walked](int error) {
+    walked.refused = true;
+    return error;
+  };
+  for (;;) {
+    // "/" alone, or a last link's text that names only "/".
+    if (rest.names.empty()) return refuse(EISDIR);
+    std::string name = std::move(rest.names.front());
+    rest.names.pop_front();
+    const bool last = rest.names.empty();
+    // open(O_CREAT) refuses a last component that can only be a directory.
+    if (last && (rest.endsInSlash || name == "." || name == "..")) return refuse(EISDIR);
+    if (name == ".") continue;
+    if (name == "..") {
+      at.Reset(::openat(at.Get(), "..", O_PATH | O_DIRECTORY | O_CLOEXEC));
+      if (at.Get() < 0) return errno;
+      path = ParentPath(path);
+      continue;
+    }
+    TDescriptor next(OpenComponent(at.Get(), name, !last));
+    if (next.Get() < 0) {
+      if (!last || errno != ENOENT) return errno;
+      finalName = std::move(name);  // a free name, where a new file goes
+      break;
+    }
+    struct stat status {};
+    if (::fstat(next.Get(), &status) != 0) return errno;
+    if (S_ISLNK(status.st_mode)) {
+      if (++links > kMaxLinks) return refuse(ELOOP);
+      struct stat parent {};
+      if (::fstat(at.Get(), &parent) != 0) return errno;
+      if (const int error = MayUseInSharedDirectory(status, parent)) return refuse(error);
+      std::string text;
+      if (const int error = ReadLink(next.Get(), text)) return error;
+      if (text.empty()) return ENOENT;
+      if (const int error = startAt(text)) return error;
+      rest.Prepend(text);
+      continue;
+    }
+    // What holds the last name is judged by the caller.
+    if (last) {
+      finalName = std::move(name);
+      break;
+    }
+    if (!S_ISDIR(status.st_mode)) return ENOTDIR;
+    at.Reset(next.Release());
+    path += name + "/";
+  }
+  walked.directory = ::openat(at.Get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (walked.directory < 0) return errno;
+  walked.directoryPath = std::move(path);
+  walked.finalName = std::move(finalName);
+  return 0;
+}
+
+}  // namespace platform

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <deque>
 
+#include "platform/userNamespaceIds.h"
 
 namespace platform {
 
@@ -102,7 +103,10 @@ int OpenComponent(int directory, const std::string& name, bool onTheWay) {
 int MayUseInSharedDirectory(const struct stat& file, const struct stat& parent) {
   constexpr mode_t kShared = S_ISVTX | S_IWOTH;
   if ((parent.st_mode & kShared) != kShared) return 0;
-  return file.st_uid == ::geteuid() || file.st_uid == parent.st_uid ? 0 : EACCES;
+  if (file.st_uid != ::geteuid() && file.st_uid != parent.st_uid) return EACCES;
+  // An owner that shows as the caller or as the directory's owner only
+  // because the namespace cannot name it is anyone's.
+  return IsUnknownUser(file.st_uid) ? EACCES : 0;
 }
 
 int WalkPath(const std::string& target, TWalkedPath& walked) {

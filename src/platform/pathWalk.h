@@ -7,7 +7,9 @@
 // along the text), at most 40 links in all, and a link as the last
 // component followed too. The kernel's protection of links in shared
 // directories is applied to every link on the way, whatever the machine's
-// setting: the kernel applies it only when fs.protected_symlinks is set.
+// setting (the kernel applies it only when fs.protected_symlinks is set);
+// an owner that the user namespace cannot name, which shows here as the
+// overflow id, counts as nobody's (userNamespaceIds.h).
 #pragma once
 
 #include <sys/stat.h>
@@ -24,7 +26,8 @@ namespace platform {
 // there would send the caller's write to any file the caller may write;
 // another user's file would take the caller's bytes and, with its owner
 // kept, give them to that user. The kernel judges by the file-system uid,
-// which is the effective one here. 0 or EACCES.
+// which is the effective one here; an owner that the user namespace cannot
+// name is nobody's (userNamespaceIds.h). 0 or EACCES.
 int MayUseInSharedDirectory(const struct stat& file, const struct stat& parent);
 
 // Where a name leads.

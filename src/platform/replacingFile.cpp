@@ -18,6 +18,7 @@
 
 #include "platform/accessList.h"
 #include "platform/pathWalk.h"
+#include "platform/userNamespaceIds.h"
 
 namespace platform {
 
@@ -262,17 +263,23 @@ bool IsRefusedChange(int error) { return error == EPERM || error == EINVAL; }
 
 // Gives the temporary `fd` the old file's `owner` and `group` where the
 // caller may (a caller who is not root keeps the file and may give it only
-// a group of its own) and tells which it has now. 0 or the errno of a
+// a group of its own) and tells which it has now. An id that the user
+// namespace cannot name is not given: it may stand for anyone, and giving
+// it would give the file to the user that the namespace maps to it (the
+// real nobody, say) rather than keep the old owner. 0 or the errno of a
 // failure other than a refusal.
 int KeepOwnerAndGroup(int fd, uid_t owner, gid_t group, bool& ownerKept, bool& groupKept) {
-  if (::fchown(fd, owner, group) != 0) {
+  const bool ownerKnown = !IsUnknownUser(owner), groupKnown = !IsUnknownGroup(group);
+  const uid_t newOwner = ownerKnown ? owner : static_cast<uid_t>(-1);
+  const gid_t newGroup = groupKnown ? group : static_cast<gid_t>(-1);
+  if (::fchown(fd, newOwner, newGroup) != 0) {
     if (!IsRefusedChange(errno)) return errno;
-    if (::fchown(fd, static_cast<uid_t>(-1), group) != 0 && !IsRefusedChange(errno)) return errno;
+    if (::fchown(fd, static_cast<uid_t>(-1), newGroup) != 0 && !IsRefusedChange(errno)) return errno;
   }
   struct stat now {};
   if (::fstat(fd, &now) != 0) return errno;
-  ownerKept = now.st_uid == owner;
-  groupKept = now.st_gid == group;
+  ownerKept = ownerKnown && now.st_uid == owner;
+  groupKept = groupKnown && now.st_gid == group;
   return 0;
 }
 

@@ -17,17 +17,19 @@
 // the old file does when it is replaced; so nobody else gets the caller's
 // bytes unless the old file lets them read. Where that cannot be kept, the
 // old file stays. A link or a file that another user planted in a sticky
-// world-writable directory is never followed, replaced or removed, and
-// names of temporaries that another user took there cannot keep a save
-// from its temporary.
+// world-writable directory (one of neither the caller nor the directory's
+// owner, or of an owner that the user namespace cannot name) is never
+// followed, replaced or removed, and names of temporaries that another
+// user took there cannot keep a save from its temporary.
 //
 // The new file takes the old one's owner, group, permission and access ACL
 // as they stand when it is replaced, where the caller may give them; setuid
-// goes with the owner and setgid with the group. Where the owner or the
-// group cannot be kept, the users this moves from one class of the
-// permission into another get no more than they had (TAccessList). Other
-// extended attributes are not carried over. It is a new file: another hard
-// link to the old one keeps the old bytes.
+// goes with the owner and setgid with the group. An owner or a group that
+// the user namespace cannot tell from others (userNamespaceIds.h) is not
+// given. Where the owner or the group is not kept, the users this moves
+// from one class of the permission into another get no more than they had
+// (TAccessList). Other extended attributes are not carried over. It is a
+// new file: another hard link to the old one keeps the old bytes.
 //
 // Temporary files follow one naming rule, "." + name + "." + N + ".tmp",
 // where a name too long for that gives a cut of itself and a hash of the

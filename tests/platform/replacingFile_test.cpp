@@ -1049,6 +1049,106 @@ TEST(ReplacingFile, TheOldFilesOwnerModeAndAclComeFromOneFile) {
   }
 }
 
+// In a user namespace every user it cannot name shows as the same overflow
+// id (65534): the owner of a shared directory like /tmp and another user
+// who planted a link or a file there look alike, and the kernel, which
+// tells them apart, never sees the link that is followed here. Such an
+// owner is nobody's: a sandbox that maps only its user's own id (as desktop
+// sandboxes do) refuses them as the same user outside it does.
+TEST(ReplacingFile, ALinkOrAFileOfAnOwnerTheNamespaceCannotNameIsRefusedInASharedDirectory) {
+  if (!CanActAsOtherUsers()) GTEST_SKIP() << "needs root to map ids into a user namespace";
+  for (const bool link : {true, false}) {
+    SCOPED_TRACE(link ? "a link" : "a file");
+    const TScratchDir dir;
+    ASSERT_EQ(::chmod(dir.Path().c_str(), 0755), 0);
+    std::filesystem::create_directory(dir / "dest");
+    ASSERT_EQ(::chmod((dir / "dest").c_str(), 0777), 0);
+    MakeFile(dir / "dest/file", "old", kOwner.uid, kOwner.gid, 0644);
+    std::filesystem::create_directory(dir / "shared");
+    ASSERT_EQ(::chmod((dir / "shared").c_str(), 01777), 0);
+    const auto planted = dir / "shared/out.kes";
+    if (link) {
+      std::filesystem::create_symlink("../dest/file", planted);
+    } else {
+      std::ofstream(planted) << "planted";
+      ASSERT_EQ(::chmod(planted.c_str(), 0666), 0);
+    }
+    ASSERT_EQ(::lchown(planted.c_str(), kStranger.uid, kStranger.gid), 0);
+    const auto before = DirectoryTree(dir.Path());
+
+    EXPECT_EQ(RunInUserNamespace(kOwner.uid, {kOwner.uid}, [&] { return ReplaceWith(planted.string(), "new"); }),
+              EACCES);
+    EXPECT_EQ(DirectoryTree(dir.Path()), before);
+    EXPECT_EQ(RunAsUser(kOwner.uid, kOwner.gid, [&] { return ReplaceWith(planted.string(), "new"); }), EACCES)
+        << "outside the namespace";
+  }
+}
+
+// The new file grants no one what the old one denied, also as its owner or
+// group. Root in a user namespace reads every user and group that the
+// namespace cannot name as the overflow id (65534), and can give a file to
+// that id where the namespace maps it too, as containers that map a range
+// of ids do: the real user 65534, to whom the old file granted nothing,
+// would own the new one. So an owner or a group that shows as the overflow
+// id there is not kept (the real nobody's own file reads alike), and the
+// old file's access is narrowed for the new owner and group. A list whose
+// entries name users the namespace cannot name reads back with no id: it
+// cannot be carried over, and the old file stays.
+TEST(ReplacingFile, WhatTheNamespaceCannotNameIsNotGivenToTheNewFile) {
+  if (!CanActAsOtherUsers()) GTEST_SKIP() << "needs root to map ids into a user namespace";
+  const TScratchDir dir;
+  ASSERT_EQ(::chmod(dir.Path().c_str(), 0755), 0);
+  if (!FileSystemKeepsAcls(dir.Path())) GTEST_SKIP() << "the file system of " << dir.Path() << " keeps no ACLs";
+  struct Row {
+    const char* what;
+    uid_t owner;
+    gid_t group;
+    mode_t mode;
+    TAcl access;  // none when empty
+    bool replaced;
+    TFileAccess expected;  // when replaced
+  };
+  const Row rows[] = {
+      {"an owner and a group it cannot name", kOwner.uid, kFileGroup, 0640, {}, true,
+       {kRootUid, kRootGid, 0600, ""}},
+      {"the real nobody's file, which reads alike", kNobodyUid, kNoGroupGid, 0664, {}, true,
+       {kRootUid, kRootGid, 0644, ""}},
+      {"a named user it cannot name",
+       kRootUid,
+       kRootGid,
+       0600,
+       {{ACL_USER_OBJ, ACL_READ | ACL_WRITE}, {ACL_USER, ACL_READ, kNamedUser.uid}, {ACL_GROUP_OBJ, 0},
+        {ACL_MASK, ACL_READ}, {ACL_OTHER, 0}},
+       false,
+       {}},
+  };
+  const auto nobodyReads = [](const std::filesystem::path& file) {
+    return RunAsUser(kNobodyUid, kNoGroupGid, [&] {
+      const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+      if (fd >= 0) ::close(fd);
+      return fd >= 0 ? 1 : 0;
+    });
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    const auto file = dir / "file";
+    MakeFile(file, "old", row.owner, row.group, row.mode);
+    if (!row.access.empty()) {
+      ASSERT_EQ(SetAcl(file, kAccessAclAttribute, row.access), 0);
+    }
+    const int nobodyReadBefore = nobodyReads(file);
+    const TFileAccess before = AccessOf(file);
+
+    const int answer =
+        RunInUserNamespace(kRootUid, {kRootUid, kNobodyUid}, [&] { return ReplaceWith(file.string(), "new"); });
+    EXPECT_EQ(answer, row.replaced ? 0 : 254);
+    EXPECT_EQ(Text(file), row.replaced ? "new" : "old");
+    EXPECT_EQ(AccessOf(file), row.replaced ? row.expected : before);
+    EXPECT_LE(nobodyReads(file), nobodyReadBefore) << "the real nobody reads what it could not";
+    std::filesystem::remove(file);
+  }
+}
+
 // A file that is not there yet is made as open(2) with O_CREAT makes it: in
 // a directory with a default ACL it takes that ACL on.
 TEST(ReplacingFile, ANewFileTakesWhatTheDirectoryGivesEveryNewFile) {

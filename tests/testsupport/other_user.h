@@ -4,12 +4,17 @@
 #pragma once
 
 #include <grp.h>
+#include <sched.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
+#include <fstream>
 #include <functional>
+#include <string>
+#include <vector>
 
 constexpr uid_t kRootUid = 0;
 constexpr gid_t kRootGid = 0;
@@ -39,6 +44,51 @@ inline int RunAsUser(uid_t uid, gid_t gid, const std::function<int()>& body, boo
   int status = 0;
   while (::waitpid(child, &status, 0) < 0)
     if (errno != EINTR) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Runs `body` in a child process that entered a new user namespace as
+// `uid` (and the group of that number), where `mapped` ids stand each for
+// itself, for users and groups alike, and every other id shows as the
+// overflow id; answers what `body` answered (0 to 254), 255 where the
+// namespace could not be made, or -1 when the child did not end by itself.
+// Inside, `body` has every capability over what the namespace maps (`uid` 0
+// is root there).
+inline int RunInUserNamespace(uid_t uid, const std::vector<uint32_t>& mapped, const std::function<int()>& body) {
+  int entered[2], mappedPipe[2];
+  if (::pipe(entered) != 0) return 255;
+  if (::pipe(mappedPipe) != 0) {
+    ::close(entered[0]);
+    ::close(entered[1]);
+    return 255;
+  }
+  const pid_t child = ::fork();
+  if (child == 0) {
+    const bool in = ::setgroups(0, nullptr) == 0 && ::setresgid(uid, uid, uid) == 0 &&
+                    ::setresuid(uid, uid, uid) == 0 && ::unshare(CLONE_NEWUSER) == 0;
+    char byte = in ? 'u' : '-';
+    if (::write(entered[1], &byte, 1) != 1 || !in) ::_exit(255);
+    if (::read(mappedPipe[0], &byte, 1) != 1 || byte != 'm') ::_exit(255);
+    ::_exit(body() & 0xff);
+  }
+  char byte = 0;
+  if (child > 0 && ::read(entered[0], &byte, 1) == 1 && byte == 'u') {
+    std::string map;
+    for (const uint32_t id : mapped) map += std::to_string(id) + " " + std::to_string(id) + " 1\n";
+    byte = 'm';
+    for (const char* file : {"uid_map", "gid_map"}) {
+      std::ofstream out("/proc/" + std::to_string(child) + "/" + file);
+      if (!(out << map << std::flush)) byte = '-';
+    }
+  }
+  const bool ready = byte == 'm';
+  if (child > 0) (void)!::write(mappedPipe[1], &byte, 1);
+  for (const int fd : {entered[0], entered[1], mappedPipe[0], mappedPipe[1]}) ::close(fd);
+  if (child < 0) return 255;
+  int status = 0;
+  while (::waitpid(child, &status, 0) < 0)
+    if (errno != EINTR) return -1;
+  if (!ready) return 255;
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 

@@ -112,6 +112,15 @@ void TAccessList::NarrowForNewOwnerAndGroup(bool ownerChanged, bool groupChanged
   }
 }
 
+TAccessList TAccessList::PrivateToOwner() const {
+  TAccessList list = *this;
+  TEntry* group = list.Find(ACL_MASK);
+  if (group == nullptr) group = list.Find(ACL_GROUP_OBJ);
+  if (group != nullptr) group->permission = 0;
+  if (TEntry* other = list.Find(ACL_OTHER)) other->permission = 0;
+  return list;
+}
+
 TAccessList::TEntry* TAccessList::Find(uint16_t tag) {
   for (TEntry& entry : entries_)
     if (entry.tag == tag) return &entry;

@@ -31,6 +31,13 @@ class TAccessList {
   // the owning group's entries name someone else after such a change; named
   // entries keep naming the same users and groups.
   void NarrowForNewOwnerAndGroup(bool ownerChanged, bool groupChanged);
+  // This list with nothing for anyone but the owner: the mask (the owning
+  // group's entry where there is none) and the others' entry empty, every
+  // other entry as it is. A file given this list and then the list itself
+  // grants no one but its owner more than the list does at any moment, also
+  // where the kernel shows the new mode before the new list or the other
+  // way round: under this list's empty mask no entry grants anything.
+  TAccessList PrivateToOwner() const;
 
  private:
   struct TEntry {

@@ -363,12 +363,16 @@ std::FILE* TReplacingFile::Create(const std::string& target, unsigned newFileMod
 // that the old file denies. The owner and the group change while it is
 // private (mode 0600, a default ACL's entries under an empty mask), where
 // they give no one else anything; a change of owner clears setuid and
-// setgid, which come only at the end. The list, set in one call, sets the
-// mode's permission bits with it: the temporary goes from private to the
-// narrowed list at once. Where the old file has none, removing the one a
-// default ACL gave leaves the temporary private (its group bits were that
-// empty mask), and a single fchmod gives the whole mode. With a list, that
-// fchmod has the permission bits that the list set already (any other
+// setgid, which come only at the end. A list sets the mode's permission
+// bits with it, but one call is not one step for every file system: tmpfs
+// shows the new mode before the new list, so a list set on a file that has
+// none would for a moment leave the mode's group bits (the list's mask) to
+// the whole owning group. So the temporary takes the list's entries under
+// an empty mask first, and then the list: each half of either change
+// grants nothing beyond the list. Where the old file has none, removing the
+// one a default ACL gave leaves the temporary private (its group bits were
+// that empty mask), and a single fchmod gives the whole mode. With a list,
+// that fchmod has the permission bits that the list set already (any other
 // group bits would rewrite its mask), so it adds only the special bits.
 int TReplacingFile::TakeOnOldFile(TReplaceStep& failed) {
   TOldFile old;
@@ -385,7 +389,12 @@ int TReplacingFile::TakeOnOldFile(TReplaceStep& failed) {
   TAccessList access = old.access;
   access.NarrowForNewOwnerAndGroup(!ownerKept, !groupKept);
   failed = TReplaceStep::kAccessList;
-  if (const int error = old.hasAccessList ? WriteAccessList(lock_, access) : RemoveAccessList(lock_)) return error;
+  if (old.hasAccessList) {
+    if (const int error = WriteAccessList(lock_, access.PrivateToOwner())) return error;
+    if (const int error = WriteAccessList(lock_, access)) return error;
+  } else if (const int error = RemoveAccessList(lock_)) {
+    return error;
+  }
   // Setuid goes with the owner and setgid with the group, as the kernel
   // drops them when another user writes such a file.
   failed = TReplaceStep::kOwnerAndMode;

@@ -16,54 +16,15 @@ namespace {
 
 constexpr uint16_t r = ACL_READ, w = ACL_WRITE, x = ACL_EXECUTE;
 
-// The entries of the attribute's bytes.
-TAcl Entries(const std::string& bytes) {
-  const auto read = [&bytes](size_t at, size_t size) {
-    uint32_t value = 0;
-    for (size_t i = size; i-- > 0;) value = value << 8 | static_cast<unsigned char>(bytes[at + i]);
-    return value;
-  };
-  TAcl acl;
-  for (size_t at = 4; at + 8 <= bytes.size(); at += 8)
-    acl.push_back({static_cast<uint16_t>(read(at, 2)), static_cast<uint16_t>(read(at + 2, 2)), read(at + 4, 4)});
-  return acl;
-}
-
 struct TUser {
   uint32_t uid;
   std::vector<uint32_t> groups;
 };
 
 // Whether the kernel gives `user` all of `wanted` on a file of `owner` and
-// `group` with `acl`. The owner has the owner's entry alone. The list
-// counts only while the mode's group bits (the mask, where there is one)
-// grant something; then a named user has that entry under the mask, and
-// anyone in the owning group or a named group has what any one matching
-// entry grants under the mask, and nothing when they match but each grants
-// too little. Else, and for anyone the list does not name, the mode counts:
-// its group bits for the owning group, the others' for everyone else.
+// `group` with `acl`, its mode the one the list shows.
 bool Allows(const TAcl& acl, uint32_t owner, uint32_t group, const TUser& user, uint16_t wanted) {
-  const auto find = [&acl](uint16_t tag) {
-    return std::find_if(acl.begin(), acl.end(), [tag](const TAclEntry& entry) { return entry.tag == tag; });
-  };
-  const auto mask = find(ACL_MASK);
-  const auto grants = [wanted](uint16_t permission) { return (permission & wanted) == wanted; };
-  if (user.uid == owner) return grants(find(ACL_USER_OBJ)->permission);
-  const auto in = [&user](uint32_t id) { return std::find(user.groups.begin(), user.groups.end(), id) != user.groups.end(); };
-  const uint16_t groupBits = (mask != acl.end() ? mask : find(ACL_GROUP_OBJ))->permission;
-  if (mask != acl.end() && groupBits != 0) {
-    for (const TAclEntry& entry : acl)
-      if (entry.tag == ACL_USER && entry.id == user.uid) return grants(entry.permission & groupBits);
-    bool matched = false;
-    for (const TAclEntry& entry : acl) {
-      if (!(entry.tag == ACL_GROUP_OBJ && in(group)) && !(entry.tag == ACL_GROUP && in(entry.id))) continue;
-      matched = true;
-      if (grants(entry.permission & groupBits)) return true;
-    }
-    if (matched) return false;
-    return grants(find(ACL_OTHER)->permission);
-  }
-  return grants(in(group) ? groupBits : find(ACL_OTHER)->permission);
+  return KernelGrants(AclModeBits(acl), acl, owner, group, user.uid, user.groups, wanted);
 }
 
 // Ids of the model; 0 is nobody's.
@@ -152,7 +113,7 @@ TEST(AccessList, NarrowingForANewOwnerOrGroupGrantsNoOneButTheNewOwnerMore) {
       platform::TAccessList list;
       ASSERT_TRUE(list.Parse(AclBytes(before))) << Describe(before);
       list.NarrowForNewOwnerAndGroup(change.owner, change.group);
-      const TAcl after = Entries(list.Bytes());
+      const TAcl after = AclEntries(list.Bytes());
       for (const TUser& user : users) {
         if (user.uid == newOwner) continue;
         for (const uint16_t wanted : {r, w, static_cast<uint16_t>(r | w)}) {

@@ -645,11 +645,10 @@ std::map<std::string, std::string> AccessOfEach(const std::filesystem::path& fil
   return access;
 }
 
-// What each person but the one with `except` as uid may do with `file`
-// beyond what `allowed` gave them, a line each.
-std::vector<std::string> GrantedBeyond(const std::filesystem::path& file,
-                                       const std::map<std::string, std::string>& allowed, uid_t except) {
-  const auto access = AccessOfEach(file);
+// What each person but the one with `except` as uid may do, as `access`
+// tells, beyond what `allowed` gave them, a line each.
+std::vector<std::string> Beyond(const std::map<std::string, std::string>& access,
+                                const std::map<std::string, std::string>& allowed, uid_t except) {
   std::vector<std::string> beyond;
   for (const TPerson& person : kPeople) {
     if (person.uid == except) continue;
@@ -662,6 +661,12 @@ std::vector<std::string> GrantedBeyond(const std::filesystem::path& file,
   return beyond;
 }
 
+// The same for `file` as each person opens it.
+std::vector<std::string> GrantedBeyond(const std::filesystem::path& file,
+                                       const std::map<std::string, std::string>& allowed, uid_t except) {
+  return Beyond(AccessOfEach(file), allowed, except);
+}
+
 // The temporary that a replacement of "file" in `directory` writes.
 std::filesystem::path TemporaryIn(const std::filesystem::path& directory) {
   for (const auto& entry : std::filesystem::directory_iterator(directory))
@@ -669,40 +674,82 @@ std::filesystem::path TemporaryIn(const std::filesystem::path& directory) {
   return {};
 }
 
-// Stops a replacement in `directory` after every call that sets its
-// temporary's owner, mode or ACL, and finds what the temporary then grants
-// anyone but its owner beyond what `allowed` gave them, as each person
-// opens it. In a child that RunAsUser started with root at hand, it opens
-// the temporary as root's child, whoever the caller is.
+// Stops a replacement in `directory` around every call that sets its
+// temporary's owner, mode or ACL, and finds what the temporary grants
+// anyone but its owner beyond what `allowed` gave them: after the call, as
+// each person opens it; and inside the call, where a file system may show
+// the new mode with the old list or the new list with the old mode (tmpfs
+// shows a list's mode before the list), as the kernel's check would judge
+// each, a model that must agree with the opens after the call. In a child
+// that RunAsUser started with root at hand, it looks at the temporary as
+// root's child, whoever the caller is.
 class TStepWatch {
  public:
   TStepWatch(std::filesystem::path directory, std::map<std::string, std::string> allowed)
       : directory_(std::move(directory)), allowed_(std::move(allowed)) {}
 
-  // A line for each right granted beyond, and after which call.
+  // A line for each right granted beyond, and at which call.
   const std::vector<std::string>& Beyond() const { return beyond_; }
   // How many calls the temporary was looked at after.
   int Stops() const { return stops_; }
 
  private:
+  // What each person may do by the model, with the mode's permission bits
+  // and the list (none when empty) apart.
+  static std::map<std::string, std::string> ModelAccess(mode_t mode, const TAcl& acl, const struct stat& file) {
+    std::map<std::string, std::string> access;
+    for (const TPerson& person : kPeople) {
+      std::string rights;
+      for (const uint16_t right : {ACL_READ, ACL_WRITE})
+        if (KernelGrants(mode, acl, file.st_uid, file.st_gid, person.uid, {person.gid}, right))
+          rights += right == ACL_READ ? "r" : "w";
+      access[person.name] = rights.empty() ? "-" : rights;
+    }
+    return access;
+  }
+
   void Look(const char* call, TCallMoment moment) {
-    if (moment != TCallMoment::kAfter || std::strcmp(call, "getxattr") == 0) return;
+    if (std::strcmp(call, "getxattr") == 0) return;
     const TRootForAWhile root;
     const auto temporary = TemporaryIn(directory_);
     struct stat status {};
-    if (!root.Rooted() || temporary.empty() || ::stat(temporary.c_str(), &status) != 0) {
-      beyond_.push_back(std::string("after ") + call + ": no temporary to look at");
+    const bool found = root.Rooted() && !temporary.empty() && ::stat(temporary.c_str(), &status) == 0;
+    const mode_t mode = status.st_mode & 0777;
+    const TAcl acl = found ? AclEntries(AclAttribute(temporary, kAccessAclAttribute)) : TAcl();
+    if (moment == TCallMoment::kBefore) {
+      before_ = {found, mode, acl};
+      return;
+    }
+    const std::string after = std::string("after ") + call;
+    if (!found) {
+      beyond_.push_back(after + ": no temporary to look at");
       return;
     }
     ++stops_;
-    for (const std::string& line : GrantedBeyond(temporary, allowed_, status.st_uid))
-      beyond_.push_back(std::string("after ") + call + ", " + line);
+    const auto access = AccessOfEach(temporary);
+    for (const std::string& line : ::Beyond(access, allowed_, status.st_uid)) beyond_.push_back(after + ", " + line);
+    if (ModelAccess(mode, acl, status) != access) beyond_.push_back(after + ": the model sees other rights than the opens");
+    // Where the call changed only one of them, each half is the state before
+    // or after it: the one before was there before the call.
+    if (!before_.found || before_.mode == mode || AclBytes(before_.acl) == AclBytes(acl)) return;
+    const std::string inside = std::string("inside ") + call;
+    for (const std::string& line : ::Beyond(ModelAccess(mode, before_.acl, status), allowed_, status.st_uid))
+      beyond_.push_back(inside + ", the new mode with the old list: " + line);
+    for (const std::string& line : ::Beyond(ModelAccess(before_.mode, acl, status), allowed_, status.st_uid))
+      beyond_.push_back(inside + ", the new list with the old mode: " + line);
   }
+
+  struct TState {
+    bool found = false;
+    mode_t mode = 0;
+    TAcl acl;
+  };
 
   const std::filesystem::path directory_;
   const std::map<std::string, std::string> allowed_;
   std::vector<std::string> beyond_;
   int stops_ = 0;
+  TState before_;
   const TCallWatch watch_{[this](const char* call, TCallMoment moment) { Look(call, moment); }};
 };
 

@@ -122,7 +122,8 @@ std::string FinalName(const std::string& path) {
 }
 
 // The file that holds a name in the target's directory, as one look at it
-// found it: status and access ACL come from the same file.
+// found it: status and access ACL come from the same file, unchanged while
+// they were read.
 struct TOldFile {
   bool exists = false;
   struct stat status {};
@@ -130,29 +131,53 @@ struct TOldFile {
   bool hasAccessList = false;
 };
 
+// How often a name is looked at again whose file changes while it is looked
+// at before the replacement gives up.
+constexpr int kLooksAtAChangingName = 4;
+
+// Whether a file's status read twice tells of no change in between: every
+// change of the mode, the owner, the group or the ACL moves the ctime, and
+// those fields are compared too, since a coarse clock may give a change the
+// ctime that the file had.
+bool Unchanged(const struct stat& before, const struct stat& after) {
+  return before.st_ctim.tv_sec == after.st_ctim.tv_sec && before.st_ctim.tv_nsec == after.st_ctim.tv_nsec &&
+         before.st_mode == after.st_mode && before.st_uid == after.st_uid && before.st_gid == after.st_gid;
+}
+
 // Looks at `name` in `directory` without following a link and judges what
 // holds it as the name's end was judged when it was followed: a link (one
 // that took the place of the file followed), anything but a regular file,
-// or a file planted in a sticky world-writable directory is refused. 0 with
-// `old`, or the errno with its step in `failed`.
+// or a file planted in a sticky world-writable directory is refused. The
+// status is read again after the ACL, and a file that changed in between
+// (setuid taken away, say) is looked at anew, so that neither comes from
+// before a change the other saw. 0 with `old`, or the errno with its step
+// in `failed` (EAGAIN for a file that kept changing).
 int LookAtOldFile(int directory, const std::string& name, TOldFile& old, TReplaceStep& failed) {
-  failed = TReplaceStep::kResolve;
-  old = TOldFile();
-  const int fd = ::openat(directory, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) return errno == ENOENT ? 0 : errno;
-  struct stat parent {};
-  int error = ::fstat(fd, &old.status) == 0 && ::fstat(directory, &parent) == 0 ? 0 : errno;
-  if (error == 0 && !S_ISREG(old.status.st_mode))
-    error = S_ISLNK(old.status.st_mode) ? ELOOP : S_ISDIR(old.status.st_mode) ? EISDIR : EINVAL;
-  if (error == 0) error = MayUseInSharedDirectory(old.status, parent);
-  if (error == 0) {
-    failed = TReplaceStep::kAccessList;
-    error = ReadAccessList(fd, old.access, old.hasAccessList);
-    if (error == 0 && !old.hasAccessList) old.access = TAccessList::FromMode(old.status.st_mode);
+  for (int look = 0; look < kLooksAtAChangingName; ++look) {
+    failed = TReplaceStep::kResolve;
+    old = TOldFile();
+    const int fd = ::openat(directory, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return errno == ENOENT ? 0 : errno;
+    struct stat parent {}, after {};
+    int error = ::fstat(fd, &old.status) == 0 && ::fstat(directory, &parent) == 0 ? 0 : errno;
+    if (error == 0 && !S_ISREG(old.status.st_mode))
+      error = S_ISLNK(old.status.st_mode) ? ELOOP : S_ISDIR(old.status.st_mode) ? EISDIR : EINVAL;
+    if (error == 0) error = MayUseInSharedDirectory(old.status, parent);
+    if (error == 0) {
+      failed = TReplaceStep::kAccessList;
+      error = ReadAccessList(fd, old.access, old.hasAccessList);
+      if (error == 0 && !old.hasAccessList) old.access = TAccessList::FromMode(old.status.st_mode);
+    }
+    if (error == 0 && ::fstat(fd, &after) != 0) error = errno;
+    ::close(fd);
+    if (error != 0) return error;
+    if (Unchanged(old.status, after)) {
+      old.exists = true;
+      return 0;
+    }
   }
-  ::close(fd);
-  old.exists = error == 0;
-  return error;
+  old = TOldFile();
+  return EAGAIN;
 }
 
 // A temporary of the rule whose lock can be had is written by no one: its

@@ -23,10 +23,11 @@
 // user took there cannot keep a save from its temporary.
 //
 // The new file takes the old one's owner, group, permission and access ACL
-// as they stand when it is replaced, where the caller may give them; setuid
-// goes with the owner and setgid with the group. An owner or a group that
-// the user namespace cannot tell from others (userNamespaceIds.h) is not
-// given. Where the owner or the group is not kept, the users this moves
+// as they stand at the last look right before it is replaced (read from one
+// file, the status again after the ACL), where the caller may give them;
+// setuid goes with the owner and setgid with the group. An owner or a group
+// that the user namespace cannot tell from others (userNamespaceIds.h) is
+// not given. Where the owner or the group is not kept, the users this moves
 // from one class of the permission into another get no more than they had
 // (TAccessList). Other extended attributes are not carried over. It is a
 // new file: another hard link to the old one keeps the old bytes.

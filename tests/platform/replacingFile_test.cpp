@@ -1051,28 +1051,36 @@ TEST(ReplacingFile, TheNewFileTakesWhatTheOldOneGrantsWhenItIsReplaced) {
   }
 }
 
-// The old file's owner, group, permission and ACL come from one file, also
-// when another file takes its name while they are read: at the start, where
-// the end then takes on the file that holds the name; and at the end, where
-// the file looked at is taken on in whole.
+// The old file's owner, group, permission and ACL come from one file as it
+// stands at one moment, also when it changes while they are read: another
+// file takes its name, at the start (the end then takes on the file that
+// holds the name) or at the end; or its owner takes setuid away between the
+// read of its status and of its ACL. The new file takes on the file that
+// holds the name after the change, in whole.
 TEST(ReplacingFile, TheOldFilesOwnerModeAndAclComeFromOneFile) {
   if (!CanActAsOtherUsers()) GTEST_SKIP() << "needs root to give files to several users";
   const TScratchDir dir;
   if (!FileSystemKeepsAcls(dir.Path())) GTEST_SKIP() << "the file system of " << dir.Path() << " keeps no ACLs";
   constexpr uint16_t r = ACL_READ, w = ACL_WRITE;
+  const auto file = dir / "file", second = dir / "second";
+  const auto swap = [&] { std::filesystem::rename(second, file); };
+  const auto takeSetuidAway = [&] {
+    struct stat status {};
+    if (::stat(file.c_str(), &status) == 0) ::chmod(file.c_str(), status.st_mode & 07777 & ~S_ISUID);
+  };
   struct Row {
     const char* what;
-    int swapAt;  // before this read of an ACL attribute (each list is read in two)
-    bool takesSecond;
+    int changeAt;  // before this read of an ACL attribute (each list is read in two)
+    std::function<void()> change;
   };
   const Row rows[] = {
-      {"at the start", 1, true},
-      {"at the end", 3, false},
+      {"another file takes the name at the start", 1, swap},
+      {"another file takes the name at the end", 3, swap},
+      {"setuid taken away at the end", 3, takeSetuidAway},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
-    const auto file = dir / "file", second = dir / "second";
-    MakeFile(file, "old", kOwner.uid, kFileGroup, 0640);
+    MakeFile(file, "old", kOwner.uid, kFileGroup, 04750);
     ASSERT_EQ(SetAcl(file, kAccessAclAttribute,
                      {{ACL_USER_OBJ, r | w}, {ACL_USER, r, kNamedUser.uid}, {ACL_GROUP_OBJ, r}, {ACL_MASK, r}, {ACL_OTHER, 0}}),
               0);
@@ -1081,18 +1089,20 @@ TEST(ReplacingFile, TheOldFilesOwnerModeAndAclComeFromOneFile) {
                      {{ACL_USER_OBJ, r | w}, {ACL_GROUP_OBJ, 0}, {ACL_GROUP, r, kOwnersGroupMember.gid}, {ACL_MASK, r},
                       {ACL_OTHER, r}}),
               0);
-    const TFileAccess expected = AccessOf(row.takesSecond ? second : file);
+    std::optional<TFileAccess> expected;
     int reads = 0;
     {
       const TCallWatch watch([&](const char* call, TCallMoment moment) {
-        if (std::strcmp(call, "getxattr") == 0 && moment == TCallMoment::kBefore && ++reads == row.swapAt)
-          std::filesystem::rename(second, file);
+        if (std::strcmp(call, "getxattr") != 0 || moment != TCallMoment::kBefore || ++reads != row.changeAt) return;
+        row.change();
+        expected = AccessOf(file);
       });
       EXPECT_EQ(ReplaceWith(file.string(), "new"), 0);
     }
-    EXPECT_GE(reads, row.swapAt);
+    ASSERT_TRUE(expected.has_value()) << reads << " reads of an ACL attribute";
     EXPECT_EQ(Text(file), "new");
-    EXPECT_EQ(AccessOf(file), expected);
+    EXPECT_EQ(AccessOf(file), *expected);
+    std::filesystem::remove(second);
   }
 }
 

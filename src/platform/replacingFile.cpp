@@ -132,7 +132,8 @@ struct TOldFile {
 };
 
 // How often a name is looked at again whose file changes while it is looked
-// at before the replacement gives up.
+// at, or that a file takes while the temporary is renamed to it, before the
+// replacement gives up.
 constexpr int kLooksAtAChangingName = 4;
 
 // Whether a file's status read twice tells of no change in between: every
@@ -399,11 +400,13 @@ std::FILE* TReplacingFile::Create(const std::string& target, unsigned newFileMod
 // that empty mask), and a single fchmod gives the whole mode. With a list,
 // that fchmod has the permission bits that the list set already (any other
 // group bits would rewrite its mask), so it adds only the special bits.
-int TReplacingFile::TakeOnOldFile(TReplaceStep& failed) {
+// `nameFree` tells that no file held the name.
+int TReplacingFile::TakeOnOldFile(TReplaceStep& failed, bool& nameFree) {
   TOldFile old;
   if (const int error = LookAtOldFile(directory_, finalName_, old, failed)) return error;
   // A name that fell free leaves the temporary as it was made.
-  if (!old.exists) return 0;
+  nameFree = !old.exists;
+  if (nameFree) return 0;
   failed = TReplaceStep::kOwnerAndMode;
   // One made for a name that was free has what every new file gets there;
   // it is made private before it takes on the file that came since.
@@ -431,24 +434,38 @@ int TReplacingFile::TakeOnOldFile(TReplaceStep& failed) {
   return ::fsync(lock_) == 0 ? 0 : errno;
 }
 
-int TReplacingFile::Commit(std::FILE* stream, TReplaceStep& failed) {
-  int error = FinishStream(stream, failed);
-  if (error == 0 && temporaryName_.empty()) error = EBADF;
-  // The old file as it stands now, after the long steps and right before
-  // the rename: a narrowing made while the new file was written holds.
-  // After the last write too, since a write by anyone but root drops setuid
-  // and setgid again.
-  if (error == 0) error = TakeOnOldFile(failed);
-  if (error == 0) {
+// The old file as it stands now, after the long steps and right before the
+// rename: a narrowing made while the new file was written holds. After the
+// last write too, since a write by anyone but root drops setuid and setgid
+// again. Where the look found the name free, the rename must not replace a
+// file that took it since (another user's, planted in a sticky
+// world-writable directory, which root's rename would replace): what holds
+// it then is looked at and judged in turn.
+int TReplacingFile::PutInPlace(TReplaceStep& failed) {
+  const char* temporary = temporaryName_.c_str();
+  const char* target = finalName_.c_str();
+  for (int look = 0; look < kLooksAtAChangingName; ++look) {
+    bool nameFree = false;
+    if (const int error = TakeOnOldFile(failed, nameFree)) return error;
     // Off the list before the rename frees the temporary's name for another
     // writer. An end in between leaves the temporary to the next
     // replacement's cleanup.
     unfinished_.Forget();
-    if (::renameat(directory_, temporaryName_.c_str(), directory_, finalName_.c_str()) != 0) {
-      failed = TReplaceStep::kRename;
-      error = errno;
-    }
+    failed = TReplaceStep::kRename;
+    if (!nameFree) return ::renameat(directory_, temporary, directory_, target) == 0 ? 0 : errno;
+    if (::renameat2(directory_, temporary, directory_, target, RENAME_NOREPLACE) == 0) return 0;
+    // A file system that cannot keep the name from being replaced gets a
+    // plain rename.
+    if (errno == EINVAL) return ::renameat(directory_, temporary, directory_, target) == 0 ? 0 : errno;
+    if (errno != EEXIST) return errno;
   }
+  return EEXIST;
+}
+
+int TReplacingFile::Commit(std::FILE* stream, TReplaceStep& failed) {
+  int error = FinishStream(stream, failed);
+  if (error == 0 && temporaryName_.empty()) error = EBADF;
+  if (error == 0) error = PutInPlace(failed);
   if (error != 0) {
     Discard(nullptr);
     return error;

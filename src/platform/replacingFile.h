@@ -19,8 +19,9 @@
 // old file stays. A link or a file that another user planted in a sticky
 // world-writable directory (one of neither the caller nor the directory's
 // owner, or of an owner that the user namespace cannot name) is never
-// followed, replaced or removed, and names of temporaries that another
-// user took there cannot keep a save from its temporary.
+// followed, replaced or removed, also when it takes a free name right
+// before the rename, and names of temporaries that another user took there
+// cannot keep a save from its temporary.
 //
 // The new file takes the old one's owner, group, permission and access ACL
 // as they stand at the last look right before it is replaced (read from one
@@ -90,11 +91,12 @@ class TReplacingFile {
   // and fclose's answer counts too. Then the name is looked at again: the
   // file that holds it now is judged as Create judged the first (ELOOP for
   // a link), and the temporary takes on its owner, group, permission and
-  // access ACL as far as the caller may give them; a name that fell free
-  // leaves the temporary as it was made. After the rename the directory is
-  // synced so that the new name survives a power loss. The stream is closed
-  // in every case and the temporary removed on any failure before the
-  // rename.
+  // access ACL as far as the caller may give them. A
+  // name that fell free leaves the temporary as it was made, and the rename
+  // then replaces nothing: a file that takes the name meanwhile is looked at
+  // and judged in turn. After the rename the directory is synced so that
+  // the new name survives a power loss. The stream is closed in every case
+  // and the temporary removed on any failure before the rename.
   // Answers 0, or the errno of the failed step (EIO for the error flag) with
   // the step in `failed`; kSyncDirectory means the new file is in place and
   // only its name may not have reached the device yet. A temporary that
@@ -110,9 +112,12 @@ class TReplacingFile {
 
  private:
   // Gives the written temporary the owner, group, permission and access ACL
-  // of the file that holds the target's name now, as far as the caller may;
-  // 0 or the errno with its step.
-  int TakeOnOldFile(TReplaceStep& failed);
+  // of the file that holds the target's name now, as far as the caller may,
+  // or tells that the name is free; 0 or the errno with its step.
+  int TakeOnOldFile(TReplaceStep& failed, bool& nameFree);
+  // Renames the temporary, once it has taken on what holds the name, over
+  // that name; 0 or the errno with its step.
+  int PutInPlace(TReplaceStep& failed);
   void Release();
 
   // Made for a file that was there: private to the caller (else it has what

@@ -38,6 +38,9 @@ namespace {
 // Stands in for the sync of a directory while set; the C library offers no
 // other place to see that sync or to make it fail as a device would.
 std::function<int()> directorySync;
+// Runs right before each renameat2 of this program, while set, with the
+// name that the rename is to take.
+std::function<void(const char* to)> beforeRename;
 
 std::string Text(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -102,6 +105,12 @@ extern "C" int fsync(int fd) {
   struct stat status {};
   if (directorySync && ::fstat(fd, &status) == 0 && S_ISDIR(status.st_mode)) return directorySync();
   return static_cast<int>(::syscall(SYS_fsync, fd));
+}
+
+extern "C" int renameat2(int fromDirectory, const char* from, int toDirectory, const char* to,
+                         unsigned flags) noexcept {
+  if (beforeRename) beforeRename(to);
+  return static_cast<int>(::syscall(SYS_renameat2, fromDirectory, from, toDirectory, to, flags));
 }
 
 namespace {
@@ -1103,6 +1112,67 @@ TEST(ReplacingFile, TheOldFilesOwnerModeAndAclComeFromOneFile) {
     EXPECT_EQ(Text(file), "new");
     EXPECT_EQ(AccessOf(file), *expected);
     std::filesystem::remove(second);
+  }
+}
+
+// A file that takes a name that was free at the end's last look, right
+// before the rename, is judged as a file there at the start would be: the
+// rename does not replace it unlooked-at (root's rename would replace
+// anything). Another user's file or link planted in a sticky world-writable
+// directory stays; the caller's own file there, and another user's
+// elsewhere, is taken on and replaced.
+TEST(ReplacingFile, AFileThatTakesAFreeNameBeforeTheRenameIsJudgedAsAtTheStart) {
+  if (!CanActAsOtherUsers()) GTEST_SKIP() << "needs root to plant files of several users";
+  enum class TPlanted { kFile, kLink };
+  constexpr uid_t kUser = 4008;
+  struct Row {
+    const char* what;
+    uid_t caller, planter;
+    TPlanted planted;
+    mode_t directoryMode;
+    bool replaced;
+  };
+  const Row rows[] = {
+      {"root, another user's file in a shared directory", kRootUid, kStranger.uid, TPlanted::kFile, 01777, false},
+      {"root, another user's link in a shared directory", kRootUid, kStranger.uid, TPlanted::kLink, 01777, false},
+      {"a user, another user's file in a shared directory", kUser, kStranger.uid, TPlanted::kFile, 01777, false},
+      {"root, its own file in a shared directory", kRootUid, kRootUid, TPlanted::kFile, 01777, true},
+      {"root, another user's file elsewhere", kRootUid, kStranger.uid, TPlanted::kFile, 0777, true},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    const TScratchDir dir;
+    ASSERT_EQ(::chmod(dir.Path().c_str(), 0755), 0);
+    const auto directory = dir / "shared";
+    std::filesystem::create_directory(directory);
+    ASSERT_EQ(::chmod(directory.c_str(), row.directoryMode), 0);
+    const auto file = directory / "file";
+    beforeRename = [&](const char* to) {
+      if (std::strcmp(to, "file") != 0) return;
+      beforeRename = nullptr;
+      const TRootForAWhile root;
+      if (row.planted == TPlanted::kFile) {
+        MakeFile(file, "planted", row.planter, row.planter, 0640);
+      } else {
+        std::filesystem::create_symlink("/etc/hostname", file);
+        ::lchown(file.c_str(), row.planter, row.planter);
+      }
+    };
+    const int answer = RunAsUser(row.caller, row.caller, [&] { return ReplaceWith(file.string(), "new"); }, true);
+    beforeRename = nullptr;
+    struct stat after {};
+    ASSERT_EQ(::lstat(file.c_str(), &after), 0) << "nothing holds the name";
+    EXPECT_EQ(DirectoryNames(directory), std::vector<std::string>{"file"});
+    if (!row.replaced) {
+      EXPECT_NE(answer, 0);
+      EXPECT_EQ(after.st_uid, row.planter) << "what another user planted was replaced";
+      EXPECT_EQ(S_ISLNK(after.st_mode), row.planted == TPlanted::kLink);
+      continue;
+    }
+    EXPECT_EQ(answer, 0);
+    EXPECT_EQ(Text(file), "new");
+    EXPECT_EQ(after.st_uid, row.planter);
+    EXPECT_EQ(after.st_mode & 07777, 0640u) << std::oct << (after.st_mode & 07777);
   }
 }
 

@@ -430,7 +430,9 @@ int TReplacingFile::TakeOnOldFile(TReplaceStep& failed, bool& nameFree) {
   if (!ownerKept) mode &= ~S_ISUID;
   if (!groupKept) mode &= ~S_ISGID;
   if (::fchmod(lock_, mode) != 0) return errno;
-  // On the device before the rename, as the bytes are.
+  // On the device before the rename, as the bytes are: a failure here is
+  // the write's.
+  failed = TReplaceStep::kWrite;
   return ::fsync(lock_) == 0 ? 0 : errno;
 }
 

@@ -91,16 +91,17 @@ class TReplacingFile {
   // and fclose's answer counts too. Then the name is looked at again: the
   // file that holds it now is judged as Create judged the first (ELOOP for
   // a link), and the temporary takes on its owner, group, permission and
-  // access ACL as far as the caller may give them. A
+  // access ACL as far as the caller may give them, and is synced again. A
   // name that fell free leaves the temporary as it was made, and the rename
   // then replaces nothing: a file that takes the name meanwhile is looked at
   // and judged in turn. After the rename the directory is synced so that
   // the new name survives a power loss. The stream is closed in every case
   // and the temporary removed on any failure before the rename.
   // Answers 0, or the errno of the failed step (EIO for the error flag) with
-  // the step in `failed`; kSyncDirectory means the new file is in place and
-  // only its name may not have reached the device yet. A temporary that
-  // cannot take on the old file's access ACL never replaces it.
+  // the step in `failed`: kWrite for either sync of the temporary;
+  // kSyncDirectory means the new file is in place and only its name may not
+  // have reached the device yet. A temporary that cannot take on the old
+  // file's access ACL never replaces it.
   int Commit(std::FILE* stream, TReplaceStep& failed);
   // Closes `stream` (when any) and removes the temporary: a replacement
   // given up.

@@ -35,9 +35,11 @@
 
 namespace {
 
-// Stands in for the sync of a directory while set; the C library offers no
-// other place to see that sync or to make it fail as a device would.
+// Stand in for the sync of a directory and of a regular file (`fd`) while
+// set; the C library offers no other place to see a sync or to make it fail
+// as a device would.
 std::function<int()> directorySync;
+std::function<int(int fd)> fileSync;
 // Runs right before each renameat2 of this program, while set, with the
 // name that the rename is to take.
 std::function<void(const char* to)> beforeRename;
@@ -104,6 +106,7 @@ extern "C" ssize_t getrandom(void* buffer, size_t size, unsigned flags) noexcept
 extern "C" int fsync(int fd) {
   struct stat status {};
   if (directorySync && ::fstat(fd, &status) == 0 && S_ISDIR(status.st_mode)) return directorySync();
+  if (fileSync && ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) return fileSync(fd);
   return static_cast<int>(::syscall(SYS_fsync, fd));
 }
 
@@ -122,18 +125,23 @@ TEST(ReplacingFile, OnlyAStreamWithoutErrorsTakesTheTargetsPlaceAndItsNameIsSync
     const char* what;
     bool breakStream;  // the descriptor refuses a write: only the error flag is left
     TDirectory targetIsDirectory;
+    int fileSyncFails;  // this sync of the written file fails (the first, or the one after its access is given)
     bool directorySyncFails;
     int error;
     platform::TReplaceStep step;
   };
   const Case cases[] = {
-      {"clean", false, TDirectory::kNever, false, 0, platform::TReplaceStep::kWrite},
-      {"error flag", true, TDirectory::kNever, false, EIO, platform::TReplaceStep::kWrite},
-      {"target is a directory when looked at again", false, TDirectory::kBeforeCommit, false, EISDIR,
+      {"clean", false, TDirectory::kNever, 0, false, 0, platform::TReplaceStep::kWrite},
+      {"error flag", true, TDirectory::kNever, 0, false, EIO, platform::TReplaceStep::kWrite},
+      {"target is a directory when looked at again", false, TDirectory::kBeforeCommit, 0, false, EISDIR,
        platform::TReplaceStep::kResolve},
-      {"target is a directory at the rename", false, TDirectory::kAtTheRename, false, EISDIR,
+      {"target is a directory at the rename", false, TDirectory::kAtTheRename, 0, false, EISDIR,
        platform::TReplaceStep::kRename},
-      {"the directory's sync fails", false, TDirectory::kNever, true, EIO, platform::TReplaceStep::kSyncDirectory},
+      {"the sync of the written bytes fails", false, TDirectory::kNever, 1, false, EIO,
+       platform::TReplaceStep::kWrite},
+      {"the sync after the old file's access was given fails", false, TDirectory::kNever, 2, false, EIO,
+       platform::TReplaceStep::kWrite},
+      {"the directory's sync fails", false, TDirectory::kNever, 0, true, EIO, platform::TReplaceStep::kSyncDirectory},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -170,8 +178,15 @@ TEST(ReplacingFile, OnlyAStreamWithoutErrorsTakesTheTargetsPlaceAndItsNameIsSync
       errno = EIO;
       return -1;
     };
+    int fileSyncs = 0;
+    fileSync = [&](int fd) {
+      if (++fileSyncs != c.fileSyncFails) return static_cast<int>(::syscall(SYS_fsync, fd));
+      errno = EIO;
+      return -1;
+    };
     EXPECT_EQ(replacement.Commit(stream, step), c.error);
     directorySync = nullptr;
+    fileSync = nullptr;
     if (c.error != 0) {
       EXPECT_EQ(step, c.step);
     }

@@ -16,12 +16,17 @@
 // anything that the old file denies, and the new file grants no more than
 // the old file does when it is replaced; so nobody else gets the caller's
 // bytes unless the old file lets them read. Where that cannot be kept, the
-// old file stays. A link or a file that another user planted in a sticky
-// world-writable directory (one of neither the caller nor the directory's
-// owner, or of an owner that the user namespace cannot name) is never
-// followed, replaced or removed, also when it takes a free name right
-// before the rename, and names of temporaries that another user took there
-// cannot keep a save from its temporary.
+// old file stays. (A temporary made for a free name has what a new file
+// gets there until Commit, so whoever opened it before a private file took
+// the name keeps what a new file made at Create would have granted.) A link
+// or a file of another user in a sticky world-writable directory, one that
+// belongs to neither the caller nor the directory's owner or to an owner
+// that the user namespace cannot name, is never followed, replaced or
+// removed, also when it takes a free name right before the rename; a hard
+// link that another user made there to a file of the caller's is that file,
+// and is replaced as it would be (the new file grants what it granted).
+// Names of temporaries that another user took there cannot keep a save from
+// its temporary.
 //
 // The new file takes the old one's owner, group, permission and access ACL
 // as they stand at the last look right before it is replaced (read from one

@@ -456,9 +456,11 @@ int TReplacingFile::PutInPlace(TReplaceStep& failed) {
     failed = TReplaceStep::kRename;
     if (!nameFree) return ::renameat(directory_, temporary, directory_, target) == 0 ? 0 : errno;
     if (::renameat2(directory_, temporary, directory_, target, RENAME_NOREPLACE) == 0) return 0;
-    // A file system that cannot keep the name from being replaced gets a
-    // plain rename.
-    if (errno == EINVAL) return ::renameat(directory_, temporary, directory_, target) == 0 ? 0 : errno;
+    // A file system that cannot keep the name from being replaced (EINVAL),
+    // or a kernel or a sandbox's filter that does not know the call
+    // (ENOSYS), gets a plain rename: the save must not fail for want of it.
+    if (errno == EINVAL || errno == ENOSYS)
+      return ::renameat(directory_, temporary, directory_, target) == 0 ? 0 : errno;
     if (errno != EEXIST) return errno;
   }
   return EEXIST;

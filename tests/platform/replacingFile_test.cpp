@@ -43,6 +43,10 @@ std::function<int(int fd)> fileSync;
 // Runs right before each renameat2 of this program, while set, with the
 // name that the rename is to take.
 std::function<void(const char* to)> beforeRename;
+// While set, each renameat2 of this program fails with this errno, as a
+// kernel, a file system or a sandbox's filter that does not know its flags
+// answers.
+int renameat2Refusal = 0;
 
 std::string Text(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -113,6 +117,10 @@ extern "C" int fsync(int fd) {
 extern "C" int renameat2(int fromDirectory, const char* from, int toDirectory, const char* to,
                          unsigned flags) noexcept {
   if (beforeRename) beforeRename(to);
+  if (renameat2Refusal != 0) {
+    errno = renameat2Refusal;
+    return -1;
+  }
   return static_cast<int>(::syscall(SYS_renameat2, fromDirectory, from, toDirectory, to, flags));
 }
 
@@ -1188,6 +1196,23 @@ TEST(ReplacingFile, AFileThatTakesAFreeNameBeforeTheRenameIsJudgedAsAtTheStart) 
     EXPECT_EQ(Text(file), "new");
     EXPECT_EQ(after.st_uid, row.planter);
     EXPECT_EQ(after.st_mode & 07777, 0640u) << std::oct << (after.st_mode & 07777);
+  }
+}
+
+// A save to a free name never depends on the rename that keeps the name
+// from being replaced: where it is not known, a plain rename puts the file
+// in place.
+TEST(ReplacingFile, AFreeNameIsTakenWhereTheRenameThatKeepsItIsNotKnown) {
+  for (const int refusal : {EINVAL, ENOSYS}) {
+    SCOPED_TRACE(std::strerror(refusal));
+    const TScratchDir dir;
+    const auto file = dir / "file";
+    renameat2Refusal = refusal;
+    const int answer = ReplaceWith(file.string(), "new");
+    renameat2Refusal = 0;
+    EXPECT_EQ(answer, 0);
+    EXPECT_EQ(Text(file), "new");
+    EXPECT_EQ(DirectoryNames(dir.Path()), std::vector<std::string>{"file"});
   }
 }
 

@@ -4,6 +4,8 @@
 // it. (Each test fails where the judge lets the state through.)
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -18,6 +20,7 @@
 #include "kstables/kestrovaneGame.h"
 #include "kstables/tableIds.h"
 #include "testsupport/log_capture.h"
+#include "testsupport/older_savegame_state.h"
 #include "testsupport/parent_tree_check.h"
 #include "testsupport/savegame_file.h"
 #include "testsupport/scratch_dir.h"
@@ -54,6 +57,11 @@ struct TRunningGame {
   TKestrovaneGame game;
   TObjectHandle root, scene, thing, hero;
 };
+
+void WriteState(const std::filesystem::path& file, const TMemoryBuffer& bytes) {
+  std::ofstream(file, std::ios::binary | std::ios::trunc)
+      .write(reinterpret_cast<const char*>(bytes.GetData()), bytes.GetSize());
+}
 
 bool LoadXml(TKestrovaneGame& game, const std::string& body, int version = 171) {
   TScratchDir dir;
@@ -113,6 +121,12 @@ TEST(SavegameLoadAttacks, LinksInsideALinksItemAreJudgedAsTheyLoad) {
     TTable* texts = nullptr;
     ASSERT_TRUE(running.game.GetTable(eActiveTexts, &texts));
     EXPECT_TRUE(texts->GetTypeGroup()->GetTypeData(TextAlignment).IsInStoredVersion()) << "the current schemas";
+    // The game takes the hero's items, as the action part that clears them
+    // does: the game's scenes, characters and objects stay.
+    running.hero.SetLinks(CharacterItems, {}, true);
+    EXPECT_EQ(running.game.GetObjectCount(eScenes), 1);
+    EXPECT_EQ(running.game.GetObjectCount(eCharacters), 1);
+    EXPECT_EQ(running.game.GetObjectCount(eObjects), 1);
   }
 }
 
@@ -186,6 +200,148 @@ TEST(SavegameLoadAttacks, AChildHeldByAnotherFieldOfItsHolderIsNotGivenASecond) 
     root.GetLinks(GameActions, 0, actions);
     EXPECT_EQ(actions.size(), 1u);
     EXPECT_FALSE(part.IsNull()) << "the part of the game's own action was deleted";
+  }
+}
+
+// A KBIN state sets the objects of a project table that the running game
+// holds, and makes those it does not hold (the XML walk passes over them).
+// A record of id -1 is made as an object that is no valid object, and
+// stays in the table: counted, listed, written by the next save.
+TEST(SavegameLoadAttacks, AStateMakesNoInvalidObjectInAProjectTable) {
+  TKestrovaneGame saved;
+  TObjectHandle root = saved.GetGameObject();
+  TObjectHandle hero = saved.CreateObject(eCharacters, root, GameCharacterLinks);
+  hero.SetName(TUtf8String("Marker"));
+  TXMLStringWriter writer;
+  ASSERT_TRUE(saved.SaveToWriter(writer));
+  TMemoryBuffer& state = writer.GetBuffer();
+  // The record's name (its size, its bytes with the terminator), then its id.
+  uint8_t* end = state.GetData() + state.GetSize();
+  uint8_t* name = std::search(state.GetData(), end, "Marker", "Marker" + 7);
+  ASSERT_NE(name, end);
+  const int32_t noObject = -1;
+  std::memcpy(name + 7, &noObject, 4);
+  TScratchDir dir;
+  WriteState(dir / "state.dat", state);
+  TKestrovaneGame running;
+  running.CreateObject(eCharacters, running.GetGameObject(), GameCharacterLinks);
+  running.LoadSavegame(dir / "state.dat", "");
+  EXPECT_EQ(running.GetObjectCount(eCharacters), 1);
+  TTable* characters = nullptr;
+  ASSERT_TRUE(running.GetTable(eCharacters, &characters));
+  for (const TKestrovaneObject* object : characters->GetObjectPointers())
+    EXPECT_FALSE(object->IsInvalid()) << "an invalid object of id " << object->GetObjectId().GetObjectId();
+}
+
+// An XML state is read once and walked three times (its check, its
+// judge, its load): what a walk warns of is said by each.
+TEST(SavegameLoadAttacks, AnXmlStatesWarningIsSaidOnce) {
+  TRunningGame running;
+  TLogCapture log;
+  ASSERT_TRUE(LoadXml(running.game, "<Game GameFadeDelay=\"5\" Bogus=\"1\"/>"));
+  size_t said = 0;
+  for (const TLogRecord& record : log.Records())
+    if (record.level == LOG_WARNING && record.text.find("Unknown attribute Bogus passed over") != std::string::npos)
+      ++said;
+  EXPECT_EQ(said, 1u);
+}
+
+// What the process-wide schemas are: each group's fields, where they lie
+// and in which version's terms.
+std::string SchemaFingerprint(const TKestrovane& project) {
+  std::string text;
+  auto add = [&text](const TTypeGroup* group) {
+    if (!group) return;
+    text += std::to_string(group->GetElementId()) + ":" + std::to_string(group->GetBlockSize()) + "/" +
+            std::to_string(group->GetObsoleteBlockSize()) + "[";
+    for (const TFieldDescriptor& field : group->GetFields())
+      text += std::to_string(field.GetFieldId()) + "@" + std::to_string(field.GetOffset()) +
+              (field.IsObsolete() ? "o" : "") + (field.IsInStoredVersion() ? "s" : "") + ",";
+    text += "]";
+  };
+  add(project.GetGameTypeGroup());
+  for (TTable* table : project.GetTablesInOrder()) add(table->GetTypeGroup());
+  return text;
+}
+
+// The player's own state, written at each version the update takes, loads
+// into a running game with the parents it had; and whether a state of that
+// version loads or is refused (walked or judged, KBIN or XML), the schemas
+// are the current ones afterwards.
+TEST(SavegameLoadAttacks, EachVersionsOwnStateLoadsAndEveryWayOutLeavesTheCurrentSchemas) {
+  TKestrovaneGame saved;
+  TObjectHandle root = saved.GetGameObject();
+  const TObjectHandle scene = saved.CreateObject(eScenes, root, GameSceneLinks);
+  TObjectHandle hero = saved.CreateObject(eCharacters, root, GameCharacterLinks);
+  root.AddLink(GameCurrentScene, scene, false);
+  hero.AddLink(CharacterScene, scene, false);
+  saved.CreateObject(eActions, root, GameDialogAction);
+  const TObjectHandle table = saved.CreateObject(eScriptVariables, TObjectHandle(), -1);
+  saved.CreateObject(eScriptVariables, saved.CreateObject(eScriptVariables, table, ScriptVariableItems),
+                     ScriptVariableItems);
+  const std::string current = SchemaFingerprint(saved);
+  TScratchDir dir;
+  for (int version = 99; version <= kGameFormatVersion; ++version) {
+    SCOPED_TRACE("version " + std::to_string(version));
+    TMemoryBuffer state;
+    ASSERT_TRUE(BuildOlderSavegameState(saved, version, state));
+    ASSERT_EQ(SchemaFingerprint(saved), current);
+    struct TWay {
+      const char* what;
+      std::function<void(const std::filesystem::path&)> write;
+      bool loads;
+    };
+    const std::string v = std::to_string(version);
+    const std::vector<TWay> ways = {
+        {"the writer's state", [&](const std::filesystem::path& file) { WriteState(file, state); }, true},
+        {"the writer's state cut short",
+         [&](const std::filesystem::path& file) {
+           TMemoryBuffer cut;
+           cut.Append(state.GetData(), state.GetSize());
+           CutStateShort(cut);
+           WriteState(file, cut);
+         },
+         false},
+        {"the writer's state with the shown scene a character",
+         [&](const std::filesystem::path& file) {
+           TMemoryBuffer changed;
+           changed.Append(state.GetData(), state.GetSize());
+           ReplaceStateLink(changed, {scene.GetObjectId().GetObjectId(), eScenes},
+                            {hero.GetObjectId().GetObjectId(), eCharacters});
+           WriteState(file, changed);
+         },
+         false},
+        {"an XML state that walks",
+         [&](const std::filesystem::path& file) {
+           std::ofstream(file) << "<SaveGame version=\"" << v << "\"><Game GameFadeDelay=\"5\"/></SaveGame>";
+         },
+         true},
+        {"an XML state that does not walk",
+         [&](const std::filesystem::path& file) {
+           std::ofstream(file) << "<SaveGame version=\"" << v << "\"><Game/><Bogus/></SaveGame>";
+         },
+         false},
+        {"an XML state whose link is refused",
+         [&](const std::filesystem::path& file) {
+           std::ofstream(file) << "<SaveGame version=\"" << v << "\"><Game>"
+                               << "<GameCurrentScene parentLink=\"F\" id=\"" << Id(hero)
+                               << "\" tableId=\"0\" LinkAny=\"F\"/></Game></SaveGame>";
+         },
+         false},
+    };
+    for (const TWay& way : ways) {
+      SCOPED_TRACE(way.what);
+      const std::filesystem::path file = dir / "state";
+      way.write(file);
+      TKestrovaneGame running;
+      running.CreateObject(eScenes, running.GetGameObject(), GameSceneLinks);
+      running.CreateObject(eCharacters, running.GetGameObject(), GameCharacterLinks);
+      TLogCapture log;
+      EXPECT_EQ(running.LoadSavegame(file, ""), way.loads);
+      EXPECT_EQ(log.Count(LOG_ERROR), way.loads ? 0u : 1u);
+      EXPECT_EQ(SchemaFingerprint(running), current);
+      EXPECT_EQ(ParentTreeProblems(running), "");
+    }
   }
 }
 

@@ -19,7 +19,11 @@
 #include "ksplayer/savegames/savegameState.h"
 #include "kstables/kestrovaneGame.h"
 #include "testGame.h"
+#include "ksplayer/actions/actionCommandTable.h"
+#include "ksplayer/actions/actionGame.h"
+#include "testsupport/action_builder.h"
 #include "testsupport/log_capture.h"
+#include "testsupport/parent_tree_check.h"
 #include "testsupport/savegame_file.h"
 
 namespace {
@@ -90,6 +94,55 @@ TEST(GameControlSavegameAttacks, ASavegameOfAGameFileThatCannotBePlayedIsSaidOnc
     TTable* texts = nullptr;
     ASSERT_TRUE(run.control->GetGameData()->GetTable(eActiveTexts, &texts));
     EXPECT_TRUE(texts->GetTypeGroup()->GetTypeData(TextAlignment).IsInStoredVersion()) << "the current schemas";
+  }
+}
+
+// A savegame file whose XML state hides a link inside an item of the
+// hero's items: the game control's load judges the item and loads what it
+// holds too. Here the hero's items own the game object, or the hero
+// itself: the load must refuse it, and leaves the parents a tree; the
+// game's action that clears the hero's items then takes the items only,
+// not the game's scenes and characters with them.
+TEST(GameControlSavegameAttacks, AnItemInsideAnItemIsJudgedBeforeTheLoad) {
+  auto link = [](const std::string& id, int table, bool parent, const std::string& inside) {
+    const std::string attributes = "parentLink=\"" + std::string(parent ? "T" : "F") + "\" id=\"" + id +
+                                   "\" tableId=\"" + std::to_string(table) + "\" LinkAny=\"F\"";
+    return inside.empty() ? "<Link " + attributes + "/>" : "<Link " + attributes + ">" + inside + "</Link>";
+  };
+  struct TCase {
+    const char* what;
+    int table;
+    bool hero;  // the hero, else the game object
+  };
+  const std::vector<TCase> cases = {{"the game object", -1, false}, {"the hero itself", eCharacters, true}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    TTestGame game;
+    TActionBuilder build{game.project};
+    const TObjectHandle clear = build.Action("Clear", {{eCmdClearItems, game.hero}});
+    TGameControlRun run;
+    ASSERT_TRUE(run.Start(game.Write()));
+    const std::string heroId = std::to_string(game.hero.GetObjectId().GetObjectId());
+    const std::string owned = link(c.hero ? heroId : "1", c.table, true, "");
+    TMemoryBuffer state;
+    state.AppendString("<SaveGame version=\"171\"><Game/><Characters tableId=\"0\"><Character id=\"" + heroId +
+                       "\"><CharacterItems>" + link("-1", -1, false, owned) +
+                       "</CharacterItems></Character></Characters></SaveGame>");
+    TScratchDir dir;
+    ASSERT_TRUE(WriteSavegameContainer(state, "kst_savedata1.xml", dir / "savegame01.dat"));
+    TLogCapture log;
+    EXPECT_FALSE(run.control->LoadSavegameFile(dir / "savegame01.dat", ""));
+    EXPECT_EQ(log.Count(LOG_ERROR), 1u);
+    EXPECT_EQ(ParentTreeProblems(*run.control->GetGameData()), "");
+    run.Frame(20);
+    TObjectHandle loadedClear;
+    ASSERT_TRUE(run.control->GetGameData()->GetObject(clear.GetObjectId(), &loadedClear, false));
+    TGAction::AddRunningAction(loadedClear);
+    run.Frame(20);
+    run.Frame(20);
+    EXPECT_EQ(run.control->GetGameData()->GetObjectCount(eScenes), 1);
+    EXPECT_EQ(run.control->GetGameData()->GetObjectCount(eCharacters), 1);
+    TGAction::DeleteAllRunningActions();
   }
 }
 

@@ -13,6 +13,7 @@
 #include "kscommon/scripting/kesLua.h"
 #include "ksplayer/actions/actionCommandTable.h"
 #include "ksplayer/actions/actionGame.h"
+#include "ksplayer/control/keyActions.h"
 #include "ksplayer/savegames/savegameDirectory.h"
 #include "ksplayer/scripting/playercommands.h"
 #include "ksplayer/texts/textEvth.h"
@@ -200,6 +201,44 @@ TEST_F(SavegameDialogBreaks, ASaveInTheMiddleOfADialogLineGoesOnInTheNextRun) {
   for (int i = 0; i < 70; ++i) run.Frame(1000);
   EXPECT_EQ(Trace(run), 1) << "the line's action did not go on";
   EXPECT_EQ(run.control->GetDialog(), InGame(run, dialog)) << "the dialog did not come back";
+}
+
+// A line whose action is a cut-scene: it hides the cursor and the
+// interfaces until its end. Saved in the middle and loaded by the next run,
+// the state names the cut-scene's active copy, whose action is not there:
+// no action runs to end the cut-scene, and the cursor stays hidden.
+TEST_F(SavegameDialogBreaks, ASaveInTheMiddleOfADialogLinesCutsceneEndsItInTheNextRun) {
+  const TObjectHandle scene = game.HeroDialog(game.hero, {"AB"});
+  TObjectList parts;
+  scene.GetLinksSorted(DialogDialogParts, parts);
+  const TObjectHandle action = game.project.game.CreateObject(eActions, parts.at(0), DialogPartAction);
+  build.Part(action, {eCmdCutscene, {}, {}, 0});
+  build.Part(action, {eCmdPause, {}, {}, 60000});
+  build.Part(action, {eCmdCutscene, {}, {}, 1});
+  const TObjectHandle start = build.Action("Cut", {{eCmdStartDialog, scene}});
+  {
+    TGameControlRun run;
+    Start(run);
+    Play(run, start);
+    Choose(run, 0);
+    ASSERT_TRUE(run.GameObject().GetBool(GameHideCursor));
+    ASSERT_TRUE(run.control->SaveSavegameSlot(1));
+    for (int i = 0; i < 70; ++i) run.Frame(1000);
+    ASSERT_FALSE(run.GameObject().GetBool(GameHideCursor)) << "the cut-scene ends in the run that saved";
+    ShutdownPlayerCommands();
+    TGAction::DeleteAllRunningActions();
+  }
+  TGameControlRun run;
+  Start(run);
+  TLogCapture log;
+  ASSERT_TRUE(run.control->LoadSavegameSlot(1)) << Said(log);
+  for (int i = 0; i < 70; ++i) run.Frame(1000);
+  EXPECT_FALSE(run.GameObject().GetBool(GameHideCursor)) << "the cursor stays hidden";
+  EXPECT_TRUE(run.GameObject().GetLink(GameCutsceneAction).IsEmpty()) << "the cut-scene never ends";
+  // Escape, which skips a cut-scene, ends it without bringing the cursor back.
+  run.control->OnKeyDown(std::string(), kEscapeKeyCode, 0);
+  run.Frame(20);
+  EXPECT_FALSE(run.GameObject().GetBool(GameHideCursor)) << "the cursor stays hidden after Escape";
 }
 
 // The same in one run: saved while the line's action pauses; the action

@@ -241,6 +241,35 @@ TEST_F(SavegameDialogBreaks, ASaveInTheMiddleOfADialogLinesCutsceneEndsItInTheNe
   EXPECT_FALSE(run.GameObject().GetBool(GameHideCursor)) << "the cursor stays hidden after Escape";
 }
 
+// Saved from a menu while a dialog ran: the menu hid the dialog
+// (GameHiddenDialog) and the state keeps the scene behind the menu. Loaded
+// where no menu is shown (the next run's first scene, as a bookmark or the
+// start-up's savegame loads), the playable scene comes back but the dialog
+// does not: only leaving a menu starts the hidden dialog again.
+TEST_F(SavegameDialogBreaks, ASaveFromAMenuDuringADialogBringsTheDialogBack) {
+  TObjectHandle menu = game.project.Scene("Menu");
+  menu.SetBool(SceneIsMenu, true, kWriteOnChange);
+  const TObjectHandle toMenu = build.Action("Menu", {{eCmdShowScene, menu}});
+  {
+    TGameControlRun run;
+    Start(run);
+    Play(run, talk);
+    ASSERT_EQ(run.control->GetDialog(), InGame(run, dialog));
+    Play(run, toMenu);
+    ASSERT_EQ(run.GameObject().GetLink(GameHiddenDialog), InGame(run, dialog));
+    ASSERT_TRUE(run.control->SaveSavegameSlot(1));
+    ShutdownPlayerCommands();
+    TGAction::DeleteAllRunningActions();
+  }
+  TGameControlRun run;
+  Start(run);
+  TLogCapture log;
+  ASSERT_TRUE(run.control->LoadSavegameSlot(1)) << Said(log);
+  for (int i = 0; i < 3; ++i) run.Frame(20);
+  EXPECT_EQ(run.GameObject().GetLink(GameCurrentScene), InGame(run, game.project.scene));
+  EXPECT_EQ(run.control->GetDialog(), InGame(run, dialog)) << "the dialog is gone";
+}
+
 // The same in one run: saved while the line's action pauses; the action
 // ends, the dialog comes back and the line is chosen again, which replaces
 // the copy (and deletes the first). The savegame loads without the action

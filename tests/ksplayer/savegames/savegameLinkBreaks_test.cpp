@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -55,6 +56,24 @@ class SavegameLinkBreaks : public ::testing::Test {
   static void Play(TGameControlRun& run, const TObjectHandle& action, int frames = 3) {
     TGAction::AddRunningAction(InGame(run, action));
     for (int i = 0; i < frames; ++i) run.Frame(20);
+  }
+  // Plays in a run of its own, which saves into slot 1 and ends; `after`
+  // goes on in that run after the save.
+  void SaveInARunOfItsOwn(const std::function<void(TGameControlRun&)>& play,
+                          const std::function<void(TGameControlRun&)>& after = {}) {
+    TGameControlRun run;
+    Start(run);
+    play(run);
+    ASSERT_TRUE(run.control->SaveSavegameSlot(1));
+    if (after) after(run);
+    ShutdownPlayerCommands();
+    TGAction::DeleteAllRunningActions();
+  }
+  // The next run, which loads slot 1 first.
+  void LoadInTheNextRun(TGameControlRun& run) {
+    Start(run);
+    TLogCapture log;
+    ASSERT_TRUE(run.control->LoadSavegameSlot(1)) << Said(log);
   }
   static std::string Said(const TLogCapture& log) {
     std::string said;
@@ -182,21 +201,14 @@ class SavegameDialogBreaks : public SavegameLinkBreaks {
 // exchange is dropped ("Could not find original action"), the trace is
 // never marked and the dialog does not come back.
 TEST_F(SavegameDialogBreaks, ASaveInTheMiddleOfADialogLineGoesOnInTheNextRun) {
-  {
-    TGameControlRun run;
-    Start(run);
+  SaveInARunOfItsOwn([this](TGameControlRun& run) {
     Play(run, talk);
     Choose(run, 0);
     ASSERT_FALSE(run.GameObject().GetLink(GameDialogAction).IsNull());
     ASSERT_TRUE(run.control->GetDialog().IsNull());
-    ASSERT_TRUE(run.control->SaveSavegameSlot(1));
-    ShutdownPlayerCommands();
-    TGAction::DeleteAllRunningActions();
-  }
+  });
   TGameControlRun run;
-  Start(run);
-  TLogCapture log;
-  ASSERT_TRUE(run.control->LoadSavegameSlot(1)) << Said(log);
+  LoadInTheNextRun(run);
   EXPECT_FALSE(run.GameObject().GetLink(GameDialogAction).IsNull()) << "the line's action is gone";
   for (int i = 0; i < 70; ++i) run.Frame(1000);
   EXPECT_EQ(Trace(run), 1) << "the line's action did not go on";
@@ -216,22 +228,18 @@ TEST_F(SavegameDialogBreaks, ASaveInTheMiddleOfADialogLinesCutsceneEndsItInTheNe
   build.Part(action, {eCmdPause, {}, {}, 60000});
   build.Part(action, {eCmdCutscene, {}, {}, 1});
   const TObjectHandle start = build.Action("Cut", {{eCmdStartDialog, scene}});
-  {
-    TGameControlRun run;
-    Start(run);
-    Play(run, start);
-    Choose(run, 0);
-    ASSERT_TRUE(run.GameObject().GetBool(GameHideCursor));
-    ASSERT_TRUE(run.control->SaveSavegameSlot(1));
-    for (int i = 0; i < 70; ++i) run.Frame(1000);
-    ASSERT_FALSE(run.GameObject().GetBool(GameHideCursor)) << "the cut-scene ends in the run that saved";
-    ShutdownPlayerCommands();
-    TGAction::DeleteAllRunningActions();
-  }
+  SaveInARunOfItsOwn(
+      [&start](TGameControlRun& run) {
+        Play(run, start);
+        Choose(run, 0);
+        ASSERT_TRUE(run.GameObject().GetBool(GameHideCursor));
+      },
+      [](TGameControlRun& run) {
+        for (int i = 0; i < 70; ++i) run.Frame(1000);
+        ASSERT_FALSE(run.GameObject().GetBool(GameHideCursor)) << "the cut-scene ends in the run that saved";
+      });
   TGameControlRun run;
-  Start(run);
-  TLogCapture log;
-  ASSERT_TRUE(run.control->LoadSavegameSlot(1)) << Said(log);
+  LoadInTheNextRun(run);
   for (int i = 0; i < 70; ++i) run.Frame(1000);
   EXPECT_FALSE(run.GameObject().GetBool(GameHideCursor)) << "the cursor stays hidden";
   EXPECT_TRUE(run.GameObject().GetLink(GameCutsceneAction).IsEmpty()) << "the cut-scene never ends";
@@ -250,21 +258,14 @@ TEST_F(SavegameDialogBreaks, ASaveFromAMenuDuringADialogBringsTheDialogBack) {
   TObjectHandle menu = game.project.Scene("Menu");
   menu.SetBool(SceneIsMenu, true, kWriteOnChange);
   const TObjectHandle toMenu = build.Action("Menu", {{eCmdShowScene, menu}});
-  {
-    TGameControlRun run;
-    Start(run);
+  SaveInARunOfItsOwn([&](TGameControlRun& run) {
     Play(run, talk);
     ASSERT_EQ(run.control->GetDialog(), InGame(run, dialog));
     Play(run, toMenu);
     ASSERT_EQ(run.GameObject().GetLink(GameHiddenDialog), InGame(run, dialog));
-    ASSERT_TRUE(run.control->SaveSavegameSlot(1));
-    ShutdownPlayerCommands();
-    TGAction::DeleteAllRunningActions();
-  }
+  });
   TGameControlRun run;
-  Start(run);
-  TLogCapture log;
-  ASSERT_TRUE(run.control->LoadSavegameSlot(1)) << Said(log);
+  LoadInTheNextRun(run);
   for (int i = 0; i < 3; ++i) run.Frame(20);
   EXPECT_EQ(run.GameObject().GetLink(GameCurrentScene), InGame(run, game.project.scene));
   EXPECT_EQ(run.control->GetDialog(), InGame(run, dialog)) << "the dialog is gone";

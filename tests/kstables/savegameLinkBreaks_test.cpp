@@ -79,4 +79,31 @@ TEST(SavegameLinkBreaks, AnEarlierSaveLoadsAfterALaterOneThatChangedAnOwnedWaySy
   EXPECT_EQ(find(next, eScenes, sceneId).GetLink(SceneCurrentWaySystem), find(next, eWaySystems, ownedId));
 }
 
+// A project whose way system is owned by one scene in its list and, as the
+// project's own parent link, by another scene in SceneCurrentWaySystem (an
+// editor's damage). The game's load keeps the parent link (the field holds
+// it as the project's own) and plays; its savegame, written and loaded at
+// once, is refused: the way system "would have two parents". What the game
+// load takes and what the savegame load takes part on parents.
+TEST(SavegameLinkBreaks, AProjectTheGameLoadsSavesAGameThatLoads) {
+  TScratchDir dir;
+  {
+    TKestrovaneGame editor;
+    TObjectHandle root = editor.GetGameObject();
+    TObjectHandle current = editor.CreateObject(eScenes, root, GameSceneLinks);
+    const TObjectHandle owner = editor.CreateObject(eScenes, root, GameSceneLinks);
+    root.AddLink(GameCurrentScene, current, false);
+    TObjectHandle ways = editor.CreateObject(eWaySystems, owner, SceneWaySystems);
+    LinkAsProjectFile(current, SceneCurrentWaySystem, ways, true);
+    // The owner's list holds it still; its parent is what the file reads last.
+    ways.Get()->SetParentFacts(owner.GetObjectId(), SceneWaySystems);
+    ASSERT_TRUE(editor.Save(dir / "game.kpf", nullptr));
+  }
+  TKestrovaneGame running;
+  TLogCapture log;
+  ASSERT_TRUE(running.LoadGame(dir / "game.kpf", "", 2, false, nullptr, nullptr)) << Said(log);
+  ASSERT_TRUE(WriteState(running, dir / "save.dat"));
+  EXPECT_TRUE(running.LoadSavegame(dir / "save.dat", "")) << Said(log);
+}
+
 }  // namespace

@@ -8,6 +8,8 @@
 
 #include "baselib/xmlStringWriter.h"
 #include "kstables/gameXmlNames.h"
+#include "kstables/isInTable.h"
+#include "kstables/kestrovaneClipboard.h"
 #include "kstables/kestrovaneGame.h"
 #include "kstables/tableIds.h"
 #include "testsupport/log_capture.h"
@@ -104,6 +106,41 @@ TEST(SavegameLinkBreaks, AProjectTheGameLoadsSavesAGameThatLoads) {
   ASSERT_TRUE(running.LoadGame(dir / "game.kpf", "", 2, false, nullptr, nullptr)) << Said(log);
   ASSERT_TRUE(WriteState(running, dir / "save.dat"));
   EXPECT_TRUE(running.LoadSavegame(dir / "save.dat", "")) << Said(log);
+}
+
+// Clipboard text comes from any program. A character pasted from it into
+// the game keeps the links its text holds (the paste copies values as they
+// are), past the rule of CharacterCurrentOutfit, state that project files
+// hold too: here the outfit is the character itself. The game holds what
+// its savegame cannot load.
+TEST(SavegameLinkBreaks, APastedCharacterKeepsToTheRulesOfItsSavegameLinks) {
+  TKestrovaneGame game;
+  TObjectHandle root = game.GetGameObject();
+  const TObjectHandle scene = game.CreateObject(eScenes, root, GameSceneLinks);
+  root.AddLink(GameCurrentScene, scene, false);
+  std::string text;
+  {
+    TKestrovaneGame other;
+    const TObjectHandle stranger = other.CreateObject(eCharacters, other.GetGameObject(), GameCharacterLinks);
+    TKestrovaneClipboard trees;
+    trees.AddObjects({stranger});
+    TObjectHandle copied;
+    ASSERT_TRUE(trees.GetObject(stranger.GetObjectId(), &copied, false));
+    LinkAsProjectFile(copied, CharacterCurrentOutfit, copied, false);
+    text = trees.SaveToXmlString();
+    ASSERT_FALSE(text.empty());
+  }
+  TKestrovaneClipboard trees;
+  ASSERT_TRUE(trees.ReadFromText(text));
+  TObjectList pasted;
+  TLogCapture log;
+  ASSERT_TRUE(trees.PasteInto(game, root, GameCharacterLinks, pasted)) << Said(log);
+  ASSERT_EQ(pasted.size(), 1u);
+  EXPECT_FALSE(IsInTable(pasted[0].GetLink(CharacterCurrentOutfit), eCharacters))
+      << "the game holds a character's outfit that is a character";
+  TScratchDir dir;
+  ASSERT_TRUE(WriteState(game, dir / "save.dat"));
+  EXPECT_TRUE(game.LoadSavegame(dir / "save.dat", "")) << Said(log);
 }
 
 }  // namespace

@@ -140,9 +140,13 @@ TEST_F(SavegameLinkBreaks, AScriptThatReplacesAnOwnedActionTextFontKeepsTheGameA
   LinkAsProjectFile(p.gameObject, GameActionTextFont, font, true);
   game.hero.AddLink(CharacterFont, font, false);
   const TObjectHandle other = p.BitmapFont("Other");
-  const std::string otherId = "\"(" + std::to_string(eFonts) + "," + std::to_string(other.GetObjectId().GetObjectId()) + ")\"";
+  auto id = [](const TObjectHandle& object) {
+    return "\"(" + std::to_string(eFonts) + "," + std::to_string(object.GetObjectId().GetObjectId()) + ")\"";
+  };
+  // Another font, none, and the very font it owns (an ordinary link to it).
   for (const std::string& change :
-       {"game:setValue(VGameActionTextFont, " + otherId + ")", std::string("game:clearLink(VGameActionTextFont)")}) {
+       {"game:setValue(VGameActionTextFont, " + id(other) + ")", std::string("game:clearLink(VGameActionTextFont)"),
+        "game:setValue(VGameActionTextFont, " + id(font) + ")"}) {
     SCOPED_TRACE(change);
     TGameControlRun run;
     Start(run);

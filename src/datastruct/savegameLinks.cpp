@@ -139,14 +139,16 @@ namespace {
 // Drops the holder's links in the field that its rule does not take. A
 // single link lets go of the object it named (even one it owned: the
 // project's objects stay); a list's entry goes as the list's entries go.
-void DropRefusedLinks(TKestrovane& project, TKestrovaneObject& holder, const TFieldDescriptor& field) {
+// `whose` names the link in the warning.
+void DropRefusedLinks(TKestrovane& project, TKestrovaneObject& holder, const TFieldDescriptor& field,
+                      const char* whose) {
   TDataGroup& group = *holder.GetDataGroup();
   void* slot = group.GetValueAddress(field);
   if (!slot) return;
   auto refused = [&](const TLink& link) {
     const std::string problem = JudgeSavegameLink(project, holder.GetObjectId(), field, link);
     if (problem.empty()) return false;
-    LOG_WARN("The project's link in %s is dropped. %s.", DescribeObject(project, holder.GetObjectId()).c_str(),
+    LOG_WARN("%s link in %s is dropped. %s.", whose, DescribeObject(project, holder.GetObjectId()).c_str(),
              problem.c_str());
     return true;
   };
@@ -160,25 +162,31 @@ void DropRefusedLinks(TKestrovane& project, TKestrovaneObject& holder, const TFi
   for (const TLink& link : gone) group.RemoveLinkTo(field.GetFieldId(), link.GetObjectId(), false);
 }
 
-void DropRefusedLinks(TKestrovane& project, TKestrovaneObject& holder) {
+void DropRefusedLinks(TKestrovane& project, TKestrovaneObject& holder, const char* whose) {
   const TDataGroup* group = holder.GetDataGroup();
   if (!group) return;
   for (const TFieldDescriptor& field : group->GetTypeGroup()->GetFields())
-    if (IsSavegameLinkField(project, *group->GetTypeGroup(), field)) DropRefusedLinks(project, holder, field);
+    if (IsSavegameLinkField(project, *group->GetTypeGroup(), field)) DropRefusedLinks(project, holder, field, whose);
 }
 
 }  // namespace
 
 void DropLinksOutsideSavegameRules(TKestrovane& project) {
+  constexpr const char* kWhose = "The project's";
   if (TKestrovaneObject* game = project.GetGameObjectPtr(); game && !game->IsInvalid())
-    DropRefusedLinks(project, *game);
+    DropRefusedLinks(project, *game, kWhose);
   for (TTable* table : project.GetTablesInOrder()) {
     if (!table->GetTypeGroup()->IsSavedIn(true)) continue;
     TObjectList objects;
     project.GetTableObjects(table->GetTableId(), &objects, false);
     for (const TObjectHandle& object : objects)
-      if (!object.IsNull()) DropRefusedLinks(project, *object.Get());
+      if (!object.IsNull()) DropRefusedLinks(project, *object.Get(), kWhose);
   }
+}
+
+void DropPastedLinksOutsideSavegameRules(TKestrovane& project, std::span<const TObjectHandle> pasted) {
+  for (const TObjectHandle& object : pasted)
+    if (!object.IsNull() && !object.Get()->IsInvalid()) DropRefusedLinks(project, *object.Get(), "The pasted");
 }
 
 void TSavegameLinkCheck::NameObject(const TObjectId& object) { named_.insert(object); }

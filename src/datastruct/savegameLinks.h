@@ -32,6 +32,7 @@
 class TFieldDescriptor;
 class TKestrovane;
 class TKestrovaneObject;
+class TObjectHandle;
 class TTypeGroup;
 
 // The tables a link field points into. The game object's pseudo-table -1
@@ -119,6 +120,9 @@ bool TakesSavegameLink(const TKestrovane& project, const TKestrovaneObject& hold
 // The project's own parent links pass (the rule takes them), so whatever
 // the project owns stays owned.
 void DropLinksOutsideSavegameRules(TKestrovane& project);
+// The same for objects pasted into the project from clipboard text, which
+// any program may have written.
+void DropPastedLinksOutsideSavegameRules(TKestrovane& project, std::span<const TObjectHandle> pasted);
 
 // The links of one state, judged as a reader meets them, and the parents
 // its load would build over the running project: the project the state

@@ -138,6 +138,11 @@ TEST(SavegameLinkBreaks, APastedCharacterKeepsToTheRulesOfItsSavegameLinks) {
   ASSERT_EQ(pasted.size(), 1u);
   EXPECT_FALSE(IsInTable(pasted[0].GetLink(CharacterCurrentOutfit), eCharacters))
       << "the game holds a character's outfit that is a character";
+  // The paste goes on without the link, and says which it refused.
+  const std::string pastedName = "object " + std::to_string(pasted[0].GetObjectId().GetObjectId()) +
+                                 " of table Characters (id: 0)";
+  EXPECT_TRUE(log.HasWarning("The pasted link in " + pastedName + " is dropped. Field CharacterCurrentOutfit (id: "))
+      << Said(log);
   TScratchDir dir;
   ASSERT_TRUE(WriteState(game, dir / "save.dat"));
   EXPECT_TRUE(game.LoadSavegame(dir / "save.dat", "")) << Said(log);

@@ -464,12 +464,19 @@ bool TPayloadReader::ReadTable(const TSchemaNode& node, bool load, TProgressEven
     if (!in_.Ok()) return Fail("Unexpected end of data");
     // The id -1 marks an object that is none: made, it would stay in its
     // table as one that no read takes and the next save writes again. The
-    // writer writes none.
-    if (savegame_ && id == -1) {
-      LOG_ERR("Error reading project file %s. An object of table %s has no id at offset %u.", source_.c_str(),
-              TXMLNames::GetXMLNameUtf8(node.id), in_.Position());
-      in_.Fail();
-      return false;
+    // writer writes none, so a savegame holding one is refused; a damaged
+    // project loads without it.
+    if (id == -1) {
+      if (savegame_) {
+        LOG_ERR("Error reading project file %s. An object of table %s has no id at offset %u.", source_.c_str(),
+                TXMLNames::GetXMLNameUtf8(node.id), in_.Position());
+        in_.Fail();
+        return false;
+      }
+      LOG_WARN("Reading project file %s. An object of table %s has no id and is passed over. [offset %u]",
+               source_.c_str(), TXMLNames::GetXMLNameUtf8(node.id), in_.Position());
+      if (!ReadValues(objectNode, *group, nullptr, false)) return false;
+      continue;
     }
     if (!existingObjects) {
       if (lastId >= id) {

@@ -377,9 +377,16 @@ void TXMLProjectWalk::StartObject(TNode* node, int id) {
   }
   if (!s_.savegame || table->IsSavegameOnly()) {
     // The id -1 marks an object that is none: made, it would stay in its
-    // table as one that no read takes. A savegame's writer writes none.
-    if (s_.savegame && objectId == -1) {
-      Fail(node, "An object of table %s has no id.", TXMLNames::GetXMLNameUtf8(s_.tableElementId));
+    // table as one that no read takes and every save writes again. A
+    // savegame's writer writes none, so a savegame holding one is refused;
+    // a damaged project loads without it, its fields passed over with it.
+    if (objectId == -1) {
+      const char* tableName = TXMLNames::GetXMLNameUtf8(s_.tableElementId);
+      if (s_.savegame)
+        Fail(node, "An object of table %s has no id.", tableName);
+      else
+        LOG_WARN("Reading project file. An object of table %s has no id and is passed over. [%s, line %d]", tableName,
+                 source_.c_str(), LineOf(node));
       return;
     }
     // Tables are kept sorted by id and readers append, so an object that

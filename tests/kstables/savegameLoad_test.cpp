@@ -756,6 +756,47 @@ TEST(SavegameLoad, AnXmlStateIsJudgedByTheValuesItsLoadKeeps) {
   }
 }
 
+// A damaged project may hold an object without an id: an element without
+// the attribute, a record of id -1. Made, it would stay in its table as an
+// invalid object that every save writes and every savegame load refuses.
+// The project's load passes it over, saying where, and the game it loads
+// saves states that load.
+TEST(SavegameLoad, AProjectObjectWithoutAnIdIsPassedOverSoItsGameSavesAStateThatLoads) {
+  TScratchDir dir;
+  std::ofstream(dir / "game.kpf") << "<KestrovaneAdventure version=\"" << kGameFormatVersion << "\"><Game/>\n"
+                                  << "<Characters tableId=\"" << eCharacters << "\">\n"
+                                  << "<Character name=\"Nobody\"><CharacterDialogs>"
+                                  << "<Link parentLink=\"F\" id=\"1\" tableId=\"" << eCharacters << "\" LinkAny=\"F\"/>"
+                                  << "</CharacterDialogs></Character><Character id=\"1\"/>\n"
+                                  << "</Characters></KestrovaneAdventure>";
+  {
+    TKestrovaneGame editor;
+    TTable* characters = nullptr;
+    ASSERT_TRUE(editor.GetTable(eCharacters, &characters));
+    // As a reader makes an object, before it sets its id.
+    characters->CreateEmptyObject();
+    editor.CreateObject(eCharacters, editor.GetGameObject(), GameCharacterLinks);
+    ASSERT_TRUE(editor.Save(dir / "game.kpx", nullptr));
+  }
+  const std::string passedOver = ". An object of table Characters has no id and is passed over. [";
+  const std::vector<std::pair<const char*, std::string>> cases = {
+      {"game.kpf", "Reading project file" + passedOver + "game.kpf, line 3]"},
+      {"game.kpx", "Reading project file game.kpx" + passedOver + "offset "},
+  };
+  for (const auto& [file, warning] : cases) {
+    SCOPED_TRACE(file);
+    TKestrovaneGame running;
+    TLogCapture log;
+    ASSERT_TRUE(running.LoadGame(dir / file, "", 2, false, nullptr, nullptr));
+    EXPECT_EQ(log.Count(LOG_WARNING), 1u);
+    EXPECT_TRUE(log.HasWarning(warning)) << warning;
+    EXPECT_EQ(running.GetObjectCount(eCharacters), 1);
+    EXPECT_TRUE(running.GetObject(TObjectId(1, eCharacters), nullptr, false));
+    ASSERT_TRUE(WriteSavegameState(running, dir / "save.dat"));
+    EXPECT_TRUE(running.LoadSavegame(dir / "save.dat", ""));
+  }
+}
+
 // A load leaves no parent that no holder holds: a child of the running
 // game whose holder's field the state sets anew loses the parent it had
 // there, in either form of the state. (It kept it, and the walks up its

@@ -514,6 +514,25 @@ TEST_F(GameControlSavegame, ASlotSavedAndLoadedBringsTheGameBackAsItWas) {
   EXPECT_EQ(Loaded(done).GetInt(ValueInt), 1);
 }
 
+// A savegame names the file the game runs from, which the running game
+// holds from its start, whatever the game object holds when it is saved:
+// nothing, as a state of an older player left it (saved on, the savegame
+// named no game file and loaded into whichever one ran), or another file,
+// as a script set it (saved on, its load switched to that file).
+TEST_F(GameControlSavegame, ASaveNamesTheFileInPlay) {
+  ASSERT_TRUE(run.Start(game.Write("garden.kpf")));
+  EXPECT_EQ(run.GameObject().GetPath(GameComposedFile), "garden.kpf");
+  InitSavegameDirectory(savegames.Path());
+  for (const char* held : {"", "C:\\Games\\other.kpf"}) {
+    SCOPED_TRACE(held);
+    run.GameObject().SetPath(GameComposedFile, held, kWriteOnChange);
+    ASSERT_TRUE(run.control->SaveSavegameSlot(4));
+    TMSavegame saved(true, 4, 0, 0);
+    ASSERT_TRUE(saved.ReadInfo());
+    EXPECT_EQ(saved.GetGameFileName(), "garden.kpf");
+  }
+}
+
 // Slot numbers of the action parts name bookmarks; the start-up's savegame
 // number names the menu savegame of that number.
 TEST_F(GameControlSavegame, TheStartUpsNumberLoadsTheMenuSavegameAndTheActionPartsTheBookmark) {

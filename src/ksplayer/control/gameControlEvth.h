@@ -331,9 +331,11 @@ class THGameControl : public TGameControl, public TEventHandlerInterface {
     bool runStartAction = false;
   };
   // Loads the game file into a project of its own while the running game
-  // stays as it was, showing and playing nothing of the new game; null,
-  // logged, when it does not load or could not start.
-  std::unique_ptr<TReplacement> LoadReplacement(const std::filesystem::path& gameFile, bool runStartAction);
+  // stays as it was, showing and playing nothing of the new game; null when
+  // it does not load or could not start, with why it cannot be played (not
+  // logged: the caller says it once, naming what asked for the game).
+  std::unique_ptr<TReplacement> LoadReplacement(const std::filesystem::path& gameFile, bool runStartAction,
+                                                std::string& why);
   // The running game goes and the loaded one takes its place, set up behind
   // its loading screen when its start action runs; false (the running game
   // untouched) when its game file no longer opens.
@@ -342,6 +344,9 @@ class THGameControl : public TGameControl, public TEventHandlerInterface {
   // project) and the side containers its game object names. False when the
   // container does not open.
   static bool OpenGameFiles(const std::filesystem::path& gameFile, const TObjectHandle& gameObject);
+  // GameComposedFile := the name of the file in play: what the running game
+  // says it plays, and what its savegames name.
+  void HoldGameFileName();
   // Everything the running game holds of its project goes, before the
   // project itself does.
   void TearDownRunningGame();

@@ -6,6 +6,7 @@
 #include "baselib/composedfileManager.h"
 #include "baselib/containerPasswords.h"
 #include "baselib/log.h"
+#include "baselib/logErrorHold.h"
 #include "baselib/standardpaths.h"
 #include "baselib/stopwatch.h"
 #include "graphicslib/graphics_instance.h"
@@ -144,8 +145,15 @@ bool THGameControl::LoadProject(TKestrovaneGame& project, const std::string& gam
   return true;
 }
 
+void THGameControl::HoldGameFileName() {
+  // The project names the file its maker wrote; the game may run from a
+  // copy of another name or case.
+  game_->GetGameObject().SetPath(GameComposedFile, gamePath_.filename().string(), kWriteOnChange);
+}
+
 bool THGameControl::SetUpLoadedGame(const std::string& language, bool withLoadingScreen) {
   const TObjectHandle gameObject = game_->GetGameObject();
+  HoldGameFileName();
   if (TGraphicsInterface* renderer = GetGraphics()) {
     renderer->SetTextureFilters(gameObject.GetInt(GameMinificationFilter), gameObject.GetInt(GameMagnificationFilter));
     renderer->PreallocateTextures(gameObject.GetInt(GamePreallocatedTextures));
@@ -255,8 +263,12 @@ bool THGameControl::ReplaceGame(const fs::path& gameFile, bool runStartAction) {
     LOG_ERR("game file does not exists %s", file.c_str());
     return false;
   }
-  std::unique_ptr<TReplacement> replacement = LoadReplacement(file, runStartAction);
-  if (!replacement) return false;
+  std::string why;
+  std::unique_ptr<TReplacement> replacement = LoadReplacement(file, runStartAction, why);
+  if (!replacement) {
+    LOG_ERR("The game cannot be replaced by '%s' (%s); the running game goes on.", file.c_str(), why.c_str());
+    return false;
+  }
   if (busy_ > 0 || IsScriptRunning()) {
     pendingReplace_ = std::move(replacement);
     return true;
@@ -265,8 +277,12 @@ bool THGameControl::ReplaceGame(const fs::path& gameFile, bool runStartAction) {
 }
 
 std::unique_ptr<THGameControl::TReplacement> THGameControl::LoadReplacement(const fs::path& gameFile,
-                                                                            bool runStartAction) {
-  if (!game_) return nullptr;
+                                                                            bool runStartAction, std::string& why) {
+  why.clear();
+  if (!game_) {
+    why = "no game runs";
+    return nullptr;
+  }
   const TObjectHandle runningGameObject = game_->GetGameObject();
   auto replacement = std::make_unique<TReplacement>();
   replacement->project = std::make_unique<TKestrovaneGame>();
@@ -282,14 +298,19 @@ std::unique_ptr<THGameControl::TReplacement> THGameControl::LoadReplacement(cons
 
   std::string gamePath = gameFile.string();
   std::string password;
-  std::string why;
-  // The check runs inside the asking frame: it shows and plays nothing of the
-  // new game, whose loading screen stands at the switch.
-  if (!PreLoadInto(*replacement->project, gamePath, password, runStartAction, replacement->gameFile) ||
-      !LoadProject(*replacement->project, gamePath, password, false)) {
-    why = "it does not load";
-  } else {
-    why = WhyNotStartable(*replacement->project);
+  {
+    // The caller says the refusal once, in its own words, with the first
+    // reason the load's layers gave.
+    TLogErrorHold hold;
+    // The check runs inside the asking frame: it shows and plays nothing of
+    // the new game, whose loading screen stands at the switch.
+    if (!PreLoadInto(*replacement->project, gamePath, password, runStartAction, replacement->gameFile) ||
+        !LoadProject(*replacement->project, gamePath, password, false)) {
+      why = hold.TakeReason();
+      if (why.empty()) why = "it does not load";
+    } else {
+      why = WhyNotStartable(*replacement->project);
+    }
   }
   replacement->loadingScreen = GetLoadingScreenInfo();
 
@@ -300,7 +321,6 @@ std::unique_ptr<THGameControl::TReplacement> THGameControl::LoadReplacement(cons
   SetLoadingScreenInfo(runningLoadingScreen);
   SetGameSize(runningWidth, runningHeight);
   if (why.empty()) return replacement;
-  LOG_ERR("The game cannot be replaced by '%s' (%s); the running game goes on.", gameFile.c_str(), why.c_str());
   return nullptr;
 }
 

@@ -12,6 +12,7 @@
 #include "ksplayer/characters/characterGame.h"
 #include "ksplayer/interfaces/interfaceEvth.h"
 #include "ksplayer/menuPause.h"
+#include "ksplayer/savegames/savegameGameFile.h"
 #include "ksplayer/savegames/savegameState.h"
 #include "ksplayer/savegames/savegameTitle.h"
 #include "ksplayer/scenes/interactionState.h"
@@ -25,6 +26,9 @@ using namespace xmlname;
 void THGameControl::PrepareSave() {
   if (!game_) return;
   TObjectHandle gameObject = game_->GetGameObject();
+  // Whatever a script or a loaded state left there, the savegame names the
+  // file in play, which its load then finds to be the running game.
+  HoldGameFileName();
   // The title a menu shows under the savegame: where the hero stands, when.
   if (currentCharacter_)
     gameObject.SetString(GameSaveGameName, MakeSavegameName(currentCharacter_->GetHandle().GetLink(CharacterScene)),
@@ -120,21 +124,23 @@ bool THGameControl::LoadSavegameStateNow(const std::filesystem::path& file, cons
   // file was switched to. A load that waited for its frame is judged as
   // the game is when it runs.
   if (!game_) return false;
-  bool loaded = true;
+  bool loaded = false;
   loadingSavegame_ = true;
-  if (!storedGameFile.empty() && storedGameFile != gamePath_.filename().string()) {
-    // Only a game file of the program directory, named bare, is switched to.
-    const std::filesystem::path name(storedGameFile);
-    if (name.filename() != name || name == "." || name == "..") {
-      LOG_ERR("The savegame '%s' names no game file of the program directory.", file.c_str());
-      loaded = false;
-    } else {
-      std::unique_ptr<TReplacement> replacement =
-          LoadReplacement(std::filesystem::path(TStandardPaths().GetDataDir()) / name, false);
+  // The one rule by which the savegame's game file is judged: the file in
+  // play is the name the running game saves (GameComposedFile).
+  std::filesystem::path otherGame;
+  std::string message;
+  switch (CheckSavegameGameFile(file, storedGameFile, gamePath_, TStandardPaths().GetDataDir(), otherGame, message)) {
+    case TSavegameGame::eRunningGame: loaded = state.Judge(*game_); break;
+    case TSavegameGame::eOtherGame: {
+      std::string why;
+      std::unique_ptr<TReplacement> replacement = LoadReplacement(otherGame, false, why);
+      if (!replacement)
+        SayGameFileRefused(file, otherGame.filename().string(), "cannot be played (" + why + ")");
       loaded = replacement && state.Judge(*replacement->project) && SwitchToReplacement(std::move(replacement));
+      break;
     }
-  } else {
-    loaded = state.Judge(*game_);
+    case TSavegameGame::eRefused: break;
   }
   TBusy busy(*this);
   // The texts shown now go with their project objects before the saved ones

@@ -23,13 +23,19 @@ bool IsProjectFile(const std::filesystem::path& file) {
 
 TSavegameGame Refuse(const std::filesystem::path& savegameFile, const std::string& storedName, const char* why,
                      std::string& message) {
-  message = "The savegame '" + savegameFile.filename().string() + "' belongs to the game file '" + storedName +
-            "', which " + why + ". The savegame is not loaded.";
-  LOG_ERR("%s", message.c_str());
+  message = SayGameFileRefused(savegameFile, storedName, why);
   return TSavegameGame::eRefused;
 }
 
 }  // namespace
+
+std::string SayGameFileRefused(const std::filesystem::path& savegameFile, const std::string& gameFile,
+                               const std::string& why) {
+  const std::string message = "The savegame '" + savegameFile.string() + "' belongs to the game file '" + gameFile +
+                              "', which " + why + ". The savegame is not loaded.";
+  LOG_ERR("%s", message.c_str());
+  return message;
+}
 
 std::string BareGameFileName(const std::string& storedPath) {
   const size_t separator = storedPath.find_last_of("/\\");

@@ -20,6 +20,12 @@ enum class TSavegameGame {
   eRefused,      // missing, or not a game file: the savegame is not loaded
 };
 
+// Logs, and answers, the one error line of a savegame refused for its game
+// file: it names the savegame (its path), the game file and why ("is not a
+// game file", "cannot be played: ...").
+std::string SayGameFileRefused(const std::filesystem::path& savegameFile, const std::string& gameFile,
+                               const std::string& why);
+
 // storedName is the savegame's bare game file name, runningGame the running
 // game file. For eOtherGame, otherGame is that file's path; for eRefused,
 // message says why (it is also logged as an error).

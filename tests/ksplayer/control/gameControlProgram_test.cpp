@@ -654,7 +654,10 @@ TEST_F(GameControlProgram, AFifoAsTheTargetOfReplaceGameFailsAndTheRunningGameGo
   const TObjectHandle start = build.Action("Start", {{eCmdExecuteLuaString, {}, {}, 0, 0, 0, script}});
   game.project.gameObject.AddLink(GameStartAction, start, false);
   EXPECT_EQ(Play(game.Write(), "30 quit\n"), 0) << player.Stderr();
-  EXPECT_THAT(Log(), HasSubstr("Error: Failed to initialize the composed file '" + fifo.string() + "'."));
+  // Said once, in the refusal's line, with the reason the container gave.
+  EXPECT_THAT(Log(), HasSubstr("Error: The game cannot be replaced by '" + fifo.string() +
+                               "' (Failed to initialize the composed file '" + fifo.string() + "'.)"));
+  EXPECT_EQ(CountOf(Log(), "Failed to initialize the composed file"), 1);
   EXPECT_THAT(Log(), HasSubstr("still the first game"));
 }
 

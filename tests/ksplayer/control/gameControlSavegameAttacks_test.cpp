@@ -85,9 +85,11 @@ TEST(GameControlSavegameAttacks, ASavegameOfAGameFileThatCannotBePlayedIsSaidOnc
     EXPECT_FALSE(run.control->LoadSavegameFile(savegame, c.gameFile));
     EXPECT_EQ(log.Count(LOG_ERROR), 1u);
     const auto records = log.Records();
-    for (const TLogRecord& record : records)
-      if (record.level == LOG_ERROR)
+    for (const TLogRecord& record : records) {
+      if (record.level == LOG_ERROR) {
         EXPECT_NE(record.text.find(savegame.string()), std::string::npos) << "names no savegame: " << record.text;
+      }
+    }
     EXPECT_EQ(run.control->GetGamePath(), firstGame);
     EXPECT_EQ(run.GameObject().GetInt(GameFadeDelay), 777);
     EXPECT_FALSE(run.control->IsLoadingSavegame());

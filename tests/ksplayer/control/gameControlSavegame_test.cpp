@@ -514,6 +514,25 @@ TEST_F(GameControlSavegame, ASlotSavedAndLoadedBringsTheGameBackAsItWas) {
   EXPECT_EQ(Loaded(done).GetInt(ValueInt), 1);
 }
 
+// A savegame names the file the game runs from, which the running game
+// holds from its start, whatever the game object holds when it is saved:
+// nothing, as a state of an older player left it (saved on, the savegame
+// named no game file and loaded into whichever one ran), or another file,
+// as a script set it (saved on, its load switched to that file).
+TEST_F(GameControlSavegame, ASaveNamesTheFileInPlay) {
+  ASSERT_TRUE(run.Start(game.Write("garden.kpf")));
+  EXPECT_EQ(run.GameObject().GetPath(GameComposedFile), "garden.kpf");
+  InitSavegameDirectory(savegames.Path());
+  for (const char* held : {"", "C:\\Games\\other.kpf"}) {
+    SCOPED_TRACE(held);
+    run.GameObject().SetPath(GameComposedFile, held, kWriteOnChange);
+    ASSERT_TRUE(run.control->SaveSavegameSlot(4));
+    TMSavegame saved(true, 4, 0, 0);
+    ASSERT_TRUE(saved.ReadInfo());
+    EXPECT_EQ(saved.GetGameFileName(), "garden.kpf");
+  }
+}
+
 // Slot numbers of the action parts name bookmarks; the start-up's savegame
 // number names the menu savegame of that number.
 TEST_F(GameControlSavegame, TheStartUpsNumberLoadsTheMenuSavegameAndTheActionPartsTheBookmark) {
@@ -721,6 +740,64 @@ TEST_F(GameControlSavegame, ALoadThatWaitedIsJudgedWhenItRuns) {
   EXPECT_TRUE(root.GetLink(GameDialogAction).IsNull()) << "the game as it was";
   EXPECT_EQ(action.Get()->GetParentId(), scene.GetObjectId());
   EXPECT_FALSE(run.control->IsLoadingSavegame());
+}
+
+// A replacement and a load asked for in the same frame, in either order,
+// both wait for the next frame: the replacement comes first, and the load
+// is judged against the game it then loads into. Here the savegame is the
+// second game's: it loads into the second game. (The load run first was
+// judged against the first game, and refused: the second game's file is
+// not in the program directory.)
+TEST_F(GameControlSavegame, AReplacementAndALoadAskedForInOneFrameLoadIntoTheNewGame) {
+  TTestGame second;
+  second.project.gameObject.SetInt(GameFadeDelay, 4321, kWriteOnChange);
+  const std::filesystem::path secondFile = second.Write("second.kpf");
+  TScratchDir dir;
+  ASSERT_TRUE(WriteSavegameFile(second.project.game, dir / "savegame01.dat"));
+  second.project.gameObject.SetInt(GameFadeDelay, 1, kWriteOnChange);
+  second.Write("second.kpf");
+
+  static THGameControl* control;
+  static std::filesystem::path savegame;
+  static std::filesystem::path other;
+  struct TCase {
+    const char* what;
+    lua_CFunction ask;
+  };
+  const std::vector<TCase> cases = {
+      {"the replacement first",
+       [](lua_State*) {
+         control->ReplaceGame(other, false);
+         control->LoadSavegameFile(savegame, other.filename().string());
+         return 0;
+       }},
+      {"the load first",
+       [](lua_State*) {
+         control->LoadSavegameFile(savegame, other.filename().string());
+         control->ReplaceGame(other, false);
+         return 0;
+       }},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    TGameControlRun run;
+    ASSERT_TRUE(run.Start(game.Write()));
+    InitLua(*run.control->GetGameData(), "");
+    control = run.control.get();
+    savegame = dir / "savegame01.dat";
+    other = secondFile;
+    lua_register(GetLuaState(), "ask", c.ask);
+    run.control->AddMainLoopHandler("ask");
+    TLogCapture log;
+    run.Frame(20);
+    EXPECT_EQ(run.control->GetGamePath(), game.project.Dir() / "game.kpf") << "not inside the asking frame";
+    run.Frame(20);
+    EXPECT_EQ(log.Count(LOG_ERROR), 0u);
+    EXPECT_EQ(run.control->GetGamePath(), secondFile);
+    EXPECT_EQ(run.GameObject().GetInt(GameFadeDelay), 4321) << "the state loaded";
+    EXPECT_FALSE(run.control->IsLoadingSavegame());
+    CloseLua();
+  }
 }
 
 }  // namespace

@@ -81,7 +81,7 @@ TEST_F(SavegameGameCheck, MissingFilesAndFilesThatAreNoGameAreRefused) {
     std::string message;
     EXPECT_EQ(Check(c.stored, message), TSavegameGame::eRefused) << c.stored;
     EXPECT_NE(message.find(c.why), std::string::npos) << message;
-    EXPECT_NE(message.find("'savegame01.dat'"), std::string::npos) << message;
+    EXPECT_NE(message.find("'" + (programDir / "savegame01.dat").string() + "'"), std::string::npos) << message;
     EXPECT_TRUE(log.HasError(message)) << c.stored;
     EXPECT_TRUE(other.empty());
   }

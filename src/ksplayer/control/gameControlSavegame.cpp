@@ -37,7 +37,11 @@ void THGameControl::PrepareSave() {
     if (!scene.IsEmpty()) gameObject.AddLink(GameCurrentScene, scene, false);
     gameObject.SetPoint(GameScrollPosition, scroll, kWriteOnChange);
   }
-  const TObjectHandle dialog = GetDialog();
+  // A menu hides the running dialog until it closes; the game saved is the
+  // one behind the menu, its dialog running, so a load where no menu shows
+  // brings the dialog back.
+  TObjectHandle dialog = GetDialog();
+  if (dialog.IsEmpty() && scene_ && scene_->IsInMenu()) dialog = gameObject.GetLink(GameHiddenDialog);
   if (dialog.IsEmpty())
     gameObject.ClearLink(GameDialog, false);
   else

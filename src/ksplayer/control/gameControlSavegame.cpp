@@ -10,6 +10,7 @@
 #include "ksplayer/actions/actionGame.h"
 #include "ksplayer/animations/animationGame.h"
 #include "ksplayer/characters/characterGame.h"
+#include "ksplayer/interfaces/dialogArea.h"
 #include "ksplayer/interfaces/interfaceEvth.h"
 #include "ksplayer/menuPause.h"
 #include "ksplayer/savegames/savegameState.h"
@@ -65,6 +66,8 @@ void THGameControl::RestoreGameState() {
   const TObjectHandle sceneToShow = gameObject.GetLink(GameCurrentScene);
   for (const auto& interface : interfaces_) interface->DeleteItems();
   if (scene_) scene_->DeleteReplacedObjects();
+  // Savegames hold no actions: the dialog's is made again from its line.
+  dialogArea_->RestoreDialogAction(*game_);
   TGAction::LoadActions();
   TGAnimation::LoadAnimations();
   for (TGCharacter* character : GetCharacters()) character->RestoreState();

@@ -212,6 +212,12 @@ TKestrovaneObject* TKestrovaneObject::GetLink(int fieldId) const {
   return owner_->GetObjectByRef(link.GetObjectId());
 }
 
+TObjectId TKestrovaneObject::GetLinkTarget(int fieldId) const {
+  if (IsInvalid()) return TObjectId();
+  const TLink& link = GetRefLink(group_->GetValue(fieldId, eKindLink));
+  return link.IsAny() ? TObjectId() : link.GetObjectId();
+}
+
 bool TKestrovaneObject::GetLinks(int fieldId, int sortMode, TObjectList& list) const {
   if (IsInvalid()) return false;
   list.clear();

@@ -98,6 +98,9 @@ class TKestrovaneObject {
   std::string GetQualifiedName(int levels) const;
 
   TKestrovaneObject* GetLink(int fieldId) const;
+  // The id a link field names, whether or not the project holds that object
+  // (a savegame may name one the running game never made).
+  TObjectId GetLinkTarget(int fieldId) const;
   bool GetLinks(int fieldId, int sortMode, TObjectList& list) const;
   bool GetLinksSorted(int fieldId, TObjectList& list) const;
   int GetMaxLinkedOrder(int fieldId) const;

@@ -105,6 +105,7 @@ class TObjectHandle {
   TObjectHandle GetLink(int fieldId) const {
     return object_ ? TObjectHandle(object_->GetLink(fieldId)) : TObjectHandle();
   }
+  TObjectId GetLinkTarget(int fieldId) const { return object_ ? object_->GetLinkTarget(fieldId) : TObjectId(); }
   TObjectHandle GetParent() const { return object_ ? TObjectHandle(object_->GetParent()) : TObjectHandle(); }
   TKestrovane* GetOwner() const { return object_ ? object_->GetOwner() : nullptr; }
   bool FindLinkedByName(const std::string& name, int fieldId, TObjectHandle& out) const;

@@ -10,6 +10,7 @@
 #include "ksplayer/actions/actionGame.h"
 #include "ksplayer/animations/animationGame.h"
 #include "ksplayer/characters/characterGame.h"
+#include "ksplayer/interfaces/dialogArea.h"
 #include "ksplayer/interfaces/interfaceEvth.h"
 #include "ksplayer/menuPause.h"
 #include "ksplayer/savegames/savegameGameFile.h"
@@ -41,7 +42,11 @@ void THGameControl::PrepareSave() {
     if (!scene.IsEmpty()) gameObject.AddLink(GameCurrentScene, scene, false);
     gameObject.SetPoint(GameScrollPosition, scroll, kWriteOnChange);
   }
-  const TObjectHandle dialog = GetDialog();
+  // A menu hides the running dialog until it closes; the game saved is the
+  // one behind the menu, its dialog running, so a load where no menu shows
+  // brings the dialog back.
+  TObjectHandle dialog = GetDialog();
+  if (dialog.IsEmpty() && scene_ && scene_->IsInMenu()) dialog = gameObject.GetLink(GameHiddenDialog);
   if (dialog.IsEmpty())
     gameObject.ClearLink(GameDialog, false);
   else
@@ -65,6 +70,8 @@ void THGameControl::RestoreGameState() {
   const TObjectHandle sceneToShow = gameObject.GetLink(GameCurrentScene);
   for (const auto& interface : interfaces_) interface->DeleteItems();
   if (scene_) scene_->DeleteReplacedObjects();
+  // Savegames hold no actions: the dialog's is made again from its line.
+  dialogArea_->RestoreDialogAction(*game_);
   TGAction::LoadActions();
   TGAnimation::LoadAnimations();
   for (TGCharacter* character : GetCharacters()) character->RestoreState();

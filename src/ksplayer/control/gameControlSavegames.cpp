@@ -65,8 +65,9 @@ bool THGameControl::SaveSavegameSlot(int slot) {
   PrepareSave();
   const bool saved = WriteSavegame(*game_, *savegame);
   game_->ClearTable(eScriptVariables);
-  // PrepareSave stored the playable scene behind a menu.
+  // PrepareSave stored the playable scene behind a menu, and its dialog.
   gameObject.AddLink(xmlname::GameCurrentScene, shownScene, false);
+  if (GetDialog().IsEmpty()) gameObject.ClearLink(xmlname::GameDialog, false);
   // The menu shows what was just saved: a new slot comes onto the page and
   // the saved one reads its title and thumbnail again.
   if (saved && slot == kMenuSlot && scene_) {

@@ -80,7 +80,11 @@ void THGameControl::ShowObjectText(const TObjectHandle& text, const TObjectHandl
                                    const TObjectHandle& font, const TPoint& position) {
   RemoveObjectText(owner);
   std::unique_ptr<THText> shown = MakeText(text, nullptr, owner, alignment, font, position, true, false);
-  if (!shown) return;
+  // Only a drawn object shows an object's text, found by the owner its
+  // TextOwner holds. One whose owner the field refused (logged) would show
+  // nowhere and could not be removed, and a savegame would bring it back as
+  // a free line that draws.
+  if (!shown || owner.IsNull() || !(shown->GetHandle().GetLink(TextOwner) == owner)) return;
   THText* added = shown.get();
   objectTexts_.push_back(std::move(shown));
   if (TManagedObject* drawn = FindTextOwner(owner)) drawn->SetText(added);

@@ -188,8 +188,10 @@ void TDialogArea::Update() {
     ChoosePart(lineParts_[static_cast<size_t>(hoveredLine_)]);
 }
 
-TObjectHandle TDialogArea::GetOwnerCharacter() const {
+TObjectHandle TDialogArea::GetOwnerCharacter() const { return OwnerCharacterOf(dialog_); }
+
+TObjectHandle TDialogArea::OwnerCharacterOf(const TObjectHandle& dialog) {
   auto isCharacter = [](const TObjectHandle& object) { return object.GetObjectId().GetTableId() == eCharacters; };
-  if (!dialog_.IsNull() && isCharacter(dialog_)) return dialog_;
-  return FindAncestor(dialog_, isCharacter);
+  if (!dialog.IsNull() && isCharacter(dialog)) return dialog;
+  return FindAncestor(dialog, isCharacter);
 }

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "baselib/geometry.h"
@@ -42,6 +43,12 @@ class TDialogArea {
   // empty when none does.
   TObjectHandle GetOwnerCharacter() const;
   const TObjectHandle& GetDialog() const { return dialog_; }
+  // After a load: the dialog action of the line the state names in
+  // GameCurrentDialogAction. Savegames hold no actions, only their active
+  // copies and the game object's links: a copy this run made for that line
+  // and holds as made is kept, else the line's action is made again and the
+  // running copies of the one the state named run it.
+  void RestoreDialogAction(TKestrovane& project);
 
   // What is shown, line by line.
   const std::vector<std::string>& GetLines() const { return lines_; }
@@ -69,6 +76,12 @@ class TDialogArea {
   // action that still runs keeps its parts: it is moved out of the way (and
   // remembered) and a new one is made; those that no longer run are deleted.
   TObjectHandle MakeDialogAction(TKestrovane& project, const TObjectHandle& part);
+  // The line, the answer and what follows, put around the action's parts.
+  static void AddLineParts(TKestrovane& project, const TObjectHandle& action, const TObjectHandle& part,
+                           const TObjectHandle& dialog, const TObjectHandle& character);
+  static TObjectHandle OwnerCharacterOf(const TObjectHandle& dialog);
+  // The action made for the line, and the line named in the game object.
+  void Remember(TKestrovane& project, const TObjectHandle& action, const TObjectHandle& part);
 
   TObjectHandle dialog_;
   std::vector<std::string> lines_;
@@ -93,6 +106,9 @@ class TDialogArea {
   // Dialog actions replaced while they still ran, kept among the game's
   // actions until they end.
   TObjectList retiredActions_;
+  // The dialog actions this run made that still hold what they were made
+  // with, and the line each was made for.
+  std::vector<std::pair<TObjectHandle, TObjectHandle>> made_;
 };
 
 // Whether a dialog has a part that may still be chosen.

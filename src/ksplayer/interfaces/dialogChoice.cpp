@@ -14,7 +14,9 @@
 #include "ksplayer/interfaces/dialogArea.h"
 #include "kstables/gameXmlNames.h"
 #include "kstables/tableIds.h"
+#include "kstables/isInTable.h"
 #include "kstables/text.h"
+#include "ksplayer/characters/characterGame.h"
 
 using namespace xmlname;
 
@@ -78,42 +80,79 @@ TObjectHandle TDialogArea::MakeDialogAction(TKestrovane& project, const TObjectH
   return action;
 }
 
+void TDialogArea::AddLineParts(TKestrovane& project, const TObjectHandle& action, const TObjectHandle& part,
+                               const TObjectHandle& dialog, const TObjectHandle& character) {
+  TObjectList parts;
+  action.GetLinksSorted(ActionActionParts, parts);
+  if (!parts.empty() && parts.front().GetLink(ActionPartLink) == part) return;  // prepared by the project
+  // Each goes first: the line, then the answer, then the action's own parts.
+  const TObjectHandle answer = part.GetLink(DialogPartAnswerText);
+  if (HasWords(answer)) AddPart(project, action, eCmdSayText, answer, OwnerCharacterOf(dialog), true);
+  const TObjectHandle said = part.GetLink(part.GetBool(DialogPartUseAltText) ? DialogPartAltText : DialogPartText);
+  if (HasWords(said)) AddPart(project, action, eCmdSayText, said, character, true);
+
+  const TObjectHandle next = part.GetLink(DialogPartNextDialog);
+  TObjectHandle following;
+  if (!next.IsNull() && HasAvailablePart(next)) {
+    following = next;
+  } else {
+    int kind = part.GetInt(DialogPartReturn);
+    if (kind == 0) {
+      if (HasAvailablePart(dialog)) following = dialog;
+      else kind = 1;  // nothing left here: up a level
+    }
+    if (kind == 1) {
+      const TObjectHandle upper = dialog.GetParent().GetParent();
+      if (!upper.IsNull() && upper.GetObjectId().GetTableId() == eDialogs && HasAvailablePart(upper))
+        following = upper;
+    }
+  }
+  if (!following.IsNull()) AddPart(project, action, eCmdStartDialog, following, {}, false);
+}
+
+void TDialogArea::Remember(TKestrovane& project, const TObjectHandle& action, const TObjectHandle& part) {
+  std::erase_if(made_, [&action](const auto& entry) { return entry.first.IsNull() || entry.first == action; });
+  made_.emplace_back(action, part);
+  // What the game holds, it saves: the line names the action a load makes
+  // again, since savegames hold no actions.
+  project.GetGameObject().AddLink(GameCurrentDialogAction, part, true);
+}
+
 void TDialogArea::ChoosePart(const TObjectHandle& chosen) {
   TKestrovane* project = chosen.GetOwner();
   if (!project) return;
   TObjectHandle part = chosen;
-  const TObjectHandle owner = GetOwnerCharacter();
   if (part.GetBool(DialogPartRemove)) part.SetBool(DialogPartAvailable, false, kWriteOnChange);
 
   const TObjectHandle action = MakeDialogAction(*project, part);
-  TObjectList parts;
-  action.GetLinksSorted(ActionActionParts, parts);
-  const bool prepared = !parts.empty() && parts.front().GetLink(ActionPartLink) == part;
-  if (!prepared) {
-    // Each goes first: the line, then the answer, then the action's own parts.
-    const TObjectHandle answer = part.GetLink(DialogPartAnswerText);
-    if (HasWords(answer)) AddPart(*project, action, eCmdSayText, answer, owner, true);
-    const TObjectHandle said = part.GetLink(part.GetBool(DialogPartUseAltText) ? DialogPartAltText : DialogPartText);
-    if (HasWords(said)) AddPart(*project, action, eCmdSayText, said, character_, true);
-
-    const TObjectHandle next = part.GetLink(DialogPartNextDialog);
-    TObjectHandle following;
-    if (!next.IsNull() && HasAvailablePart(next)) {
-      following = next;
-    } else {
-      int kind = part.GetInt(DialogPartReturn);
-      if (kind == 0) {
-        if (HasAvailablePart(dialog_)) following = dialog_;
-        else kind = 1;  // nothing left here: up a level
-      }
-      if (kind == 1) {
-        const TObjectHandle upper = dialog_.GetParent().GetParent();
-        if (!upper.IsNull() && upper.GetObjectId().GetTableId() == eDialogs && HasAvailablePart(upper))
-          following = upper;
-      }
-    }
-    if (!following.IsNull()) AddPart(*project, action, eCmdStartDialog, following, {}, false);
-  }
+  AddLineParts(*project, action, part, dialog_, character_);
+  Remember(*project, action, part);
   TGAction::AddRunningAction(action);
   if (TGameControl* control = GetGameControl()) control->EndDialog();
+}
+
+void TDialogArea::RestoreDialogAction(TKestrovane& project) {
+  TObjectHandle game = project.GetGameObject();
+  const TObjectHandle part = game.GetLink(GameCurrentDialogAction);
+  if (!IsInTable(part, eDialogParts)) return;
+  const TObjectHandle held = game.GetLink(GameDialogAction);
+  for (const auto& [action, madeFor] : made_)
+    if (!held.IsNull() && action == held && madeFor == part) return;
+  const TObjectId named = game.GetLinkTarget(GameDialogAction);
+  const TObjectHandle linked = part.GetLink(DialogPartLinkedAction);
+  const TObjectHandle source = linked.IsNull() ? part.GetLink(DialogPartAction) : linked;
+  const TObjectHandle action = source.IsNull() ? project.CreateObject(eActions, game, GameDialogAction)
+                                               : project.CopyObject(source, game, GameDialogAction);
+  if (action.IsNull()) return;
+  const TObjectHandle dialog = part.GetParent();
+  TObjectHandle character;
+  if (TGameControl* control = GetGameControl())
+    if (TGCharacter* current = control->GetCurrentCharacter()) character = current->GetHandle();
+  AddLineParts(project, action, part, dialog, character);
+  Remember(project, action, part);
+  if (named.IsNone()) return;
+  TObjectList actives;
+  project.GetTableObjects(eActiveActions, &actives, false);
+  for (TObjectHandle& active : actives)
+    if (ObjectIdEquals(active.GetLinkTarget(ActionSavedObject), named)) active.AddLink(ActionSavedObject, action, true);
 }

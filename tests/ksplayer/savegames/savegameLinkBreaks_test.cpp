@@ -370,9 +370,10 @@ TEST_F(SavegameTextBreaks, AnObjectTextOverACharacterLoadsAsAnObjectText) {
 }
 
 // Over a way point (an object of a table that no text owner is in): the
-// text is made, its owner refused (with a warning), and the game keeps it as
-// an object's text that no drawn object shows. Loaded, a text without an
-// owner is a free line: the game draws it, where it showed nothing before.
+// text's owner is refused (with a warning). Kept as an object's text that no
+// drawn object shows, it would load as a free line that the game draws,
+// where it showed nothing before: the text is not kept, and the savegame
+// holds none.
 TEST_F(SavegameTextBreaks, AnObjectTextWhoseOwnerWasRefusedLoadsAsItWasShown) {
   TTestProject& p = game.project;
   const TObjectHandle ways = p.WaySystem(p.scene, {{0, 0}, {640, 0}, {640, 480}, {0, 480}});
@@ -385,14 +386,15 @@ TEST_F(SavegameTextBreaks, AnObjectTextWhoseOwnerWasRefusedLoadsAsItWasShown) {
     Play(run, show);
     EXPECT_TRUE(log.HasWarning("Field TextOwner")) << Said(log);
   }
-  ASSERT_EQ(Texts(run), std::make_pair(size_t{1}, size_t{0}));
+  ASSERT_EQ(Texts(run), std::make_pair(size_t{0}, size_t{0}));
   run.graphics.Clear();
   run.control->DrawTexts();
   const size_t drawnBefore = run.graphics.Sprites().size();
   ASSERT_TRUE(run.control->SaveSavegameSlot(1));
   TLogCapture log;
   ASSERT_TRUE(run.control->LoadSavegameSlot(1)) << Said(log);
-  EXPECT_EQ(Texts(run), std::make_pair(size_t{1}, size_t{0})) << "(object texts, other texts)";
+  EXPECT_EQ(Texts(run), std::make_pair(size_t{0}, size_t{0})) << "(object texts, other texts)";
+  EXPECT_EQ(run.control->GetGameData()->GetObjectCount(eActiveTexts), 0);
   run.graphics.Clear();
   run.control->DrawTexts();
   EXPECT_EQ(run.graphics.Sprites().size(), drawnBefore) << "the loaded game draws the text";

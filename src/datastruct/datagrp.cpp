@@ -184,12 +184,21 @@ bool TDataGroup::SetLink(int fieldId, const TObjectId& target, bool owned, bool 
   if (!slot) return false;
   if (field.GetKind() == eKindLink) {
     TLink newLink(target, fieldId, owned);
-    if (GetRefLink(slot) == newLink) return true;
+    const TLink old = GetRefLink(slot);
+    if (old == newLink) return true;
+    TKestrovane* project = Project();
+    // The project's own child in a field of savegame state is no object
+    // the game made there: set to it, the field keeps owning it; replaced,
+    // it stays in the project, which the savegames written before bring
+    // back (savegameLinks.h).
+    const bool projectsOwn = old.HoldsChild() && project && HoldsProjectsOwnChildren(*project, *owner_, field);
+    if (projectsOwn && !owned && ObjectIdEquals(old.GetObjectId(), target)) return true;
     if (!TakesLink(field, newLink)) return false;
     TGuard guard(this);
-    TLink old = GetRefLink(slot);
     TObjectId oldTarget = old.GetObjectId();
-    if (old.IsParentLink()) {
+    if (projectsOwn) {
+      project->ForgetReadLink(OwnerId(), old);
+    } else if (old.IsParentLink()) {
       RemoveLinkTo(fieldId, oldTarget, notify);
       if (!guard.alive) return true;
     } else if (!oldTarget.IsNone()) {

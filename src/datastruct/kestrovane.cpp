@@ -450,6 +450,12 @@ void TKestrovane::SetupParents() {
   parentRecords_.clear();
 }
 
+bool TKestrovane::HadOwnParentLink(const TObjectId& parent, const TObjectId& child, int field) const {
+  return std::any_of(ownParentLinks_.begin(), ownParentLinks_.end(), [&](const TParentRecord& link) {
+    return link.parent == parent && link.child == child && link.field == field;
+  });
+}
+
 bool TKestrovane::CreateGameObject() {
   if (!gameObject_) gameObject_ = TKestrovaneObject::Create(1, 1, -1, this, gameTypeGroup_);
   Clear();
@@ -470,6 +476,7 @@ void TKestrovane::Clear() {
     table->Clear();
   }
   backLinks_.Clear();
+  ownParentLinks_.clear();
   clearing_ = false;
 }
 

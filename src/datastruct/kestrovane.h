@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "datastruct/backlinks.h"
@@ -124,6 +125,12 @@ class TKestrovane {
   void RecordReadLink(const TObjectId& holder, const TLink& link);
   void ForgetReadLink(const TObjectId& holder, const TLink& link);
   void SetupParents();
+  // The parent links that the project's own data held, once its game was
+  // loaded, in fields of savegame state where the game makes none
+  // (savegameLinks.h). They stay the project's own for the session, held
+  // still or let go of: every savegame of the game may bring them back.
+  void NoteOwnParentLinks(std::vector<TParentRecord> links) { ownParentLinks_ = std::move(links); }
+  bool HadOwnParentLink(const TObjectId& parent, const TObjectId& child, int field) const;
   // Before a stream read: what is in the index now is its sorted prefix.
   void BeginUnsortedBackLinks() { backLinks_.MarkSortedPrefix(); }
   void SortLinks() { backLinks_.SortAll(); }
@@ -208,6 +215,7 @@ class TKestrovane {
   int projectType_ = -1;
   int revision_ = -1;
   std::vector<TParentRecord> parentRecords_;
+  std::vector<TParentRecord> ownParentLinks_;
   TBackLinkIndex backLinks_;
   TLinkedOrders linkedOrders_;
   std::vector<TDuplicatePair> duplicatePairs_;

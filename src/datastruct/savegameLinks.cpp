@@ -2,6 +2,8 @@
 #include "datastruct/savegameLinks.h"
 
 #include <algorithm>
+#include <functional>
+#include <utility>
 
 #include "baselib/log.h"
 #include "baselib/xmlNames.h"
@@ -59,8 +61,11 @@ TParentLinks ParentLinksOf(const TKestrovane& project, int fieldId) {
   return rule ? rule->parents : TParentLinks::kNever;
 }
 
-// Whether the project's own object holds the very parent link there.
+// Whether the very parent link is the project's own: its object holds it
+// there, or its game file held it (a setter or a savegame's load may have
+// let go of it since, and a savegame written before brings it back).
 bool ProjectHolds(const TKestrovane& project, const TObjectId& holder, int fieldId, const TObjectId& child) {
+  if (project.HadOwnParentLink(holder, child, fieldId)) return true;
   const TKestrovaneObject* object = project.GetObjectByRef(holder);
   return object && !object->IsInvalid() && HoldsChild(*object, fieldId, child);
 }
@@ -134,6 +139,77 @@ bool TakesSavegameLink(const TKestrovane& project, const TKestrovaneObject& hold
   return false;
 }
 
+bool HoldsProjectsOwnChildren(const TKestrovane& project, const TKestrovaneObject& holder,
+                              const TFieldDescriptor& field) {
+  const TDataGroup* group = holder.GetDataGroup();
+  return group && IsSavegameLinkField(project, *group->GetTypeGroup(), field) &&
+         ParentLinksOf(project, field.GetFieldId()) == TParentLinks::kNever;
+}
+
+namespace {
+
+using TLinkFieldVisit = std::function<void(TKestrovaneObject&, const TFieldDescriptor&)>;
+
+void ForEachSavegameLinkFieldOf(TKestrovane& project, TKestrovaneObject& holder, const TLinkFieldVisit& visit) {
+  const TDataGroup* group = holder.GetDataGroup();
+  if (!group) return;
+  for (const TFieldDescriptor& field : group->GetTypeGroup()->GetFields())
+    if (IsSavegameLinkField(project, *group->GetTypeGroup(), field)) visit(holder, field);
+}
+
+// Every field of savegame state that the project's objects hold links in:
+// the game object's and those of the tables that savegames hold.
+void ForEachSavegameLinkField(TKestrovane& project, const TLinkFieldVisit& visit) {
+  auto visitObject = [&](TKestrovaneObject& holder) { ForEachSavegameLinkFieldOf(project, holder, visit); };
+  if (TKestrovaneObject* game = project.GetGameObjectPtr(); game && !game->IsInvalid()) visitObject(*game);
+  for (TTable* table : project.GetTablesInOrder()) {
+    if (!table->GetTypeGroup()->IsSavedIn(true)) continue;
+    TObjectList objects;
+    project.GetTableObjects(table->GetTableId(), &objects, false);
+    for (const TObjectHandle& object : objects)
+      if (!object.IsNull()) visitObject(*object.Get());
+  }
+}
+
+// The links a holder's field holds, to be changed in place.
+std::span<TLink> LinksIn(TKestrovaneObject& holder, const TFieldDescriptor& field) {
+  void* slot = holder.GetDataGroup()->GetValueAddress(field);
+  if (!slot) return {};
+  if (field.GetKind() == eKindLink) return {&GetRefLink(slot), 1};
+  return GetRefLinks(slot);
+}
+
+}  // namespace
+
+void KeepOneParentPerObject(TKestrovane& project, const std::string& source) {
+  ForEachSavegameLinkField(project, [&](TKestrovaneObject& holder, const TFieldDescriptor& field) {
+    const TObjectId& holderId = holder.GetObjectId();
+    for (TLink& link : LinksIn(holder, field)) {
+      const TKestrovaneObject* child = link.HoldsChild() ? project.GetObjectByRef(link.GetObjectId()) : nullptr;
+      if (!child || child->GetParentId().IsNone() ||
+          (child->GetParentId() == holderId && child->GetParentField() == field.GetFieldId()))
+        continue;
+      LOG_WARN("%s: the parent link in %s of %s to %s, whose parent is %s in field %s, is kept as an ordinary link.",
+               source.c_str(), FieldName(field.GetFieldId()).c_str(), DescribeObject(project, holderId).c_str(),
+               DescribeObject(project, link.GetObjectId()).c_str(),
+               DescribeObject(project, child->GetParentId()).c_str(), FieldName(child->GetParentField()).c_str());
+      link = TLink(link.GetObjectId(), field.GetFieldId(), false);
+      project.AddBackLink(holderId, link.GetObjectId(), field.GetFieldId(), true);
+    }
+  });
+  project.ForgetLinkedOrders();
+}
+
+void NoteProjectParentLinks(TKestrovane& project) {
+  std::vector<TParentRecord> own;
+  ForEachSavegameLinkField(project, [&](TKestrovaneObject& holder, const TFieldDescriptor& field) {
+    for (const TLink& link : LinksIn(holder, field))
+      if (IsProjectParentLink(project, field, link))
+        own.push_back({holder.GetObjectId(), link.GetObjectId(), field.GetFieldId()});
+  });
+  project.NoteOwnParentLinks(std::move(own));
+}
+
 namespace {
 
 // Drops the holder's links in the field that its rule does not take. A
@@ -162,31 +238,20 @@ void DropRefusedLinks(TKestrovane& project, TKestrovaneObject& holder, const TFi
   for (const TLink& link : gone) group.RemoveLinkTo(field.GetFieldId(), link.GetObjectId(), false);
 }
 
-void DropRefusedLinks(TKestrovane& project, TKestrovaneObject& holder, const char* whose) {
-  const TDataGroup* group = holder.GetDataGroup();
-  if (!group) return;
-  for (const TFieldDescriptor& field : group->GetTypeGroup()->GetFields())
-    if (IsSavegameLinkField(project, *group->GetTypeGroup(), field)) DropRefusedLinks(project, holder, field, whose);
-}
-
 }  // namespace
 
 void DropLinksOutsideSavegameRules(TKestrovane& project) {
-  constexpr const char* kWhose = "The project's";
-  if (TKestrovaneObject* game = project.GetGameObjectPtr(); game && !game->IsInvalid())
-    DropRefusedLinks(project, *game, kWhose);
-  for (TTable* table : project.GetTablesInOrder()) {
-    if (!table->GetTypeGroup()->IsSavedIn(true)) continue;
-    TObjectList objects;
-    project.GetTableObjects(table->GetTableId(), &objects, false);
-    for (const TObjectHandle& object : objects)
-      if (!object.IsNull()) DropRefusedLinks(project, *object.Get(), kWhose);
-  }
+  ForEachSavegameLinkField(project, [&](TKestrovaneObject& holder, const TFieldDescriptor& field) {
+    DropRefusedLinks(project, holder, field, "The project's");
+  });
 }
 
 void DropPastedLinksOutsideSavegameRules(TKestrovane& project, std::span<const TObjectHandle> pasted) {
   for (const TObjectHandle& object : pasted)
-    if (!object.IsNull() && !object.Get()->IsInvalid()) DropRefusedLinks(project, *object.Get(), "The pasted");
+    if (!object.IsNull() && !object.Get()->IsInvalid())
+      ForEachSavegameLinkFieldOf(project, *object.Get(), [&](TKestrovaneObject& holder, const TFieldDescriptor& field) {
+        DropRefusedLinks(project, holder, field, "The pasted");
+      });
 }
 
 void TSavegameLinkCheck::NameObject(const TObjectId& object) { named_.insert(object); }

@@ -64,9 +64,9 @@ class TLinkTables {
 };
 
 // Which of a field's links are parent links. kNever: ordinary links, but
-// for a parent link that the project itself holds there (a game object that
+// for a parent link that is the project's own there (a game object that
 // owns its font in the field, read from the project file: the writer writes
-// what the game holds). kAlways: every link is one (the field holds the
+// what the game holds), held now or when the game was loaded. kAlways: every link is one (the field holds the
 // objects its holder owns), a links field has no entry without an object.
 // kEither: a field that no path of the game fills, which older writers
 // filled with nothing known of their flags (the load's parent check still
@@ -96,8 +96,9 @@ class TSavegameLinkRules {
 // What is wrong with one link that the holder's field (a link or links
 // field) is to take; empty when the field's rule takes it. `into` is the
 // project the link goes into: the one a state loads into, or the one whose
-// object is written. Its rules judge, and a parent link it holds itself in
-// that field passes where the rule makes none. A link to no object passes
+// object is written. Its rules judge, and a parent link of its own in that
+// field (held now, or when its game was loaded) passes where the rule makes
+// none. A link to no object passes
 // (it loads as none), but as an entry of a field that holds owned objects.
 std::string JudgeSavegameLink(const TKestrovane& into, const TObjectId& holder, const TFieldDescriptor& field,
                               const TLink& link);
@@ -112,6 +113,30 @@ bool IsSavegameLinkField(const TKestrovane& project, const TTypeGroup& group, co
 // not to be set.
 bool TakesSavegameLink(const TKestrovane& project, const TKestrovaneObject& holder, const TFieldDescriptor& field,
                        const TLink& link);
+
+// Whether the holder's field holds the project's own children: a field of
+// savegame state where the game makes no parent links, so that a parent
+// link there is the project's own data. A setter that replaces or clears
+// such a link lets go of its object, which stays in the project (the game
+// and the savegames written before still name it), as a savegame's load
+// lets go of it where its state sets the field anew; set to that very
+// object, the field keeps owning it.
+bool HoldsProjectsOwnChildren(const TKestrovane& project, const TKestrovaneObject& holder,
+                              const TFieldDescriptor& field);
+
+// A project's own data once a game to play was loaded, before its links are
+// held to the rules: a parent link in a field of savegame state to an object
+// whose parent is another holder or field (a file may hold two parent links
+// to one object, whose parent is the one read last) becomes an ordinary
+// link, with a warning naming `source`, the field and the objects. A
+// savegame's load gives each object one parent; the game keeps one too.
+void KeepOneParentPerObject(TKestrovane& project, const std::string& source);
+
+// Last: notes the project's own parent links (TKestrovane::NoteOwnParentLinks),
+// which the judges then take for the whole session, whether a setter or a
+// savegame's load let go of them since or not: a savegame written before
+// holds them, and loads.
+void NoteProjectParentLinks(TKestrovane& project);
 
 // A project's own data once a game to play was loaded (tools that convert
 // a project keep it whole): each link in a field of savegame state that the

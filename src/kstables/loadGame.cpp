@@ -42,8 +42,13 @@ bool TKestrovaneGame::LoadGame(const std::filesystem::path& file, const std::str
   }
   // The readers write what the file holds; the game plays what it loads,
   // so its links in savegame state keep to the rules that the setters and
-  // the savegame load keep, once the project is whole.
-  if (mode != 0) DropLinksOutsideSavegameRules(*this);
+  // the savegame load keep, once the project is whole: one parent per
+  // object, and its own parent links taken for the whole session.
+  if (mode != 0) {
+    KeepOneParentPerObject(*this, file.string());
+    DropLinksOutsideSavegameRules(*this);
+    NoteProjectParentLinks(*this);
+  }
   return FinishGameLoad(storedVersion, mode == 2, handler);
 }
 

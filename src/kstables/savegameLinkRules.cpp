@@ -6,8 +6,10 @@
 // is refused where it is set (logged), so a damaged project or a script
 // cannot make a savegame that its own player refuses. Only two fields hold
 // what their holder owns; a parent link in any other field passes only
-// where the project itself holds it (its game object owning its font in
-// GameActionTextFont, a scene its way system in SceneCurrentWaySystem).
+// as the project's own, held there by its game file (its game object owning
+// its font in GameActionTextFont, a scene its way system in
+// SceneCurrentWaySystem), which a setter never deletes: replaced, the
+// object stays in the project.
 // Fields that only older versions stored keep what their writers put
 // there; where nothing says what, the field takes what it can hold.
 #include "kstables/savegameLinkRules.h"

@@ -136,6 +136,51 @@ TEST(SavegameLinks, AParentLinkPassesWhereTheProjectItselfHoldsIt) {
   }
 }
 
+// The project's own parent link, in a field whose rule makes none, set
+// again by a setter: set to that very object the field keeps owning it;
+// replaced or cleared, it lets go of the object, which stays in the
+// project without a parent. The parent link noted at the project's load
+// passes the judge either way: a state saved before holds it.
+TEST(SavegameLinks, ASetterLetsGoOfTheProjectsOwnObjectWhichStaysInTheProject) {
+  EnsureTestXmlNames();
+  struct TCase {
+    const char* what;
+    std::function<bool(TObjectHandle&, const TObjectHandle&, const TObjectHandle&)> set;
+    bool keepsIt;
+  };
+  const std::vector<TCase> cases = {
+      {"the very object", [](TObjectHandle& scene, const TObjectHandle& owned,
+                             const TObjectHandle&) { return scene.AddLink(kSceneOwnedOne, owned, true); },
+       true},
+      {"another object", [](TObjectHandle& scene, const TObjectHandle&,
+                            const TObjectHandle& other) { return scene.AddLink(kSceneOwnedOne, other, true); },
+       false},
+      {"none", [](TObjectHandle& scene, const TObjectHandle&,
+                  const TObjectHandle&) { return scene.ClearLink(kSceneOwnedOne, true); },
+       false},
+      {"the any link", [](TObjectHandle& scene, const TObjectHandle&,
+                          const TObjectHandle&) { return scene.SetLinkAny(kSceneOwnedOne, true); },
+       false},
+  };
+  for (const TCase& row : cases) {
+    SCOPED_TRACE(row.what);
+    TRuledProject project;
+    TObjectHandle scene = project.NewScene();
+    const TObjectHandle owned = project.CreateObject(kObjects, TObjectHandle(), -1);
+    const TObjectHandle other = project.CreateObject(kObjects, TObjectHandle(), -1);
+    LinkAsProjectFile(scene, kSceneOwnedOne, owned, true);
+    NoteProjectParentLinks(project);
+    ASSERT_TRUE(row.set(scene, owned, other));
+    EXPECT_NE(project.GetObjectByRef(owned.GetObjectId()), nullptr) << "the object is gone from the project";
+    EXPECT_EQ(project.GetObjectCount(kObjects), 2);
+    EXPECT_EQ(scene.GetLink(kSceneOwnedOne) == owned, row.keepsIt);
+    EXPECT_EQ(owned.GetParentField(), row.keepsIt ? kSceneOwnedOne : -1);
+    EXPECT_EQ(owned.GetParent() == scene, row.keepsIt);
+    const TLink link(owned.GetObjectId(), kSceneOwnedOne, true);
+    EXPECT_EQ(JudgeSavegameLink(project, scene.GetObjectId(), SceneField(kSceneOwnedOne), link), "");
+  }
+}
+
 // The setters keep the same rules: a link a field's rule does not take is
 // not set, whatever sets it, and a warning names the holder, the field and
 // the object. The field keeps what it held; no object is made for a parent

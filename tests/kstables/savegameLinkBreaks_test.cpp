@@ -89,10 +89,12 @@ TEST(SavegameLinkBreaks, AnEarlierSaveLoadsAfterALaterOneThatChangedAnOwnedWaySy
 // load takes and what the savegame load takes part on parents.
 TEST(SavegameLinkBreaks, AProjectTheGameLoadsSavesAGameThatLoads) {
   TScratchDir dir;
+  int currentId = -1;
   {
     TKestrovaneGame editor;
     TObjectHandle root = editor.GetGameObject();
     TObjectHandle current = editor.CreateObject(eScenes, root, GameSceneLinks);
+    currentId = current.GetObjectId().GetObjectId();
     const TObjectHandle owner = editor.CreateObject(eScenes, root, GameSceneLinks);
     root.AddLink(GameCurrentScene, current, false);
     TObjectHandle ways = editor.CreateObject(eWaySystems, owner, SceneWaySystems);
@@ -104,6 +106,9 @@ TEST(SavegameLinkBreaks, AProjectTheGameLoadsSavesAGameThatLoads) {
   TKestrovaneGame running;
   TLogCapture log;
   ASSERT_TRUE(running.LoadGame(dir / "game.kpf", "", 2, false, nullptr, nullptr)) << Said(log);
+  EXPECT_TRUE(log.HasWarning("game.kpf: the parent link in SceneCurrentWaySystem (id: 641) of object " +
+                             std::to_string(currentId) + " of table Scenes"))
+      << Said(log);
   ASSERT_TRUE(WriteState(running, dir / "save.dat"));
   EXPECT_TRUE(running.LoadSavegame(dir / "save.dat", "")) << Said(log);
 }

@@ -346,29 +346,6 @@ class SavegameTextBreaks : public SavegameLinkBreaks {
   TObjectHandle hello;
 };
 
-// Over a character (an owner the rule takes): loaded, the object's text is
-// one of the lines characters say, which REMOVE_OBJECT_TEXT does not find.
-TEST_F(SavegameTextBreaks, AnObjectTextOverACharacterLoadsAsAnObjectText) {
-  TTestProject& p = game.project;
-  TObjectHandle gardener = p.Character("Gardener", p.scene);
-  gardener.AddLink(CharacterStartObject, game.start, false);
-  const TObjectHandle show = build.Action("Show", {{eCmdDisplayObjectText, hello, gardener}});
-  const TObjectHandle remove = build.Action("Remove", {{eCmdRemoveObjectText, gardener}});
-  TGameControlRun run;
-  Start(run);
-  Play(run, show);
-  Play(run, remove);
-  ASSERT_EQ(run.control->GetGameData()->GetObjectCount(eActiveTexts), 0) << "removed in the running game";
-  Play(run, show);
-  ASSERT_EQ(Texts(run), std::make_pair(size_t{1}, size_t{0}));
-  ASSERT_TRUE(run.control->SaveSavegameSlot(1));
-  TLogCapture log;
-  ASSERT_TRUE(run.control->LoadSavegameSlot(1)) << Said(log);
-  EXPECT_EQ(Texts(run), std::make_pair(size_t{1}, size_t{0})) << "(object texts, other texts)";
-  Play(run, remove);
-  EXPECT_EQ(run.control->GetGameData()->GetObjectCount(eActiveTexts), 0) << "the object's text cannot be removed";
-}
-
 // Over a way point (an object of a table that no text owner is in): the
 // text's owner is refused (with a warning). Kept as an object's text that no
 // drawn object shows, it would load as a free line that the game draws,

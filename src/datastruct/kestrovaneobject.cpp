@@ -167,6 +167,16 @@ bool TKestrovaneObject::MoveOwnedChild(int fromFieldId, int toFieldId) {
   return child->SetParent(this, toFieldId);
 }
 
+bool TKestrovaneObject::ReleaseOwnedChild(int fieldId) {
+  if (IsInvalid() || !owner_) return false;
+  const TLink link = GetRefLink(group_->GetValue(fieldId, eKindLink));
+  TKestrovaneObject* child = link.HoldsChild() ? owner_->GetObjectByRef(link.GetObjectId()) : nullptr;
+  if (!child) return false;
+  group_->ReleaseLink(fieldId);
+  child->SetParentFacts(TObjectId(), -1);
+  return true;
+}
+
 bool TKestrovaneObject::Move(int kind) {
   if (IsInvalid() || !owner_) return false;
   TObjectHandle self(this);

@@ -86,6 +86,10 @@ class TKestrovaneObject {
   // field owns no child, or the second does not take it (the child is then
   // left without a parent).
   bool MoveOwnedChild(int fromFieldId, int toFieldId);
+  // Lets go of the child that a single link field of this object owns: the
+  // field is emptied and the child stays in the project without a parent.
+  // False when the field owns no child.
+  bool ReleaseOwnedChild(int fieldId);
   // Readers and imports set the parent facts without touching links.
   void SetParentFacts(const TObjectId& parentId, int fieldId) {
     parentId_ = parentId;

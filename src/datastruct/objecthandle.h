@@ -136,6 +136,7 @@ class TObjectHandle {
   bool MoveOwnedChild(int fromFieldId, int toFieldId) {
     return object_ && object_->MoveOwnedChild(fromFieldId, toFieldId);
   }
+  bool ReleaseOwnedChild(int fieldId) { return object_ && object_->ReleaseOwnedChild(fieldId); }
   bool SetLinkAny(int fieldId, bool notify) { return object_ && object_->SetLinkAny(fieldId, notify); }
   bool RemoveLinkTo(int fieldId, const TObjectId& target, bool notify) {
     return object_ && object_->RemoveLinkTo(fieldId, target, notify);

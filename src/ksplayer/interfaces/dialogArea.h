@@ -82,6 +82,9 @@ class TDialogArea {
   static TObjectHandle OwnerCharacterOf(const TObjectHandle& dialog);
   // The action made for the line, and the line named in the game object.
   void Remember(TKestrovane& project, const TObjectHandle& action, const TObjectHandle& part);
+  // Deletes the dialog actions this run made (retired or not) that no field
+  // holds and no running copy of the loaded state names.
+  void DeleteCopiesTheStateLeft(TKestrovane& project);
 
   TObjectHandle dialog_;
   std::vector<std::string> lines_;
@@ -103,8 +106,8 @@ class TDialogArea {
   TPictureIO background_;
   int scrollIndex_ = 0;
   int verticalSpace_ = 0;
-  // Dialog actions replaced while they still ran, kept among the game's
-  // actions until they end.
+  // Dialog actions replaced while they still ran, held by no field until
+  // they end.
   TObjectList retiredActions_;
   // The dialog actions this run made that still hold what they were made
   // with, and the line each was made for.

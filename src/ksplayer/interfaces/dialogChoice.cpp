@@ -52,8 +52,12 @@ bool HasAvailablePart(const TObjectHandle& dialog) {
 TObjectHandle TDialogArea::MakeDialogAction(TKestrovane& project, const TObjectHandle& part) {
   TObjectHandle game = project.GetGameObject();
   const TObjectHandle previous = game.GetLink(GameDialogAction);
-  // A new action in the slot would delete the one there with its parts.
-  if (!previous.IsNull() && Runs(previous) && game.MoveOwnedChild(GameDialogAction, GameActions))
+  // A new action in the slot would delete the one there with its parts. The
+  // running one is let go, held by no field: a field of the game object
+  // that held it (as the game's own actions did) would hold it still when
+  // a savegame of the time before gives it back to the slot, and a retired
+  // line is no game-wide action.
+  if (!previous.IsNull() && Runs(previous) && game.ReleaseOwnedChild(GameDialogAction))
     retiredActions_.push_back(previous);
   const TObjectHandle linked = part.GetLink(DialogPartLinkedAction);
   const TObjectHandle own = part.GetLink(DialogPartAction);
@@ -131,7 +135,25 @@ void TDialogArea::ChoosePart(const TObjectHandle& chosen) {
   if (TGameControl* control = GetGameControl()) control->EndDialog();
 }
 
+void TDialogArea::DeleteCopiesTheStateLeft(TKestrovane& project) {
+  TObjectList actives;
+  project.GetTableObjects(eActiveActions, &actives, false);
+  auto left = [&](const TObjectHandle& action) {
+    if (action.IsNull()) return true;
+    if (!action.GetParent().IsNull()) return false;
+    for (const TObjectHandle& active : actives)
+      if (ObjectIdEquals(active.GetLinkTarget(ActionSavedObject), action.GetObjectId())) return false;
+    TObjectHandle(action).Delete();
+    return true;
+  };
+  std::erase_if(retiredActions_, left);
+  std::erase_if(made_, [&left](const auto& entry) { return left(entry.first); });
+}
+
 void TDialogArea::RestoreDialogAction(TKestrovane& project) {
+  // The copies this run made that the loaded state neither holds nor runs
+  // would stay in the project, owned by nothing.
+  DeleteCopiesTheStateLeft(project);
   TObjectHandle game = project.GetGameObject();
   const TObjectHandle part = game.GetLink(GameCurrentDialogAction);
   if (!IsInTable(part, eDialogParts)) return;

@@ -55,7 +55,9 @@ const TSavegameLinkRule kRules[] = {
     // The dialog choice's copy of its part's action, or a new empty action,
     // made under the game object in this field.
     {GameDialogAction, {eActions}, kOwned},
-    // Kept by savegames since version 99; no path of the game fills it, and
+    // The dialog choice names here the line (a DialogParts object, an
+    // ordinary link) that GameDialogAction was made for, so that a load
+    // makes that action again. Kept by savegames since version 99, and
     // nothing says what older writers put there (an action perhaps, owned
     // like the dialog's or not): what the field can hold.
     {GameCurrentDialogAction, TLinkTables::Every(), TParentLinks::kEither},

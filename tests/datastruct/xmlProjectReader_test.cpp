@@ -229,6 +229,35 @@ TEST_F(XmlProjectReaderTest, XmlSavegameTreeIsHeldToItsBudgetWhereItIsBuilt) {
   EXPECT_LT(growth, bound);
 }
 
+// A savegame's tree is held to ten times its text, but the tree is not
+// all that the load of a state within that budget takes: the walk builds
+// an object for each element of a savegame-only table, in a project of the
+// state's own to check its form, again in another to judge its links, and
+// in the game, all while the text and the tree are held. The savegame
+// limits count a state's objects as much again as its text; a state of
+// active objects, 3.7 MB of text, took 32 times it (an XML state of
+// 87 MB, 8.9 MB stored, took the player to 2.6 GB). Measured in a child
+// process: how far its peak grew.
+TEST_F(XmlProjectReaderTest, XmlSavegameLoadTakesNoMoreThanItsTextTreeAndObjectsAsMuchAsItsText) {
+  constexpr int kObjects = 200000;
+  std::string document = "<SaveGame version=\"171\"><F104 tableId=\"22\">";
+  for (int i = 1; i <= kObjects; ++i) document += "<F108 id=\"" + std::to_string(i) + "\"/>";
+  document += "</F104></SaveGame>";
+  const std::filesystem::path file = dir / "many.xml";
+  WriteText(file, document);
+  const int64_t growth = PeakGrowthInChild([&file] {
+    TStreamProject project;
+    Populate(project);
+    TLogCapture log;
+    return project.Load(file, "", true, 2, nullptr, nullptr, nullptr) && project.GetObjectCount(kActive) == kObjects;
+  });
+  ASSERT_GE(growth, 0) << "the state did not load";
+  // The text, read once, the tree's budget and the objects, as much again
+  // as the text.
+  const int64_t bound = static_cast<int64_t>(document.size() * (2 + kMaxSavegameTreePerTextByte)) + (8 << 20);
+  EXPECT_LT(growth, bound) << "text " << document.size() << " bytes, peak growth " << growth;
+}
+
 TEST_F(XmlProjectReaderTest, ListItemsWithoutAnAttributeStartEmpty) {
   const std::string document =
       "<F100 version=\"171\"><F101 tableId=\"0\"><F105 id=\"1\">"

@@ -111,6 +111,35 @@ TEST_F(XmlProjectReaderTest, BrokenDocumentsFailWithTheirMessages) {
   }
 }
 
+// An error names the line of its element in the text as it was written.
+// The parse rewrites the text in place: it translates entities, which
+// moves the rest of a value forward and leaves its old tail behind, and it
+// ends names with a terminator, over the line break that may follow one.
+// Counted in the rewritten text, a value's line breaks after an entity
+// counted twice and a line break after a name not at all.
+TEST_F(XmlProjectReaderTest, ErrorsNameTheLineOfTheTextAsItWasWritten) {
+  struct Case {
+    const char* what;
+    std::string scene;  // the scene element, from its '<' to its '>'
+  };
+  const std::vector<Case> cases = {
+      {"line breaks after an entity in a value", "<F105 id=\"1\" name=\"&quot;a\nb\nc\">"},
+      {"a line break after the element's name", "<F105\nid=\"1\">"},
+      {"a line break after an attribute's name", "<F105 id\n=\"1\">"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string head = "<F100 version=\"171\">\n<F101 tableId=\"0\">\n" + c.scene + "\n";
+    const int line = static_cast<int>(std::count(head.begin(), head.end(), '\n')) + 1;
+    WriteText(dir / "lines.kpf", head + "<Bogus/></F105></F101></F100>");
+    TStreamProject project;
+    TLogCapture log;
+    EXPECT_FALSE(project.Load(dir / "lines.kpf", "", false, 2, nullptr, nullptr, nullptr));
+    EXPECT_TRUE(log.HasError("Found unknown tag: Bogus. [lines.kpf, line " + std::to_string(line) + "]"))
+        << (log.Records().empty() ? std::string() : log.Records().front().text);
+  }
+}
+
 // A broken document may fail on every object; naming the line of each
 // failure must not cost a pass over the text per message.
 TEST_F(XmlProjectReaderTest, ManyFailuresKeepTheReadLinear) {

@@ -74,6 +74,24 @@ TEST_F(XmlProjectReaderTest, XmlSavegameOverwritesExistingObjectsOnly) {
   EXPECT_EQ(active.GetInt(kActiveState), 9);
 }
 
+// A savegame's state is walked more than once for one load: to check its
+// form, to judge its links, and to load it. What it names that the reader
+// does not know is passed over with a warning, said once, as a state of a
+// newer format is: each walk said it again.
+TEST_F(XmlProjectReaderTest, XmlSavegameNamesPassedOverAreSaidOncePerLoad) {
+  const std::string document =
+      "<SaveGame version=\"171\"><F116 F120=\"55\" Unheard=\"1\"/><F104 tableId=\"22\"><F108 id=\"5\" "
+      "F156=\"9\"/></F104></SaveGame>";
+  WriteText(dir / "save.xml", document);
+  TStreamProject project;
+  Populate(project);
+  TLogCapture log;
+  ASSERT_TRUE(project.Load(dir / "save.xml", "", true, 2, nullptr, nullptr, nullptr));
+  EXPECT_EQ(project.GetGameObject().GetInt(kGameCounter), 55);
+  const std::string warning = "Reading project file. Unknown attribute Unheard passed over. [save.xml, line 1]";
+  EXPECT_EQ(log.Count(LOG_WARNING, warning), 1u);
+}
+
 // Small broken documents and the message each one must produce.
 TEST_F(XmlProjectReaderTest, BrokenDocumentsFailWithTheirMessages) {
   struct Case {

@@ -92,6 +92,23 @@ TEST_F(XmlProjectReaderTest, XmlSavegameNamesPassedOverAreSaidOncePerLoad) {
   EXPECT_EQ(log.Count(LOG_WARNING, warning), 1u);
 }
 
+// A state that names the reader's unknown names by the hundred thousand
+// is no state a player wrote. Said a line each, on every walk of each load
+// (and each reading of its title in a menu), a 2.2 MB savegame wrote
+// 496 MB of log lines in one start-up load of the player.
+TEST_F(XmlProjectReaderTest, XmlSavegameOfCountlessUnknownNamesDoesNotFloodTheLog) {
+  constexpr int kNames = 100000;
+  std::string document = "<SaveGame version=\"171\"><F116";
+  for (int i = 0; i < kNames; ++i) document += " u" + std::to_string(i) + "=\"\"";
+  document += "/></SaveGame>";
+  WriteText(dir / "names.xml", document);
+  TStreamProject project;
+  Populate(project);
+  TLogCapture log;
+  project.Load(dir / "names.xml", "", true, 2, nullptr, nullptr, nullptr);
+  EXPECT_LT(log.Count(LOG_WARNING), 100u);
+}
+
 // Small broken documents and the message each one must produce.
 TEST_F(XmlProjectReaderTest, BrokenDocumentsFailWithTheirMessages) {
   struct Case {

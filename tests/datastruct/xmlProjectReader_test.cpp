@@ -205,6 +205,19 @@ TEST_F(XmlProjectReaderTest, ParseErrorExcerptStaysInsideTheText) {
   }
 }
 
+// The excerpt of a parse error shows the text as it was written around
+// the place. The parse ends each attribute's value with a terminator over
+// its closing quote: the excerpt, cut at the first terminator, showed '"1'
+// of '"1"b>'.
+TEST_F(XmlProjectReaderTest, ParseErrorExcerptShowsTheTextAsItWasWritten) {
+  const std::string document = "<F100 a=\"1\"b>";
+  TLogCapture log;
+  EXPECT_FALSE(TXMLProjectReader::LoadDocument(reinterpret_cast<const uint8_t*>(document.data()), document.size(),
+                                               false, false, "", "t"));
+  EXPECT_TRUE(log.HasError("Error: expected = Position: \"1\"b> [t]"))
+      << (log.Records().empty() ? std::string() : log.Records().front().text);
+}
+
 // The parser descends once per nested element and is stopped there,
 // whatever the text around the levels says to another reading of it: end
 // tags that the parser skips inside a processing instruction, a document

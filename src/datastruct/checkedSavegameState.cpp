@@ -23,6 +23,7 @@ bool TCheckedSavegameState::Read(TKestrovane& registry, TKpfFile& file, const st
   binary_.reset();
   xml_.reset();
   xmlTrial_.reset();
+  passedOver_.clear();
   file.DetectBinary();
   if (file.IsBinary()) {
     binary_ = std::make_unique<kbin::TCheckedSavegame>();
@@ -81,7 +82,8 @@ std::unique_ptr<TKestrovane> TCheckedSavegameState::WalkXmlTrial(const TKestrova
   // The walk builds the schemas of the state's version at its root; the
   // parents are judged, and the game texts read, with the current ones.
   TSchemaVersionScope schemas(*trial);
-  if (!TXMLProjectReader(*trial).WalkSavegame(*xml_, source_, schemas.Version(), links, first)) return nullptr;
+  TXMLProjectReader reader(*trial);
+  if (!reader.WalkSavegame(*xml_, source_, schemas.Version(), links, first, passedOver_)) return nullptr;
   return trial;
 }
 
@@ -91,5 +93,5 @@ bool TCheckedSavegameState::WalkInto(TKestrovane& registry, int* storedVersion) 
     LOG_ERR("Error reading project file %s. The savegame state was not read whole.", source_.c_str());
     return false;
   }
-  return TXMLProjectReader(registry).WalkSavegame(*xml_, source_, storedVersion, nullptr, false);
+  return TXMLProjectReader(registry).WalkSavegame(*xml_, source_, storedVersion, nullptr, false, passedOver_);
 }

@@ -462,6 +462,15 @@ bool TPayloadReader::ReadTable(const TSchemaNode& node, bool load, TProgressEven
     const int32_t order = in_.I32();
     const int32_t revision = in_.I32();
     if (!in_.Ok()) return Fail("Unexpected end of data");
+    // The id -1 marks an object that is none: made, it would stay in its
+    // table as one that no read takes and the next save writes again. The
+    // writer writes none.
+    if (savegame_ && id == -1) {
+      LOG_ERR("Error reading project file %s. An object of table %s has no id at offset %u.", source_.c_str(),
+              TXMLNames::GetXMLNameUtf8(node.id), in_.Position());
+      in_.Fail();
+      return false;
+    }
     if (!existingObjects) {
       if (lastId >= id) {
         LOG_ERR("Error reading project file %s. Object %d of table %s is out of order or duplicated at offset %u.",

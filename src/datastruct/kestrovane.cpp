@@ -3,9 +3,13 @@
 #include "datastruct/kestrovane.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "baselib/log.h"
 #include "baselib/xmlNames.h"
+#include "datastruct/data.h"
+#include "datastruct/datagrp.h"
+#include "datastruct/kestrovaneobject.h"
 #include "datastruct/savegameLinks.h"
 #include "datastruct/table.h"
 #include "datastruct/typegrp.h"
@@ -396,9 +400,52 @@ void TKestrovane::ForgetReadLink(const TObjectId& holder, const TLink& link) {
     child->SetParentFacts(TObjectId(), -1);
 }
 
+namespace {
+
+// A parent link that a holder's field holds; the child none stands for the
+// field itself.
+struct THeldChild {
+  TObjectId holder;
+  int field = -1;
+  TObjectId child;
+  bool operator==(const THeldChild&) const = default;
+};
+
+struct THeldChildHash {
+  size_t operator()(const THeldChild& held) const noexcept {
+    const std::hash<TObjectId> hash;
+    return (hash(held.holder) * 31 + static_cast<size_t>(held.field)) * 31 + hash(held.child);
+  }
+};
+
+}  // namespace
+
+// A stream may set a field twice (an XML savegame may name it twice): the
+// parent links of the earlier value left their records, and the child of
+// one that the field no longer holds would keep a parent that does not hold
+// it. A record gives its parent only where the holder's field holds the
+// child when the read is done (a holder without that field is not judged).
 void TKestrovane::SetupParents() {
+  std::unordered_set<THeldChild, THeldChildHash> held;
+  auto holds = [this, &held](const TParentRecord& record) {
+    const TKestrovaneObject* holder = GetObjectByRef(record.parent);
+    TDataGroup* group = holder && !holder->IsInvalid() ? holder->GetDataGroup() : nullptr;
+    if (!group || !group->GetTypeGroup()->Declares(record.field)) return true;
+    const TFieldDescriptor& field = group->GetTypeGroup()->GetTypeData(record.field);
+    void* slot = group->GetValueAddress(field);
+    if (!slot || (field.GetKind() != eKindLink && field.GetKind() != eKindLinks)) return true;
+    if (held.insert({record.parent, record.field, TObjectId()}).second) {
+      auto add = [&](const TLink& link) {
+        if (link.HoldsChild()) held.insert({record.parent, record.field, link.GetObjectId()});
+      };
+      if (field.GetKind() == eKindLink) add(GetRefLink(slot));
+      else
+        for (const TLink& link : GetRefLinks(slot)) add(link);
+    }
+    return held.contains({record.parent, record.field, record.child});
+  };
   for (const TParentRecord& record : parentRecords_)
-    if (TKestrovaneObject* child = GetObjectByRef(record.child))
+    if (TKestrovaneObject* child = GetObjectByRef(record.child); child && holds(record))
       child->SetParentFacts(record.parent, static_cast<int16_t>(record.field & 0xFFFF));
   parentRecords_.clear();
 }

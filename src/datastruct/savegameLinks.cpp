@@ -139,14 +139,16 @@ namespace {
 // Drops the holder's links in the field that its rule does not take. A
 // single link lets go of the object it named (even one it owned: the
 // project's objects stay); a list's entry goes as the list's entries go.
-void DropRefusedLinks(TKestrovane& project, TKestrovaneObject& holder, const TFieldDescriptor& field) {
+// `whose` names the link in the warning.
+void DropRefusedLinks(TKestrovane& project, TKestrovaneObject& holder, const TFieldDescriptor& field,
+                      const char* whose) {
   TDataGroup& group = *holder.GetDataGroup();
   void* slot = group.GetValueAddress(field);
   if (!slot) return;
   auto refused = [&](const TLink& link) {
     const std::string problem = JudgeSavegameLink(project, holder.GetObjectId(), field, link);
     if (problem.empty()) return false;
-    LOG_WARN("The project's link in %s is dropped. %s.", DescribeObject(project, holder.GetObjectId()).c_str(),
+    LOG_WARN("%s link in %s is dropped. %s.", whose, DescribeObject(project, holder.GetObjectId()).c_str(),
              problem.c_str());
     return true;
   };
@@ -160,25 +162,31 @@ void DropRefusedLinks(TKestrovane& project, TKestrovaneObject& holder, const TFi
   for (const TLink& link : gone) group.RemoveLinkTo(field.GetFieldId(), link.GetObjectId(), false);
 }
 
-void DropRefusedLinks(TKestrovane& project, TKestrovaneObject& holder) {
+void DropRefusedLinks(TKestrovane& project, TKestrovaneObject& holder, const char* whose) {
   const TDataGroup* group = holder.GetDataGroup();
   if (!group) return;
   for (const TFieldDescriptor& field : group->GetTypeGroup()->GetFields())
-    if (IsSavegameLinkField(project, *group->GetTypeGroup(), field)) DropRefusedLinks(project, holder, field);
+    if (IsSavegameLinkField(project, *group->GetTypeGroup(), field)) DropRefusedLinks(project, holder, field, whose);
 }
 
 }  // namespace
 
 void DropLinksOutsideSavegameRules(TKestrovane& project) {
+  constexpr const char* kWhose = "The project's";
   if (TKestrovaneObject* game = project.GetGameObjectPtr(); game && !game->IsInvalid())
-    DropRefusedLinks(project, *game);
+    DropRefusedLinks(project, *game, kWhose);
   for (TTable* table : project.GetTablesInOrder()) {
     if (!table->GetTypeGroup()->IsSavedIn(true)) continue;
     TObjectList objects;
     project.GetTableObjects(table->GetTableId(), &objects, false);
     for (const TObjectHandle& object : objects)
-      if (!object.IsNull()) DropRefusedLinks(project, *object.Get());
+      if (!object.IsNull()) DropRefusedLinks(project, *object.Get(), kWhose);
   }
+}
+
+void DropPastedLinksOutsideSavegameRules(TKestrovane& project, std::span<const TObjectHandle> pasted) {
+  for (const TObjectHandle& object : pasted)
+    if (!object.IsNull() && !object.Get()->IsInvalid()) DropRefusedLinks(project, *object.Get(), "The pasted");
 }
 
 void TSavegameLinkCheck::NameObject(const TObjectId& object) { named_.insert(object); }
@@ -205,6 +213,8 @@ bool TSavegameLinkCheck::IsNamedField(int tableId, int fieldId) const {
 
 std::string TSavegameLinkCheck::Judge(const TObjectId& holder, const TFieldDescriptor& field,
                                       std::span<const TLink> links, uint32_t place) {
+  const uint32_t value = ++values_;
+  lastValues_[{holder, field.GetFieldId()}] = value;
   for (const TLink& link : links) {
     // Whether the running project holds such a parent link itself is asked
     // once its objects' schemas are back (JudgeParents).
@@ -212,7 +222,7 @@ std::string TSavegameLinkCheck::Judge(const TObjectId& holder, const TFieldDescr
     std::string problem = JudgeLink(running_, field, link, projectParent);
     if (!problem.empty()) return problem;
     if (!link.HoldsChild()) continue;
-    edges_.push_back({holder, link.GetObjectId(), field.GetFieldId(), place});
+    edges_.push_back({holder, link.GetObjectId(), field.GetFieldId(), place, value});
     if (projectParent) projectParents_.push_back(edges_.back());
   }
   return {};
@@ -229,7 +239,7 @@ bool TSavegameLinkCheck::Stays(const TObjectId& object) const {
   return found && !found->IsInvalid();
 }
 
-TObjectId TSavegameLinkCheck::RunningHolder(const TObjectId& child) const {
+TSavegameLinkCheck::THolding TSavegameLinkCheck::RunningHolder(const TObjectId& child) const {
   if (!Stays(child)) return {};
   const TKestrovaneObject* object = running_.GetObjectByRef(child);
   const TObjectId holder = object->GetParentId();
@@ -237,12 +247,24 @@ TObjectId TSavegameLinkCheck::RunningHolder(const TObjectId& child) const {
   if (holder.IsNone() || !Stays(holder)) return {};
   // The state sets that field of the holder anew.
   if (named_.count(holder) != 0 && IsNamedField(holder.GetTableId(), field)) return {};
-  return HoldsChild(*running_.GetObjectByRef(holder), field, child) ? holder : TObjectId();
+  return HoldsChild(*running_.GetObjectByRef(holder), field, child) ? THolding{holder, field} : THolding{};
+}
+
+bool TSavegameLinkCheck::IsKept(const TParentEdge& edge) const {
+  return lastValues_.at({edge.holder, edge.field}) == edge.value;
+}
+
+std::vector<TSavegameLinkCheck::TParentEdge> TSavegameLinkCheck::KeptEdges() const {
+  std::vector<TParentEdge> kept;
+  kept.reserve(edges_.size());
+  for (const TParentEdge& edge : edges_)
+    if (IsKept(edge)) kept.push_back(edge);
+  return kept;
 }
 
 TObjectId TSavegameLinkCheck::ParentAfterLoad(const TObjectId& object,
-                                              const std::unordered_map<TObjectId, size_t>& stateHolders) const {
-  if (auto it = stateHolders.find(object); it != stateHolders.end()) return edges_[it->second].holder;
+                                              const std::unordered_map<TObjectId, THolding>& stateHolders) const {
+  if (auto it = stateHolders.find(object); it != stateHolders.end()) return it->second.holder;
   if (!Stays(object)) return {};
   const TKestrovaneObject* running = running_.GetObjectByRef(object);
   const TObjectId holder = running->GetParentId();
@@ -256,36 +278,43 @@ TObjectId TSavegameLinkCheck::ParentAfterLoad(const TObjectId& object,
 
 std::string TSavegameLinkCheck::Describe(const TObjectId& object) const { return DescribeObject(running_, object); }
 
-// The parents after the load are the state's parent links together with
-// the parents of the running project's objects that the load leaves: an
-// object the load does not make anew keeps its parent unless the state
-// holds it (then the state's holder is its parent) or sets anew the field
-// of its holder that held it (then it has none: the load takes that parent
-// from it). An object held by the state's parent links and by the field of
-// a running holder that the state leaves would have two holders. Judged
-// whole, they must give no object two holders and make none its own
-// ancestor: the walks up the parents and the detaching of owned children
-// rely on a tree.
+// The parents after the load are the parent links of the state's values
+// that the load keeps (the last of each field) together with the parents
+// of the running project's objects that the load leaves: an object the
+// load does not make anew keeps its parent unless the state holds it (then
+// the state's holder is its parent) or sets anew the field of its holder
+// that held it (then it has none: the load takes that parent from it). An
+// object held by the state's parent links and by the field of a running
+// holder that the state leaves would have two holders, and so would one
+// held by two fields of one holder: a holder is judged with its field.
+// Judged whole, they must give no object two holders and make none its
+// own ancestor: the walks up the parents and the detaching of owned
+// children rely on a tree.
 std::string TSavegameLinkCheck::JudgeParents(uint32_t& place) const {
   for (const TParentEdge& edge : projectParents_) {
-    if (ProjectHolds(running_, edge.holder, edge.field, edge.child)) continue;
+    if (!IsKept(edge) || ProjectHolds(running_, edge.holder, edge.field, edge.child)) continue;
     place = edge.place;
     return ParentLinkRefused(edge.field);
   }
-  std::unordered_map<TObjectId, size_t> stateHolders;
-  for (size_t i = 0; i < edges_.size(); ++i) {
-    const TParentEdge& edge = edges_[i];
-    auto [first, added] = stateHolders.emplace(edge.child, i);
-    const TObjectId other = added ? RunningHolder(edge.child) : edges_[first->second].holder;
-    if (!other.IsNone() && !(other == edge.holder)) {
+  const std::vector<TParentEdge> edges = KeptEdges();
+  std::unordered_map<TObjectId, THolding> stateHolders;
+  for (const TParentEdge& edge : edges) {
+    const THolding holding{edge.holder, edge.field};
+    auto [first, added] = stateHolders.emplace(edge.child, holding);
+    const THolding other = added ? RunningHolder(edge.child) : first->second;
+    if (!other.IsNone() && !(other == holding)) {
       place = edge.place;
-      return Describe(edge.child) + " would have two parents: " + Describe(other) + " and " + Describe(edge.holder);
+      if (other.holder == holding.holder)
+        return Describe(edge.child) + " would be held by two fields of " + Describe(holding.holder) + ": " +
+               FieldName(other.field) + " and " + FieldName(holding.field);
+      return Describe(edge.child) + " would have two parents: " + Describe(other.holder) + " and " +
+             Describe(holding.holder);
     }
   }
   constexpr uint8_t kOnWalk = 1, kDone = 2;
   std::unordered_map<TObjectId, uint8_t> marks;
   std::vector<TObjectId> walked;
-  for (const TParentEdge& edge : edges_) {
+  for (const TParentEdge& edge : edges) {
     if (!Exists(edge.child)) continue;  // the load gives a parent to nothing
     walked.clear();
     for (TObjectId object = edge.child;;) {

@@ -32,6 +32,7 @@
 class TFieldDescriptor;
 class TKestrovane;
 class TKestrovaneObject;
+class TObjectHandle;
 class TTypeGroup;
 
 // The tables a link field points into. The game object's pseudo-table -1
@@ -119,6 +120,9 @@ bool TakesSavegameLink(const TKestrovane& project, const TKestrovaneObject& hold
 // The project's own parent links pass (the rule takes them), so whatever
 // the project owns stays owned.
 void DropLinksOutsideSavegameRules(TKestrovane& project);
+// The same for objects pasted into the project from clipboard text, which
+// any program may have written.
+void DropPastedLinksOutsideSavegameRules(TKestrovane& project, std::span<const TObjectHandle> pasted);
 
 // The links of one state, judged as a reader meets them, and the parents
 // its load would build over the running project: the project the state
@@ -140,14 +144,15 @@ class TSavegameLinkCheck {
   void NameField(int tableId, int fieldId);
   // The value the state sets in the holder's field; empty, or what is
   // wrong with one of its links. Its parent links are kept for
-  // JudgeParents.
+  // JudgeParents, in place of those of an earlier value of the same field
+  // (the load keeps the last).
   std::string Judge(const TObjectId& holder, const TFieldDescriptor& field, std::span<const TLink> links,
                     uint32_t place);
   // After the last value, with the running project's schemas in place:
   // what is wrong with the parents the load would build (a parent link
   // where the game makes none that the running project does not hold
-  // itself, an object its own ancestor, or held by the parent links of two
-  // objects), or empty.
+  // itself, an object its own ancestor, or held by two fields, of one
+  // object or of two), or empty.
   std::string JudgeParents(uint32_t& place) const;
 
  private:
@@ -156,6 +161,20 @@ class TSavegameLinkCheck {
     TObjectId child;
     int field = -1;
     uint32_t place = 0;
+    // The value of the holder's field that holds the child.
+    uint32_t value = 0;
+  };
+  // Where a child is held: its holder and the holder's field.
+  struct THolding {
+    TObjectId holder;
+    int field = -1;
+    bool IsNone() const { return holder.IsNone(); }
+    bool operator==(const THolding&) const = default;
+  };
+  struct THoldingHash {
+    size_t operator()(const THolding& holding) const noexcept {
+      return std::hash<TObjectId>{}(holding.holder) * 31 + static_cast<size_t>(holding.field);
+    }
   };
   // Whether the object is in the project after the load, and whether the
   // running project's object is what it is then (not cleared and made anew).
@@ -163,9 +182,13 @@ class TSavegameLinkCheck {
   bool Exists(const TObjectId& object) const { return named_.count(object) != 0 || Stays(object); }
   bool IsNamedField(int tableId, int fieldId) const;
   // The running project's parent link to the child, when the load leaves it.
-  TObjectId RunningHolder(const TObjectId& child) const;
+  THolding RunningHolder(const TObjectId& child) const;
+  // Whether the edge is of the last value of its field, the one the load
+  // keeps; KeptEdges: those that are.
+  bool IsKept(const TParentEdge& edge) const;
+  std::vector<TParentEdge> KeptEdges() const;
   TObjectId ParentAfterLoad(const TObjectId& object,
-                            const std::unordered_map<TObjectId, size_t>& stateHolders) const;
+                            const std::unordered_map<TObjectId, THolding>& stateHolders) const;
   std::string Describe(const TObjectId& object) const;
 
   const TKestrovane& running_;
@@ -173,6 +196,9 @@ class TSavegameLinkCheck {
   // Parent links where the rules make none, which pass as the running
   // project's own.
   std::vector<TParentEdge> projectParents_;
+  // Per holder and field, the number of the last value the state sets.
+  std::unordered_map<THolding, uint32_t, THoldingHash> lastValues_;
+  uint32_t values_ = 0;
   std::unordered_set<TObjectId> named_;
   // Per table (index table id + 1), the fields the state sets.
   std::vector<std::vector<bool>> namedFields_;

@@ -60,8 +60,10 @@ bool TXMLProjectReader::WalkDocument(int rootId, int mode, int* storedVersion, T
 }
 
 bool TXMLProjectReader::WalkSavegame(const TXMLDocument& document, const std::string& name, int* storedVersion,
-                                     TSavegameLinkCheck* linkCheck, bool first) {
+                                     TSavegameLinkCheck* linkCheck, bool first,
+                                     std::set<std::string, std::less<>>& passedOver) {
   TXMLReadState state;
+  state.passedOver = &passedOver;
   state.savegame = true;
   state.storedVersion = storedVersion;
   state.linkCheck = linkCheck;

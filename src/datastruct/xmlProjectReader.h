@@ -8,6 +8,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <set>
 #include <string>
 
 class TFile;
@@ -43,9 +45,10 @@ class TXMLProjectReader {
   // Walks a savegame's document, read and bounded by its reader
   // (checkedSavegameState.h), into the registry in one pass; the document
   // stays as it is. `linkCheck` (if given) judges the links the state sets.
-  // A state's first walk says that it is of a newer format (`first`).
+  // A state's first walk says that it is of a newer format (`first`); the
+  // walks of one state share what they said was passed over (`passedOver`).
   bool WalkSavegame(const TXMLDocument& document, const std::string& name, int* storedVersion,
-                    TSavegameLinkCheck* linkCheck, bool first);
+                    TSavegameLinkCheck* linkCheck, bool first, std::set<std::string, std::less<>>& passedOver);
   static bool HasDocument();
   static void FreeDocument();
 

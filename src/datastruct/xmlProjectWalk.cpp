@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
+#include <span>
 #include <string>
 #include <utility>
 
@@ -375,6 +376,12 @@ void TXMLProjectWalk::StartObject(TNode* node, int id) {
       s_.linkCheck->NameRunningObject(s_.linkHolder);
   }
   if (!s_.savegame || table->IsSavegameOnly()) {
+    // The id -1 marks an object that is none: made, it would stay in its
+    // table as one that no read takes. A savegame's writer writes none.
+    if (s_.savegame && objectId == -1) {
+      Fail(node, "An object of table %s has no id.", TXMLNames::GetXMLNameUtf8(s_.tableElementId));
+      return;
+    }
     // Tables are kept sorted by id and readers append, so an object that
     // does not come after the last one would be misplaced.
     const auto& objects = table->GetObjectPointers();
@@ -392,27 +399,29 @@ void TXMLProjectWalk::StartObject(TNode* node, int id) {
 }
 
 void TXMLProjectWalk::StartField(TNode* node, int id) {
-  if (s_.fieldElementId == -1) CheckLinks(node, id);
-  if (!s_.object) {
-    // The fields of an object that is not read are passed over.
-    if (s_.fieldElementId == -1) s_.fieldElementId = id;
-    return;
-  }
   if (s_.fieldElementId != -1) {
-    if (s_.fieldAddress && IsListKind(s_.fieldKind)) StartItem(node, id);
+    // An item, or an element inside one: each is taken alike, so what a
+    // savegame's check judges is what its load sets.
+    if (IsListKind(s_.fieldKind)) StartItem(node, id);
     return;
   }
   s_.fieldElementId = id;
-  if (!s_.typeGroup->Declares(id)) {
+  s_.fieldAddress = nullptr;
+  s_.fieldKind = -1;
+  if (!s_.typeGroup || !s_.typeGroup->Declares(id)) {
     // Its content is passed over with it.
-    PassOver(node, "field", std::string_view(node->name(), node->name_size()));
-    s_.fieldAddress = nullptr;
-    s_.fieldKind = -1;
+    if (s_.object) PassOver(node, "field", std::string_view(node->name(), node->name_size()));
     return;
   }
   const TFieldDescriptor& field = s_.typeGroup->GetTypeData(id);
-  s_.fieldAddress = IsReadHere(field) ? s_.object->GetDataGroup()->GetValueAddress(field) : nullptr;
-  s_.fieldKind = s_.fieldAddress ? field.GetKind() : -1;
+  if (!IsReadHere(field)) return;
+  const int kind = field.GetKind();
+  const bool judged = s_.linkCheck && (kind == eKindLink || kind == eKindLinks);
+  if (judged) s_.linkCheck->NameField(s_.linkHolder.GetTableId(), id);
+  if (s_.object) s_.fieldAddress = s_.object->GetDataGroup()->GetValueAddress(field);
+  // A savegame's trial walk holds none of the running game's objects, whose
+  // links it reads all the same, for the judge.
+  s_.fieldKind = s_.fieldAddress || judged ? kind : -1;
   switch (s_.fieldKind) {
     case eKindPoint: SlotAs<TPoint>(s_.fieldAddress) = ReadPoint(names_, node, -1); break;
     case eKindRect: SlotAs<TRect>(s_.fieldAddress) = ReadRect(names_, node); break;
@@ -426,7 +435,7 @@ void TXMLProjectWalk::StartField(TNode* node, int id) {
       s_.state = 5;
       break;
     }
-    case eKindLink: SetSingleLink(node, SlotAs<TLink>(s_.fieldAddress)); break;
+    case eKindLink: SetSingleLink(node); break;
     case eKindVRect: s_.rects.clear(); break;
     case eKindVSprite: s_.sprites.clear(); break;
     case eKindVPoint: s_.points.clear(); break;
@@ -440,23 +449,12 @@ void TXMLProjectWalk::StartField(TNode* node, int id) {
   }
 }
 
-// Judged from the element itself: a trial walk holds none of the running
-// game's objects, whose fields it passes over.
-void TXMLProjectWalk::CheckLinks(TNode* node, int id) {
-  if (!s_.linkCheck || !s_.typeGroup || !s_.typeGroup->Declares(id)) return;
-  const TFieldDescriptor& field = s_.typeGroup->GetTypeData(id);
-  const int kind = field.GetKind();
-  if ((kind != eKindLink && kind != eKindLinks) || !IsReadHere(field)) return;
-  s_.linkCheck->NameField(s_.linkHolder.GetTableId(), id);
-  TLinks links;
-  if (kind == eKindLink) {
-    ReadLink(names_, node, links.emplace_back(), id);
-  } else {
-    for (const TNode* item = node->first_node(); item; item = item->next_sibling())
-      if (item->type() == rapidxml::node_element) ReadLink(names_, item, links.emplace_back(), id);
-  }
-  const int line = LineOf(node);
-  const std::string problem = s_.linkCheck->Judge(s_.linkHolder, field, links, static_cast<uint32_t>(line));
+// The links the walk sets into the open field, judged for a savegame's
+// check as they are set.
+void TXMLProjectWalk::JudgeLinks(TNode* node, std::span<const TLink> links) {
+  if (!s_.linkCheck) return;
+  const TFieldDescriptor& field = s_.typeGroup->GetTypeData(s_.fieldElementId);
+  const std::string problem = s_.linkCheck->Judge(s_.linkHolder, field, links, static_cast<uint32_t>(LineOf(node)));
   if (!problem.empty()) Fail(node, "%s.", problem.c_str());
 }
 
@@ -521,15 +519,21 @@ void TXMLProjectWalk::RegisterLink(const TLink& link) {
   if (!GameObjectReadAgain()) s_.registry->RecordReadLink(s_.object->GetObjectId(), link);
 }
 
-void TXMLProjectWalk::SetSingleLink(TNode* node, TLink& link) {
+void TXMLProjectWalk::SetSingleLink(TNode* node) {
+  TLink read;
+  ReadLink(names_, node, read, s_.fieldElementId);
+  JudgeLinks(node, {&read, 1});
+  if (!s_.fieldAddress) return;
+  TLink& link = SlotAs<TLink>(s_.fieldAddress);
   if (s_.savegame) ForgetLink(link);
-  ReadLink(names_, node, link, s_.fieldElementId);
+  link = read;
   if (!link.IsAny()) RegisterLink(link);
 }
 
 // The collected items replace the list, so a savegame read over a loaded
 // project does not add to what the project held.
-void TXMLProjectWalk::FinishList() {
+void TXMLProjectWalk::FinishList(TNode* node) {
+  if (s_.fieldKind == eKindLinks) JudgeLinks(node, s_.links);
   void* slot = s_.fieldAddress;
   if (!slot) return;
   // Lists of plain records are copied with one exact allocation; lists that
@@ -572,7 +576,7 @@ void TXMLProjectWalk::End(TNode* node, int id) {
       break;
     case 4:
       if (id == s_.fieldElementId) {
-        if (s_.object && IsListKind(s_.fieldKind)) FinishList();
+        if (IsListKind(s_.fieldKind)) FinishList(node);
         s_.fieldElementId = -1;
         s_.fieldAddress = nullptr;
         s_.fieldKind = -1;

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <set>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,6 +39,10 @@ struct TXMLReadState {
   // Whether the root warns of a format newer than the registry's: once per
   // load of a stream.
   bool warnNewerFormat = true;
+  // The names of attributes and fields passed over that were said: a
+  // savegame's state is walked by its check, its judge and its load, which
+  // say each once between them. Null: the walk's own.
+  std::set<std::string, std::less<>>* passedOver = nullptr;
   TProgressEventHandler* progressHandler = nullptr;
 
   TKestrovaneObject* object = nullptr;
@@ -96,7 +101,8 @@ class TXMLProjectWalk {
   // Logs with the walk's prefix and the place; sets failed.
   void Fail(const TNode* node, const char* format, ...) __attribute__((format(printf, 3, 4)));
   // Logs an attribute or field element that the object's schema does not
-  // know, once per name and walk, with the place of its first use.
+  // know, once per name and walk (or the walks that share the names said),
+  // with the place of its first use.
   void PassOver(const TNode* node, const char* what, std::string_view name);
   int LineOf(const TNode* node);
   int NodeId(const TNode* node) const;
@@ -111,16 +117,15 @@ class TXMLProjectWalk {
   void StartObject(TNode* node, int id);
   void StartField(TNode* node, int id);
   void StartItem(TNode* node, int id);
-  // Judges the links that the field element sets, for a savegame's check.
-  void CheckLinks(TNode* node, int id);
+  void JudgeLinks(TNode* node, std::span<const TLink> links);
   void ReadFieldAttributes(TNode* node);
   // A savegame sets only savegame state: project fields named in one are
   // read past.
   bool IsReadHere(const TFieldDescriptor& field) const;
   void SendProgress(int tableId);
 
-  void FinishList();
-  void SetSingleLink(TNode* node, TLink& link);
+  void FinishList(TNode* node);
+  void SetSingleLink(TNode* node);
   void RegisterLink(const TLink& link);
   void ForgetLink(const TLink& link);
   bool GameObjectReadAgain() const;
@@ -130,7 +135,8 @@ class TXMLProjectWalk {
   const char* textBegin_;
   const char* textEnd_;
   const std::string& source_;
-  std::set<std::string, std::less<>> passedOver_;
+  std::set<std::string, std::less<>> ownPassedOver_;
+  std::set<std::string, std::less<>>& passedOver_ = s_.passedOver ? *s_.passedOver : ownPassedOver_;
   // Where the line count of the last message reached, and its line.
   const char* lineCountedTo_ = textBegin_;
   int linesCounted_ = 1;

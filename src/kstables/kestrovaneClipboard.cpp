@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "baselib/xmlNames.h"
+#include "datastruct/savegameLinks.h"
 #include "datastruct/typegrp.h"
 #include "datastruct/xmlProjectReader.h"
 #include "kstables/clipboardRoot.h"
@@ -95,15 +96,19 @@ bool TKestrovaneClipboard::PasteInto(TKestrovane& target, const TObjectHandle& p
 
   result.clear();
   target.RecordObjectCounts();
-  for (const TObjectHandle& object : copied) CopyObjectTree(target, object, parent, fieldId, result, true);
+  TObjectList copies;
+  for (const TObjectHandle& object : copied) CopyObjectTree(target, object, parent, fieldId, result, true, copies);
   target.RemapDuplicateLinks();
+  // Clipboard text comes from any program: the copies' values are outside
+  // input, held to the rules of the fields they are set into.
+  DropPastedLinksOutsideSavegameRules(target, copies);
   return true;
 }
 
 // Depth first, each object before its children, without recursion: a
 // pasted tree may be deep. An object reached again is not copied again.
 void TKestrovaneClipboard::CopyObjectTree(TKestrovane& target, const TObjectHandle& source, const TObjectHandle& parent,
-                                          int fieldId, TObjectList& result, bool topLevel) {
+                                          int fieldId, TObjectList& result, bool topLevel, TObjectList& copies) {
   struct TPending {
     TObjectHandle source;
     bool topLevel;
@@ -119,6 +124,7 @@ void TKestrovaneClipboard::CopyObjectTree(TKestrovane& target, const TObjectHand
     TKestrovaneObject* copy = next.topLevel ? target.DuplicateObject(next.source.Get(), parent.GetObjectId(), fieldId)
                                             : target.DuplicateObject(next.source.Get(), TObjectId(), -1);
     if (!copy) continue;
+    copies.emplace_back(copy);
     if (next.topLevel) result.emplace_back(copy);
     TObjectList children;
     next.source.GetLinkedObjects(children);

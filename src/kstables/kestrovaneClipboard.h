@@ -35,9 +35,12 @@ class TKestrovaneClipboard : public TKestrovane {
   bool ReadFromText(const std::string& text);
   // Duplicates the copied trees under the parent's links field with new
   // ids; false, with the target untouched, when the field cannot hold them.
+  // The copies keep to the target's rules of savegame links: a link that
+  // its field's rule refuses is dropped with a warning.
   bool PasteInto(TKestrovane& target, const TObjectHandle& parent, int fieldId, TObjectList& result);
+  // `copies` takes every copy made, `result` the tree's top.
   void CopyObjectTree(TKestrovane& target, const TObjectHandle& source, const TObjectHandle& parent, int fieldId,
-                      TObjectList& result, bool topLevel);
+                      TObjectList& result, bool topLevel, TObjectList& copies);
 
   void PushObjectTree(const TObjectHandle& root);
   void StoreObjectTree(const TObjectHandle& object);

@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "baselib/xmlNames.h"
@@ -705,6 +706,53 @@ TEST(SavegameLoad, AnXmlStateFromAFileIsJudgedBeforeItLoads) {
     EXPECT_EQ(running.Values(), before);
     EXPECT_EQ(running.game.GetGameObject().GetInt(GameFadeDelay), 200);
     EXPECT_EQ(running.game.GetObjectCount(eScriptVariables), 0);
+  }
+}
+
+// An XML state may name a field twice, and its load keeps the last value:
+// the judge judges what the load keeps, so the parent links of a value set
+// over count for nothing (they made an entry that the load gives one
+// parent look held by two). An object of savegame state without an id is
+// none the writer writes: made, it would stay in its table as no valid
+// object.
+TEST(SavegameLoad, AnXmlStateIsJudgedByTheValuesItsLoadKeeps) {
+  auto items = [](int entry) {
+    return "<ScriptVariableItems><Link parentLink=\"T\" id=\"" + std::to_string(entry) +
+           "\" tableId=\"34\" LinkAny=\"F\"/></ScriptVariableItems>";
+  };
+  const std::string setOver = "<ScriptVariable id=\"1\">" + items(2) + items(3) +
+                              "</ScriptVariable><ScriptVariable id=\"2\"/><ScriptVariable id=\"3\">" + items(2) +
+                              "</ScriptVariable>";
+  struct TCase {
+    const char* what;
+    std::string tables;
+    std::string error;  // empty: the state loads
+  };
+  const std::vector<TCase> cases = {
+      {"a table's entries set over", setOver, ""},
+      {"an entry without an id", "<ScriptVariable/>", "An object of table ScriptVariables has no id."},
+  };
+  TScratchDir dir;
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::ofstream(dir / "save.xml", std::ios::trunc)
+        << "<SaveGame version=\"171\"><Game/><ScriptVariables tableId=\"34\">" << c.tables
+        << "</ScriptVariables></SaveGame>";
+    TStateGame running("Running", 200);
+    TLogCapture log;
+    EXPECT_EQ(running.game.LoadSavegame(dir / "save.xml", ""), c.error.empty());
+    if (!c.error.empty()) {
+      EXPECT_EQ(log.Count(LOG_ERROR), 1u) << "said once";
+      EXPECT_TRUE(log.HasError(c.error)) << c.error;
+      EXPECT_EQ(running.game.GetObjectCount(eScriptVariables), 0);
+      continue;
+    }
+    EXPECT_EQ(running.game.GetObjectCount(eScriptVariables), 3);
+    for (const auto& [child, parent] : {std::pair{2, 3}, std::pair{3, 1}}) {
+      TObjectHandle entry;
+      ASSERT_TRUE(running.game.GetObject(TObjectId(child, eScriptVariables), &entry, false));
+      EXPECT_EQ(entry.GetParent().GetObjectId(), TObjectId(parent, eScriptVariables)) << "entry " << child;
+    }
   }
 }
 

@@ -79,7 +79,7 @@ bool TXMLProjectReader::Walk(const TXMLDocument& document, int rootId, TXMLReadS
   }
   state.registry = &registry_;
   state.rootId = rootId;
-  TXMLProjectWalk walk(state, document.TextBegin(), document.TextEnd(), name);
+  TXMLProjectWalk walk(state, document, name);
   if (rapidxml::xml_node<char>* root = document.Root()) {
     walk.ParseNodes(root, 0);
   } else {

@@ -27,6 +27,7 @@ class TProgressEventHandler;
 class TTable;
 class TTypeGroup;
 class TFieldDescriptor;
+class TXMLDocument;
 
 // The state of one walk.
 struct TXMLReadState {
@@ -89,9 +90,9 @@ std::string XMLProjectErrorLine(std::string_view what, std::string_view source, 
 
 class TXMLProjectWalk {
  public:
-  // text: the document text, for the line numbers of messages.
-  TXMLProjectWalk(TXMLReadState& state, const char* textBegin, const char* textEnd, const std::string& source)
-      : s_(state), textBegin_(textBegin), textEnd_(textEnd), source_(source) {}
+  // The document names the lines of messages.
+  TXMLProjectWalk(TXMLReadState& state, const TXMLDocument& document, const std::string& source)
+      : s_(state), document_(document), source_(source) {}
 
   void ParseNodes(rapidxml::xml_node<char>* node, int depth);
 
@@ -104,7 +105,7 @@ class TXMLProjectWalk {
   // know, once per name and walk (or the walks that share the names said),
   // with the place of its first use.
   void PassOver(const TNode* node, const char* what, std::string_view name);
-  int LineOf(const TNode* node);
+  int LineOf(const TNode* node) const;
   int NodeId(const TNode* node) const;
 
   // False: the rest of this level is not walked.
@@ -132,12 +133,8 @@ class TXMLProjectWalk {
 
   TXMLReadState& s_;
   TXMLNameLookup names_;
-  const char* textBegin_;
-  const char* textEnd_;
+  const TXMLDocument& document_;
   const std::string& source_;
   std::set<std::string, std::less<>> ownPassedOver_;
   std::set<std::string, std::less<>>& passedOver_ = s_.passedOver ? *s_.passedOver : ownPassedOver_;
-  // Where the line count of the last message reached, and its line.
-  const char* lineCountedTo_ = textBegin_;
-  int linesCounted_ = 1;
 };

@@ -23,7 +23,7 @@ bool TCheckedSavegameState::Read(TKestrovane& registry, TKpfFile& file, const st
   binary_.reset();
   xml_.reset();
   xmlTrial_.reset();
-  passedOver_.clear();
+  passedOver_ = {};
   file.DetectBinary();
   if (file.IsBinary()) {
     binary_ = std::make_unique<kbin::TCheckedSavegame>();

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdarg>
+#include <cstddef>
 #include <cstdio>
 #include <span>
 #include <string>
@@ -35,6 +36,10 @@ constexpr int kGameElement = 116;
 // Our documents nest seven levels deep at most; anything far deeper is not
 // a project and is not walked.
 constexpr int kMaxDepth = 64;
+// The unknown names said one by one: a newer editor adds a few, and a
+// stream that names thousands (a line each, on every walk of a savegame's
+// load) is no editor's; the rest are counted in one line.
+constexpr std::size_t kPassedOverNamesSaid = 20;
 
 // The parse leaves no terminator after a name (xmlDocument.cpp).
 std::string NameOf(const TNode* node) { return std::string(node->name(), node->name_size()); }
@@ -151,11 +156,22 @@ void TXMLProjectWalk::Fail(const TNode* node, const char* format, ...) {
 }
 
 void TXMLProjectWalk::PassOver(const TNode* node, const char* what, std::string_view name) {
-  if (passedOver_.contains(name)) return;
-  passedOver_.emplace(name);
+  if (passedOver_.said.contains(name)) return;
+  if (passedOver_.said.size() >= kPassedOverNamesSaid) {
+    ++passedOverUnsaid_;
+    return;
+  }
+  passedOver_.said.emplace(name);
   const std::string text(name);
   LOG_WARN("Reading project file. Unknown %s %s passed over. [%s, line %d]", what, text.c_str(), source_.c_str(),
            LineOf(node));
+}
+
+void TXMLProjectWalk::SayPassedOverRest() {
+  if (passedOverUnsaid_ == 0 || passedOver_.restSaid) return;
+  passedOver_.restSaid = true;
+  LOG_WARN("Reading project file. Unknown names passed over %llu more times, not said each. [%s]",
+           static_cast<unsigned long long>(passedOverUnsaid_), source_.c_str());
 }
 
 int TXMLProjectWalk::LineOf(const TNode* node) const {

@@ -6,7 +6,7 @@
 // (the parents a savegame's state would build).
 #pragma once
 
-#include <set>
+#include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
@@ -14,6 +14,7 @@
 
 #include "datastruct/valuetypes.h"
 #include "datastruct/xmlNameLookup.h"
+#include "datastruct/xmlPassedOver.h"
 
 namespace rapidxml {
 template <class Ch>
@@ -40,10 +41,9 @@ struct TXMLReadState {
   // Whether the root warns of a format newer than the registry's: once per
   // load of a stream.
   bool warnNewerFormat = true;
-  // The names of attributes and fields passed over that were said: a
-  // savegame's state is walked by its check, its judge and its load, which
-  // say each once between them. Null: the walk's own.
-  std::set<std::string, std::less<>>* passedOver = nullptr;
+  // What the walks of the stream said they passed over (xmlPassedOver.h).
+  // Null: the walk's own.
+  TXMLPassedOver* passedOver = nullptr;
   TProgressEventHandler* progressHandler = nullptr;
 
   TKestrovaneObject* object = nullptr;
@@ -95,6 +95,9 @@ class TXMLProjectWalk {
       : s_(state), document_(document), source_(source) {}
 
   void ParseNodes(rapidxml::xml_node<char>* node, int depth);
+  // After the walk: how often it passed over names beyond those it said,
+  // unless a walk of the stream said so before.
+  void SayPassedOverRest();
 
  private:
   using TNode = rapidxml::xml_node<char>;
@@ -103,7 +106,7 @@ class TXMLProjectWalk {
   void Fail(const TNode* node, const char* format, ...) __attribute__((format(printf, 3, 4)));
   // Logs an attribute or field element that the object's schema does not
   // know, once per name and walk (or the walks that share the names said),
-  // with the place of its first use.
+  // with the place of its first use; past the first few names, counts it.
   void PassOver(const TNode* node, const char* what, std::string_view name);
   int LineOf(const TNode* node) const;
   int NodeId(const TNode* node) const;
@@ -135,6 +138,7 @@ class TXMLProjectWalk {
   TXMLNameLookup names_;
   const TXMLDocument& document_;
   const std::string& source_;
-  std::set<std::string, std::less<>> ownPassedOver_;
-  std::set<std::string, std::less<>>& passedOver_ = s_.passedOver ? *s_.passedOver : ownPassedOver_;
+  TXMLPassedOver ownPassedOver_;
+  TXMLPassedOver& passedOver_ = s_.passedOver ? *s_.passedOver : ownPassedOver_;
+  uint64_t passedOverUnsaid_ = 0;
 };

@@ -107,6 +107,11 @@ TEST_F(XmlProjectReaderTest, XmlSavegameOfCountlessUnknownNamesDoesNotFloodTheLo
   TLogCapture log;
   project.Load(dir / "names.xml", "", true, 2, nullptr, nullptr, nullptr);
   EXPECT_LT(log.Count(LOG_WARNING), 100u);
+  // The first names are said, then how many more, once in the load.
+  EXPECT_TRUE(log.HasWarning("Unknown attribute u0 passed over. [names.xml, line 1]"));
+  EXPECT_EQ(log.Count(LOG_WARNING, "Reading project file. Unknown names passed over 99980 more times, not said each. "
+                                   "[names.xml]"),
+            1u);
 }
 
 // Small broken documents and the message each one must produce.

@@ -404,6 +404,10 @@ void TXMLProjectWalk::StartObject(TNode* node, int id) {
            TXMLNames::GetXMLNameUtf8(s_.tableElementId));
       return;
     }
+    // A savegame's judging walk reads the links it judges without an object
+    // to set them in; the state's objects, built, would be held with the
+    // running game's, the text and the tree.
+    if (s_.linkCheck) return;
     s_.object = table->CreateEmptyObject();
     s_.object->GetDataGroup()->SetIdentity(objectId, order, stamp, std::move(name));
   } else {

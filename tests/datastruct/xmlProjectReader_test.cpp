@@ -312,15 +312,16 @@ TEST_F(XmlProjectReaderTest, XmlSavegameTreeIsHeldToItsBudgetWhereItIsBuilt) {
 }
 
 // A savegame's tree is held to ten times its text, but the tree is not
-// all that the load of a state within that budget takes: the walk builds
+// all that the load of a state within that budget takes: the walk built
 // an object for each element of a savegame-only table, in a project of the
 // state's own to check its form, again in another to judge its links, and
-// in the game, all while the text and the tree are held. The savegame
-// limits count a state's objects as much again as its text; a state of
-// active objects, 3.7 MB of text, took 32 times it (an XML state of
-// 87 MB, 8.9 MB stored, took the player to 2.6 GB). Measured in a child
-// process: how far its peak grew.
-TEST_F(XmlProjectReaderTest, XmlSavegameLoadTakesNoMoreThanItsTextTreeAndObjectsAsMuchAsItsText) {
+// in the game, all while the text and the tree were held; a state of
+// active objects, 3.7 MB of text, took 34 times it (an XML state of
+// 87 MB, 8.9 MB stored, took the player to 2.6 GB). The state's objects
+// are held once, as the savegame limits say: an object takes eleven times
+// the 18 bytes of text of its element here, so they cannot take less.
+// Measured in a child process: how far its peak grew.
+TEST_F(XmlProjectReaderTest, XmlSavegameLoadTakesNoMoreThanItsTextLinesTreeAndObjectsOnce) {
   constexpr int kObjects = 200000;
   std::string document = "<SaveGame version=\"171\"><F104 tableId=\"22\">";
   for (int i = 1; i <= kObjects; ++i) document += "<F108 id=\"" + std::to_string(i) + "\"/>";
@@ -334,10 +335,10 @@ TEST_F(XmlProjectReaderTest, XmlSavegameLoadTakesNoMoreThanItsTextTreeAndObjects
     return project.Load(file, "", true, 2, nullptr, nullptr, nullptr) && project.GetObjectCount(kActive) == kObjects;
   });
   ASSERT_GE(growth, 0) << "the state did not load";
-  // The text, read once, the tree's budget and the objects, as much again
-  // as the text.
-  const int64_t bound = static_cast<int64_t>(document.size() * (2 + kMaxSavegameTreePerTextByte)) + (8 << 20);
-  EXPECT_LT(growth, bound) << "text " << document.size() << " bytes, peak growth " << growth;
+  const uint64_t text = document.size();
+  const int64_t bound =
+      static_cast<int64_t>(text + text / 8 + MaxSavegameTree(text) + MaxSavegameObjects(text)) + (8 << 20);
+  EXPECT_LT(growth, bound) << "text " << text << " bytes, peak growth " << growth;
 }
 
 TEST_F(XmlProjectReaderTest, ListItemsWithoutAnAttributeStartEmpty) {

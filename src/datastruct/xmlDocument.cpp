@@ -26,7 +26,9 @@ constexpr int kExcerptLength = 40;
 // next element), so a parse error's excerpt showed a text that was never
 // written. The walk reads names and values by their sizes. What the parse
 // still writes is a value whose references it translates, inside that
-// value's own bytes.
+// value's own bytes: the excerpt of a parse that stopped inside such a
+// value (at a broken reference, or at the end of the text) may show a few
+// of them translated.
 constexpr int kParseFlags = rapidxml::parse_no_string_terminators;
 
 // The stack a parse may take below the frame where it starts. The parser

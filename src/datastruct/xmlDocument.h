@@ -1,6 +1,6 @@
 // TXMLDocument: an XML project stream read and parsed: the text, its
-// framing (chunks, scrambling) undone, and the element tree that rapidxml
-// builds over it in place. A loader that checks a stream before it loads
+// framing (chunks, scrambling) undone, where its lines break, and the
+// element tree that rapidxml builds over it in place. A loader that checks a stream before it loads
 // it keeps the document for the load, so the file is read once. Every
 // parse is held to its bounds where the parser takes what they measure:
 // the stack of its descent into nested elements, and for a savegame the

@@ -8,6 +8,7 @@
 #include "datastruct/kestrovaneobject.h"
 #include "datastruct/savegameLinks.h"
 #include "datastruct/schemaVersionScope.h"
+#include "datastruct/table.h"
 #include "datastruct/typegrp.h"
 #include "datastruct/valuekind.h"
 #include "datastruct/xmlDocument.h"
@@ -23,7 +24,7 @@ bool TCheckedSavegameState::Read(TKestrovane& registry, TKpfFile& file, const st
   binary_.reset();
   xml_.reset();
   xmlTrial_.reset();
-  passedOver_.clear();
+  passedOver_ = {};
   file.DetectBinary();
   if (file.IsBinary()) {
     binary_ = std::make_unique<kbin::TCheckedSavegame>();
@@ -38,7 +39,12 @@ bool TCheckedSavegameState::Read(TKestrovane& registry, TKpfFile& file, const st
   // no sprite, the one field whose children are checked), so a state that
   // walks into the trial walks into the running game.
   if (xml_->Read(file, password, source_, true)) xmlTrial_ = WalkXmlTrial(registry, nullptr, true);
-  if (xmlTrial_) return true;
+  if (xmlTrial_) {
+    // Of the trial, the game object holds what is asked later; its objects
+    // would be held, as much again as the game's, through the load.
+    for (TTable* table : xmlTrial_->GetTablesInOrder()) table->ClearIfSavegameOnly();
+    return true;
+  }
   xml_.reset();
   return false;
 }
@@ -59,9 +65,9 @@ bool TCheckedSavegameState::Judge(TKestrovane& target) const {
     LOG_ERR("Error reading project file %s. The savegame state was not read whole.", source_.c_str());
     return false;
   }
-  // The state's objects are walked into a project of their own again, the
-  // links judged against the target's objects, which the walk leaves as
-  // they are.
+  // The state is walked into a project of its own again, the links judged
+  // against the target's objects, which the walk leaves as they are; a
+  // judging walk builds none of the state's objects (xmlProjectWalk.cpp).
   TSavegameLinkCheck links(target);
   if (!WalkXmlTrial(target, &links, false)) return false;
   uint32_t line = 0;

@@ -14,10 +14,10 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <memory>
-#include <set>
 #include <string>
+
+#include "datastruct/xmlPassedOver.h"
 
 class TKestrovane;
 class TKpfFile;
@@ -66,6 +66,6 @@ class TCheckedSavegameState {
   // The project an XML state's form was checked in: its game object holds
   // the state's game texts.
   std::unique_ptr<TKestrovane> xmlTrial_;
-  // What the walks of an XML state said they passed over: each is said once.
-  mutable std::set<std::string, std::less<>> passedOver_;
+  // What the walks of an XML state said they passed over.
+  mutable TXMLPassedOver passedOver_;
 };

@@ -21,6 +21,16 @@ namespace {
 constexpr int kExcerptBefore = 4;
 constexpr int kExcerptLength = 40;
 
+// The parse writes no terminator after a name or a value: one stood over
+// the byte that followed (a line break, a closing quote, the '<' of the
+// next element), so a parse error's excerpt showed a text that was never
+// written. The walk reads names and values by their sizes. What the parse
+// still writes is a value whose references it translates, inside that
+// value's own bytes: the excerpt of a parse that stopped inside such a
+// value (at a broken reference, or at the end of the text) may show a few
+// of them translated.
+constexpr int kParseFlags = rapidxml::parse_no_string_terminators;
+
 // The stack a parse may take below the frame where it starts. The parser
 // descends one chain of calls per nested element, about 150 bytes a level
 // (300 in unoptimised and sanitizer builds): 60,000 nested elements took
@@ -116,7 +126,14 @@ rapidxml::xml_node<char>* TXMLDocument::Root() const { return parsed_ ? tree_->f
 void TXMLDocument::Free() {
   if (tree_) tree_->clear();
   text_.Free();
+  lines_.Free();
   parsed_ = false;
+}
+
+uint64_t TXMLDocument::LineOf(const char* place) const {
+  const char* begin = reinterpret_cast<const char*>(text_.GetData());
+  if (!parsed_ || !place || place < begin || place > begin + text_.GetSize()) return 0;
+  return lines_.LineAt(static_cast<std::size_t>(place - begin));
 }
 
 bool TXMLDocument::Parse(const char* prefix, const std::string& name, bool savegame) {
@@ -130,9 +147,11 @@ bool TXMLDocument::Parse(const char* prefix, const std::string& name, bool saveg
   }
   tree_->clear();
   const uint64_t treeBudget = savegame ? MaxSavegameTree(textBytes) : UINT64_MAX;
+  // The parse rewrites the text; where its lines break is taken first.
+  lines_.Take(begin, textBytes);
   try {
     TParseBounds bounds(treeBudget);
-    tree_->parse<0>(begin);
+    tree_->parse<kParseFlags>(begin);
   } catch (const TParseStop stop) {
     if (stop == TParseStop::kTooDeep)
       LOG_ERR("%s Error: elements nested too deeply [%s]", prefix, name.c_str());

@@ -1,6 +1,6 @@
 // TXMLDocument: an XML project stream read and parsed: the text, its
-// framing (chunks, scrambling) undone, and the element tree that rapidxml
-// builds over it in place. A loader that checks a stream before it loads
+// framing (chunks, scrambling) undone, where its lines break, and the
+// element tree that rapidxml builds over it in place. A loader that checks a stream before it loads
 // it keeps the document for the load, so the file is read once. Every
 // parse is held to its bounds where the parser takes what they measure:
 // the stack of its descent into nested elements, and for a savegame the
@@ -13,6 +13,7 @@
 #include <string>
 
 #include "baselib/membuf.h"
+#include "datastruct/textLines.h"
 
 namespace rapidxml {
 template <class Ch>
@@ -48,14 +49,15 @@ class TXMLDocument {
 
   // The first element; null when none was parsed.
   rapidxml::xml_node<char>* Root() const;
-  // The parsed text, for the line numbers of messages.
-  const char* TextBegin() const { return reinterpret_cast<const char*>(text_.GetData()); }
-  const char* TextEnd() const { return TextBegin() + text_.GetSize(); }
+  // The line of a place in the parsed text (a node's name or value), in
+  // the text as it was written; 0 for a place outside it.
+  uint64_t LineOf(const char* place) const;
 
  private:
   bool Parse(const char* prefix, const std::string& name, bool savegame);
 
   TMemoryBuffer text_;
+  TTextLines lines_;
   std::unique_ptr<rapidxml::xml_document<char>> tree_;
   bool parsed_ = false;
 };

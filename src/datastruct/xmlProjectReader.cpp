@@ -61,7 +61,7 @@ bool TXMLProjectReader::WalkDocument(int rootId, int mode, int* storedVersion, T
 
 bool TXMLProjectReader::WalkSavegame(const TXMLDocument& document, const std::string& name, int* storedVersion,
                                      TSavegameLinkCheck* linkCheck, bool first,
-                                     std::set<std::string, std::less<>>& passedOver) {
+                                     TXMLPassedOver& passedOver) {
   TXMLReadState state;
   state.passedOver = &passedOver;
   state.savegame = true;
@@ -79,9 +79,10 @@ bool TXMLProjectReader::Walk(const TXMLDocument& document, int rootId, TXMLReadS
   }
   state.registry = &registry_;
   state.rootId = rootId;
-  TXMLProjectWalk walk(state, document.TextBegin(), document.TextEnd(), name);
+  TXMLProjectWalk walk(state, document, name);
   if (rapidxml::xml_node<char>* root = document.Root()) {
     walk.ParseNodes(root, 0);
+    walk.SayPassedOverRest();
   } else {
     const std::string what = std::string("Expected tag ") + TXMLNames::GetXMLNameUtf8(state.rootId) + " but found ";
     LOG_ERR("%s", XMLProjectErrorLine(what, name, 1).c_str());

@@ -8,8 +8,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
-#include <set>
 #include <string>
 
 class TFile;
@@ -18,6 +16,7 @@ class TProgressEventHandler;
 class TSavegameLinkCheck;
 class TSignalSlot;
 class TXMLDocument;
+struct TXMLPassedOver;
 struct TXMLReadState;
 
 class TXMLProjectReader {
@@ -48,7 +47,7 @@ class TXMLProjectReader {
   // A state's first walk says that it is of a newer format (`first`); the
   // walks of one state share what they said was passed over (`passedOver`).
   bool WalkSavegame(const TXMLDocument& document, const std::string& name, int* storedVersion,
-                    TSavegameLinkCheck* linkCheck, bool first, std::set<std::string, std::less<>>& passedOver);
+                    TSavegameLinkCheck* linkCheck, bool first, TXMLPassedOver& passedOver);
   static bool HasDocument();
   static void FreeDocument();
 

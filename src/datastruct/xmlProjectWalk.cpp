@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdarg>
+#include <cstddef>
 #include <cstdio>
 #include <span>
 #include <string>
@@ -22,6 +23,7 @@
 #include "datastruct/savegameLinks.h"
 #include "datastruct/table.h"
 #include "datastruct/typegrp.h"
+#include "datastruct/xmlDocument.h"
 #include "datastruct/xmlParser.h"
 
 namespace {
@@ -34,6 +36,13 @@ constexpr int kGameElement = 116;
 // Our documents nest seven levels deep at most; anything far deeper is not
 // a project and is not walked.
 constexpr int kMaxDepth = 64;
+// The unknown names said one by one: a newer editor adds a few, and a
+// stream that names thousands (a line each, on every walk of a savegame's
+// load) is no editor's; the rest are counted in one line.
+constexpr std::size_t kPassedOverNamesSaid = 20;
+
+// The parse leaves no terminator after a name (xmlDocument.cpp).
+std::string NameOf(const TNode* node) { return std::string(node->name(), node->name_size()); }
 
 int AttributeId(const TXMLNameLookup& names, const TAttribute* attribute) {
   return names.Find(std::string_view(attribute->name(), attribute->name_size()));
@@ -147,23 +156,27 @@ void TXMLProjectWalk::Fail(const TNode* node, const char* format, ...) {
 }
 
 void TXMLProjectWalk::PassOver(const TNode* node, const char* what, std::string_view name) {
-  if (passedOver_.contains(name)) return;
-  passedOver_.emplace(name);
+  if (passedOver_.said.contains(name)) return;
+  if (passedOver_.said.size() >= kPassedOverNamesSaid) {
+    ++passedOverUnsaid_;
+    return;
+  }
+  passedOver_.said.emplace(name);
   const std::string text(name);
   LOG_WARN("Reading project file. Unknown %s %s passed over. [%s, line %d]", what, text.c_str(), source_.c_str(),
            LineOf(node));
 }
 
-int TXMLProjectWalk::LineOf(const TNode* node) {
+void TXMLProjectWalk::SayPassedOverRest() {
+  if (passedOverUnsaid_ == 0 || passedOver_.restSaid) return;
+  passedOver_.restSaid = true;
+  LOG_WARN("Reading project file. Unknown names passed over %llu more times, not said each. [%s]",
+           static_cast<unsigned long long>(passedOverUnsaid_), source_.c_str());
+}
+
+int TXMLProjectWalk::LineOf(const TNode* node) const {
   if (!node) return 0;
-  const char* place = node->type() == rapidxml::node_element ? node->name() : node->value();
-  if (place < textBegin_ || place > textEnd_) return 0;
-  // Failures come in document order, so counting on from the last one keeps
-  // a document that fails on every object linear.
-  if (place < lineCountedTo_) lineCountedTo_ = textBegin_, linesCounted_ = 1;
-  linesCounted_ += static_cast<int>(std::count(lineCountedTo_, place, '\n'));
-  lineCountedTo_ = place;
-  return linesCounted_;
+  return static_cast<int>(document_.LineOf(node->type() == rapidxml::node_element ? node->name() : node->value()));
 }
 
 int TXMLProjectWalk::NodeId(const TNode* node) const {
@@ -183,7 +196,7 @@ void TXMLProjectWalk::ParseNodes(TNode* node, int depth) {
   for (; node; node = node->next_sibling()) {
     const int id = NodeId(node);
     if (id == -1) {
-      Fail(node, "Found unknown tag: %s.", node->type() == rapidxml::node_element ? node->name() : "");
+      Fail(node, "Found unknown tag: %s.", NameOf(node).c_str());
       // A tolerant read passes over the element with its content.
       if (s_.tolerant) continue;
       return;
@@ -213,7 +226,7 @@ bool TXMLProjectWalk::Start(TNode* node, int id) {
         if (s_.currentSprite) s_.currentSprite->SetPosition(ReadPoint(names_, node, 0), -1.0f);
       } else if (id != XMLNAME_CUTTING && id != XMLNAME_TRANSPARENT) {
         Fail(node, "Failed to read sprite. Expected tag %s but found %s.", TXMLNames::GetXMLNameUtf8(XMLNAME_POSITION),
-             node->name());
+             NameOf(node).c_str());
       }
       return true;
     default: Fail(node, "Invalid parser state."); return true;
@@ -222,7 +235,7 @@ bool TXMLProjectWalk::Start(TNode* node, int id) {
 
 bool TXMLProjectWalk::StartRoot(TNode* node, int id) {
   if (id != s_.rootId) {
-    Fail(node, "Expected tag %s but found %s", TXMLNames::GetXMLNameUtf8(s_.rootId), node->name());
+    Fail(node, "Expected tag %s but found %s", TXMLNames::GetXMLNameUtf8(s_.rootId), NameOf(node).c_str());
     s_.fatal = true;
     return false;
   }
@@ -322,7 +335,7 @@ void TXMLProjectWalk::StartTable(TNode* node, int id) {
   s_.skip = true;
   TTable* table = nullptr;
   if (!registry.GetTable(tableId, &table)) {
-    Fail(node, "Failed to get table %s (identifier %d).", node->name(), tableId);
+    Fail(node, "Failed to get table %s (identifier %d).", NameOf(node).c_str(), tableId);
     return;
   }
   int foundId = -2, versionedId = -1;
@@ -332,12 +345,13 @@ void TXMLProjectWalk::StartTable(TNode* node, int id) {
     else if (attributeId == XMLNAME_VERSIONED_ID) versionedId = Decimal(a);
   }
   if (foundId != tableId) {
-    Fail(node, "Table %s has invalid identifier. Expected identifier %d but found %d", node->name(), tableId, foundId);
+    Fail(node, "Table %s has invalid identifier. Expected identifier %d but found %d", NameOf(node).c_str(), tableId,
+         foundId);
     return;
   }
   if (!s_.savegame) table->SetVersionedId(versionedId);
   if (!table->GetTypeGroup()) {
-    Fail(node, "Could not find type group for table %s", node->name());
+    Fail(node, "Could not find type group for table %s", NameOf(node).c_str());
     return;
   }
   // A savegame holds no project table; one named in it is passed over.
@@ -397,6 +411,10 @@ void TXMLProjectWalk::StartObject(TNode* node, int id) {
            TXMLNames::GetXMLNameUtf8(s_.tableElementId));
       return;
     }
+    // A savegame's judging walk reads the links it judges without an object
+    // to set them in; the state's objects, built, would be held with the
+    // running game's, the text and the tree.
+    if (s_.linkCheck) return;
     s_.object = table->CreateEmptyObject();
     s_.object->GetDataGroup()->SetIdentity(objectId, order, stamp, std::move(name));
   } else {
@@ -578,7 +596,7 @@ void TXMLProjectWalk::End(TNode* node, int id) {
       } else if (!s_.skip) {
         const int expected = s_.objectElementId == -1 ? s_.tableElementId : s_.objectElementId;
         Fail(node, "Found invalid end tag. Excepted %s (id: %d) but found %s (id: %d).",
-             TXMLNames::GetXMLNameUtf8(expected), expected, node->name(), id);
+             TXMLNames::GetXMLNameUtf8(expected), expected, NameOf(node).c_str(), id);
       }
       break;
     case 4:
@@ -617,7 +635,7 @@ void TXMLProjectWalk::End(TNode* node, int id) {
       } else if (id != XMLNAME_POSITION && id != XMLNAME_CUTTING && id != XMLNAME_TRANSPARENT && !s_.skip) {
         Fail(node, "Found invalid end tag. Excepted %s (id: %d) or %s (id: %d) but found %s (id: %d).",
              TXMLNames::GetXMLNameUtf8(XMLNAME_POSITION), XMLNAME_POSITION,
-             TXMLNames::GetXMLNameUtf8(s_.fieldElementId), s_.fieldElementId, node->name(), id);
+             TXMLNames::GetXMLNameUtf8(s_.fieldElementId), s_.fieldElementId, NameOf(node).c_str(), id);
       }
       break;
     default: break;

@@ -6,7 +6,7 @@
 // (the parents a savegame's state would build).
 #pragma once
 
-#include <set>
+#include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
@@ -14,6 +14,7 @@
 
 #include "datastruct/valuetypes.h"
 #include "datastruct/xmlNameLookup.h"
+#include "datastruct/xmlPassedOver.h"
 
 namespace rapidxml {
 template <class Ch>
@@ -27,6 +28,7 @@ class TProgressEventHandler;
 class TTable;
 class TTypeGroup;
 class TFieldDescriptor;
+class TXMLDocument;
 
 // The state of one walk.
 struct TXMLReadState {
@@ -39,10 +41,9 @@ struct TXMLReadState {
   // Whether the root warns of a format newer than the registry's: once per
   // load of a stream.
   bool warnNewerFormat = true;
-  // The names of attributes and fields passed over that were said: a
-  // savegame's state is walked by its check, its judge and its load, which
-  // say each once between them. Null: the walk's own.
-  std::set<std::string, std::less<>>* passedOver = nullptr;
+  // What the walks of the stream said they passed over (xmlPassedOver.h).
+  // Null: the walk's own.
+  TXMLPassedOver* passedOver = nullptr;
   TProgressEventHandler* progressHandler = nullptr;
 
   TKestrovaneObject* object = nullptr;
@@ -89,11 +90,14 @@ std::string XMLProjectErrorLine(std::string_view what, std::string_view source, 
 
 class TXMLProjectWalk {
  public:
-  // text: the document text, for the line numbers of messages.
-  TXMLProjectWalk(TXMLReadState& state, const char* textBegin, const char* textEnd, const std::string& source)
-      : s_(state), textBegin_(textBegin), textEnd_(textEnd), source_(source) {}
+  // The document names the lines of messages.
+  TXMLProjectWalk(TXMLReadState& state, const TXMLDocument& document, const std::string& source)
+      : s_(state), document_(document), source_(source) {}
 
   void ParseNodes(rapidxml::xml_node<char>* node, int depth);
+  // After the walk: how often it passed over names beyond those it said,
+  // unless a walk of the stream said so before.
+  void SayPassedOverRest();
 
  private:
   using TNode = rapidxml::xml_node<char>;
@@ -102,9 +106,9 @@ class TXMLProjectWalk {
   void Fail(const TNode* node, const char* format, ...) __attribute__((format(printf, 3, 4)));
   // Logs an attribute or field element that the object's schema does not
   // know, once per name and walk (or the walks that share the names said),
-  // with the place of its first use.
+  // with the place of its first use; past the first few names, counts it.
   void PassOver(const TNode* node, const char* what, std::string_view name);
-  int LineOf(const TNode* node);
+  int LineOf(const TNode* node) const;
   int NodeId(const TNode* node) const;
 
   // False: the rest of this level is not walked.
@@ -132,12 +136,9 @@ class TXMLProjectWalk {
 
   TXMLReadState& s_;
   TXMLNameLookup names_;
-  const char* textBegin_;
-  const char* textEnd_;
+  const TXMLDocument& document_;
   const std::string& source_;
-  std::set<std::string, std::less<>> ownPassedOver_;
-  std::set<std::string, std::less<>>& passedOver_ = s_.passedOver ? *s_.passedOver : ownPassedOver_;
-  // Where the line count of the last message reached, and its line.
-  const char* lineCountedTo_ = textBegin_;
-  int linesCounted_ = 1;
+  TXMLPassedOver ownPassedOver_;
+  TXMLPassedOver& passedOver_ = s_.passedOver ? *s_.passedOver : ownPassedOver_;
+  uint64_t passedOverUnsaid_ = 0;
 };

@@ -74,6 +74,46 @@ TEST_F(XmlProjectReaderTest, XmlSavegameOverwritesExistingObjectsOnly) {
   EXPECT_EQ(active.GetInt(kActiveState), 9);
 }
 
+// A savegame's state is walked more than once for one load: to check its
+// form, to judge its links, and to load it. What it names that the reader
+// does not know is passed over with a warning, said once, as a state of a
+// newer format is: each walk said it again.
+TEST_F(XmlProjectReaderTest, XmlSavegameNamesPassedOverAreSaidOncePerLoad) {
+  const std::string document =
+      "<SaveGame version=\"171\"><F116 F120=\"55\" Unheard=\"1\"/><F104 tableId=\"22\"><F108 id=\"5\" "
+      "F156=\"9\"/></F104></SaveGame>";
+  WriteText(dir / "save.xml", document);
+  TStreamProject project;
+  Populate(project);
+  TLogCapture log;
+  ASSERT_TRUE(project.Load(dir / "save.xml", "", true, 2, nullptr, nullptr, nullptr));
+  EXPECT_EQ(project.GetGameObject().GetInt(kGameCounter), 55);
+  const std::string warning = "Reading project file. Unknown attribute Unheard passed over. [save.xml, line 1]";
+  EXPECT_EQ(log.Count(LOG_WARNING, warning), 1u);
+}
+
+// A state that names the reader's unknown names by the hundred thousand
+// is no state a player wrote. Said a line each, on every walk of each load
+// (and each reading of its title in a menu), a 2.2 MB savegame wrote
+// 496 MB of log lines in one start-up load of the player.
+TEST_F(XmlProjectReaderTest, XmlSavegameOfCountlessUnknownNamesDoesNotFloodTheLog) {
+  constexpr int kNames = 100000;
+  std::string document = "<SaveGame version=\"171\"><F116";
+  for (int i = 0; i < kNames; ++i) document += " u" + std::to_string(i) + "=\"\"";
+  document += "/></SaveGame>";
+  WriteText(dir / "names.xml", document);
+  TStreamProject project;
+  Populate(project);
+  TLogCapture log;
+  project.Load(dir / "names.xml", "", true, 2, nullptr, nullptr, nullptr);
+  EXPECT_LT(log.Count(LOG_WARNING), 100u);
+  // The first names are said, then how many more, once in the load.
+  EXPECT_TRUE(log.HasWarning("Unknown attribute u0 passed over. [names.xml, line 1]"));
+  EXPECT_EQ(log.Count(LOG_WARNING, "Reading project file. Unknown names passed over 99980 more times, not said each. "
+                                   "[names.xml]"),
+            1u);
+}
+
 // Small broken documents and the message each one must produce.
 TEST_F(XmlProjectReaderTest, BrokenDocumentsFailWithTheirMessages) {
   struct Case {
@@ -111,6 +151,35 @@ TEST_F(XmlProjectReaderTest, BrokenDocumentsFailWithTheirMessages) {
   }
 }
 
+// An error names the line of its element in the text as it was written.
+// The parse rewrites the text in place: it translates entities, which
+// moves the rest of a value forward and leaves its old tail behind, and it
+// ends names with a terminator, over the line break that may follow one.
+// Counted in the rewritten text, a value's line breaks after an entity
+// counted twice and a line break after a name not at all.
+TEST_F(XmlProjectReaderTest, ErrorsNameTheLineOfTheTextAsItWasWritten) {
+  struct Case {
+    const char* what;
+    std::string scene;  // the scene element, from its '<' to its '>'
+  };
+  const std::vector<Case> cases = {
+      {"line breaks after an entity in a value", "<F105 id=\"1\" name=\"&quot;a\nb\nc\">"},
+      {"a line break after the element's name", "<F105\nid=\"1\">"},
+      {"a line break after an attribute's name", "<F105 id\n=\"1\">"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string head = "<F100 version=\"171\">\n<F101 tableId=\"0\">\n" + c.scene + "\n";
+    const int line = static_cast<int>(std::count(head.begin(), head.end(), '\n')) + 1;
+    WriteText(dir / "lines.kpf", head + "<Bogus/></F105></F101></F100>");
+    TStreamProject project;
+    TLogCapture log;
+    EXPECT_FALSE(project.Load(dir / "lines.kpf", "", false, 2, nullptr, nullptr, nullptr));
+    EXPECT_TRUE(log.HasError("Found unknown tag: Bogus. [lines.kpf, line " + std::to_string(line) + "]"))
+        << (log.Records().empty() ? std::string() : log.Records().front().text);
+  }
+}
+
 // A broken document may fail on every object; naming the line of each
 // failure must not cost a pass over the text per message.
 TEST_F(XmlProjectReaderTest, ManyFailuresKeepTheReadLinear) {
@@ -139,6 +208,19 @@ TEST_F(XmlProjectReaderTest, ParseErrorExcerptStaysInsideTheText) {
                                                  document.size(), false, false, "", "t"));
     EXPECT_TRUE(log.HasError("Position: "));
   }
+}
+
+// The excerpt of a parse error shows the text as it was written around
+// the place. The parse ends each attribute's value with a terminator over
+// its closing quote: the excerpt, cut at the first terminator, showed '"1'
+// of '"1"b>'.
+TEST_F(XmlProjectReaderTest, ParseErrorExcerptShowsTheTextAsItWasWritten) {
+  const std::string document = "<F100 a=\"1\"b>";
+  TLogCapture log;
+  EXPECT_FALSE(TXMLProjectReader::LoadDocument(reinterpret_cast<const uint8_t*>(document.data()), document.size(),
+                                               false, false, "", "t"));
+  EXPECT_TRUE(log.HasError("Error: expected = Position: \"1\"b> [t]"))
+      << (log.Records().empty() ? std::string() : log.Records().front().text);
 }
 
 // The parser descends once per nested element and is stopped there,
@@ -227,6 +309,36 @@ TEST_F(XmlProjectReaderTest, XmlSavegameTreeIsHeldToItsBudgetWhereItIsBuilt) {
   // The text, read once, and the tree's budget.
   const int64_t bound = static_cast<int64_t>(document.size() * (1 + kMaxSavegameTreePerTextByte)) + (8 << 20);
   EXPECT_LT(growth, bound);
+}
+
+// A savegame's tree is held to ten times its text, but the tree is not
+// all that the load of a state within that budget takes: the walk built
+// an object for each element of a savegame-only table, in a project of the
+// state's own to check its form, again in another to judge its links, and
+// in the game, all while the text and the tree were held; a state of
+// active objects, 3.7 MB of text, took 34 times it (an XML state of
+// 87 MB, 8.9 MB stored, took the player to 2.6 GB). The state's objects
+// are held once, as the savegame limits say: an object takes eleven times
+// the 18 bytes of text of its element here, so they cannot take less.
+// Measured in a child process: how far its peak grew.
+TEST_F(XmlProjectReaderTest, XmlSavegameLoadTakesNoMoreThanItsTextLinesTreeAndObjectsOnce) {
+  constexpr int kObjects = 200000;
+  std::string document = "<SaveGame version=\"171\"><F104 tableId=\"22\">";
+  for (int i = 1; i <= kObjects; ++i) document += "<F108 id=\"" + std::to_string(i) + "\"/>";
+  document += "</F104></SaveGame>";
+  const std::filesystem::path file = dir / "many.xml";
+  WriteText(file, document);
+  const int64_t growth = PeakGrowthInChild([&file] {
+    TStreamProject project;
+    Populate(project);
+    TLogCapture log;
+    return project.Load(file, "", true, 2, nullptr, nullptr, nullptr) && project.GetObjectCount(kActive) == kObjects;
+  });
+  ASSERT_GE(growth, 0) << "the state did not load";
+  const uint64_t text = document.size();
+  const int64_t bound =
+      static_cast<int64_t>(text + text / 8 + MaxSavegameTree(text) + MaxSavegameObjects(text)) + (8 << 20);
+  EXPECT_LT(growth, bound) << "text " << text << " bytes, peak growth " << growth;
 }
 
 TEST_F(XmlProjectReaderTest, ListItemsWithoutAnAttributeStartEmpty) {

@@ -3,6 +3,7 @@
 // mark over what it held when the work began.
 #pragma once
 
+#include <malloc.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -33,6 +34,10 @@ inline int64_t PeakGrowthInChild(const std::function<bool()>& work) {
   if (child < 0) return -1;
   if (child == 0) {
     close(ends[0]);
+    // The memory the parent freed but kept stays resident in the child:
+    // work that reused it would not grow the resident set. Given back
+    // first, what the work takes shows.
+    malloc_trim(0);
     // Sets the high-water mark to what the child holds now.
     std::ofstream("/proc/self/clear_refs") << "5";
     const int64_t before = StatusKiB("VmRSS:");

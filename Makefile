@@ -7,7 +7,8 @@
 # make tsan   builds the sound engine's tests with ThreadSanitizer and runs
 #             those that work the streaming thread
 # make asan   builds the player's, script host's and sound engine's tests
-#             (with the program tests and the player they start) with
+#             (with the program tests and the player they start), and the
+#             data store's, base library's and platform's, with
 #             AddressSanitizer and UndefinedBehaviorSanitizer and runs them
 BUILD ?= build
 FUZZ_BUILD ?= build-fuzz
@@ -64,8 +65,11 @@ tsan: deps
 # that process with SANITIZER_EXIT, which no test takes for a result of the
 # player (0, 255, or 128 + a signal). Only reports inside the system's
 # libraries are suppressed (tools/lsan-suppressions.txt says which and why).
+# Tests that limit the address space or bound a peak of memory skip here
+# (tests/testsupport/sanitized.h): the sanitizers' own memory is in both.
 ASAN_FLAGS = -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer
-ASAN_SUITES = ksplayer_tests kscommon_tests mmedialib_tests
+ASAN_SUITES = ksplayer_tests kscommon_tests mmedialib_tests kstables_tests datastruct_tests baselib_tests \
+  platform_tests
 SANITIZER_EXIT = 86
 # Mesa unloads its GL driver when the display closes, and its EGL library
 # when SDL lets EGL go; what their globals held then looks leaked, from a

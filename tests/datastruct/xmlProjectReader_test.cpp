@@ -291,6 +291,7 @@ TEST_F(XmlProjectReaderTest, GameFileWhoseProjectStreamNestsTooDeeplyIsRefused) 
 // (a scan before the parse saw no tag past the quote) built a tree of 24
 // times its text. Measured in a child process: how far its peak grew.
 TEST_F(XmlProjectReaderTest, XmlSavegameTreeIsHeldToItsBudgetWhereItIsBuilt) {
+  if (const char* reason = PeakMemoryUnmeasurable()) GTEST_SKIP() << reason;
   constexpr size_t kElements = 2 << 20;  // 8 MiB of text
   std::string document = "<SaveGame\" version=\"171\">";
   document.reserve(document.size() + 4 * kElements + 16);

@@ -21,7 +21,14 @@ class SchemaVersions : public ::testing::Test {
  protected:
   // The schemas are process-wide: every test leaves them built for the
   // current version.
-  void TearDown() override { game.BuildSchemas(kGameFormatVersion); }
+  void TearDown() override { ReturnToCurrentSchemas(); }
+  // The older values go while the older schemas still describe them: after
+  // any rebuild, this project's or another's, nothing knows their layout and
+  // they would leak.
+  void ReturnToCurrentSchemas() {
+    game.FreeObsoleteValues();
+    game.BuildSchemas(kGameFormatVersion);
+  }
   TKestrovaneGame game;
 };
 
@@ -108,6 +115,7 @@ TEST_F(SchemaVersions, ACursorOfVersion98ReadsItsSpriteListsAndHotspot) {
   EXPECT_EQ(cursor.GetVSprite(CursorSpritesActive, sprites), 1);
   EXPECT_EQ(cursor.GetPoint(CursorHotspot), (TPoint{3, 4}));
   EXPECT_EQ(log.Count(LOG_ERROR) + log.Count(LOG_WARNING), 0u);
+  ReturnToCurrentSchemas();
 
   // The version update refuses projects older than 99; the load still
   // ends with the current schemas.

@@ -13,6 +13,8 @@
 #include <functional>
 #include <string>
 
+#include "testsupport/sanitized.h"
+
 namespace peak_memory_detail {
 // A "kB" field of the process's status; -1 when there is none.
 inline int64_t StatusKiB(const char* field) {
@@ -22,6 +24,14 @@ inline int64_t StatusKiB(const char* field) {
   return -1;
 }
 }  // namespace peak_memory_detail
+
+// Why a peak says nothing of the work in this build, or null when it does:
+// every test that bounds a peak skips with it. The sanitizers' redzones,
+// quarantine of freed blocks and shadow memory swell the peak by more than
+// any bound a test sets for the work.
+inline const char* PeakMemoryUnmeasurable() {
+  return kSanitized ? "a peak of memory under a sanitizer measures the sanitizer's own memory" : nullptr;
+}
 
 // Runs `work` in a forked child and answers by how many bytes the child's
 // peak resident set grew while it ran; -1 when `work` answered false, the

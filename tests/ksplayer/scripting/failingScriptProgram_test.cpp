@@ -16,6 +16,7 @@
 #include "ksplayer/control/testGame.h"
 #include "ksplayer/playerRun.h"
 #include "testsupport/action_builder.h"
+#include "testsupport/sanitized.h"
 
 namespace {
 
@@ -26,20 +27,6 @@ using ::testing::HasSubstr;
 constexpr int kDefinitionScript = 1;
 
 bool HasDisplay() { return std::getenv("DISPLAY") != nullptr; }
-
-// An address-space limit cannot work beside the sanitizers' shadow memory.
-constexpr bool kSanitized =
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-    true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
-    true;
-#else
-    false;
-#endif
-#else
-    false;
-#endif
 
 struct TFailingRun {
   void DefinitionScript(const std::string& name, const std::string& text) {

@@ -323,6 +323,7 @@ TEST_F(XmlProjectReaderTest, XmlSavegameTreeIsHeldToItsBudgetWhereItIsBuilt) {
 // the 18 bytes of text of its element here, so they cannot take less.
 // Measured in a child process: how far its peak grew.
 TEST_F(XmlProjectReaderTest, XmlSavegameLoadTakesNoMoreThanItsTextLinesTreeAndObjectsOnce) {
+  if (const char* reason = PeakMemoryUnmeasurable()) GTEST_SKIP() << reason;
   constexpr int kObjects = 200000;
   std::string document = "<SaveGame version=\"171\"><F104 tableId=\"22\">";
   for (int i = 1; i <= kObjects; ++i) document += "<F108 id=\"" + std::to_string(i) + "\"/>";

@@ -1,5 +1,6 @@
-// The game file of a savegame: reduced to a bare name, then checked in the
-// program directory before the game control may switch to it.
+// The game file of a savegame: reduced to a bare name, then looked for beside
+// the running game and in the program directory before the game control may
+// switch to it.
 #include "ksplayer/savegames/savegameGameFile.h"
 
 #include <algorithm>
@@ -53,10 +54,15 @@ TSavegameGame CheckSavegameGameFile(const std::filesystem::path& savegameFile, c
   const std::string name = BareGameFileName(storedName);
   if (name.empty() || name == BareGameFileName(runningGame.string())) return TSavegameGame::eRunningGame;
 
-  const std::filesystem::path candidate = programDirectory / name;
+  // A bare name is looked for beside the running game, which may have come
+  // from a directory of its own with the other games it replaces itself
+  // by, and in the program directory: never anywhere a stored path leads.
+  std::filesystem::path candidate;
   std::error_code error;
-  if (!std::filesystem::is_regular_file(candidate, error))
-    return Refuse(savegameFile, name, "is not in the program directory", message);
+  for (const std::filesystem::path& directory : {runningGame.parent_path(), programDirectory})
+    if (candidate.empty() && std::filesystem::is_regular_file(directory / name, error)) candidate = directory / name;
+  if (candidate.empty())
+    return Refuse(savegameFile, name, "is neither beside the running game nor in the program directory", message);
   if (TComposedFileManager::IsContainerGameFile(candidate)) {
     // Opened on its own: the running game's containers stay as they are.
     TComposedFile container;

@@ -16,7 +16,7 @@ std::string BareGameFileName(const std::string& storedPath);
 
 enum class TSavegameGame {
   eRunningGame,  // the state belongs to the running game (or names none)
-  eOtherGame,    // another game file of the program directory: switch to it first
+  eOtherGame,    // another game file beside the running one or in the program directory: switch to it first
   eRefused,      // missing, or not a game file: the savegame is not loaded
 };
 

@@ -746,8 +746,7 @@ TEST_F(GameControlSavegame, ALoadThatWaitedIsJudgedWhenItRuns) {
 // both wait for the next frame: the replacement comes first, and the load
 // is judged against the game it then loads into. Here the savegame is the
 // second game's: it loads into the second game. (The load run first was
-// judged against the first game, and refused: the second game's file is
-// not in the program directory.)
+// judged against the first game.)
 TEST_F(GameControlSavegame, AReplacementAndALoadAskedForInOneFrameLoadIntoTheNewGame) {
   TTestGame second;
   second.project.gameObject.SetInt(GameFadeDelay, 4321, kWriteOnChange);

@@ -71,8 +71,8 @@ TEST_F(SavegameGameCheck, MissingFilesAndFilesThatAreNoGameAreRefused) {
     const char* why;
   };
   const TCase cases[] = {
-      {"../outside.kes", "which is not in the program directory"},
-      {"missing.kes", "which is not in the program directory"},
+      {"../outside.kes", "which is neither beside the running game nor in the program directory"},
+      {"missing.kes", "which is neither beside the running game nor in the program directory"},
       {"config.ini", "which is not a game file"},
       {"broken.kes", "which does not open as a game file"},
   };

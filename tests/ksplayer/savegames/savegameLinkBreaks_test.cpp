@@ -377,4 +377,42 @@ TEST_F(SavegameTextBreaks, AnObjectTextWhoseOwnerWasRefusedLoadsAsItWasShown) {
   EXPECT_EQ(run.graphics.Sprites().size(), drawnBefore) << "the loaded game draws the text";
 }
 
+// A game played from a directory of its own (the player started with its
+// path), which a script replaces by the second game file beside it
+// (ReplaceGame with a path, as the running game names it). A savegame of
+// either game names its file by its bare name; the load looked for another
+// game's file in the program directory alone, so the first game's
+// savegame, loaded in the second, and the second's, loaded back in the
+// first, were refused. The name is looked for beside the running game too.
+TEST_F(SavegameLinkBreaks, ASaveLoadsAfterTheGameWasReplacedByTheGameFileBesideIt) {
+  game.project.gameObject.SetInt(GameFadeDelay, 1111, kWriteOnChange);
+  TTestGame second;
+  second.project.gameObject.SetInt(GameFadeEffect, 0, kWriteOnChange);
+  second.project.gameObject.SetInt(GameFadeDelay, 2222, kWriteOnChange);
+  const std::filesystem::path secondFile = game.project.Dir() / "second.kpf";
+  ASSERT_TRUE(second.project.game.Save(secondFile, nullptr));
+  TGameControlRun run;
+  Start(run);
+  const std::filesystem::path firstFile = run.control->GetGamePath();
+  ASSERT_TRUE(run.control->SaveSavegameSlot(1));
+  ASSERT_TRUE(run.control->ReplaceGame(secondFile, false));
+  run.Frame(20);
+  ASSERT_EQ(run.GameObject().GetInt(GameFadeDelay), 2222);
+  ASSERT_TRUE(run.control->SaveSavegameSlot(2));
+  {
+    TLogCapture log;
+    EXPECT_TRUE(run.control->LoadSavegameSlot(1)) << Said(log);
+    run.Frame(20);
+    EXPECT_EQ(run.control->GetGamePath(), firstFile);
+    EXPECT_EQ(run.GameObject().GetInt(GameFadeDelay), 1111);
+  }
+  ASSERT_TRUE(run.control->ReplaceGame(firstFile, false));
+  run.Frame(20);
+  TLogCapture log;
+  EXPECT_TRUE(run.control->LoadSavegameSlot(2)) << Said(log);
+  run.Frame(20);
+  EXPECT_EQ(run.control->GetGamePath(), secondFile);
+  EXPECT_EQ(run.GameObject().GetInt(GameFadeDelay), 2222);
+}
+
 }  // namespace

@@ -138,16 +138,24 @@ void TDialogArea::ChoosePart(const TObjectHandle& chosen) {
 void TDialogArea::DeleteCopiesTheStateLeft(TKestrovane& project) {
   TObjectList actives;
   project.GetTableObjects(eActiveActions, &actives, false);
-  auto left = [&](const TObjectHandle& action) {
-    if (action.IsNull()) return true;
-    if (!action.GetParent().IsNull()) return false;
+  auto runs = [&actives](const TObjectHandle& action) {
     for (const TObjectHandle& active : actives)
-      if (ObjectIdEquals(active.GetLinkTarget(ActionSavedObject), action.GetObjectId())) return false;
+      if (ObjectIdEquals(active.GetLinkTarget(ActionSavedObject), action.GetObjectId())) return true;
+    return false;
+  };
+  // True when the copy is gone from the list; it is deleted where nothing
+  // of the loaded state holds or runs it.
+  auto goes = [&runs](const TObjectHandle& action, bool heldStays) {
+    if (action.IsNull()) return true;
+    if (!action.GetParent().IsNull()) return !heldStays;
+    if (runs(action)) return false;
     TObjectHandle(action).Delete();
     return true;
   };
-  std::erase_if(retiredActions_, left);
-  std::erase_if(made_, [&left](const auto& entry) { return left(entry.first); });
+  // A retired copy that the state gave back to GameDialogAction is the
+  // dialog's action again, no longer one to delete once it ends.
+  std::erase_if(retiredActions_, [&goes](const TObjectHandle& action) { return goes(action, false); });
+  std::erase_if(made_, [&goes](const auto& entry) { return goes(entry.first, true); });
 }
 
 void TDialogArea::RestoreDialogAction(TKestrovane& project) {

@@ -377,6 +377,44 @@ TEST_F(SavegameTextBreaks, AnObjectTextWhoseOwnerWasRefusedLoadsAsItWasShown) {
   EXPECT_EQ(run.graphics.Sprites().size(), drawnBefore) << "the loaded game draws the text";
 }
 
+// A dialog whose first line has no action of its own, whose second starts
+// the dialog again and pauses. Saved while the second line's copy runs; the
+// second line is chosen again (the running copy is let go, as a retired
+// copy to delete once it ends) and the savegame is loaded: the state gives
+// that copy back to GameDialogAction, and the dialog still counts it
+// retired. Once it ended, the first line is chosen: the game reuses the
+// copy in GameDialogAction for a line without an action, and then deletes
+// it as a retired copy that no longer runs: the line's action never runs
+// and GameDialogAction names nothing.
+TEST_F(SavegameDialogBreaks, ALineChosenAfterALoadThatGaveBackARetiredCopyRuns) {
+  const TObjectHandle plain = game.HeroDialog(game.hero, {"AB", "BA"});
+  TObjectList parts;
+  plain.GetLinksSorted(DialogDialogParts, parts);
+  const TObjectHandle again = game.project.game.CreateObject(eActions, parts.at(1), DialogPartAction);
+  build.Part(again, {eCmdStartDialog, plain});
+  build.Part(again, {eCmdPause, {}, {}, 60000});
+  const TObjectHandle start = build.Action("Plain", {{eCmdStartDialog, plain}});
+  TGameControlRun run;
+  Start(run);
+  Play(run, start);
+  Choose(run, 1);
+  ASSERT_EQ(run.control->GetDialog(), InGame(run, plain));
+  ASSERT_TRUE(run.control->SaveSavegameSlot(1));
+  Choose(run, 1);
+  TLogCapture log;
+  ASSERT_TRUE(run.control->LoadSavegameSlot(1)) << Said(log);
+  for (int i = 0; i < 70; ++i) run.Frame(1000);
+  ASSERT_EQ(run.control->GetDialog(), InGame(run, plain));
+  const TPoint at{15, 105};
+  run.control->OnMouseMove(at);
+  run.Frame(10);
+  run.control->OnMouseClick(at, eEvtMouseLeftButtonDown);
+  run.control->OnMouseClick(at, eEvtMouseLeftButtonUp);
+  const TObjectHandle line = run.GameObject().GetLink(GameDialogAction);
+  EXPECT_FALSE(line.IsNull()) << "the chosen line's action was deleted";
+  EXPECT_NE(TGAction::FindRunningAction(line), nullptr) << "the chosen line's action does not run";
+}
+
 // A game played from a directory of its own (the player started with its
 // path), which a script replaces by the second game file beside it
 // (ReplaceGame with a path, as the running game names it). A savegame of

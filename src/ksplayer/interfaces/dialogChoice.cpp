@@ -169,6 +169,22 @@ void TDialogArea::RestoreDialogAction(TKestrovane& project) {
   for (const auto& [action, madeFor] : made_)
     if (!held.IsNull() && action == held && madeFor == part) return;
   const TObjectId named = game.GetLinkTarget(GameDialogAction);
+  TObjectList actives;
+  project.GetTableObjects(eActiveActions, &actives, false);
+  // A line's copy that a later choice let go while it ran is held by no
+  // field, so savegames do not hold it: where it is gone at the load, the
+  // copy made below could take its id and run in its place. Its running
+  // copy does not go on, and says so.
+  for (TObjectHandle& active : actives) {
+    const TObjectId target = active.GetLinkTarget(ActionSavedObject);
+    TObjectHandle found;
+    if (target.GetTableId() != eActions || ObjectIdEquals(target, named) || project.GetObject(target, &found, false))
+      continue;
+    LOG_WARN("The running action %d, a dialog line's that a later choice replaced, is not held by the savegame and "
+             "does not go on.",
+             target.GetObjectId());
+    active.ClearLink(ActionSavedObject, false);
+  }
   const TObjectHandle linked = part.GetLink(DialogPartLinkedAction);
   const TObjectHandle source = linked.IsNull() ? part.GetLink(DialogPartAction) : linked;
   const TObjectHandle action = source.IsNull() ? project.CreateObject(eActions, game, GameDialogAction)
@@ -181,8 +197,6 @@ void TDialogArea::RestoreDialogAction(TKestrovane& project) {
   AddLineParts(project, action, part, dialog, character);
   Remember(project, action, part);
   if (named.IsNone()) return;
-  TObjectList actives;
-  project.GetTableObjects(eActiveActions, &actives, false);
   for (TObjectHandle& active : actives)
     if (ObjectIdEquals(active.GetLinkTarget(ActionSavedObject), named)) active.AddLink(ActionSavedObject, action, true);
 }

@@ -377,6 +377,70 @@ TEST_F(SavegameTextBreaks, AnObjectTextWhoseOwnerWasRefusedLoadsAsItWasShown) {
   EXPECT_EQ(run.graphics.Sprites().size(), drawnBefore) << "the loaded game draws the text";
 }
 
+// The second line's action starts the dialog again and pauses, then marks
+// a trace of its own; while it runs the first line is chosen: the second's
+// running copy is let go (held by no field) and goes on next to the first
+// line's copy. A save then holds the active copies of both, and the state
+// names only the first line (GameCurrentDialogAction) and its copy:
+// savegames hold no actions, and the copy let go is held by no field. Where
+// it is gone at the load (the next run, or the same run after the dialog
+// deleted it at a later choice), its active copy named an id that the
+// load's new copy of the first line could take, and ran that copy in its
+// place. The first line's action goes on once; the second's does not, and
+// the load says so.
+TEST_F(SavegameDialogBreaks, ASaveWhileALineLetGoOfStillRunsGoesOnWithTheChosenLineAlone) {
+  TObjectHandle secondTrace = build.Value("SecondTrace", 0);
+  TObjectList parts;
+  dialog.GetLinksSorted(DialogDialogParts, parts);
+  build.Part(parts.at(1).GetLink(DialogPartAction), {eCmdSetValue, secondTrace, {}, 0, 1});
+  struct TRoad {
+    const char* name;
+    bool nextRun;
+  };
+  for (const TRoad road : {TRoad{"loaded in the next run", true}, TRoad{"loaded after a later choice", false}}) {
+    SCOPED_TRACE(road.name);
+    auto check = [&](TGameControlRun& run) {
+      for (int i = 0; i < 70; ++i) run.Frame(1000);
+      EXPECT_EQ(InGame(run, secondTrace).GetInt(ValueInt), 0) << "an action ran in the let-go line's place";
+      EXPECT_EQ(Trace(run), 1) << "the first line's action did not go on";
+    };
+    {
+      TGameControlRun saving;
+      Start(saving);
+      Play(saving, talk);
+      Choose(saving, 1);
+      const TObjectHandle second = saving.GameObject().GetLink(GameDialogAction);
+      ASSERT_EQ(saving.control->GetDialog(), InGame(saving, dialog));
+      Choose(saving, 0);
+      ASSERT_NE(TGAction::FindRunningAction(second), nullptr) << "the copy let go runs on";
+      ASSERT_TRUE(saving.control->SaveSavegameSlot(1));
+      if (!road.nextRun) {
+        for (int i = 0; i < 70; ++i) saving.Frame(1000);
+        ASSERT_EQ(InGame(saving, secondTrace).GetInt(ValueInt), 1) << "in the run that saved";
+        InGame(saving, secondTrace).SetInt(ValueInt, 0, kWriteOnChange);
+        Play(saving, talk);
+        Choose(saving, 0);
+        TLogCapture log;
+        ASSERT_TRUE(saving.control->LoadSavegameSlot(1)) << Said(log);
+        EXPECT_TRUE(log.HasWarning("is not held by the savegame")) << Said(log);
+        ASSERT_EQ(InGame(saving, secondTrace).GetInt(ValueInt), 0);
+        check(saving);
+      }
+      ShutdownPlayerCommands();
+      TGAction::DeleteAllRunningActions();
+    }
+    if (!road.nextRun) continue;
+    TGameControlRun run;
+    Start(run);
+    TLogCapture log;
+    ASSERT_TRUE(run.control->LoadSavegameSlot(1)) << Said(log);
+    EXPECT_TRUE(log.HasWarning("is not held by the savegame")) << Said(log);
+    check(run);
+    ShutdownPlayerCommands();
+    TGAction::DeleteAllRunningActions();
+  }
+}
+
 // A dialog whose first line has no action of its own, whose second starts
 // the dialog again and pauses. Saved while the second line's copy runs; the
 // second line is chosen again (the running copy is let go, as a retired

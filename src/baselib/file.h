@@ -45,9 +45,11 @@ class TFile {
   // followed and the file it leads to replaced; see
   // platform/replacingFile.h), and only Commit puts it in that file's
   // place. The new file keeps the old one's permission; a brand-new one gets
-  // `newFileMode` before the umask. Failures are logged with the target's
-  // name as given.
-  bool OpenReplacing(const std::filesystem::path& target, unsigned newFileMode);
+  // `newFileMode` before the umask. With `keepBackup`, Commit keeps the file
+  // it replaces as its name plus ".bak" beside it, where that name may be
+  // taken (a warning says why not where it may not; the write goes on).
+  // Failures are logged with the target's name as given.
+  bool OpenReplacing(const std::filesystem::path& target, unsigned newFileMode, bool keepBackup = false);
   // Whether a replacing write can take `target`: it must end in a file's
   // name, not in "/", "." or "..". Logs when it does not. Decided on the
   // text alone, so a caller can ask before it makes anything on the disk.

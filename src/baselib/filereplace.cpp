@@ -38,7 +38,7 @@ bool TFile::NamesAFile(const std::filesystem::path& target) {
   return false;
 }
 
-bool TFile::OpenReplacing(const std::filesystem::path& target, unsigned newFileMode) {
+bool TFile::OpenReplacing(const std::filesystem::path& target, unsigned newFileMode, bool keepBackup) {
   Close();
   if (!NamesAFile(target)) return false;
   auto replacement = std::make_unique<platform::TReplacingFile>();
@@ -49,6 +49,7 @@ bool TFile::OpenReplacing(const std::filesystem::path& target, unsigned newFileM
     LogFailure(failed, target, error != 0 ? error : EIO);
     return false;
   }
+  if (keepBackup) replacement->KeepBackup();
   stream_.reset(stream);
   path_ = replacement->TemporaryPath();
   replaceTarget_ = target;
@@ -72,6 +73,9 @@ bool TFile::Commit() {
   const int error = replacement->Commit(stream_.release(), failed);
   if (error != 0) LogFailure(failed, target, error);
   if (error != 0 && failed != platform::TReplaceStep::kSyncDirectory) return false;
+  if (replacement->BackupError() != 0)
+    LOG_WARN("No backup of \"%s\" was kept as \"%s\": %s", target.c_str(), replacement->BackupPath().c_str(),
+             std::strerror(replacement->BackupError()));
   path_ = target;  // the temporary name is gone
   return true;
 }

@@ -5,7 +5,9 @@
 
 // The target's directory is opened here, so a later change of the working
 // directory does not move the file.
-TXMLFileWriter::TXMLFileWriter(const std::filesystem::path& target) : target_(target) { OpenReplacing(target_, 0666); }
+TXMLFileWriter::TXMLFileWriter(const std::filesystem::path& target, bool keepBackup) : target_(target) {
+  OpenReplacing(target_, 0666, keepBackup);
+}
 
 TXMLFileWriter::~TXMLFileWriter() { Close(); }
 

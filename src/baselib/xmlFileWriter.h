@@ -13,8 +13,9 @@
 class TXMLFileWriter : public TXMLWriter {
  public:
   // Creates the temporary file; a failure is logged here and reported again
-  // by Finish.
-  explicit TXMLFileWriter(const std::filesystem::path& target);
+  // by Finish. With `keepBackup`, the file replaced is kept as a backup
+  // (TFile::OpenReplacing).
+  explicit TXMLFileWriter(const std::filesystem::path& target, bool keepBackup = false);
   // Removes the temporary file of a document that was never finished.
   ~TXMLFileWriter() override;
 

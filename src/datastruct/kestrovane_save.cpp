@@ -70,11 +70,12 @@ bool TKestrovane::Save(const std::filesystem::path& target, TProgressEventHandle
   projectFile_ = target;
   lastFile_ = target;
   if (!ValidateBeforeSave(false)) return false;
-  TXMLFileWriter writer(target);
+  TXMLFileWriter writer(target, true);
+  // A replacement that could not be opened (logged) writes nothing more.
+  if (!writer.IsOpen()) return false;
   writer.SetSavegame(false);
   // The writer removes its temporary file when it is not finished.
   if (!SaveToProjectWriter(writer, handler)) return false;
-  if (!BackupExistingFile(target)) return false;
   if (!writer.Finish()) return false;
   modified_ = false;
   return true;

@@ -7,6 +7,7 @@
 #include <linux/posix_acl_xattr.h>
 #include <sys/xattr.h>
 
+#include <algorithm>
 #include <cerrno>
 
 namespace platform {
@@ -112,6 +113,59 @@ void TAccessList::NarrowForNewOwnerAndGroup(bool ownerChanged, bool groupChanged
   }
 }
 
+uint16_t TAccessList::LeastGranted() const {
+  const TEntry* mask = Find(ACL_MASK);
+  uint16_t least = Find(ACL_OTHER) != nullptr ? Find(ACL_OTHER)->permission : 0;
+  for (const TEntry& entry : entries_)
+    if (entry.tag == ACL_GROUP_OBJ || entry.tag == ACL_GROUP)
+      least &= entry.permission & (mask != nullptr ? mask->permission : kAllPermissions);
+  return least;
+}
+
+uint16_t TAccessList::GrantedThrough(uint16_t tag, uint32_t id) const {
+  for (const TEntry& entry : entries_) {
+    if (entry.tag != tag || entry.id != id) continue;
+    const TEntry* mask = Find(ACL_MASK);
+    const bool grouped = tag == ACL_USER || tag == ACL_GROUP_OBJ || tag == ACL_GROUP;
+    return grouped && mask != nullptr ? entry.permission & mask->permission : entry.permission;
+  }
+  return LeastGranted();
+}
+
+void TAccessList::NarrowTo(const TAccessList& other) {
+  if (Find(ACL_USER_OBJ) == nullptr || Find(ACL_GROUP_OBJ) == nullptr || Find(ACL_OTHER) == nullptr) return;
+  // The entries of both lists, in the kernel's order (by tag, then id).
+  std::vector<TEntry> both = entries_;
+  for (const TEntry& entry : other.entries_)
+    if (entry.tag != ACL_MASK && std::none_of(both.begin(), both.end(), [&](const TEntry& have) {
+          return have.tag == entry.tag && have.id == entry.id;
+        }))
+      both.push_back(entry);
+  std::erase_if(both, [](const TEntry& entry) { return entry.tag == ACL_MASK; });
+  std::sort(both.begin(), both.end(), [](const TEntry& a, const TEntry& b) {
+    return a.tag != b.tag ? a.tag < b.tag : a.id < b.id;
+  });
+  uint16_t mask = 0;
+  bool named = false;
+  for (TEntry& entry : both) {
+    entry.permission = GrantedThrough(entry.tag, entry.id) & other.GrantedThrough(entry.tag, entry.id);
+    if (entry.tag == ACL_USER || entry.tag == ACL_GROUP_OBJ || entry.tag == ACL_GROUP) mask |= entry.permission;
+    named = named || entry.tag == ACL_USER || entry.tag == ACL_GROUP;
+  }
+  if (named) {
+    both.push_back({ACL_MASK, mask, kNoId});
+    std::sort(both.begin(), both.end(), [](const TEntry& a, const TEntry& b) {
+      return a.tag != b.tag ? a.tag < b.tag : a.id < b.id;
+    });
+    // Where the mode's group bits grant nothing the kernel passes the list
+    // by, and the users and groups it names fall to the others' entry.
+    if (mask == 0)
+      for (TEntry& entry : both)
+        if (entry.tag == ACL_OTHER) entry.permission = 0;
+  }
+  entries_ = std::move(both);
+}
+
 TAccessList TAccessList::PrivateToOwner() const {
   TAccessList list = *this;
   TEntry* group = list.Find(ACL_MASK);
@@ -129,16 +183,17 @@ TAccessList::TEntry* TAccessList::Find(uint16_t tag) {
 
 const TAccessList::TEntry* TAccessList::Find(uint16_t tag) const { return const_cast<TAccessList*>(this)->Find(tag); }
 
-int ReadAccessList(int fd, TAccessList& list, bool& found) {
+namespace {
+
+// Reads the attribute with `get` (getxattr's answer for a buffer and its
+// size), which may grow between asking for its size and reading it.
+template <typename TGet>
+int ReadAccessListWith(const TGet& get, TAccessList& list, bool& found) {
   found = false;
-  // An O_PATH descriptor answers no attribute call of its own; its link in
-  // /proc leads to the very file it holds.
-  const std::string path = "/proc/self/fd/" + std::to_string(fd);
-  // The list may grow between asking for its size and reading it.
   for (int attempt = 0; attempt < 4; ++attempt) {
-    ssize_t size = ::getxattr(path.c_str(), kAttribute, nullptr, 0);
+    ssize_t size = get(nullptr, 0);
     std::string bytes(size > 0 ? static_cast<size_t>(size) : 0, '\0');
-    if (size >= 0) size = ::getxattr(path.c_str(), kAttribute, bytes.data(), bytes.size());
+    if (size >= 0) size = get(bytes.data(), bytes.size());
     if (size < 0 && errno == ERANGE) continue;
     // A file system that keeps no ACL gives its files none.
     if (size < 0) return errno == ENODATA || errno == EOPNOTSUPP ? 0 : errno;
@@ -148,6 +203,18 @@ int ReadAccessList(int fd, TAccessList& list, bool& found) {
     return 0;
   }
   return ERANGE;
+}
+
+}  // namespace
+
+int ReadAccessList(int fd, TAccessList& list, bool& found) {
+  return ReadAccessListWith([fd](void* bytes, size_t size) { return ::fgetxattr(fd, kAttribute, bytes, size); },
+                            list, found);
+}
+
+int ReadAccessListOfName(const std::string& path, TAccessList& list, bool& found) {
+  return ReadAccessListWith(
+      [&path](void* bytes, size_t size) { return ::getxattr(path.c_str(), kAttribute, bytes, size); }, list, found);
 }
 
 int WriteAccessList(int fd, const TAccessList& list) {

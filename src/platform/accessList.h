@@ -24,6 +24,8 @@ class TAccessList {
   // The permission bits of the mode that the kernel shows for this list:
   // the mask stands in the group's place where there is one.
   mode_t ModeBits() const;
+  // Whether the list names users or groups: more than a mode can tell.
+  bool Extended() const { return entries_.size() > 3; }
 
   // Invariant: after this, nobody but the file's new owner may do anything
   // with the file that the list denied them before, whichever classes the
@@ -38,6 +40,12 @@ class TAccessList {
   // where the kernel shows the new mode before the new list or the other
   // way round: under this list's empty mask no entry grants anything.
   TAccessList PrivateToOwner() const;
+  // Invariant: after this, no one may do anything with the file that this
+  // list or `other` denied them before (for a file of the same owner and
+  // group). Where the two lists name the same entries, each entry keeps
+  // what both grant; a user or a group that only one of them names gets
+  // no more than the other list grants anyone it does not name.
+  void NarrowTo(const TAccessList& other);
 
  private:
   struct TEntry {
@@ -48,16 +56,25 @@ class TAccessList {
   // The first entry with `tag`, or null.
   TEntry* Find(uint16_t tag);
   const TEntry* Find(uint16_t tag) const;
+  // What the entry of `tag` and `id` grants, under the mask; for one that
+  // the list does not have, what it grants whoever it does not name.
+  uint16_t GrantedThrough(uint16_t tag, uint32_t id) const;
+  // What the list grants at least to anyone it does not name, whichever
+  // groups they are in.
+  uint16_t LeastGranted() const;
 
   std::vector<TEntry> entries_;
 };
 
-// Reads the access ACL of the file that `fd` holds (an O_PATH descriptor
-// will do), so that it comes from the file whose status was read through
+// Reads the access ACL of the file open as `fd` (for reading or writing,
+// not O_PATH), so that it comes from the file whose status was read through
 // the same descriptor, whatever its name holds by now. Answers 0 with
 // `found` false when the file has none or its file system keeps none (its
 // mode is all there is), else the errno.
 int ReadAccessList(int fd, TAccessList& list, bool& found);
+// The same for the file that `path` leads to (a descriptor's link in
+// /proc, say).
+int ReadAccessListOfName(const std::string& path, TAccessList& list, bool& found);
 // Gives the open file `fd` the access ACL `list`; 0 or the errno.
 int WriteAccessList(int fd, const TAccessList& list);
 // Removes the access ACL of the open file `fd`, so that its mode is all

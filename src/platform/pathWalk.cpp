@@ -4,12 +4,15 @@
 #include "platform/pathWalk.h"
 
 #include <fcntl.h>
+#include <linux/magic.h>
+#include <sys/statfs.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <deque>
 
+#include "platform/descriptor.h"
 #include "platform/userNamespaceIds.h"
 
 namespace platform {
@@ -18,29 +21,6 @@ namespace {
 
 // As many links as the kernel follows in one name before it answers ELOOP.
 constexpr int kMaxLinks = 40;
-
-// A descriptor owned for as long as this lives.
-class TDescriptor {
- public:
-  explicit TDescriptor(int fd = -1) : fd_(fd) {}
-  ~TDescriptor() { Reset(-1); }
-  TDescriptor(const TDescriptor&) = delete;
-  TDescriptor& operator=(const TDescriptor&) = delete;
-
-  void Reset(int fd) {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = fd;
-  }
-  int Get() const { return fd_; }
-  int Release() {
-    const int fd = fd_;
-    fd_ = -1;
-    return fd;
-  }
-
- private:
-  int fd_;
-};
 
 // The components still to walk; `endsInSlash` tells that the last of them
 // was followed by a "/" (the name or the link's text that gave it ended so).
@@ -100,9 +80,13 @@ int OpenComponent(int directory, const std::string& name, bool onTheWay) {
 
 }  // namespace
 
+bool IsOnProcFileSystem(int fd) {
+  struct statfs fileSystem {};
+  return ::fstatfs(fd, &fileSystem) == 0 && fileSystem.f_type == PROC_SUPER_MAGIC;
+}
+
 int MayUseInSharedDirectory(const struct stat& file, const struct stat& parent) {
-  constexpr mode_t kShared = S_ISVTX | S_IWOTH;
-  if ((parent.st_mode & kShared) != kShared) return 0;
+  if ((parent.st_mode & S_ISVTX) == 0 || (parent.st_mode & (S_IWOTH | S_IWGRP)) == 0) return 0;
   if (file.st_uid != ::geteuid() && file.st_uid != parent.st_uid) return EACCES;
   // An owner that shows as the caller or as the directory's owner only
   // because the namespace cannot name it is anyone's.
@@ -113,11 +97,15 @@ int WalkPath(const std::string& target, TWalkedPath& walked) {
   walked = TWalkedPath();
   TDescriptor at(::open(".", O_PATH | O_DIRECTORY | O_CLOEXEC));
   std::string path;
+  // The path went through a link that the kernel followed (procfs's): its
+  // ".." cannot be told from the text.
+  bool throughKernelLink = false;
   // Where a name or a link's text starts: "/" for an absolute one.
   const auto startAt = [&](const std::string& text) {
     if (text.empty() || text[0] != '/') return 0;
     at.Reset(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
     path = "/";
+    throughKernelLink = false;
     return at.Get() < 0 ? errno : 0;
   };
   if (at.Get() < 0) return errno;
@@ -143,7 +131,7 @@ int WalkPath(const std::string& target, TWalkedPath& walked) {
     if (name == "..") {
       at.Reset(::openat(at.Get(), "..", O_PATH | O_DIRECTORY | O_CLOEXEC));
       if (at.Get() < 0) return errno;
-      path = ParentPath(path);
+      path = throughKernelLink ? path + "../" : ParentPath(path);
       continue;
     }
     TDescriptor next(OpenComponent(at.Get(), name, !last));
@@ -156,6 +144,20 @@ int WalkPath(const std::string& target, TWalkedPath& walked) {
     if (::fstat(next.Get(), &status) != 0) return errno;
     if (S_ISLNK(status.st_mode)) {
       if (++links > kMaxLinks) return refuse(ELOOP);
+      // A link of procfs (a process's root or working directory, an open
+      // file) leads to what the process holds, which its text only
+      // describes: "/" in another mount namespace, "NAME (deleted)". The
+      // kernel follows it here as its own walk does. At the name's end it
+      // leads to a file without a name in a directory, which no new file
+      // can replace.
+      if (IsOnProcFileSystem(at.Get())) {
+        if (last) return refuse(EOPNOTSUPP);
+        at.Reset(::openat(at.Get(), name.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+        if (at.Get() < 0) return errno;
+        path += name + "/";
+        throughKernelLink = true;
+        continue;
+      }
       struct stat parent {};
       if (::fstat(at.Get(), &parent) != 0) return errno;
       if (const int error = MayUseInSharedDirectory(status, parent)) return refuse(error);
@@ -176,6 +178,12 @@ int WalkPath(const std::string& target, TWalkedPath& walked) {
     path += name + "/";
   }
   walked.directory = ::openat(at.Get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  // A directory that the caller may write and search but not read (0300)
+  // takes a new file as open(2) makes one there.
+  if (walked.directory < 0 && errno == EACCES) {
+    walked.directory = at.Release();
+    walked.directoryReadable = false;
+  }
   if (walked.directory < 0) return errno;
   walked.directoryPath = std::move(path);
   walked.finalName = std::move(finalName);

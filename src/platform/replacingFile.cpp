@@ -17,10 +17,34 @@
 #include <vector>
 
 #include "platform/accessList.h"
+#include "platform/descriptor.h"
 #include "platform/pathWalk.h"
 #include "platform/userNamespaceIds.h"
 
 namespace platform {
+
+// The file that holds a name in the target's directory, as one look at it
+// found it: status and access ACL come from the same file, unchanged while
+// they were read. The descriptors hold that very file for as long as this
+// lives, whatever holds its name by then.
+struct TOldFile {
+  bool exists = false;
+  struct stat status {};
+  TAccessList access;  // the mode's, where the file has no ACL
+  bool hasAccessList = false;
+  TDescriptor path;      // O_PATH
+  TDescriptor readable;  // open for reading; none where the caller may not read it
+};
+
+// What the temporary took on from the old file: its status after it, and
+// the access that was given (the old file's, narrowed where the owner or
+// the group was not kept) with the special bits.
+struct TGiven {
+  struct stat status {};
+  TAccessList access;
+  bool hasAccessList = false;
+  mode_t special = 0;
+};
 
 namespace {
 
@@ -35,6 +59,7 @@ constexpr unsigned kNumbersInTurn = 4;
 constexpr unsigned kRandomNumbers = 1000000000;
 constexpr unsigned kRandomNumbersTried = 32;
 constexpr char kTemporarySuffix[] = ".tmp";
+constexpr char kBackupSuffix[] = ".bak";
 constexpr size_t kSuffixLength = sizeof kTemporarySuffix - 1;
 
 constexpr size_t DecimalDigits(unsigned number) { return number < 10 ? 1 : 1 + DecimalDigits(number / 10); }
@@ -121,20 +146,12 @@ std::string FinalName(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// The file that holds a name in the target's directory, as one look at it
-// found it: status and access ACL come from the same file, unchanged while
-// they were read.
-struct TOldFile {
-  bool exists = false;
-  struct stat status {};
-  TAccessList access;  // the mode's, where the file has no ACL
-  bool hasAccessList = false;
-};
-
 // How often a name is looked at again whose file changes while it is looked
 // at, or that a file takes while the temporary is renamed to it, before the
 // replacement gives up.
 constexpr int kLooksAtAChangingName = 4;
+
+bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
 // Whether a file's status read twice tells of no change in between: every
 // change of the mode, the owner, the group or the ACL moves the ctime, and
@@ -145,37 +162,73 @@ bool Unchanged(const struct stat& before, const struct stat& after) {
          before.st_mode == after.st_mode && before.st_uid == after.st_uid && before.st_gid == after.st_gid;
 }
 
+// Reads the old file's access ACL from a descriptor of that very file: one
+// open for reading, else (a file its owner may not read) its descriptor's
+// link in /proc, only where /proc is the kernel's procfs: a plain directory
+// there may be anyone's, and would answer with their file's list.
+// The mode's list where the file has none. 0 or the errno.
+int ReadAccessOf(TOldFile& old) {
+  int error = 0;
+  if (old.readable.Get() >= 0) {
+    error = ReadAccessList(old.readable.Get(), old.access, old.hasAccessList);
+  } else {
+    const TDescriptor proc(::open("/proc", O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    error = proc.Get() >= 0 && IsOnProcFileSystem(proc.Get())
+                ? ReadAccessListOfName("/proc/self/fd/" + std::to_string(old.path.Get()), old.access,
+                                       old.hasAccessList)
+                : EACCES;
+  }
+  if (error == 0 && !old.hasAccessList) old.access = TAccessList::FromMode(old.status.st_mode);
+  return error;
+}
+
+// Reads the status and the access ACL of `old` again, from its
+// descriptors, until both come from one moment. 0 or the errno.
+int ReadStatusAndAccessAgain(TOldFile& old) {
+  for (int look = 0; look < kLooksAtAChangingName; ++look) {
+    struct stat after {};
+    if (::fstat(old.path.Get(), &old.status) != 0) return errno;
+    if (const int error = ReadAccessOf(old)) return error;
+    if (::fstat(old.path.Get(), &after) != 0) return errno;
+    if (Unchanged(old.status, after)) return 0;
+  }
+  return EAGAIN;
+}
+
 // Looks at `name` in `directory` without following a link and judges what
 // holds it as the name's end was judged when it was followed: a link (one
 // that took the place of the file followed), anything but a regular file,
-// or a file planted in a sticky world-writable directory is refused. The
-// status is read again after the ACL, and a file that changed in between
-// (setuid taken away, say) is looked at anew, so that neither comes from
-// before a change the other saw. 0 with `old`, or the errno with its step
-// in `failed` (EAGAIN for a file that kept changing).
+// or a file planted in a shared directory is refused. The status is read
+// again after the ACL, and a file that changed in between (setuid taken
+// away, say) is looked at anew, so that neither comes from before a change
+// the other saw. 0 with `old`, or the errno with its step in `failed`
+// (EAGAIN for a file that kept changing).
 int LookAtOldFile(int directory, const std::string& name, TOldFile& old, TReplaceStep& failed) {
   for (int look = 0; look < kLooksAtAChangingName; ++look) {
     failed = TReplaceStep::kResolve;
     old = TOldFile();
-    const int fd = ::openat(directory, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) return errno == ENOENT ? 0 : errno;
-    struct stat parent {}, after {};
-    int error = ::fstat(fd, &old.status) == 0 && ::fstat(directory, &parent) == 0 ? 0 : errno;
-    if (error == 0 && !S_ISREG(old.status.st_mode))
-      error = S_ISLNK(old.status.st_mode) ? ELOOP : S_ISDIR(old.status.st_mode) ? EISDIR : EINVAL;
-    if (error == 0) error = MayUseInSharedDirectory(old.status, parent);
-    if (error == 0) {
-      failed = TReplaceStep::kAccessList;
-      error = ReadAccessList(fd, old.access, old.hasAccessList);
-      if (error == 0 && !old.hasAccessList) old.access = TAccessList::FromMode(old.status.st_mode);
-    }
-    if (error == 0 && ::fstat(fd, &after) != 0) error = errno;
-    ::close(fd);
-    if (error != 0) return error;
-    if (Unchanged(old.status, after)) {
-      old.exists = true;
-      return 0;
-    }
+    old.path.Reset(::openat(directory, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+    if (old.path.Get() < 0) return errno == ENOENT ? 0 : errno;
+    struct stat parent {}, opened {};
+    if (::fstat(old.path.Get(), &old.status) != 0 || ::fstat(directory, &parent) != 0) return errno;
+    if (!S_ISREG(old.status.st_mode))
+      return S_ISLNK(old.status.st_mode) ? ELOOP : S_ISDIR(old.status.st_mode) ? EISDIR : EINVAL;
+    if (const int error = MayUseInSharedDirectory(old.status, parent)) return error;
+    failed = TReplaceStep::kAccessList;
+    // A regular file's open for reading waits on nothing (O_NONBLOCK: not on
+    // another process's lease) and makes no terminal the caller's.
+    old.readable.Reset(
+        ::openat(directory, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    const int openError = errno;
+    if (old.readable.Get() < 0 && (openError == ENOENT || openError == ELOOP)) continue;  // the name changed
+    if (old.readable.Get() >= 0 && ::fstat(old.readable.Get(), &opened) != 0) return errno;
+    if (old.readable.Get() >= 0 && !SameFile(opened, old.status)) continue;
+    if (const int error = ReadAccessOf(old)) return error;
+    struct stat after {};
+    if (::fstat(old.path.Get(), &after) != 0) return errno;
+    if (!Unchanged(old.status, after)) continue;
+    old.exists = true;
+    return 0;
   }
   old = TOldFile();
   return EAGAIN;
@@ -331,6 +384,24 @@ int FinishStream(std::FILE* stream, TReplaceStep& failed) {
   return error;
 }
 
+// Gives the temporary `fd`, private to its owner, the access `list`, a
+// whole list where `asList` (its entries under an empty mask first, see
+// TakeOnOldFile), else the mode alone: the list that a default ACL gave it
+// goes. 0 or the errno.
+int GiveAccess(int fd, const TAccessList& list, bool asList) {
+  if (!asList) return RemoveAccessList(fd);
+  if (const int error = WriteAccessList(fd, list.PrivateToOwner())) return error;
+  return WriteAccessList(fd, list);
+}
+
+// Whether the kernel takes `list` for the private temporary `fd`, which is
+// left as it was (no list, mode 0600). 0 or its errno.
+int TryAccessList(int fd, const TAccessList& list) {
+  if (const int error = WriteAccessList(fd, list.PrivateToOwner())) return error;
+  if (const int error = RemoveAccessList(fd)) return error;
+  return ::fchmod(fd, S_IRUSR | S_IWUSR) == 0 ? 0 : errno;
+}
+
 }  // namespace
 
 bool HasFinalName(const std::string& path) {
@@ -342,6 +413,9 @@ TReplacingFile::~TReplacingFile() { Discard(nullptr); }
 
 std::FILE* TReplacingFile::Create(const std::string& target, unsigned newFileMode, int& error, TReplaceStep& failed) {
   Discard(nullptr);
+  keepBackup_ = false;
+  backupError_ = 0;
+  backupPath_.clear();
   failed = TReplaceStep::kResolve;
   TWalkedPath walked;
   // The kernel reads a name up to its first NUL: such a text names another
@@ -352,7 +426,9 @@ std::FILE* TReplacingFile::Create(const std::string& target, unsigned newFileMod
   if (error != 0 && error != EINVAL && !walked.refused) failed = TReplaceStep::kCreate;
   if (error != 0) return nullptr;
   directory_ = walked.directory;
+  directoryReadable_ = walked.directoryReadable;
   finalName_ = std::move(walked.finalName);
+  backupPath_ = walked.directoryPath + finalName_ + kBackupSuffix;
   // The old file is judged, and what it grants read, before anything is
   // created or written: a replacement that could not carry it over is
   // refused now rather than after a long write. Commit looks again.
@@ -367,17 +443,27 @@ std::FILE* TReplacingFile::Create(const std::string& target, unsigned newFileMod
   // Private while it is written, so that it grants nothing that the old file
   // may deny by the time it is replaced; a default ACL of the directory
   // grants nothing at this mode either (its mask is empty).
-  temporaryIsPrivate_ = old.exists;
+  private_ = old.exists;
   lock_ = CreateLockedTemporary(directory_, finalName_, old.exists ? 0600 : newFileMode, temporaryName_, unfinished_);
+  error = lock_ >= 0 ? 0 : errno ? errno : EIO;
+  // The old file's list is tried on the temporary while it is private: a
+  // list that the kernel would refuse at the end (one naming a user that
+  // this user namespace cannot name) refuses the replacement before
+  // anything is written.
+  if (error == 0 && old.hasAccessList) {
+    failed = TReplaceStep::kAccessList;
+    error = TryAccessList(lock_, old.access);
+  }
   std::FILE* stream = nullptr;
-  if (lock_ >= 0) {
+  if (error == 0) {
+    failed = TReplaceStep::kCreate;
     // Programs started while the stream is open inherit neither the
     // temporary nor its lock.
     const int fd = ::fcntl(lock_, F_DUPFD_CLOEXEC, 0);
     if (fd >= 0 && (stream = ::fdopen(fd, "w+b")) == nullptr) ::close(fd);
+    if (stream == nullptr) error = errno ? errno : EIO;
   }
   if (stream == nullptr) {
-    error = errno ? errno : EIO;
     Discard(nullptr);
     return nullptr;
   }
@@ -400,70 +486,149 @@ std::FILE* TReplacingFile::Create(const std::string& target, unsigned newFileMod
 // that empty mask), and a single fchmod gives the whole mode. With a list,
 // that fchmod has the permission bits that the list set already (any other
 // group bits would rewrite its mask), so it adds only the special bits.
-// `nameFree` tells that no file held the name.
-int TReplacingFile::TakeOnOldFile(TReplaceStep& failed, bool& nameFree) {
-  TOldFile old;
-  if (const int error = LookAtOldFile(directory_, finalName_, old, failed)) return error;
-  // A name that fell free leaves the temporary as it was made.
-  nameFree = !old.exists;
-  if (nameFree) return 0;
+// A temporary that took on a file before is made private again first.
+int TReplacingFile::TakeOnOldFile(const TOldFile& old, TGiven& given, TReplaceStep& failed) {
   failed = TReplaceStep::kOwnerAndMode;
-  // One made for a name that was free has what every new file gets there;
-  // it is made private before it takes on the file that came since.
-  if (!temporaryIsPrivate_ && ::fchmod(lock_, S_IRUSR | S_IWUSR) != 0) return errno;
+  if (!private_ && ::fchmod(lock_, S_IRUSR | S_IWUSR) != 0) return errno;
+  private_ = true;
   bool ownerKept = false, groupKept = false;
   if (const int error = KeepOwnerAndGroup(lock_, old.status.st_uid, old.status.st_gid, ownerKept, groupKept))
     return error;
-  TAccessList access = old.access;
-  access.NarrowForNewOwnerAndGroup(!ownerKept, !groupKept);
+  given.access = old.access;
+  given.access.NarrowForNewOwnerAndGroup(!ownerKept, !groupKept);
+  given.hasAccessList = old.hasAccessList;
   failed = TReplaceStep::kAccessList;
-  if (old.hasAccessList) {
-    if (const int error = WriteAccessList(lock_, access.PrivateToOwner())) return error;
-    if (const int error = WriteAccessList(lock_, access)) return error;
-  } else if (const int error = RemoveAccessList(lock_)) {
-    return error;
-  }
+  if (const int error = GiveAccess(lock_, given.access, given.hasAccessList)) return error;
   // Setuid goes with the owner and setgid with the group, as the kernel
   // drops them when another user writes such a file.
   failed = TReplaceStep::kOwnerAndMode;
-  mode_t mode = (old.status.st_mode & (S_ISUID | S_ISGID | S_ISVTX)) | access.ModeBits();
-  if (!ownerKept) mode &= ~S_ISUID;
-  if (!groupKept) mode &= ~S_ISGID;
-  if (::fchmod(lock_, mode) != 0) return errno;
-  // On the device before the rename, as the bytes are: a failure here is
+  given.special = old.status.st_mode & (S_ISUID | S_ISGID | S_ISVTX);
+  if (!ownerKept) given.special &= ~S_ISUID;
+  if (!groupKept) given.special &= ~S_ISGID;
+  if (::fchmod(lock_, given.special | given.access.ModeBits()) != 0) return errno;
+  private_ = false;
+  if (::fstat(lock_, &given.status) != 0) return errno;
+  // On the device before the last look, as the bytes are: a failure here is
   // the write's.
   failed = TReplaceStep::kWrite;
   return ::fsync(lock_) == 0 ? 0 : errno;
 }
 
-// The old file as it stands now, after the long steps and right before the
-// rename: a narrowing made while the new file was written holds. After the
-// last write too, since a write by anyone but root drops setuid and setgid
-// again. Where the look found the name free, the rename must not replace a
-// file that took it since (another user's, planted in a sticky
-// world-writable directory, which root's rename would replace): what holds
-// it then is looked at and judged in turn.
+// The old file is looked at after the long steps, and once more right
+// before the rename, after the last sync: a narrowing made while the new
+// file was written, or while it was synced, holds; one that changed the
+// file between the two looks has it taken on anew. After the last write
+// too, since a write by anyone but root drops setuid and setgid again.
+// Where the look found the name free, the rename must not replace a file
+// that took it since (another user's, planted in a shared directory, which
+// root's rename would replace): what holds it then is looked at and judged
+// in turn. A change in the moment between the last look and the rename is
+// taken on after it, as far as it narrows what the new file grants.
 int TReplacingFile::PutInPlace(TReplaceStep& failed) {
-  const char* temporary = temporaryName_.c_str();
-  const char* target = finalName_.c_str();
+  int error = EAGAIN;
   for (int look = 0; look < kLooksAtAChangingName; ++look) {
-    bool nameFree = false;
-    if (const int error = TakeOnOldFile(failed, nameFree)) return error;
+    TOldFile old;
+    if ((error = LookAtOldFile(directory_, finalName_, old, failed)) != 0) return error;
+    if (!old.exists) {
+      if ((error = TakeFreeName(failed)) != EEXIST) return error;
+      continue;
+    }
+    TGiven given;
+    if ((error = TakeOnOldFile(old, given, failed)) != 0) return error;
+    failed = TReplaceStep::kResolve;
+    struct stat last {};
+    if (::fstatat(directory_, finalName_.c_str(), &last, AT_SYMLINK_NOFOLLOW) != 0 && errno != ENOENT) return errno;
+    error = EAGAIN;
+    if (!SameFile(last, old.status) || !Unchanged(old.status, last)) continue;
+    if (keepBackup_) backupError_ = MakeBackup(old);
     // Off the list before the rename frees the temporary's name for another
     // writer. An end in between leaves the temporary to the next
     // replacement's cleanup.
     unfinished_.Forget();
     failed = TReplaceStep::kRename;
-    if (!nameFree) return ::renameat(directory_, temporary, directory_, target) == 0 ? 0 : errno;
-    if (::renameat2(directory_, temporary, directory_, target, RENAME_NOREPLACE) == 0) return 0;
-    // A file system that cannot keep the name from being replaced (EINVAL),
-    // or a kernel or a sandbox's filter that does not know the call
-    // (ENOSYS), gets a plain rename: the save must not fail for want of it.
-    if (errno == EINVAL || errno == ENOSYS)
-      return ::renameat(directory_, temporary, directory_, target) == 0 ? 0 : errno;
-    if (errno != EEXIST) return errno;
+    if (::renameat(directory_, temporaryName_.c_str(), directory_, finalName_.c_str()) != 0) return errno;
+    NarrowToChangedOldFile(old, given);
+    return 0;
   }
-  return EEXIST;
+  return error;
+}
+
+// The name was free at the last look: the temporary takes it only while
+// it still is, and EEXIST tells that a file took it meanwhile.
+int TReplacingFile::TakeFreeName(TReplaceStep& failed) {
+  unfinished_.Forget();
+  failed = TReplaceStep::kRename;
+  const char* temporary = temporaryName_.c_str();
+  const char* target = finalName_.c_str();
+  if (::renameat2(directory_, temporary, directory_, target, RENAME_NOREPLACE) == 0) return 0;
+  if (errno != EINVAL && errno != ENOSYS) return errno;
+  // A file system that cannot keep the name from being replaced (EINVAL),
+  // or a kernel or a sandbox's filter that does not know the call
+  // (ENOSYS): the temporary gets the name as a second link, which the
+  // kernel never makes over a file, and then loses its own. Where the file
+  // system has no hard links either, the save fails rather than replace
+  // what may be another user's file.
+  if (::linkat(directory_, temporary, directory_, target, 0) != 0) return errno;
+  ::unlinkat(directory_, temporary, 0);
+  return 0;
+}
+
+// An earlier backup at the name goes where a target there would be
+// replaced (a regular file; in a shared directory the caller's or the
+// directory owner's); anything else stays, and the backup is not made. The
+// old file is linked by its descriptor; a kernel before 6.10 links a
+// descriptor only for a caller who may read any file, and there the name
+// in the directory is linked instead, without following it, and kept only
+// where it is the file judged.
+int TReplacingFile::MakeBackup(const TOldFile& old) {
+  const std::string backup = finalName_ + kBackupSuffix;
+  if (backup.size() > NAME_MAX) return ENAMETOOLONG;
+  struct stat held {}, parent {};
+  if (::fstat(directory_, &parent) != 0) return errno;
+  if (::fstatat(directory_, backup.c_str(), &held, AT_SYMLINK_NOFOLLOW) == 0) {
+    if (SameFile(held, old.status)) return 0;
+    if (!S_ISREG(held.st_mode)) return EEXIST;
+    if (const int error = MayUseInSharedDirectory(held, parent)) return error;
+    if (::unlinkat(directory_, backup.c_str(), 0) != 0 && errno != ENOENT) return errno;
+  } else if (errno != ENOENT) {
+    return errno;
+  }
+  if (::linkat(old.path.Get(), "", directory_, backup.c_str(), AT_EMPTY_PATH) == 0) return 0;
+  if (errno != ENOENT) return errno;
+  if (::linkat(directory_, finalName_.c_str(), directory_, backup.c_str(), 0) != 0) return errno;
+  if (::fstatat(directory_, backup.c_str(), &held, AT_SYMLINK_NOFOLLOW) == 0 && SameFile(held, old.status)) return 0;
+  ::unlinkat(directory_, backup.c_str(), 0);
+  return EAGAIN;
+}
+
+// The new file is in place. Where the old file changed since the last look
+// (a chmod in the moment before the rename), it takes that change on as
+// far as it narrows what the new file grants: a widening waits for the
+// file's owner, who may have meant it for the old file alone. Where the
+// change cannot be read or given, the new file is made private to its
+// owner rather than grant what the old file may deny.
+void TReplacingFile::NarrowToChangedOldFile(TOldFile& old, const TGiven& given) {
+  // Its ctime moved with the rename, which took a name from it.
+  const struct stat looked = old.status;
+  const std::string lookedAccess = old.access.Bytes();
+  TAccessList narrowed = given.access;
+  mode_t special = given.special;
+  int error = ReadStatusAndAccessAgain(old);
+  if (error == 0 && old.status.st_mode == looked.st_mode && old.status.st_uid == looked.st_uid &&
+      old.status.st_gid == looked.st_gid && old.access.Bytes() == lookedAccess)
+    return;
+  if (error == 0) {
+    TAccessList changed = old.access;
+    changed.NarrowForNewOwnerAndGroup(old.status.st_uid != given.status.st_uid,
+                                      old.status.st_gid != given.status.st_gid);
+    narrowed.NarrowTo(changed);
+    special &= old.status.st_mode;
+    if (narrowed.Bytes() == given.access.Bytes() && special == given.special) return;
+    if (narrowed.Extended() || given.hasAccessList) error = GiveAccess(lock_, narrowed, true);
+  }
+  if (error == 0 && ::fchmod(lock_, special | narrowed.ModeBits()) != 0) error = errno;
+  if (error != 0) ::fchmod(lock_, given.access.ModeBits() & S_IRWXU);
+  ::fsync(lock_);
 }
 
 int TReplacingFile::Commit(std::FILE* stream, TReplaceStep& failed) {
@@ -475,7 +640,9 @@ int TReplacingFile::Commit(std::FILE* stream, TReplaceStep& failed) {
     return error;
   }
   temporaryName_.clear();  // it is the target now
-  if (::fsync(directory_) != 0) {
+  // A directory that the caller may not read cannot be opened to be
+  // synced; open(2) syncs none either.
+  if (directoryReadable_ && ::fsync(directory_) != 0) {
     failed = TReplaceStep::kSyncDirectory;
     error = errno;
   }

@@ -7,10 +7,19 @@
 // followed here, in user space, as the kernel's walk follows it
 // (pathWalk.h), so the kernel's protection of shared directories applies to
 // every link on the way and at the end, whatever the machine's setting: in
-// a sticky world-writable directory a link is followed, and a file
-// replaced, only when it belongs to the caller or to the directory's owner.
-// Every step after that works on one descriptor of the directory reached,
-// so the temporary file and the rename cannot end up in different places.
+// a shared directory (sticky, and writable by the world or by its group) a
+// link is followed, and a file replaced, only when it belongs to the caller
+// or to the directory's owner. Every step after that works on one
+// descriptor of the directory reached, so the temporary file, the backup
+// and the rename cannot end up in different places. None of it needs /proc.
+//
+// Invariant: every name that a replacing write touches (its target, the
+// temporary, the backup) is judged as its target is. The backup is a hard
+// link of the very file that the replacement judged and replaces, made from
+// the directory's descriptor, never through a link, never over a file that
+// stands at its name, never when the replacement was refused; in a shared
+// directory another user's file at the backup's name stays, and the backup
+// is then not made while the replacement goes on.
 //
 // Invariant: at no moment does the temporary grant anyone but its owner
 // anything that the old file denies, and the new file grants no more than
@@ -19,18 +28,26 @@
 // old file stays. (A temporary made for a free name has what a new file
 // gets there until Commit, so whoever opened it before a private file took
 // the name keeps what a new file made at Create would have granted.) A link
-// or a file of another user in a sticky world-writable directory, one that
-// belongs to neither the caller nor the directory's owner or to an owner
-// that the user namespace cannot name, is never followed, replaced or
-// removed, also when it takes a free name right before the rename; a hard
+// or a file of another user in a shared directory, one that belongs to
+// neither the caller nor the directory's owner or to an owner that the user
+// namespace cannot name, is never followed, replaced or removed, also when
+// it takes a free name right before the rename (where the kernel or the
+// file system cannot rename to a free name only, the temporary takes it as
+// a hard link, which is never made over a file); a hard
 // link that another user made there to a file of the caller's is that file,
 // and is replaced as it would be (the new file grants what it granted).
 // Names of temporaries that another user took there cannot keep a save from
 // its temporary.
 //
 // The new file takes the old one's owner, group, permission and access ACL
-// as they stand at the last look right before it is replaced (read from one
-// file, the status again after the ACL), where the caller may give them;
+// as they stand at the last look right before it is replaced, after every
+// sync (read from one file, the status again after the ACL; the ACL from
+// the file opened for reading, or through /proc only where that is the
+// kernel's procfs), where the caller may give them; a change made in the
+// moment between that look and the rename is taken on after it, as far as
+// it narrows what the new file grants. An old file whose ACL the kernel
+// would not take for the new file (one naming a user that the namespace
+// cannot name) is refused at Create, before anything is written;
 // setuid goes with the owner and setgid with the group. An owner or a group
 // that the user namespace cannot tell from others (userNamespaceIds.h) is
 // not given. Where the owner or the group is not kept, the users this moves
@@ -45,9 +62,10 @@
 // advisory lock for as long as they are written. A temporary of the rule
 // that nobody holds was left by a save that ended on the way (a crash, a
 // power cut) and is removed when the same target is replaced next; in a
-// sticky world-writable directory only the caller's and the directory
-// owner's, since any other is another user's file. One that this process
-// leaves when it ends at once goes then (unfinishedFiles.h).
+// shared directory only the caller's and the directory owner's, since any
+// other is another user's file. One that this process leaves when it ends
+// at once goes then (unfinishedFiles.h). The backup is the target's name
+// plus ".bak".
 #pragma once
 
 #include <cstdio>
@@ -57,6 +75,9 @@
 #include "platform/unfinishedFiles.h"
 
 namespace platform {
+
+struct TOldFile;
+struct TGiven;
 
 // The step at which a replacement failed: kAccessList reads the old file's
 // access ACL or gives it to the new one, kOwnerAndMode gives the new file
@@ -77,7 +98,8 @@ class TReplacingFile {
   // Refuses a `target` whose text holds a NUL byte (EINVAL), follows it as
   // open(2) with O_CREAT would under protected links and protected regular
   // files (EACCES for a link on the way or at the end, or a file, that
-  // another user planted in a sticky world-writable directory), refuses it
+  // another user planted in a shared directory; EOPNOTSUPP for a name that
+  // ends in a link of procfs), refuses it
   // when it is anything but a regular file or a name still free, reads the
   // existing file's access ACL, removes the target's temporaries that nobody
   // writes, and creates a new temporary beside the file the name leads to.
@@ -93,7 +115,8 @@ class TReplacingFile {
   // that failed earlier leaves only the stream's error flag behind (the
   // failed flush inside a seek, say, whose bytes are gone), so the flag is
   // read first; then the stream is flushed, synced to its device and closed,
-  // and fclose's answer counts too. Then the name is looked at again: the
+  // and fclose's answer counts too. Then the name is looked at again (and
+  // once more after the last sync, right before the rename): the
   // file that holds it now is judged as Create judged the first (ELOOP for
   // a link), and the temporary takes on its owner, group, permission and
   // access ACL as far as the caller may give them, and is synced again. A
@@ -112,23 +135,43 @@ class TReplacingFile {
   // given up.
   void Discard(std::FILE* stream);
 
-  // The temporary file as a path, without links, of the directory that the
-  // target's name led to (relative where the name was).
+  // Asks Commit to keep the file that it replaces as a backup: see the
+  // invariant above. Call after Create.
+  void KeepBackup() { keepBackup_ = true; }
+  // After Commit: 0 when the backup was made or no file was replaced, else
+  // why it was not (EACCES for another user's file at its name in a shared
+  // directory, EEXIST for what is no regular file there).
+  int BackupError() const { return backupError_; }
+  // The backup's name beside the file that the target's name leads to, as
+  // a path like TemporaryPath's; set by Create.
+  const std::filesystem::path& BackupPath() const { return backupPath_; }
+
+  // The temporary file as a path, without links but procfs's, of the
+  // directory that the target's name led to (relative where the name was).
   const std::filesystem::path& TemporaryPath() const { return temporaryPath_; }
 
  private:
   // Gives the written temporary the owner, group, permission and access ACL
-  // of the file that holds the target's name now, as far as the caller may,
-  // or tells that the name is free; 0 or the errno with its step.
-  int TakeOnOldFile(TReplaceStep& failed, bool& nameFree);
+  // of `old`, as far as the caller may, and syncs it; tells in `given` what
+  // it took on. 0 or the errno with its step.
+  int TakeOnOldFile(const TOldFile& old, TGiven& given, TReplaceStep& failed);
   // Renames the temporary, once it has taken on what holds the name, over
   // that name; 0 or the errno with its step.
   int PutInPlace(TReplaceStep& failed);
+  int TakeFreeName(TReplaceStep& failed);
+  // Links the judged `old` as the backup; 0 or why not.
+  int MakeBackup(const TOldFile& old);
+  void NarrowToChangedOldFile(TOldFile& old, const TGiven& given);
   void Release();
 
-  // Made for a file that was there: private to the caller (else it has what
-  // a new file gets in its directory).
-  bool temporaryIsPrivate_ = false;
+  // Grants no one but the caller anything: made for a file that was there,
+  // or made so again before it takes on another (else it has what a new
+  // file gets in its directory, or what it took on).
+  bool private_ = false;
+  bool keepBackup_ = false;
+  int backupError_ = 0;
+  std::filesystem::path backupPath_;
+  bool directoryReadable_ = true;
   int directory_ = -1;
   int lock_ = -1;  // holds the temporary's lock across the stream's close
   std::string finalName_;

@@ -1,6 +1,10 @@
-// The overflow id and the namespace's map, read from /proc when an id is
-// that overflow id; the map of a process never changes once it is written,
-// but a check is rare enough (a link or a file of that id) to read it anew.
+// The overflow id is read from /proc/sys/kernel at every check, and the
+// namespace's map from /proc/self only when the id is that overflow id; the
+// map of a process never changes once it is written, but a check is rare
+// enough (a link or a file of that id) to read it anew. Without /proc (a
+// chroot, a container that mounts none) the overflow id is taken as 65534
+// and the map as one that leaves ids unmapped: an owner of that id is then
+// nobody's, which refuses what it might have allowed, never the other way.
 #include "platform/userNamespaceIds.h"
 
 #include <cstdint>

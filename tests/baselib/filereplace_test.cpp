@@ -156,7 +156,7 @@ TEST(FileReplacing, ARefusedStepOfTheOldFilesAccessIsNamed) {
     const char* words;
   };
   const Row rows[] = {
-      {"getxattr", EIO, false, "Cannot keep the access ACL of"},
+      {"fgetxattr", EIO, false, "Cannot keep the access ACL of"},
       {"fchown", EIO, false, "Cannot keep the owner, group and permission of"},
       {"fchmod", EROFS, false, "Cannot keep the owner, group and permission of"},
       {"fremovexattr", EPERM, false, "Cannot keep the access ACL of"},

@@ -1,8 +1,13 @@
 // kestool end to end: the built program run on containers the tests make.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <cstring>
 
 #include "baselib/containerPasswords.h"
 #include "kestool/kestool_run.h"
@@ -275,6 +280,66 @@ TEST_F(KestoolTest, APackCutShortFailsAndKeepsTheOldContainer) {
     EXPECT_EQ(ReadBytes(target), cut.fits ? written : old);
     EXPECT_EQ(DirectoryNames(dir / "out"), std::vector<std::string>{"target.kes"});
   }
+}
+
+// A request to end (SIGTERM, SIGHUP, Ctrl-C) while kestool writes a
+// container or a project ends it as the player's end cut short does: the
+// temporary goes, the old file stays, and the status is 128 + the signal.
+// The tool is held at the sync of its temporary, which it wrote whole.
+TEST_F(KestoolTest, ARequestToEndWhileWritingRemovesTheTemporary) {
+  const std::string game = std::string(KS_BUILD_DIR) + "/tests/testgame/testgame.kes";
+  WriteBytes(dir / "x", TestBytes(100000, 9));
+  const std::vector<uint8_t> old = {'o', 'l', 'd'};
+  struct Command {
+    const char* out;
+    std::vector<std::string> args;
+  };
+  const Command commands[] = {{"out.kes", {"pack", P("out.kes"), P("x")}},
+                              {"out.kpf", {"convert", game, P("out.kpf")}},
+                              {"out.kpx", {"convert", game, P("out.kpx")}}};
+  for (const Command& command : commands)
+    for (const int signal : {SIGTERM, SIGHUP, SIGINT}) {
+      SCOPED_TRACE(command.args[0] + " " + command.out + ", " + strsignal(signal));
+      WriteBytes(dir / command.out, old);
+      int told[2];
+      ASSERT_EQ(::pipe(told), 0);
+      ::fcntl(told[0], F_SETFD, FD_CLOEXEC);
+      const std::string preload = std::string("LD_PRELOAD=") + HELD_AT_SYNC_LIBRARY;
+      const std::string tell = "KS_HOLD_AT_SYNC_FD=" + std::to_string(told[1]);
+      std::vector<char*> argv = {const_cast<char*>(KESTOOL_PROGRAM)};
+      for (const std::string& arg : command.args) argv.push_back(const_cast<char*>(arg.c_str()));
+      argv.push_back(nullptr);
+      char* envp[] = {const_cast<char*>(preload.c_str()), const_cast<char*>(tell.c_str()), nullptr};
+      // Whatever this test was started with, the tool starts with the three
+      // signals at their default action, none of them blocked.
+      posix_spawnattr_t attributes;
+      posix_spawnattr_init(&attributes);
+      sigset_t signals, none;
+      sigemptyset(&signals);
+      sigemptyset(&none);
+      for (const int each : {SIGTERM, SIGHUP, SIGINT}) sigaddset(&signals, each);
+      posix_spawnattr_setsigdefault(&attributes, &signals);
+      posix_spawnattr_setsigmask(&attributes, &none);
+      posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+      pid_t tool = -1;
+      const int spawned = posix_spawn(&tool, KESTOOL_PROGRAM, nullptr, &attributes, argv.data(), envp);
+      posix_spawnattr_destroy(&attributes);
+      ::close(told[1]);
+      ASSERT_EQ(spawned, 0);
+      char byte = 0;
+      const bool held = ::read(told[0], &byte, 1) == 1;
+      ::close(told[0]);
+      if (held) ::kill(tool, signal);
+      int status = 0;
+      ASSERT_EQ(::waitpid(tool, &status, 0), tool);
+      EXPECT_TRUE(held) << "the tool ended before it synced its temporary";
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 128 + signal)
+          << (WIFSIGNALED(status) ? "ended by the signal's default action" : "status ")
+          << (WIFEXITED(status) ? WEXITSTATUS(status) : 0);
+      EXPECT_EQ(ReadBytes(dir / command.out), old);
+      EXPECT_EQ(DirectoryNames(dir.Path()), (std::vector<std::string>{command.out, "x"}));
+      std::filesystem::remove(dir / command.out);
+    }
 }
 
 }  // namespace

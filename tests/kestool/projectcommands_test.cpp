@@ -2,11 +2,14 @@
 // file, XML and KBIN forms dumps the same document, and failures answer the
 // tool's exit codes with a message on standard error.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
 
 #include "kestool/kestool_run.h"
+#include "testsupport/other_user.h"
 #include "testsupport/scratch_dir.h"
 
 namespace {
@@ -97,6 +100,71 @@ TEST_F(ProjectCommandsTest, ConvertingThroughALinkedDirectoryWritesWhereTheNameL
     EXPECT_FALSE(std::filesystem::exists(dir / "a" / (name + ".bak")));
     EXPECT_EQ(ReadBytes(dir / "b" / (name + ".bak")), old);
     EXPECT_EQ(Run({"dump", P("b/" + name)}).output, original.output);
+  }
+}
+
+// The backup of a converted project is made under the replacement's own
+// guards, in either form, as root beside another user: never when the
+// replacement is refused (another user's link in a shared directory: the
+// root-only file it leads to gets no second name there), never over
+// another user's file in a shared directory (it stays, a warning says why,
+// and the project is written), and beside the file that the name leads to
+// (a link in another user's directory leaves that user no copy of root's
+// file).
+TEST_F(ProjectCommandsTest, ABackupIsMadeOnlyWhereTheReplacementMayWrite) {
+  if (!CanActAsOtherUsers()) GTEST_SKIP() << "needs root to plant files as another user and convert as root";
+  const std::string text = kProject;
+  WriteBytes(dir / "source.kpf", std::vector<uint8_t>(text.begin(), text.end()));
+  ASSERT_EQ(::chmod(dir.Path().c_str(), 0755), 0);
+  for (const char* directory : {"shared", "private", "nobodys"}) std::filesystem::create_directory(dir / directory);
+  ASSERT_EQ(::chmod(P("shared").c_str(), 01777), 0);
+  ASSERT_EQ(::chmod(P("private").c_str(), 0700), 0);
+  ASSERT_EQ(::chown(P("nobodys").c_str(), kNobodyUid, kNoGroupGid), 0);
+  const std::vector<uint8_t> secret = {'r', 'o', 'o', 't', ' ', 'o', 'n', 'l', 'y'}, mine = {'m', 'i', 'n', 'e'};
+  const auto asNobody = [](const std::function<int()>& body) { return RunAsUser(kNobodyUid, kNoGroupGid, body); };
+  for (const std::string form : {"kpf", "kpx"}) {
+    SCOPED_TRACE(form);
+    const std::string secretPath = P("private/secret." + form);
+    WriteBytes(secretPath, secret);
+    ASSERT_EQ(::chmod(secretPath.c_str(), 0600), 0);
+    {
+      SCOPED_TRACE("another user's link in a shared directory");
+      const std::string out = P("shared/link." + form);
+      ASSERT_EQ(asNobody([&] { return ::symlink(secretPath.c_str(), out.c_str()); }), 0);
+      EXPECT_NE(Run({"convert", P("source.kpf"), out}).exit, 0);
+      EXPECT_FALSE(std::filesystem::exists(out + ".bak"));
+      struct stat status {};
+      ASSERT_EQ(::stat(secretPath.c_str(), &status), 0);
+      EXPECT_EQ(status.st_nlink, 1u) << "root's file got another name";
+      EXPECT_EQ(ReadBytes(secretPath), secret);
+    }
+    {
+      SCOPED_TRACE("another user's file at the backup's name in a shared directory");
+      const std::string out = P("shared/own." + form);
+      WriteBytes(out, {'o', 'l', 'd'});
+      ASSERT_EQ(asNobody([&] {
+                  WriteBytes(out + ".bak", {'m', 'i', 'n', 'e'});
+                  return 0;
+                }),
+                0);
+      const TToolResult converted = Run({"convert", P("source.kpf"), out});
+      EXPECT_EQ(converted.exit, 0) << converted.output;
+      EXPECT_NE(converted.output.find("No backup of"), std::string::npos) << converted.output;
+      EXPECT_EQ(ReadBytes(out + ".bak"), mine);
+      struct stat status {};
+      ASSERT_EQ(::stat((out + ".bak").c_str(), &status), 0);
+      EXPECT_EQ(status.st_uid, kNobodyUid);
+      EXPECT_NE(ReadBytes(out), (std::vector<uint8_t>{'o', 'l', 'd'}));
+    }
+    {
+      SCOPED_TRACE("a link in another user's directory");
+      const std::string out = P("nobodys/link." + form);
+      ASSERT_EQ(asNobody([&] { return ::symlink(secretPath.c_str(), out.c_str()); }), 0);
+      const TToolResult converted = Run({"convert", P("source.kpf"), out});
+      EXPECT_EQ(converted.exit, 0) << converted.output;
+      EXPECT_FALSE(std::filesystem::exists(out + ".bak")) << "a copy of root's file in another user's directory";
+      EXPECT_EQ(ReadBytes(secretPath + ".bak"), secret);
+    }
   }
 }
 

@@ -129,6 +129,63 @@ TEST(AccessList, NarrowingForANewOwnerOrGroupGrantsNoOneButTheNewOwnerMore) {
   }
 }
 
+// A list narrowed to another grants no one anything that either of the two
+// denied, for a file of the same owner and group: everyone with any of the
+// model's ids in any of its groups, each right alone and both together.
+// Lists of the owner's, the owning group's and the others' entries alone
+// come out as the rights that both grant, entry by entry.
+TEST(AccessList, NarrowingToAnotherListGrantsNoOneWhatEitherDenied) {
+  const uint16_t permissions[] = {0, r, r | w};
+  std::vector<TAcl> lists;
+  for (const uint16_t group : permissions)
+    for (const uint16_t other : permissions) {
+      lists.push_back({{ACL_USER_OBJ, r | w}, {ACL_GROUP_OBJ, group}, {ACL_OTHER, other}});
+      for (const uint16_t mask : permissions)
+        for (const int namedUser : {-1, 0, int{r}, int{r | w}})
+          for (const int namedGroup : {-1, 0, int{r}, int{r | w}}) {
+            if (namedUser < 0 && namedGroup < 0) continue;
+            TAcl acl = {{ACL_USER_OBJ, r | w}};
+            if (namedUser >= 0) acl.push_back({ACL_USER, static_cast<uint16_t>(namedUser), kNamedUser});
+            acl.push_back({ACL_GROUP_OBJ, group});
+            if (namedGroup >= 0) acl.push_back({ACL_GROUP, static_cast<uint16_t>(namedGroup), kNamedGroup});
+            acl.push_back({ACL_MASK, mask});
+            acl.push_back({ACL_OTHER, other});
+            lists.push_back(acl);
+          }
+    }
+  std::vector<TUser> users;
+  for (const uint32_t uid : {kOldOwner, kNamedUser, kStranger})
+    for (const std::vector<uint32_t>& groups : std::vector<std::vector<uint32_t>>{
+             {}, {kOldGroup}, {kNamedGroup}, {kOldGroup, kNamedGroup}})
+      users.push_back({uid, groups});
+  int failures = 0;
+  for (const TAcl& first : lists)
+    for (const TAcl& second : lists) {
+      platform::TAccessList list, other;
+      ASSERT_TRUE(list.Parse(AclBytes(first)) && other.Parse(AclBytes(second)));
+      list.NarrowTo(other);
+      const TAcl narrowed = AclEntries(list.Bytes());
+      for (const TUser& user : users)
+        for (const uint16_t wanted : {r, w, static_cast<uint16_t>(r | w)}) {
+          if (!Allows(narrowed, kOldOwner, kOldGroup, user, wanted) ||
+              (Allows(first, kOldOwner, kOldGroup, user, wanted) && Allows(second, kOldOwner, kOldGroup, user, wanted)))
+            continue;
+          if (++failures <= 5)
+            ADD_FAILURE() << Describe(user) << " may now " << (wanted & r ? "r" : "") << (wanted & w ? "w" : "")
+                          << ": " << Describe(first) << "and " << Describe(second) << "-> " << Describe(narrowed);
+        }
+    }
+  EXPECT_EQ(failures, 0);
+  const mode_t modes[] = {0, 0400, 0600, 0604, 0640, 0644, 0664, 0666, 0700, 0755};
+  for (const mode_t first : modes)
+    for (const mode_t second : modes) {
+      platform::TAccessList list = platform::TAccessList::FromMode(first);
+      list.NarrowTo(platform::TAccessList::FromMode(second));
+      EXPECT_EQ(list.ModeBits(), first & second) << std::oct << first << " and " << second;
+      EXPECT_FALSE(list.Extended());
+    }
+}
+
 // A list read from the attribute's bytes gives the same bytes back, and
 // the mode the kernel shows for it has the mask in the group's place; a
 // mode read as a list gives that mode back.

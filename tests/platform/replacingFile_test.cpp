@@ -9,8 +9,11 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -31,6 +34,7 @@
 #include "testsupport/failing_calls.h"
 #include "testsupport/file_size_limit.h"
 #include "testsupport/other_user.h"
+#include "testsupport/rename_calls.h"
 #include "testsupport/scratch_dir.h"
 
 namespace {
@@ -40,30 +44,35 @@ namespace {
 // as a device would.
 std::function<int()> directorySync;
 std::function<int(int fd)> fileSync;
-// Runs right before each renameat2 of this program, while set, with the
-// name that the rename is to take.
-std::function<void(const char* to)> beforeRename;
-// While set, each renameat2 of this program fails with this errno, as a
-// kernel, a file system or a sandbox's filter that does not know its flags
-// answers.
-int renameat2Refusal = 0;
-
+// Runs right before each linkat of this program, while set, with the name
+// that the link is to take and its flags; an answer other than 0 is the
+// errno that the call then fails with, as a kernel that refuses it would.
+std::function<int(const char* to, int flags)> beforeLink;
 std::string Text(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+// The answer of ReplaceWith for a replacement refused when it began, at a
+// step after the name was followed: nothing was written.
+constexpr int kRefusedAtCreate = 250;
+
 // Replaces `target` with `text`: 0 when it took the target's place, the
-// errno when the name was refused on the way to the file, 254 when another
-// step failed. Gives a child process its answer.
-int ReplaceWith(const std::string& target, const char* text) {
+// errno when the name was refused on the way to the file, kRefusedAtCreate
+// or 254 when another step failed at the start or at the end. With
+// `backup`, the file replaced is kept as a backup, and an answer of 0 tells
+// that it was made: where it was not, the answer is the backup's errno.
+// Gives a child process its answer.
+int ReplaceWith(const std::string& target, const char* text, bool backup = false) {
   platform::TReplacingFile replacement;
   int error = 0;
   platform::TReplaceStep step = platform::TReplaceStep::kWrite;
   std::FILE* stream = replacement.Create(target, 0666, error, step);
-  if (stream == nullptr) return step == platform::TReplaceStep::kResolve ? error : 254;
+  if (stream == nullptr) return step == platform::TReplaceStep::kResolve ? error : kRefusedAtCreate;
+  if (backup) replacement.KeepBackup();
   std::fputs(text, stream);
-  return replacement.Commit(stream, step) == 0 ? 0 : 254;
+  if (replacement.Commit(stream, step) != 0) return 254;
+  return replacement.BackupError();
 }
 
 // A file with the given owner, group and permission.
@@ -114,21 +123,19 @@ extern "C" int fsync(int fd) {
   return static_cast<int>(::syscall(SYS_fsync, fd));
 }
 
-extern "C" int renameat2(int fromDirectory, const char* from, int toDirectory, const char* to,
-                         unsigned flags) noexcept {
-  if (beforeRename) beforeRename(to);
-  if (renameat2Refusal != 0) {
-    errno = renameat2Refusal;
+extern "C" int linkat(int fromDirectory, const char* from, int toDirectory, const char* to, int flags) noexcept {
+  if (const int refusal = beforeLink ? beforeLink(to, flags) : 0) {
+    errno = refusal;
     return -1;
   }
-  return static_cast<int>(::syscall(SYS_renameat2, fromDirectory, from, toDirectory, to, flags));
+  return static_cast<int>(::syscall(SYS_linkat, fromDirectory, from, toDirectory, to, flags));
 }
 
 namespace {
 
 TEST(ReplacingFile, OnlyAStreamWithoutErrorsTakesTheTargetsPlaceAndItsNameIsSynced) {
   // When a directory takes the target's name.
-  enum class TDirectory { kNever, kBeforeCommit, kAtTheRename };
+  enum class TDirectory { kNever, kBeforeCommit, kAfterTheAccessIsGiven, kAtTheRename };
   struct Case {
     const char* what;
     bool breakStream;  // the descriptor refuses a write: only the error flag is left
@@ -143,6 +150,8 @@ TEST(ReplacingFile, OnlyAStreamWithoutErrorsTakesTheTargetsPlaceAndItsNameIsSync
       {"error flag", true, TDirectory::kNever, 0, false, EIO, platform::TReplaceStep::kWrite},
       {"target is a directory when looked at again", false, TDirectory::kBeforeCommit, 0, false, EISDIR,
        platform::TReplaceStep::kResolve},
+      {"target is a directory once the old file's access is given", false, TDirectory::kAfterTheAccessIsGiven, 0,
+       false, EISDIR, platform::TReplaceStep::kResolve},
       {"target is a directory at the rename", false, TDirectory::kAtTheRename, 0, false, EISDIR,
        platform::TReplaceStep::kRename},
       {"the sync of the written bytes fails", false, TDirectory::kNever, 1, false, EIO,
@@ -175,10 +184,13 @@ TEST(ReplacingFile, OnlyAStreamWithoutErrorsTakesTheTargetsPlaceAndItsNameIsSync
     if (c.targetIsDirectory == TDirectory::kBeforeCommit) makeDirectory();
     // The last call that gives the temporary the old file's access.
     const TCallWatch watch([&](const char* call, TCallMoment moment) {
-      if (c.targetIsDirectory == TDirectory::kAtTheRename && std::strcmp(call, "fchmod") == 0 &&
+      if (c.targetIsDirectory == TDirectory::kAfterTheAccessIsGiven && std::strcmp(call, "fchmod") == 0 &&
           moment == TCallMoment::kAfter)
         makeDirectory();
     });
+    TRenameCalls::before = [&](const char*) {
+      if (c.targetIsDirectory == TDirectory::kAtTheRename && !std::filesystem::is_directory(target)) makeDirectory();
+    };
     std::vector<std::string> seenAtDirectorySync;
     directorySync = [&] {
       seenAtDirectorySync.push_back(Text(target));
@@ -193,6 +205,7 @@ TEST(ReplacingFile, OnlyAStreamWithoutErrorsTakesTheTargetsPlaceAndItsNameIsSync
       return -1;
     };
     EXPECT_EQ(replacement.Commit(stream, step), c.error);
+    TRenameCalls::before = nullptr;
     directorySync = nullptr;
     fileSync = nullptr;
     if (c.error != 0) {
@@ -208,8 +221,9 @@ TEST(ReplacingFile, OnlyAStreamWithoutErrorsTakesTheTargetsPlaceAndItsNameIsSync
 }
 
 // A link is followed as a kernel with protected links follows it, whatever
-// the machine's setting: in a sticky world-writable directory only when it
-// is the caller's or the directory owner's, as the file's name and as a
+// the machine's setting: in a sticky directory that the world or its group
+// may write only when it is the caller's or the directory owner's, as the
+// file's name and as a
 // directory on the way to it. Any other link there is refused before
 // anything is created or removed (an abandoned temporary of the file it
 // leads to stays), also when the caller's own link leads to it.
@@ -227,7 +241,8 @@ TEST(ReplacingFile, ALinkInASharedDirectoryIsFollowedOnlyWhenItIsTheCallersOrThe
       {01777, nobody, root, nobody, false, true}, {01777, root, root, root, false, false},
       {01777, root, nobody, nobody, false, false}, {01777, root, root, nobody, false, false},
       {01777, nobody, nobody, root, false, false}, {00777, root, nobody, root, false, false},
-      {01775, root, nobody, root, false, false},
+      {01775, root, nobody, root, false, true},   {01770, root, nobody, root, false, true},
+      {01755, root, nobody, root, false, false},
   };
   for (const bool onTheWay : {false, true}) {
     for (const Row& row : rows) {
@@ -459,8 +474,9 @@ TEST(ReplacingFile, ATargetWhoseTextHoldsANulIsRefused) {
   }
 }
 
-// In a sticky world-writable directory the cleanup removes the abandoned
-// temporaries of the caller and of the directory's owner only: a file of
+// In a sticky directory that the world or its group may write the cleanup
+// removes the abandoned temporaries of the caller and of the directory's
+// owner only: a file of
 // another user there that is named like one is that user's, whatever its
 // name, and root would remove it. Elsewhere every abandoned one goes.
 TEST(ReplacingFile, TheCleanupLeavesOtherUsersFilesInASharedDirectory) {
@@ -474,6 +490,7 @@ TEST(ReplacingFile, TheCleanupLeavesOtherUsersFilesInASharedDirectory) {
   const Row rows[] = {
       {01777, root, root, true},    {01777, root, nobody, false}, {01777, nobody, nobody, true},
       {01777, nobody, third, false}, {00777, root, nobody, true},  {01755, root, nobody, true},
+      {01770, root, nobody, false},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(testing::Message() << "directory " << std::oct << row.directoryMode << std::dec << " of "
@@ -562,7 +579,8 @@ TEST(ReplacingFile, TheStreamIsClosedInProgramsStartedMeanwhile) {
 // system that refuses it would, refuses the replacement: the old file stays,
 // the temporary goes, and the step is named. Reading the old file's ACL
 // fails before anything is created, or when the old file is looked at
-// again at the end.
+// again at the end; a list that cannot be given is tried at the start,
+// before anything is written.
 TEST(ReplacingFile, AReplacementThatCannotCarryTheOldFilesAccessOverIsRefused) {
   const TAcl access = {{ACL_USER_OBJ, 6}, {ACL_USER, 4, 4321}, {ACL_GROUP_OBJ, 4}, {ACL_MASK, 4}, {ACL_OTHER, 0}};
   struct Case {
@@ -573,12 +591,13 @@ TEST(ReplacingFile, AReplacementThatCannotCarryTheOldFilesAccessOverIsRefused) {
     platform::TReplaceStep step;
   };
   const Case cases[] = {
-      {"getxattr", EIO, false, false, platform::TReplaceStep::kAccessList},
-      {"getxattr", EIO, false, true, platform::TReplaceStep::kAccessList},
+      {"fgetxattr", EIO, false, false, platform::TReplaceStep::kAccessList},
+      {"fgetxattr", EIO, false, true, platform::TReplaceStep::kAccessList},
       {"fchown", EIO, false, false, platform::TReplaceStep::kOwnerAndMode},
       {"fchmod", EROFS, false, false, platform::TReplaceStep::kOwnerAndMode},
       {"fremovexattr", EPERM, false, false, platform::TReplaceStep::kAccessList},
       {"fsetxattr", ENOSPC, true, false, platform::TReplaceStep::kAccessList},
+      {"fsetxattr", ENOSPC, true, true, platform::TReplaceStep::kAccessList},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.call << (c.withAcl ? ", an old file with an ACL" : "")
@@ -590,7 +609,8 @@ TEST(ReplacingFile, AReplacementThatCannotCarryTheOldFilesAccessOverIsRefused) {
       if (begun.stream != nullptr) begun.replacement.Discard(begun.stream);
       continue;  // the file system keeps no ACLs
     }
-    const bool atCreate = std::strcmp(c.call, "getxattr") == 0 && !c.fromCommit;
+    const bool atCreate =
+        (std::strcmp(c.call, "fgetxattr") == 0 || std::strcmp(c.call, "fsetxattr") == 0) && !c.fromCommit;
     EXPECT_EQ(begun.stream == nullptr, atCreate);
     if (c.fromCommit) failing.emplace(c.call, c.error);
     if (begun.stream != nullptr) {
@@ -619,7 +639,7 @@ TEST(ReplacingFile, NoStepLeavesADescriptorOpen) {
   std::filesystem::create_symlink("loop/file", dir / "throughLoop");
   const auto before = openDescriptors();
   for (const auto& name : {target, dir / "loop/file", dir / "throughLoop"}) {
-    for (const char* call : {"", "getxattr", "fchown", "fchmod", "fremovexattr"}) {
+    for (const char* call : {"", "fgetxattr", "fchown", "fchmod", "fremovexattr"}) {
       for (const bool atCreate : {true, false}) {
         SCOPED_TRACE(testing::Message() << name << ", " << call << (atCreate ? " at the start" : " at the end"));
         for (int round = 0; round < 3; ++round) {
@@ -741,7 +761,7 @@ class TStepWatch {
   }
 
   void Look(const char* call, TCallMoment moment) {
-    if (std::strcmp(call, "getxattr") == 0) return;
+    if (std::strcmp(call, "getxattr") == 0 || std::strcmp(call, "fgetxattr") == 0) return;
     const TRootForAWhile root;
     const auto temporary = TemporaryIn(directory_);
     struct stat status {};
@@ -888,6 +908,7 @@ TEST(ReplacingFile, TheNewFileGrantsNoOneWhatTheOldOneDenied) {
        kDirectoryOwner, 01777},
       {"a sticky directory, its owner's file", 0640, kOwner.uid, {}, {}, kOwner.uid, 01777},
       {"a sticky directory, root's file", 0640, kRootUid, {}, {}, kDirectoryOwner, 01777},
+      {"a sticky directory its group may write, root's file", 0640, kRootUid, {}, {}, kDirectoryOwner, 01770},
   };
   for (const Row& row : rows) {
     // The same for every caller: each starts from the same files.
@@ -923,8 +944,8 @@ TEST(ReplacingFile, TheNewFileGrantsNoOneWhatTheOldOneDenied) {
 
       // Refused as planted; or, for a caller who is not root, by the kernel's
       // own rule on removing another user's file there, at the rename.
-      constexpr mode_t kShared = S_ISVTX | S_IWOTH;
-      const bool shared = (row.directoryMode & kShared) == kShared && row.fileOwner != caller.uid;
+      const bool shared = (row.directoryMode & S_ISVTX) != 0 && (row.directoryMode & (S_IWOTH | S_IWGRP)) != 0 &&
+                          row.fileOwner != caller.uid;
       const bool planted = shared && row.fileOwner != row.directoryOwner;
       const bool refused = planted || (shared && caller.uid != kRootUid && caller.uid != row.directoryOwner);
       const bool keepsOwner = caller.uid == kRootUid || caller.uid == row.fileOwner;
@@ -1125,7 +1146,7 @@ TEST(ReplacingFile, TheOldFilesOwnerModeAndAclComeFromOneFile) {
     int reads = 0;
     {
       const TCallWatch watch([&](const char* call, TCallMoment moment) {
-        if (std::strcmp(call, "getxattr") != 0 || moment != TCallMoment::kBefore || ++reads != row.changeAt) return;
+        if (std::strcmp(call, "fgetxattr") != 0 || moment != TCallMoment::kBefore || ++reads != row.changeAt) return;
         row.change();
         expected = AccessOf(file);
       });
@@ -1143,7 +1164,10 @@ TEST(ReplacingFile, TheOldFilesOwnerModeAndAclComeFromOneFile) {
 // rename does not replace it unlooked-at (root's rename would replace
 // anything). Another user's file or link planted in a sticky world-writable
 // directory stays; the caller's own file there, and another user's
-// elsewhere, is taken on and replaced.
+// elsewhere, is taken on and replaced. So too where the rename that keeps
+// a name from being replaced is not known (EINVAL from a file system,
+// ENOSYS from a sandbox's filter): a plain rename there would replace what
+// took the name.
 TEST(ReplacingFile, AFileThatTakesAFreeNameBeforeTheRenameIsJudgedAsAtTheStart) {
   if (!CanActAsOtherUsers()) GTEST_SKIP() << "needs root to plant files of several users";
   enum class TPlanted { kFile, kLink };
@@ -1162,17 +1186,20 @@ TEST(ReplacingFile, AFileThatTakesAFreeNameBeforeTheRenameIsJudgedAsAtTheStart) 
       {"root, its own file in a shared directory", kRootUid, kRootUid, TPlanted::kFile, 01777, true},
       {"root, another user's file elsewhere", kRootUid, kStranger.uid, TPlanted::kFile, 0777, true},
   };
+  for (const int refusal : {0, EINVAL, ENOSYS})
   for (const Row& row : rows) {
-    SCOPED_TRACE(row.what);
+    SCOPED_TRACE(testing::Message() << row.what << (refusal != 0 ? ", the rename answering " : "")
+                                    << (refusal != 0 ? std::strerror(refusal) : ""));
     const TScratchDir dir;
     ASSERT_EQ(::chmod(dir.Path().c_str(), 0755), 0);
     const auto directory = dir / "shared";
     std::filesystem::create_directory(directory);
     ASSERT_EQ(::chmod(directory.c_str(), row.directoryMode), 0);
     const auto file = directory / "file";
-    beforeRename = [&](const char* to) {
+    TRenameCalls::renameat2Refusal = refusal;
+    TRenameCalls::before = [&](const char* to) {
       if (std::strcmp(to, "file") != 0) return;
-      beforeRename = nullptr;
+      TRenameCalls::before = nullptr;
       const TRootForAWhile root;
       if (row.planted == TPlanted::kFile) {
         MakeFile(file, "planted", row.planter, row.planter, 0640);
@@ -1182,7 +1209,8 @@ TEST(ReplacingFile, AFileThatTakesAFreeNameBeforeTheRenameIsJudgedAsAtTheStart) 
       }
     };
     const int answer = RunAsUser(row.caller, row.caller, [&] { return ReplaceWith(file.string(), "new"); }, true);
-    beforeRename = nullptr;
+    TRenameCalls::before = nullptr;
+    TRenameCalls::renameat2Refusal = 0;
     struct stat after {};
     ASSERT_EQ(::lstat(file.c_str(), &after), 0) << "nothing holds the name";
     EXPECT_EQ(DirectoryNames(directory), std::vector<std::string>{"file"});
@@ -1207,9 +1235,9 @@ TEST(ReplacingFile, AFreeNameIsTakenWhereTheRenameThatKeepsItIsNotKnown) {
     SCOPED_TRACE(std::strerror(refusal));
     const TScratchDir dir;
     const auto file = dir / "file";
-    renameat2Refusal = refusal;
+    TRenameCalls::renameat2Refusal = refusal;
     const int answer = ReplaceWith(file.string(), "new");
-    renameat2Refusal = 0;
+    TRenameCalls::renameat2Refusal = 0;
     EXPECT_EQ(answer, 0);
     EXPECT_EQ(Text(file), "new");
     EXPECT_EQ(DirectoryNames(dir.Path()), std::vector<std::string>{"file"});
@@ -1260,7 +1288,8 @@ TEST(ReplacingFile, ALinkOrAFileOfAnOwnerTheNamespaceCannotNameIsRefusedInAShare
 // id there is not kept (the real nobody's own file reads alike), and the
 // old file's access is narrowed for the new owner and group. A list whose
 // entries name users the namespace cannot name reads back with no id: it
-// cannot be carried over, and the old file stays.
+// cannot be carried over, and the old file stays; the replacement is
+// refused when it begins, before anything is written.
 TEST(ReplacingFile, WhatTheNamespaceCannotNameIsNotGivenToTheNewFile) {
   if (!CanActAsOtherUsers()) GTEST_SKIP() << "needs root to map ids into a user namespace";
   const TScratchDir dir;
@@ -1308,7 +1337,7 @@ TEST(ReplacingFile, WhatTheNamespaceCannotNameIsNotGivenToTheNewFile) {
 
     const int answer =
         RunInUserNamespace(kRootUid, {kRootUid, kNobodyUid}, [&] { return ReplaceWith(file.string(), "new"); });
-    EXPECT_EQ(answer, row.replaced ? 0 : 254);
+    EXPECT_EQ(answer, row.replaced ? 0 : kRefusedAtCreate) << "refused only after the whole write";
     EXPECT_EQ(Text(file), row.replaced ? "new" : "old");
     EXPECT_EQ(AccessOf(file), row.replaced ? row.expected : before);
     EXPECT_LE(nobodyReads(file), nobodyReadBefore) << "the real nobody reads what it could not";
@@ -1334,6 +1363,352 @@ TEST(ReplacingFile, ANewFileTakesWhatTheDirectoryGivesEveryNewFile) {
   EXPECT_EQ(replaced.st_mode, opened.st_mode);
   EXPECT_NE(AclAttribute(dir / "opened", kAccessAclAttribute), "");
   EXPECT_EQ(AclAttribute(dir / "replaced", kAccessAclAttribute), AclAttribute(dir / "opened", kAccessAclAttribute));
+}
+
+// The file replaced is kept as a backup when asked: a hard link of the very
+// file that was judged, made in the directory that the name led to. What
+// holds the backup's name is judged as a target there would be: an earlier
+// backup that the caller may replace goes; another user's file in a shared
+// directory, a link or a directory stays, and the backup is not made while
+// the replacement goes on. A replacement refused, or one of a free name,
+// makes none. A file that takes the name once the earlier backup went is
+// never written: the link is never made over it. Where the kernel links no
+// descriptor for the caller (before 6.10, without CAP_DAC_READ_SEARCH), the
+// name is linked and kept where it is the file judged.
+TEST(ReplacingFile, TheBackupIsTheFileJudgedAtANameItMayTake) {
+  if (!CanActAsOtherUsers()) GTEST_SKIP() << "needs root to give files to two users";
+  enum class THeld { kNothing, kFile, kLink, kDirectory };
+  enum class TLinkCall { kAsIs, kTakenAfterRemoval, kNoDescriptorLink };
+  constexpr uid_t root = kRootUid, nobody = kNobodyUid;
+  struct Row {
+    const char* what;
+    mode_t directoryMode;
+    uid_t directoryOwner;
+    bool targetThere;
+    uid_t targetOwner;
+    THeld held;
+    uid_t heldOwner;
+    TLinkCall linkCall;
+    int answer;  // ReplaceWith's with a backup
+  };
+  const Row rows[] = {
+      {"nothing at the backup's name", 0755, root, true, root, THeld::kNothing, root, TLinkCall::kAsIs, 0},
+      {"an earlier backup", 0755, root, true, root, THeld::kFile, root, TLinkCall::kAsIs, 0},
+      {"another user's file where a target would be replaced", 0777, root, true, root, THeld::kFile, nobody,
+       TLinkCall::kAsIs, 0},
+      {"another user's file in a sticky world-writable directory", 01777, root, true, root, THeld::kFile, nobody,
+       TLinkCall::kAsIs, EACCES},
+      {"another user's file in a sticky directory its group may write", 01770, root, true, root, THeld::kFile, nobody,
+       TLinkCall::kAsIs, EACCES},
+      {"the directory owner's file in a shared directory", 01777, nobody, true, root, THeld::kFile, nobody,
+       TLinkCall::kAsIs, 0},
+      {"the caller's link", 0755, root, true, root, THeld::kLink, root, TLinkCall::kAsIs, EEXIST},
+      {"a directory", 0755, root, true, root, THeld::kDirectory, root, TLinkCall::kAsIs, EEXIST},
+      {"a replacement refused", 01777, root, true, nobody, THeld::kFile, root, TLinkCall::kAsIs, EACCES},
+      {"no file replaced", 0755, root, false, root, THeld::kNothing, root, TLinkCall::kAsIs, 0},
+      {"another user's file takes the name once the earlier backup went", 01777, root, true, root, THeld::kFile, root,
+       TLinkCall::kTakenAfterRemoval, EEXIST},
+      {"a kernel that links no descriptor for the caller", 0755, root, true, root, THeld::kFile, root,
+       TLinkCall::kNoDescriptorLink, 0},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    const TScratchDir dir;
+    ASSERT_EQ(::chmod(dir.Path().c_str(), 0755), 0);
+    MakeFile(dir / "secret", "root only", root, root, 0600);
+    const auto directory = dir / "d";
+    std::filesystem::create_directory(directory);
+    ASSERT_EQ(::chown(directory.c_str(), row.directoryOwner, GroupOf(row.directoryOwner)), 0);
+    ASSERT_EQ(::chmod(directory.c_str(), row.directoryMode), 0);
+    const auto file = directory / "file", backup = directory / "file.bak";
+    if (row.targetThere) MakeFile(file, "old", row.targetOwner, GroupOf(row.targetOwner), 0640);
+    if (row.held == THeld::kFile) MakeFile(backup, "held", row.heldOwner, GroupOf(row.heldOwner), 0644);
+    if (row.held == THeld::kLink) std::filesystem::create_symlink("../secret", backup);
+    if (row.held == THeld::kDirectory) std::filesystem::create_directory(backup);
+    struct stat old {};
+    ::stat(file.c_str(), &old);
+    auto before = DirectoryTree(dir.Path());
+    beforeLink = [&](const char* to, int flags) {
+      if (std::strcmp(to, "file.bak") != 0) return 0;
+      if (row.linkCall == TLinkCall::kNoDescriptorLink && (flags & AT_EMPTY_PATH) != 0) return ENOENT;
+      if (row.linkCall == TLinkCall::kTakenAfterRemoval && !std::filesystem::exists(backup)) {
+        std::filesystem::create_symlink("../secret", backup);
+        ::lchown(backup.c_str(), nobody, GroupOf(nobody));
+        before["d/file.bak"] = "link -> ../secret";
+      }
+      return 0;
+    };
+    const int answer = ReplaceWith(file.string(), "new", true);
+    beforeLink = nullptr;
+    EXPECT_EQ(answer, row.answer) << std::strerror(answer);
+    const bool replaced = row.answer == 0 || row.answer == EEXIST || (row.answer == EACCES && row.targetOwner == root);
+    EXPECT_EQ(Text(dir / "secret"), "root only");
+    auto expected = before;
+    // A new file has what the umask leaves of 0666.
+    if (replaced) expected["d/file"] = row.targetThere ? FileTreeEntry(0640, "new") : DirectoryTree(dir.Path())["d/file"];
+    if (!row.targetThere) EXPECT_EQ(Text(file), "new");
+    if (replaced && row.answer == 0 && row.targetThere) expected["d/file.bak"] = FileTreeEntry(0640, "old");
+    EXPECT_EQ(DirectoryTree(dir.Path()), expected);
+    struct stat kept {};
+    if (replaced && row.answer == 0 && row.targetThere) {
+      ASSERT_EQ(::lstat(backup.c_str(), &kept), 0);
+      EXPECT_EQ(kept.st_ino, old.st_ino) << "the backup is not the file replaced";
+    }
+    if (row.held == THeld::kFile && ::lstat(backup.c_str(), &kept) == 0 && row.answer != 0) {
+      EXPECT_EQ(kept.st_uid, row.linkCall == TLinkCall::kTakenAfterRemoval ? nobody : row.heldOwner);
+    }
+  }
+}
+
+// The new file takes on a change that the old file's owner makes up to the
+// rename: during the sync after the new file took on the old one's access
+// (a moment on a busy disk), the last look right before the rename sees it;
+// one made right after that look is taken on after the rename, as far as it
+// narrows what the new file grants (a widening waits for the owner).
+TEST(ReplacingFile, AChangeOfTheOldFileUpToTheRenameHolds) {
+  enum class TWhen { kAtTheLastSync, kRightBeforeTheRename };
+  const TAcl denyingOne = {{ACL_USER_OBJ, ACL_READ | ACL_WRITE},
+                           {ACL_USER, 0, kNobodyUid},
+                           {ACL_GROUP_OBJ, ACL_READ},
+                           {ACL_MASK, ACL_READ},
+                           {ACL_OTHER, ACL_READ}};
+  struct Row {
+    const char* what;
+    TWhen when;
+    mode_t mode;
+    std::function<void(const std::filesystem::path& file)> change;
+    mode_t expectedMode;
+    bool nobodyReads;
+  };
+  const Row rows[] = {
+      {"made private at the last sync", TWhen::kAtTheLastSync, 0644,
+       [](const auto& file) { ::chmod(file.c_str(), 0600); }, 0600, false},
+      {"made private right before the rename", TWhen::kRightBeforeTheRename, 0644,
+       [](const auto& file) { ::chmod(file.c_str(), 0600); }, 0600, false},
+      {"setuid taken away right before the rename", TWhen::kRightBeforeTheRename, 04755,
+       [](const auto& file) { ::chmod(file.c_str(), 0755); }, 0755, true},
+      {"opened to everyone right before the rename", TWhen::kRightBeforeTheRename, 0644,
+       [](const auto& file) { ::chmod(file.c_str(), 0666); }, 0644, true},
+      {"a user denied right before the rename", TWhen::kRightBeforeTheRename, 0644,
+       [&](const auto& file) { SetAcl(file, kAccessAclAttribute, denyingOne); }, 0644, false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    const TScratchDir dir;
+    ASSERT_EQ(::chmod(dir.Path().c_str(), 0755), 0);
+    const auto file = dir / "file";
+    MakeFile(file, "old", kRootUid, kRootGid, row.mode);
+    if (std::string(row.what).find("denied") != std::string::npos && !FileSystemKeepsAcls(dir.Path())) continue;
+    int syncs = 0;
+    fileSync = [&](int fd) {
+      if (row.when == TWhen::kAtTheLastSync && ++syncs == 2) row.change(file);
+      return static_cast<int>(::syscall(SYS_fsync, fd));
+    };
+    bool changed = false;
+    TRenameCalls::before = [&](const char* to) {
+      if (row.when != TWhen::kRightBeforeTheRename || changed || std::strcmp(to, "file") != 0) return;
+      changed = true;
+      row.change(file);
+    };
+    const int answer = ReplaceWith(file.string(), "new");
+    fileSync = nullptr;
+    TRenameCalls::before = nullptr;
+    EXPECT_EQ(answer, 0);
+    EXPECT_EQ(Text(file), "new");
+    struct stat after {};
+    ASSERT_EQ(::stat(file.c_str(), &after), 0);
+    EXPECT_EQ(after.st_mode & 07777, row.expectedMode) << std::oct << (after.st_mode & 07777);
+    if (!CanActAsOtherUsers()) continue;
+    const int nobodyReads = RunAsUser(kNobodyUid, kNoGroupGid, [&] {
+      const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+      if (fd >= 0) ::close(fd);
+      return fd >= 0 ? 1 : 0;
+    });
+    EXPECT_EQ(nobodyReads, row.nobodyReads ? 1 : 0);
+  }
+}
+
+// Runs `body` in a child process in a mount namespace of its own, where a
+// tmpfs stands on /proc, filled by `fill` (as root); answers what `body`
+// answered (0 to 250), or kNoMountNamespace where the namespace could not
+// be made.
+constexpr int kNoMountNamespace = 251;
+int RunWithoutProc(const std::function<void()>& fill, const std::function<int()>& body) {
+  const pid_t child = ::fork();
+  if (child < 0) return -1;
+  if (child == 0) {
+    if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        ::mount("none", "/proc", "tmpfs", 0, "mode=0755") != 0)
+      ::_exit(kNoMountNamespace);
+    fill();
+    ::_exit(body() & 0xff);
+  }
+  int status = 0;
+  while (::waitpid(child, &status, 0) < 0)
+    if (errno != EINTR) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Nothing of a replacement needs /proc: where it is an empty directory (a
+// chroot, a minimal container) a file is replaced and keeps its access
+// ACL. Where it is a plain directory that another user filled, nothing is
+// read from it: the owner of a file that its mode lets it write but not
+// read (whose list comes from /proc where that is the kernel's) is refused
+// rather than given the planted list.
+TEST(ReplacingFile, AReplacementNeedsNoProc) {
+  if (!CanActAsOtherUsers()) GTEST_SKIP() << "needs root to make a mount namespace and to plant files as another user";
+  const TScratchDir dir;
+  ASSERT_EQ(::chmod(dir.Path().c_str(), 0755), 0);
+  const bool acls = FileSystemKeepsAcls(dir.Path());
+  constexpr uint16_t r = ACL_READ, w = ACL_WRITE;
+  const TAcl named = {{ACL_USER_OBJ, r | w}, {ACL_USER, r, kNamedUser.uid}, {ACL_GROUP_OBJ, 0}, {ACL_MASK, r},
+                      {ACL_OTHER, 0}};
+  const TAcl writeOnly = {{ACL_USER_OBJ, w}, {ACL_USER, r, kNamedUser.uid}, {ACL_GROUP_OBJ, 0}, {ACL_MASK, r},
+                          {ACL_OTHER, 0}};
+  const TAcl planted = {{ACL_USER_OBJ, r | w}, {ACL_GROUP_OBJ, r | w}, {ACL_OTHER, r | w}};
+  struct Row {
+    const char* what;
+    uid_t caller;
+    TAcl access;  // none when empty
+    bool plantedProc;
+    int answer;
+  };
+  const Row rows[] = {
+      {"root, a file without an ACL", kRootUid, {}, false, 0},
+      {"root, a file with an ACL", kRootUid, named, false, 0},
+      {"the owner, a file it may not read, /proc planted", kOwner.uid, writeOnly, true, kRefusedAtCreate},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    if (!row.access.empty() && !acls) continue;
+    const auto directory = dir / "d";
+    std::filesystem::remove_all(directory);
+    std::filesystem::create_directory(directory);
+    ASSERT_EQ(::chown(directory.c_str(), row.caller, GroupOf(row.caller)), 0);
+    const auto file = directory / "file";
+    MakeFile(file, "old", row.caller, GroupOf(row.caller), 0640);
+    if (!row.access.empty()) {
+      ASSERT_EQ(SetAcl(file, kAccessAclAttribute, row.access), 0);
+    }
+    const TFileAccess before = AccessOf(file);
+    const auto plant = [&] {
+      if (!row.plantedProc) return;
+      std::filesystem::create_directories("/proc/self/fd");
+      for (int fd = 0; fd < 64; ++fd) {
+        const std::string name = "/proc/self/fd/" + std::to_string(fd);
+        std::ofstream(name) << "planted";
+        ::chown(name.c_str(), kNobodyUid, kNoGroupGid);
+        SetAcl(name, kAccessAclAttribute, planted);
+      }
+    };
+    const int answer = RunWithoutProc(plant, [&] {
+      return row.caller == kRootUid ? ReplaceWith(file.string(), "new")
+                                    : RunAsUser(row.caller, GroupOf(row.caller),
+                                                [&] { return ReplaceWith(file.string(), "new"); });
+    });
+    if (answer == kNoMountNamespace) GTEST_SKIP() << "a mount namespace of its own is refused here (unshare)";
+    EXPECT_EQ(answer, row.answer);
+    EXPECT_EQ(Text(file), row.answer == 0 ? "new" : "old");
+    EXPECT_EQ(AccessOf(file), before);
+  }
+}
+
+// A name through procfs leads where the kernel's own walk leads: its links
+// (a process's root, an open directory) are followed by the kernel, not by
+// their text, which only describes what they lead to ("/" for a root in
+// another mount namespace); each row's file is the one that open(2) with
+// O_CREAT reaches, and it is that file which the new file replaces. A name
+// that ends in such a link (an open file, a deleted one) names no file in a
+// directory: it is refused, and nothing is made where its text points.
+TEST(ReplacingFile, ANameThroughProcfsReplacesTheFileThatOpenReaches) {
+  const TScratchDir dir;
+  std::filesystem::create_directories(dir / "srv");
+  std::ofstream(dir / "srv/out") << "ours";
+  std::ofstream(dir / "open") << "open";
+  std::ofstream(dir / "gone") << "gone";
+  const int directoryFd = ::open(dir.Path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int openFd = ::open((dir / "open").c_str(), O_RDONLY | O_CLOEXEC);
+  const int goneFd = ::open((dir / "gone").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_TRUE(directoryFd >= 0 && openFd >= 0 && goneFd >= 0);
+  std::filesystem::remove(dir / "gone");
+  // A process whose mount namespace has a file of its own at srv/out.
+  int ready[2], done[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  ASSERT_EQ(::pipe(done), 0);
+  const pid_t other = ::fork();
+  if (other == 0) {
+    char byte = '-';
+    if (::unshare(CLONE_NEWNS) == 0 && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+        ::mount("none", (dir / "srv").c_str(), "tmpfs", 0, "mode=0755") == 0 &&
+        std::ofstream(dir / "srv/out") << "theirs")
+      byte = 'm';
+    (void)!::write(ready[1], &byte, 1);
+    (void)!::read(done[0], &byte, 1);
+    ::_exit(0);
+  }
+  char namespaced = '-';
+  if (other > 0) (void)!::read(ready[0], &namespaced, 1);
+  const std::string self = "/proc/" + std::to_string(::getpid());
+  struct Row {
+    std::string name;
+    bool refused;
+  };
+  std::vector<Row> rows = {
+      {"/proc/self/root" + (dir / "srv/out").string(), false},
+      {self + "/fd/" + std::to_string(directoryFd) + "/srv/out", false},
+      {"/proc/self/fd/" + std::to_string(openFd), true},
+      {"/proc/self/fd/" + std::to_string(goneFd), true},
+  };
+  if (namespaced == 'm') rows.push_back({"/proc/" + std::to_string(other) + "/root" + (dir / "srv/out").string(), false});
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const auto before = DirectoryTree(dir.Path());
+    if (row.refused) {
+      EXPECT_EQ(ReplaceWith(row.name, "new"), EOPNOTSUPP);
+      EXPECT_EQ(DirectoryTree(dir.Path()), before);
+      continue;
+    }
+    const int reached = ::open(row.name.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    ASSERT_GE(reached, 0) << std::strerror(errno);
+    EXPECT_EQ(ReplaceWith(row.name, "new"), 0);
+    struct stat status {};
+    ASSERT_EQ(::fstat(reached, &status), 0);
+    ::close(reached);
+    EXPECT_EQ(status.st_nlink, 0u) << "the file that open(2) reaches was not the one replaced";
+    EXPECT_EQ(Text(row.name), "new");
+    std::ofstream(row.name) << "restored";
+  }
+  EXPECT_EQ(Text(dir / "open"), "open");
+  EXPECT_EQ(Text(dir / "srv/out"), "restored") << "the file of this mount namespace was replaced";
+  if (other > 0) {
+    (void)!::write(done[1], "x", 1);
+    ::waitpid(other, nullptr, 0);
+  }
+  for (const int fd : {directoryFd, openFd, goneFd, ready[0], ready[1], done[0], done[1]}) ::close(fd);
+  if (namespaced != 'm') GTEST_SKIP() << "another mount namespace is refused here (unshare): its row did not run";
+}
+
+// A directory that the caller may write and search but not read (0300)
+// takes a new file, and has a file replaced, as open(2) with O_CREAT
+// writes there; it can be neither listed for abandoned temporaries nor
+// synced.
+TEST(ReplacingFile, ADirectoryTheCallerMayNotReadTakesTheFileAsOpenWritesIt) {
+  if (!CanActAsOtherUsers()) GTEST_SKIP() << "needs root to run as a user whom the directory's mode binds";
+  const TScratchDir dir;
+  ASSERT_EQ(::chmod(dir.Path().c_str(), 0755), 0);
+  const auto directory = dir / "d";
+  std::filesystem::create_directory(directory);
+  MakeFile(directory / "old", "old", kNobodyUid, kNoGroupGid, 0644);
+  ASSERT_EQ(::chown(directory.c_str(), kNobodyUid, kNoGroupGid), 0);
+  ASSERT_EQ(::chmod(directory.c_str(), 0300), 0);
+  for (const char* name : {"old", "new"}) {
+    SCOPED_TRACE(name);
+    const auto file = directory / name;
+    EXPECT_EQ(RunAsUser(kNobodyUid, kNoGroupGid, [&] { return ReplaceWith(file.string(), "new"); }), 0);
+    EXPECT_EQ(Text(file), "new");
+  }
+  ASSERT_EQ(::chmod(directory.c_str(), 0755), 0);
+  EXPECT_EQ(DirectoryNames(directory), (std::vector<std::string>{"new", "old"}));
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include <optional>
 
 #include "platform/replacingFile.h"
+#include "testsupport/rename_calls.h"
 #include "testsupport/scratch_dir.h"
 
 namespace {
@@ -65,12 +66,6 @@ std::string Text(const fs::path& path) {
 }  // namespace
 
 // The C library offers no other place to act right after these calls.
-extern "C" int renameat(int fromDirectory, const char* from, int toDirectory, const char* to) noexcept {
-  const int result = static_cast<int>(::syscall(SYS_renameat, fromDirectory, from, toDirectory, to));
-  if (result == 0 && theFreeing == TFreedBy::kRename) AnotherWriterTakesTheNameAndTheEndComes();
-  return result;
-}
-
 extern "C" int unlinkat(int directory, const char* name, int flags) noexcept {
   const int result = static_cast<int>(::syscall(SYS_unlinkat, directory, name, flags));
   if (result == 0 && theFreeing == TFreedBy::kRemoval && theTemporary.filename() == name)
@@ -195,6 +190,9 @@ TEST(UnfinishedFiles, AnEndLeavesTheFileOfAnotherWriterWhoTookTheTemporarysName)
           std::FILE* stream = BeginReplacing(replacing, target, theTemporary);
           platform::TReplaceStep step{};
           theFreeing = c.freedBy;
+          TRenameCalls::after = [](int result) {
+            if (result == 0 && theFreeing == TFreedBy::kRename) AnotherWriterTakesTheNameAndTheEndComes();
+          };
           if (c.freedBy == TFreedBy::kTheEnd) {
             platform::RemoveUnfinishedFiles();
             std::ofstream(theTemporary) << "another writer's";

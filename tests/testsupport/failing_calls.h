@@ -19,8 +19,8 @@
 #include <functional>
 #include <utility>
 
-// While this lives, the call `name` ("fchown", "fchmod", "getxattr",
-// "fsetxattr", "fremovexattr") fails with `error`.
+// While this lives, the call `name` ("fchown", "fchmod", "fgetxattr",
+// "getxattr", "fsetxattr", "fremovexattr") fails with `error`.
 class TFailingCall {
  public:
   TFailingCall(const char* name, int error) {
@@ -86,6 +86,11 @@ extern "C" int fchown(int fd, uid_t owner, gid_t group) noexcept {
 
 extern "C" int fchmod(int fd, mode_t mode) noexcept {
   return TCallWatch::Make("fchmod", [&] { return static_cast<int>(::syscall(SYS_fchmod, fd, mode)); });
+}
+
+extern "C" ssize_t fgetxattr(int fd, const char* name, void* value, size_t size) noexcept {
+  return TCallWatch::Make("fgetxattr",
+                          [&] { return static_cast<ssize_t>(::syscall(SYS_fgetxattr, fd, name, value, size)); });
 }
 
 extern "C" ssize_t getxattr(const char* path, const char* name, void* value, size_t size) noexcept {

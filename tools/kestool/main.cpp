@@ -7,6 +7,7 @@
 
 #include "baselib/log.h"
 #include "commands.h"
+#include "platform/terminationSignals.h"
 #include "toolargs.h"
 
 namespace {
@@ -21,10 +22,19 @@ class TToolLogTarget : public TLogTarget {
   }
 };
 
+// A tool has nothing to finish once it is asked to end: it ends at once, as
+// the player's end cut short does, and the file it was writing goes with it
+// (the replacement's temporary; the old file stays).
+void EndAtTheRequest() { platform::EndProcessAtOnce(platform::TProcessEnd::kCutShort); }
+
 }  // namespace
 
 int main(int argc, char** argv) {
   Log::SetTarget(std::make_unique<TToolLogTarget>());
+  // SIGTERM, SIGHUP and SIGINT (those not ignored when the tool starts) end
+  // it with 128 + the signal.
+  platform::SetTerminationRequestCallback(EndAtTheRequest);
+  platform::InstallTerminationHandler();
   std::string error;
   auto args = ParseToolArgs(argc, argv, error);
   if (!args) return UsageError(error);

@@ -87,11 +87,9 @@ std::string JudgeLink(const TKestrovane& into, const TFieldDescriptor& field, co
   const TParentLinks parents = rule ? rule->parents : TParentLinks::kNever;
   const std::string name = "Field " + FieldName(field.GetFieldId());
   const TObjectId& target = link.GetObjectId();
-  if (link.IsAny()) {
-    if (parents == TParentLinks::kAlways) return name + " holds an any link where the game keeps an owned object";
-    return target.IsNone() && !link.IsParentLink() ? std::string()
-                                                   : name + " holds an any link that names an object or a parent";
-  }
+  // The game sets no any link into savegame state: read, it would stand for
+  // no object, and the field would read empty.
+  if (link.IsAny()) return name + " holds an any link, which the savegame writer never writes";
   if (link.IsParentLink() && parents == TParentLinks::kNever && !projectHolds)
     return ParentLinkRefused(field.GetFieldId());
   if (target.IsNone())
@@ -111,8 +109,8 @@ std::string JudgeLink(const TKestrovane& into, const TFieldDescriptor& field, co
 }  // namespace
 
 // A link passes only where the game puts such links itself: it points
-// nowhere or into a table of its field's rule, an any link names no object,
-// and a link is a parent link exactly where the game makes one (a field
+// nowhere or into a table of its field's rule, it is no any link, and a
+// link is a parent link exactly where the game makes one (a field
 // that never holds one gets none but the project's own, one that always
 // does loses none: without it the load builds an owned child without a
 // parent, and no entry of its list stands for nothing).
@@ -285,7 +283,7 @@ std::string TSavegameLinkCheck::Judge(const TObjectId& holder, const TFieldDescr
     // once its objects' schemas are back (JudgeParents).
     const bool projectParent = IsProjectParentLink(running_, field, link);
     std::string problem = JudgeLink(running_, field, link, projectParent);
-    if (!problem.empty()) return problem;
+    if (!problem.empty()) return HeldBy(problem, holder);
     if (!link.HoldsChild()) continue;
     edges_.push_back({holder, link.GetObjectId(), field.GetFieldId(), place, value});
     if (projectParent) projectParents_.push_back(edges_.back());
@@ -343,6 +341,12 @@ TObjectId TSavegameLinkCheck::ParentAfterLoad(const TObjectId& object,
 
 std::string TSavegameLinkCheck::Describe(const TObjectId& object) const { return DescribeObject(running_, object); }
 
+// A state's line names the field's holder too: the state names no object
+// by its name, and a table holds many.
+std::string TSavegameLinkCheck::HeldBy(const std::string& problem, const TObjectId& holder) const {
+  return problem + "; its holder is " + Describe(holder);
+}
+
 // The parents after the load are the parent links of the state's values
 // that the load keeps (the last of each field) together with the parents
 // of the running project's objects that the load leaves: an object the
@@ -359,7 +363,7 @@ std::string TSavegameLinkCheck::JudgeParents(uint32_t& place) const {
   for (const TParentEdge& edge : projectParents_) {
     if (!IsKept(edge) || ProjectHolds(running_, edge.holder, edge.field, edge.child)) continue;
     place = edge.place;
-    return ParentLinkRefused(edge.field);
+    return HeldBy(ParentLinkRefused(edge.field), edge.holder);
   }
   const std::vector<TParentEdge> edges = KeptEdges();
   std::unordered_map<TObjectId, THolding> stateHolders;

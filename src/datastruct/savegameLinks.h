@@ -12,7 +12,10 @@
 // put; a link that no rule takes (into another table than its field's, a
 // parent link where the game makes none) sends the running game to read one
 // kind of object as another every frame, and parents that go round in a
-// circle hang whatever climbs them.
+// circle hang whatever climbs them. No field of savegame state takes an any
+// link, whatever its rule: the game never sets one there, so the writer
+// never writes one, and one loaded would leave the field reading empty (no
+// current scene, character, outfit, language or way system) without a word.
 //
 // The judges work on link values and parent links as any state reader
 // finds them: JudgeSavegameLink for one value, TSavegameLinkCheck for the
@@ -168,7 +171,7 @@ class TSavegameLinkCheck {
   // the game object).
   void NameField(int tableId, int fieldId);
   // The value the state sets in the holder's field; empty, or what is
-  // wrong with one of its links. Its parent links are kept for
+  // wrong with one of its links (naming the holder). Its parent links are kept for
   // JudgeParents, in place of those of an earlier value of the same field
   // (the load keeps the last).
   std::string Judge(const TObjectId& holder, const TFieldDescriptor& field, std::span<const TLink> links,
@@ -215,6 +218,7 @@ class TSavegameLinkCheck {
   TObjectId ParentAfterLoad(const TObjectId& object,
                             const std::unordered_map<TObjectId, THolding>& stateHolders) const;
   std::string Describe(const TObjectId& object) const;
+  std::string HeldBy(const std::string& problem, const TObjectId& holder) const;
 
   const TKestrovane& running_;
   std::vector<TParentEdge> edges_;

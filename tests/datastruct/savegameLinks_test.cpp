@@ -61,7 +61,8 @@ TEST(SavegameLinks, ALinkKeepsToWhatTheWriterWritesInItsField) {
       {"into a table of the rule", SceneField(kSceneHero), TLink(object, kSceneHero, false), ""},
       {"into the rule's other table", SceneField(kSceneHero), TLink(scene, kSceneHero, false), ""},
       {"to nothing", SceneField(kSceneHero), TLink(), ""},
-      {"the any link", SceneField(kSceneHero), TLink(true), ""},
+      {"the any link", SceneField(kSceneHero), TLink(true),
+       "Field F118 (id: 118) holds an any link, which the savegame writer never writes"},
       {"into another table", SceneField(kSceneHero), TLink(active, kSceneHero, false),
        "Field F118 (id: 118) links to object 1 of table ActiveObjects (id: 2), which is no table it links to"},
       {"into a table the project lacks", SceneField(kSceneHero), TLink(TObjectId(1, 40), kSceneHero, false),
@@ -73,7 +74,7 @@ TEST(SavegameLinks, ALinkKeepsToWhatTheWriterWritesInItsField) {
       {"a parent link to nothing", SceneField(kSceneHero), parentToNothing,
        "Field F118 (id: 118) holds a parent link, which the savegame writer never writes there"},
       {"an any link naming an object", SceneField(kSceneHero), anyWithTarget,
-       "Field F118 (id: 118) holds an any link that names an object or a parent"},
+       "Field F118 (id: 118) holds an any link, which the savegame writer never writes"},
       {"an owned child", ObjectField(kObjectChildren), TLink(object, kObjectChildren, true), ""},
       {"an owned child's link without its flag", ObjectField(kObjectChildren), TLink(object, kObjectChildren, false),
        "Field F131 (id: 131) holds an ordinary link where the savegame writer writes a parent link"},
@@ -90,7 +91,7 @@ TEST(SavegameLinks, ALinkKeepsToWhatTheWriterWritesInItsField) {
        "Field F119 (id: 119) holds an entry without an object, where the game keeps only the objects its holder "
        "owns"},
       {"an owned object's entry, the any link", SceneField(kSceneObjects), TLink(true),
-       "Field F119 (id: 119) holds an any link where the game keeps an owned object"},
+       "Field F119 (id: 119) holds an any link, which the savegame writer never writes"},
   };
   const TObjectId holder(1, kScenes);
   for (const TCase& row : cases)
@@ -125,13 +126,16 @@ TEST(SavegameLinks, AParentLinkPassesWhereTheProjectItselfHoldsIt) {
     EXPECT_EQ(JudgeSavegameLink(project, row.holder.GetObjectId(), SceneField(kSceneOwnedOne), link), row.problem);
     // A state's check asks the running project once the walk is over (while
     // it walks, the schemas may be those of an older state, which lay out
-    // no running object's values), and names where the link stood.
+    // no running object's values), and names where the link stood and its
+    // holder.
     TSavegameLinkCheck check(project);
     check.NameObject(row.holder.GetObjectId());
     check.NameField(kScenes, kSceneOwnedOne);
     EXPECT_EQ(check.Judge(row.holder.GetObjectId(), SceneField(kSceneOwnedOne), {&link, 1}, 7), "");
     uint32_t place = 0;
-    EXPECT_EQ(check.JudgeParents(place), row.problem);
+    const std::string holder = "; its holder is object " + std::to_string(row.holder.GetObjectId().GetObjectId()) +
+                               " of table Scenes (id: 0)";
+    EXPECT_EQ(check.JudgeParents(place), row.problem.empty() ? "" : row.problem + holder);
     EXPECT_EQ(place, row.problem.empty() ? 0u : 7u);
   }
 }
@@ -139,28 +143,30 @@ TEST(SavegameLinks, AParentLinkPassesWhereTheProjectItselfHoldsIt) {
 // The project's own parent link, in a field whose rule makes none, set
 // again by a setter: set to that very object the field keeps owning it;
 // replaced or cleared, it lets go of the object, which stays in the
-// project without a parent. The parent link noted at the project's load
-// passes the judge either way: a state saved before holds it.
+// project without a parent; the any link, which the field does not take,
+// leaves it owned. The parent link noted at the project's load passes the
+// judge either way: a state saved before holds it.
 TEST(SavegameLinks, ASetterLetsGoOfTheProjectsOwnObjectWhichStaysInTheProject) {
   EnsureTestXmlNames();
   struct TCase {
     const char* what;
     std::function<bool(TObjectHandle&, const TObjectHandle&, const TObjectHandle&)> set;
+    bool taken;
     bool keepsIt;
   };
   const std::vector<TCase> cases = {
       {"the very object", [](TObjectHandle& scene, const TObjectHandle& owned,
                              const TObjectHandle&) { return scene.AddLink(kSceneOwnedOne, owned, true); },
-       true},
+       true, true},
       {"another object", [](TObjectHandle& scene, const TObjectHandle&,
                             const TObjectHandle& other) { return scene.AddLink(kSceneOwnedOne, other, true); },
-       false},
+       true, false},
       {"none", [](TObjectHandle& scene, const TObjectHandle&,
                   const TObjectHandle&) { return scene.ClearLink(kSceneOwnedOne, true); },
-       false},
+       true, false},
       {"the any link", [](TObjectHandle& scene, const TObjectHandle&,
                           const TObjectHandle&) { return scene.SetLinkAny(kSceneOwnedOne, true); },
-       false},
+       false, true},
   };
   for (const TCase& row : cases) {
     SCOPED_TRACE(row.what);
@@ -170,7 +176,7 @@ TEST(SavegameLinks, ASetterLetsGoOfTheProjectsOwnObjectWhichStaysInTheProject) {
     const TObjectHandle other = project.CreateObject(kObjects, TObjectHandle(), -1);
     LinkAsProjectFile(scene, kSceneOwnedOne, owned, true);
     NoteProjectParentLinks(project);
-    ASSERT_TRUE(row.set(scene, owned, other));
+    ASSERT_EQ(row.set(scene, owned, other), row.taken);
     EXPECT_NE(project.GetObjectByRef(owned.GetObjectId()), nullptr) << "the object is gone from the project";
     EXPECT_EQ(project.GetObjectCount(kObjects), 2);
     EXPECT_EQ(scene.GetLink(kSceneOwnedOne) == owned, row.keepsIt);
@@ -206,7 +212,8 @@ TEST(SavegameLinks, TheSettersSetOnlyWhatTheRulesTake) {
       {"a link into another table", [&] { return scene.AddLink(kSceneHero, active, false); },
        sceneName + "Field F118 (id: 118) links to object 1 of table ActiveObjects (id: 2), which is no table it "
                    "links to."},
-      {"the any link", [&] { return scene.SetLinkAny(kSceneHero, false); }, ""},
+      {"the any link", [&] { return scene.SetLinkAny(kSceneHero, false); },
+       sceneName + "Field F118 (id: 118) holds an any link, which the savegame writer never writes."},
       {"a list with an entry into another table", [&] { return scene.SetLinks(kSceneRefs, {hero, other}, false); },
        sceneName + "Field F122 (id: 122) links to object 2 of table Scenes (id: 0), which is no table it links to."},
       {"a list where the field owns its objects", [&] { return holder.SetLinks(kObjectChildren, {hero}, false); },

@@ -210,30 +210,32 @@ void NoteProjectParentLinks(TKestrovane& project) {
 
 namespace {
 
-// Drops the holder's links in the field that its rule does not take. A
-// single link lets go of the object it named (even one it owned: the
-// project's objects stay); a list's entry goes as the list's entries go.
-// `whose` names the link in the warning.
+// Drops the holder's links in the field that its rule does not take, each
+// let go of as a load lets go of the value it sets again, whether it stands
+// alone or in a list: the field holds it no more, and what it named keeps
+// no parent fact or back link that points at the holder. It never deletes
+// an object: one refused as an owned child is no child the holder owns
+// (another field may own it, and the game and its savegames still name
+// it), so it stays in the project. `whose` names the link in the warning.
 void DropRefusedLinks(TKestrovane& project, TKestrovaneObject& holder, const TFieldDescriptor& field,
                       const char* whose) {
-  TDataGroup& group = *holder.GetDataGroup();
-  void* slot = group.GetValueAddress(field);
+  void* slot = holder.GetDataGroup()->GetValueAddress(field);
   if (!slot) return;
+  const TObjectId& holderId = holder.GetObjectId();
   auto refused = [&](const TLink& link) {
-    const std::string problem = JudgeSavegameLink(project, holder.GetObjectId(), field, link);
+    const std::string problem = JudgeSavegameLink(project, holderId, field, link);
     if (problem.empty()) return false;
-    LOG_WARN("%s link in %s is dropped. %s.", whose, DescribeObject(project, holder.GetObjectId()).c_str(),
-             problem.c_str());
+    LOG_WARN("%s link in %s is dropped. %s.", whose, DescribeObject(project, holderId).c_str(), problem.c_str());
+    project.ForgetReadLink(holderId, link);
+    project.SetModified(true);
     return true;
   };
   if (field.GetKind() == eKindLink) {
-    if (refused(GetRefLink(slot))) group.ReleaseLink(field.GetFieldId());
+    if (refused(GetRefLink(slot))) GetRefLink(slot).Reset();
     return;
   }
-  std::vector<TLink> gone;
-  for (const TLink& link : GetRefLinks(slot))
-    if (refused(link)) gone.push_back(link);
-  for (const TLink& link : gone) group.RemoveLinkTo(field.GetFieldId(), link.GetObjectId(), false);
+  TLinks& links = GetRefLinks(slot);
+  if (std::erase_if(links, refused) != 0) project.ForgetLinkedOrders();
 }
 
 }  // namespace

@@ -260,20 +260,8 @@ void TSavegameLinkCheck::NameRunningObject(const TObjectId& object) {
   if (Stays(object)) named_.insert(object);
 }
 
-void TSavegameLinkCheck::NameField(int tableId, int fieldId) {
-  const size_t table = static_cast<size_t>(tableId + 1);
-  if (tableId < -1 || fieldId < 0) return;
-  if (table >= namedFields_.size()) namedFields_.resize(table + 1);
-  std::vector<bool>& fields = namedFields_[table];
-  if (static_cast<size_t>(fieldId) >= fields.size()) fields.resize(static_cast<size_t>(fieldId) + 1);
-  fields[static_cast<size_t>(fieldId)] = true;
-}
-
-bool TSavegameLinkCheck::IsNamedField(int tableId, int fieldId) const {
-  const size_t table = static_cast<size_t>(tableId + 1);
-  if (tableId < -1 || fieldId < 0 || table >= namedFields_.size()) return false;
-  const std::vector<bool>& fields = namedFields_[table];
-  return static_cast<size_t>(fieldId) < fields.size() && fields[static_cast<size_t>(fieldId)];
+bool TSavegameLinkCheck::IsSetAgain(const TObjectId& holder, int fieldId) const {
+  return named_.count(holder) != 0 && lastValues_.count({holder, fieldId}) != 0;
 }
 
 std::string TSavegameLinkCheck::Judge(const TObjectId& holder, const TFieldDescriptor& field,
@@ -310,13 +298,12 @@ TSavegameLinkCheck::THolding TSavegameLinkCheck::RunningHolder(const TObjectId& 
   const TObjectId holder = object->GetParentId();
   const int field = object->GetParentField();
   if (holder.IsNone() || !Stays(holder)) return {};
-  // The state sets that field of the holder anew.
-  if (named_.count(holder) != 0 && IsNamedField(holder.GetTableId(), field)) return {};
+  if (IsSetAgain(holder, field)) return {};
   return HoldsChild(*running_.GetObjectByRef(holder), field, child) ? THolding{holder, field} : THolding{};
 }
 
 bool TSavegameLinkCheck::IsKept(const TParentEdge& edge) const {
-  return lastValues_.at({edge.holder, edge.field}) == edge.value;
+  return named_.count(edge.holder) != 0 && lastValues_.at({edge.holder, edge.field}) == edge.value;
 }
 
 std::vector<TSavegameLinkCheck::TParentEdge> TSavegameLinkCheck::KeptEdges() const {
@@ -336,7 +323,7 @@ TObjectId TSavegameLinkCheck::ParentAfterLoad(const TObjectId& object,
   const int field = running->GetParentField();
   // The load takes the parent from a child that the field of its holder
   // held, where the state sets that field anew.
-  const bool taken = named_.count(holder) != 0 && IsNamedField(holder.GetTableId(), field) && Stays(holder) &&
+  const bool taken = IsSetAgain(holder, field) && Stays(holder) &&
                      HoldsChild(*running_.GetObjectByRef(holder), field, object);
   return taken ? TObjectId() : holder;
 }
@@ -350,11 +337,13 @@ std::string TSavegameLinkCheck::HeldBy(const std::string& problem, const TObject
 }
 
 // The parents after the load are the parent links of the state's values
-// that the load keeps (the last of each field) together with the parents
-// of the running project's objects that the load leaves: an object the
-// load does not make anew keeps its parent unless the state holds it (then
-// the state's holder is its parent) or sets anew the field of its holder
-// that held it (then it has none: the load takes that parent from it). An
+// that the load keeps (the last of each field of a holder it reaches)
+// together with the parents of the running project's objects that the load
+// leaves: an object the load does not make anew keeps its parent unless the
+// state holds it (then the state's holder is its parent) or sets anew the
+// very field of its holder that held it (then it has none: the load takes
+// that parent from it); a field the state sets for other objects of the
+// holder's table leaves it. An
 // object held by the state's parent links and by the field of a running
 // holder that the state leaves would have two holders, and so would one
 // held by two fields of one holder: a holder is judged with its field.

@@ -131,7 +131,6 @@ TEST(SavegameLinks, AParentLinkPassesWhereTheProjectItselfHoldsIt) {
     // holder.
     TSavegameLinkCheck check(project);
     check.NameObject(row.holder.GetObjectId());
-    check.NameField(kScenes, kSceneOwnedOne);
     EXPECT_EQ(check.Judge(row.holder.GetObjectId(), SceneField(kSceneOwnedOne), {&link, 1}, 7), "");
     uint32_t place = 0;
     const std::string holder = "; its holder is object " + std::to_string(row.holder.GetObjectId().GetObjectId()) +
@@ -322,12 +321,14 @@ TEST(SavegameLinks, TheSettersSetOnlyWhatTheRulesTake) {
 // among them. The parents the load builds count the running project's
 // parent links that the state leaves: a child whose holder's field the
 // state sets has no parent but the one the state gives it (the load takes
-// the other from it).
+// the other from it). A field is set again per holder: one the state names
+// without that field keeps its children, whatever other objects of its
+// table the state sets it for.
 TEST(SavegameLinks, TheParentsAfterTheLoadMakeATree) {
   EnsureTestXmlNames();
   struct TValue {
     TObjectId holder;
-    int field;
+    int field;                        // -1: the state names the holder, without a value
     std::vector<TObjectId> children;  // held as parent links
   };
   const TObjectId scene(1, kScenes), first(1, kObjects), second(2, kObjects), third(3, kObjects);
@@ -343,6 +344,9 @@ TEST(SavegameLinks, TheParentsAfterTheLoadMakeATree) {
       {"a child given to another object", {{first, kObjectChildren, {}}, {third, kObjectChildren, {second}}}, ""},
       {"a child taken by another object from one the state leaves", {{third, kObjectChildren, {second}}},
        secondName + " would have two parents: " + firstName + " and object 3 of table Objects (id: 1)"},
+      {"a child taken by another object from one the state names without that field",
+       {{first, -1, {}}, {third, kObjectChildren, {second}}},
+       secondName + " would have two parents: " + firstName + " and object 3 of table Objects (id: 1)"},
       {"a child held twice in the state",
        {{first, kObjectChildren, {second}}, {third, kObjectChildren, {second}}},
        secondName + " would have two parents: " + firstName + " and object 3 of table Objects (id: 1)"},
@@ -351,6 +355,9 @@ TEST(SavegameLinks, TheParentsAfterTheLoadMakeATree) {
        firstName + " would have two parents: object 1 of table Scenes (id: 0) and " + secondName},
       {"an object holding its running parent, the running holder let go",
        {{scene, kSceneObjects, {}}, {second, kObjectChildren, {first}}}, firstName + " would be its own ancestor"},
+      {"an object holding its running parent, named without that field",
+       {{scene, kSceneObjects, {}}, {first, -1, {}}, {second, kObjectChildren, {first}}},
+       firstName + " would be its own ancestor"},
       {"an object holding itself", {{scene, kSceneObjects, {}}, {first, kObjectChildren, {first}}},
        firstName + " would be its own ancestor"},
       {"an object holding its running parent, which lets it go",
@@ -368,9 +375,9 @@ TEST(SavegameLinks, TheParentsAfterTheLoadMakeATree) {
     uint32_t place = 0;
     for (const TValue& value : row.values) {
       check.NameObject(value.holder);
+      if (value.field < 0) continue;
       const TFieldDescriptor& field =
           value.holder.GetTableId() == kScenes ? SceneField(value.field) : ObjectField(value.field);
-      check.NameField(value.holder.GetTableId(), value.field);
       std::vector<TLink> links;
       for (const TObjectId& held : value.children) links.emplace_back(held, value.field, true);
       ASSERT_EQ(check.Judge(value.holder, field, links, ++place), "");

@@ -399,7 +399,6 @@ bool TPayloadReader::ReadValues(const TSchemaNode& objectNode, TTypeGroup& group
                                 bool bookkeeping, std::vector<TValuePlace>* places) {
   for (const TSchemaNode& leaf : objectNode.children) {
     if (IsObjectAttribute(leaf.id)) continue;
-    if (linkCheck_) linkCheck_->NameField(group.GetTableId(), leaf.id);
     if (places)
       places->push_back({leaf.id, group.Declares(leaf.id) ? group.GetTypeData(leaf.id).GetKind() : -1, in_.Position()});
     if (!ReadValue(leaf.id, group, object, bookkeeping)) return false;

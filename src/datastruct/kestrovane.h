@@ -120,8 +120,10 @@ class TKestrovane {
   void AddParentRecord(const TObjectId& parent, const TObjectId& child, int field);
   // For stream readers: a link read into `holder` leaves a parent record
   // (owned child) or an unsorted back-link record (ordinary link); a link
-  // about to be overwritten by a savegame value gives up its back link, or
-  // its child the parent it held it by.
+  // about to be overwritten by a savegame value, or let go of otherwise,
+  // gives up its back link, or its child the parent it held it by (when
+  // that child's parent is the holder and the link's field). It deletes
+  // nothing.
   void RecordReadLink(const TObjectId& holder, const TLink& link);
   void ForgetReadLink(const TObjectId& holder, const TLink& link);
   void SetupParents();

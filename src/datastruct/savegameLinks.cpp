@@ -87,11 +87,9 @@ std::string JudgeLink(const TKestrovane& into, const TFieldDescriptor& field, co
   const TParentLinks parents = rule ? rule->parents : TParentLinks::kNever;
   const std::string name = "Field " + FieldName(field.GetFieldId());
   const TObjectId& target = link.GetObjectId();
-  if (link.IsAny()) {
-    if (parents == TParentLinks::kAlways) return name + " holds an any link where the game keeps an owned object";
-    return target.IsNone() && !link.IsParentLink() ? std::string()
-                                                   : name + " holds an any link that names an object or a parent";
-  }
+  // The game sets no any link into savegame state: read, it would stand for
+  // no object, and the field would read empty.
+  if (link.IsAny()) return name + " holds an any link, which the savegame writer never writes";
   if (link.IsParentLink() && parents == TParentLinks::kNever && !projectHolds)
     return ParentLinkRefused(field.GetFieldId());
   if (target.IsNone())
@@ -111,8 +109,8 @@ std::string JudgeLink(const TKestrovane& into, const TFieldDescriptor& field, co
 }  // namespace
 
 // A link passes only where the game puts such links itself: it points
-// nowhere or into a table of its field's rule, an any link names no object,
-// and a link is a parent link exactly where the game makes one (a field
+// nowhere or into a table of its field's rule, it is no any link, and a
+// link is a parent link exactly where the game makes one (a field
 // that never holds one gets none but the project's own, one that always
 // does loses none: without it the load builds an owned child without a
 // parent, and no entry of its list stands for nothing).
@@ -212,30 +210,32 @@ void NoteProjectParentLinks(TKestrovane& project) {
 
 namespace {
 
-// Drops the holder's links in the field that its rule does not take. A
-// single link lets go of the object it named (even one it owned: the
-// project's objects stay); a list's entry goes as the list's entries go.
-// `whose` names the link in the warning.
+// Drops the holder's links in the field that its rule does not take, each
+// let go of as a load lets go of the value it sets again, whether it stands
+// alone or in a list: the field holds it no more, and what it named keeps
+// no parent fact or back link that points at the holder. It never deletes
+// an object: one refused as an owned child is no child the holder owns
+// (another field may own it, and the game and its savegames still name
+// it), so it stays in the project. `whose` names the link in the warning.
 void DropRefusedLinks(TKestrovane& project, TKestrovaneObject& holder, const TFieldDescriptor& field,
                       const char* whose) {
-  TDataGroup& group = *holder.GetDataGroup();
-  void* slot = group.GetValueAddress(field);
+  void* slot = holder.GetDataGroup()->GetValueAddress(field);
   if (!slot) return;
+  const TObjectId& holderId = holder.GetObjectId();
   auto refused = [&](const TLink& link) {
-    const std::string problem = JudgeSavegameLink(project, holder.GetObjectId(), field, link);
+    const std::string problem = JudgeSavegameLink(project, holderId, field, link);
     if (problem.empty()) return false;
-    LOG_WARN("%s link in %s is dropped. %s.", whose, DescribeObject(project, holder.GetObjectId()).c_str(),
-             problem.c_str());
+    LOG_WARN("%s link in %s is dropped. %s.", whose, DescribeObject(project, holderId).c_str(), problem.c_str());
+    project.ForgetReadLink(holderId, link);
+    project.SetModified(true);
     return true;
   };
   if (field.GetKind() == eKindLink) {
-    if (refused(GetRefLink(slot))) group.ReleaseLink(field.GetFieldId());
+    if (refused(GetRefLink(slot))) GetRefLink(slot).Reset();
     return;
   }
-  std::vector<TLink> gone;
-  for (const TLink& link : GetRefLinks(slot))
-    if (refused(link)) gone.push_back(link);
-  for (const TLink& link : gone) group.RemoveLinkTo(field.GetFieldId(), link.GetObjectId(), false);
+  TLinks& links = GetRefLinks(slot);
+  if (std::erase_if(links, refused) != 0) project.ForgetLinkedOrders();
 }
 
 }  // namespace
@@ -260,20 +260,8 @@ void TSavegameLinkCheck::NameRunningObject(const TObjectId& object) {
   if (Stays(object)) named_.insert(object);
 }
 
-void TSavegameLinkCheck::NameField(int tableId, int fieldId) {
-  const size_t table = static_cast<size_t>(tableId + 1);
-  if (tableId < -1 || fieldId < 0) return;
-  if (table >= namedFields_.size()) namedFields_.resize(table + 1);
-  std::vector<bool>& fields = namedFields_[table];
-  if (static_cast<size_t>(fieldId) >= fields.size()) fields.resize(static_cast<size_t>(fieldId) + 1);
-  fields[static_cast<size_t>(fieldId)] = true;
-}
-
-bool TSavegameLinkCheck::IsNamedField(int tableId, int fieldId) const {
-  const size_t table = static_cast<size_t>(tableId + 1);
-  if (tableId < -1 || fieldId < 0 || table >= namedFields_.size()) return false;
-  const std::vector<bool>& fields = namedFields_[table];
-  return static_cast<size_t>(fieldId) < fields.size() && fields[static_cast<size_t>(fieldId)];
+bool TSavegameLinkCheck::IsSetAgain(const TObjectId& holder, int fieldId) const {
+  return named_.count(holder) != 0 && lastValues_.count({holder, fieldId}) != 0;
 }
 
 std::string TSavegameLinkCheck::Judge(const TObjectId& holder, const TFieldDescriptor& field,
@@ -285,7 +273,7 @@ std::string TSavegameLinkCheck::Judge(const TObjectId& holder, const TFieldDescr
     // once its objects' schemas are back (JudgeParents).
     const bool projectParent = IsProjectParentLink(running_, field, link);
     std::string problem = JudgeLink(running_, field, link, projectParent);
-    if (!problem.empty()) return problem;
+    if (!problem.empty()) return HeldBy(problem, holder);
     if (!link.HoldsChild()) continue;
     edges_.push_back({holder, link.GetObjectId(), field.GetFieldId(), place, value});
     if (projectParent) projectParents_.push_back(edges_.back());
@@ -310,13 +298,12 @@ TSavegameLinkCheck::THolding TSavegameLinkCheck::RunningHolder(const TObjectId& 
   const TObjectId holder = object->GetParentId();
   const int field = object->GetParentField();
   if (holder.IsNone() || !Stays(holder)) return {};
-  // The state sets that field of the holder anew.
-  if (named_.count(holder) != 0 && IsNamedField(holder.GetTableId(), field)) return {};
+  if (IsSetAgain(holder, field)) return {};
   return HoldsChild(*running_.GetObjectByRef(holder), field, child) ? THolding{holder, field} : THolding{};
 }
 
 bool TSavegameLinkCheck::IsKept(const TParentEdge& edge) const {
-  return lastValues_.at({edge.holder, edge.field}) == edge.value;
+  return named_.count(edge.holder) != 0 && lastValues_.at({edge.holder, edge.field}) == edge.value;
 }
 
 std::vector<TSavegameLinkCheck::TParentEdge> TSavegameLinkCheck::KeptEdges() const {
@@ -336,19 +323,27 @@ TObjectId TSavegameLinkCheck::ParentAfterLoad(const TObjectId& object,
   const int field = running->GetParentField();
   // The load takes the parent from a child that the field of its holder
   // held, where the state sets that field anew.
-  const bool taken = named_.count(holder) != 0 && IsNamedField(holder.GetTableId(), field) && Stays(holder) &&
+  const bool taken = IsSetAgain(holder, field) && Stays(holder) &&
                      HoldsChild(*running_.GetObjectByRef(holder), field, object);
   return taken ? TObjectId() : holder;
 }
 
 std::string TSavegameLinkCheck::Describe(const TObjectId& object) const { return DescribeObject(running_, object); }
 
+// A state's line names the field's holder too: the state names no object
+// by its name, and a table holds many.
+std::string TSavegameLinkCheck::HeldBy(const std::string& problem, const TObjectId& holder) const {
+  return problem + "; its holder is " + Describe(holder);
+}
+
 // The parents after the load are the parent links of the state's values
-// that the load keeps (the last of each field) together with the parents
-// of the running project's objects that the load leaves: an object the
-// load does not make anew keeps its parent unless the state holds it (then
-// the state's holder is its parent) or sets anew the field of its holder
-// that held it (then it has none: the load takes that parent from it). An
+// that the load keeps (the last of each field of a holder it reaches)
+// together with the parents of the running project's objects that the load
+// leaves: an object the load does not make anew keeps its parent unless the
+// state holds it (then the state's holder is its parent) or sets anew the
+// very field of its holder that held it (then it has none: the load takes
+// that parent from it); a field the state sets for other objects of the
+// holder's table leaves it. An
 // object held by the state's parent links and by the field of a running
 // holder that the state leaves would have two holders, and so would one
 // held by two fields of one holder: a holder is judged with its field.
@@ -359,7 +354,7 @@ std::string TSavegameLinkCheck::JudgeParents(uint32_t& place) const {
   for (const TParentEdge& edge : projectParents_) {
     if (!IsKept(edge) || ProjectHolds(running_, edge.holder, edge.field, edge.child)) continue;
     place = edge.place;
-    return ParentLinkRefused(edge.field);
+    return HeldBy(ParentLinkRefused(edge.field), edge.holder);
   }
   const std::vector<TParentEdge> edges = KeptEdges();
   std::unordered_map<TObjectId, THolding> stateHolders;

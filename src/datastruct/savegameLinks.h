@@ -12,7 +12,10 @@
 // put; a link that no rule takes (into another table than its field's, a
 // parent link where the game makes none) sends the running game to read one
 // kind of object as another every frame, and parents that go round in a
-// circle hang whatever climbs them.
+// circle hang whatever climbs them. No field of savegame state takes an any
+// link, whatever its rule: the game never sets one there, so the writer
+// never writes one, and one loaded would leave the field reading empty (no
+// current scene, character, outfit, language or way system) without a word.
 //
 // The judges work on link values and parent links as any state reader
 // finds them: JudgeSavegameLink for one value, TSavegameLinkCheck for the
@@ -164,13 +167,13 @@ class TSavegameLinkCheck {
   // and makes none of their tables (an XML state's): the object is named
   // only where the running project holds it.
   void NameRunningObject(const TObjectId& object);
-  // The state sets the field of the objects it names in the table (-1:
-  // the game object).
-  void NameField(int tableId, int fieldId);
-  // The value the state sets in the holder's field; empty, or what is
-  // wrong with one of its links. Its parent links are kept for
-  // JudgeParents, in place of those of an earlier value of the same field
-  // (the load keeps the last).
+  // The value the state sets in the holder's link or links field; empty,
+  // or what is wrong with one of its links (naming the holder). A reader
+  // calls it for each such value it meets, as its load sets them: the
+  // holder's field is then set again, whatever the state sets for other
+  // objects of the holder's table, where the load reaches the holder (a
+  // named object). Its parent links are kept for JudgeParents, in place of
+  // those of an earlier value of the same field (the load keeps the last).
   std::string Judge(const TObjectId& holder, const TFieldDescriptor& field, std::span<const TLink> links,
                     uint32_t place);
   // After the last value, with the running project's schemas in place:
@@ -205,16 +208,20 @@ class TSavegameLinkCheck {
   // running project's object is what it is then (not cleared and made anew).
   bool Stays(const TObjectId& object) const;
   bool Exists(const TObjectId& object) const { return named_.count(object) != 0 || Stays(object); }
-  bool IsNamedField(int tableId, int fieldId) const;
+  // Whether the load sets the holder's field anew: it reaches the holder,
+  // and the state holds a value of that field for it.
+  bool IsSetAgain(const TObjectId& holder, int fieldId) const;
   // The running project's parent link to the child, when the load leaves it.
   THolding RunningHolder(const TObjectId& child) const;
-  // Whether the edge is of the last value of its field, the one the load
-  // keeps; KeptEdges: those that are.
+  // Whether the edge is of the last value of its holder's field, the one
+  // the load keeps, and the load reaches the holder; KeptEdges: those that
+  // are.
   bool IsKept(const TParentEdge& edge) const;
   std::vector<TParentEdge> KeptEdges() const;
   TObjectId ParentAfterLoad(const TObjectId& object,
                             const std::unordered_map<TObjectId, THolding>& stateHolders) const;
   std::string Describe(const TObjectId& object) const;
+  std::string HeldBy(const std::string& problem, const TObjectId& holder) const;
 
   const TKestrovane& running_;
   std::vector<TParentEdge> edges_;
@@ -225,6 +232,4 @@ class TSavegameLinkCheck {
   std::unordered_map<THolding, uint32_t, THoldingHash> lastValues_;
   uint32_t values_ = 0;
   std::unordered_set<TObjectId> named_;
-  // Per table (index table id + 1), the fields the state sets.
-  std::vector<std::vector<bool>> namedFields_;
 };

@@ -442,7 +442,6 @@ void TXMLProjectWalk::StartField(TNode* node, int id) {
   if (!IsReadHere(field)) return;
   const int kind = field.GetKind();
   const bool judged = s_.linkCheck && (kind == eKindLink || kind == eKindLinks);
-  if (judged) s_.linkCheck->NameField(s_.linkHolder.GetTableId(), id);
   if (s_.object) s_.fieldAddress = s_.object->GetDataGroup()->GetValueAddress(field);
   // A savegame's trial walk holds none of the running game's objects, whose
   // links it reads all the same, for the judge.

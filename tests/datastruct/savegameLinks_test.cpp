@@ -12,6 +12,7 @@
 #include "datastruct/kestrovaneobject.h"
 #include "datastruct/objecthandle.h"
 #include "testsupport/log_capture.h"
+#include "testsupport/parent_tree_check.h"
 #include "testsupport/project_file_links.h"
 #include "testnames.h"
 #include "testproject.h"
@@ -61,7 +62,8 @@ TEST(SavegameLinks, ALinkKeepsToWhatTheWriterWritesInItsField) {
       {"into a table of the rule", SceneField(kSceneHero), TLink(object, kSceneHero, false), ""},
       {"into the rule's other table", SceneField(kSceneHero), TLink(scene, kSceneHero, false), ""},
       {"to nothing", SceneField(kSceneHero), TLink(), ""},
-      {"the any link", SceneField(kSceneHero), TLink(true), ""},
+      {"the any link", SceneField(kSceneHero), TLink(true),
+       "Field F118 (id: 118) holds an any link, which the savegame writer never writes"},
       {"into another table", SceneField(kSceneHero), TLink(active, kSceneHero, false),
        "Field F118 (id: 118) links to object 1 of table ActiveObjects (id: 2), which is no table it links to"},
       {"into a table the project lacks", SceneField(kSceneHero), TLink(TObjectId(1, 40), kSceneHero, false),
@@ -73,7 +75,7 @@ TEST(SavegameLinks, ALinkKeepsToWhatTheWriterWritesInItsField) {
       {"a parent link to nothing", SceneField(kSceneHero), parentToNothing,
        "Field F118 (id: 118) holds a parent link, which the savegame writer never writes there"},
       {"an any link naming an object", SceneField(kSceneHero), anyWithTarget,
-       "Field F118 (id: 118) holds an any link that names an object or a parent"},
+       "Field F118 (id: 118) holds an any link, which the savegame writer never writes"},
       {"an owned child", ObjectField(kObjectChildren), TLink(object, kObjectChildren, true), ""},
       {"an owned child's link without its flag", ObjectField(kObjectChildren), TLink(object, kObjectChildren, false),
        "Field F131 (id: 131) holds an ordinary link where the savegame writer writes a parent link"},
@@ -90,7 +92,7 @@ TEST(SavegameLinks, ALinkKeepsToWhatTheWriterWritesInItsField) {
        "Field F119 (id: 119) holds an entry without an object, where the game keeps only the objects its holder "
        "owns"},
       {"an owned object's entry, the any link", SceneField(kSceneObjects), TLink(true),
-       "Field F119 (id: 119) holds an any link where the game keeps an owned object"},
+       "Field F119 (id: 119) holds an any link, which the savegame writer never writes"},
   };
   const TObjectId holder(1, kScenes);
   for (const TCase& row : cases)
@@ -125,13 +127,15 @@ TEST(SavegameLinks, AParentLinkPassesWhereTheProjectItselfHoldsIt) {
     EXPECT_EQ(JudgeSavegameLink(project, row.holder.GetObjectId(), SceneField(kSceneOwnedOne), link), row.problem);
     // A state's check asks the running project once the walk is over (while
     // it walks, the schemas may be those of an older state, which lay out
-    // no running object's values), and names where the link stood.
+    // no running object's values), and names where the link stood and its
+    // holder.
     TSavegameLinkCheck check(project);
     check.NameObject(row.holder.GetObjectId());
-    check.NameField(kScenes, kSceneOwnedOne);
     EXPECT_EQ(check.Judge(row.holder.GetObjectId(), SceneField(kSceneOwnedOne), {&link, 1}, 7), "");
     uint32_t place = 0;
-    EXPECT_EQ(check.JudgeParents(place), row.problem);
+    const std::string holder = "; its holder is object " + std::to_string(row.holder.GetObjectId().GetObjectId()) +
+                               " of table Scenes (id: 0)";
+    EXPECT_EQ(check.JudgeParents(place), row.problem.empty() ? "" : row.problem + holder);
     EXPECT_EQ(place, row.problem.empty() ? 0u : 7u);
   }
 }
@@ -139,28 +143,30 @@ TEST(SavegameLinks, AParentLinkPassesWhereTheProjectItselfHoldsIt) {
 // The project's own parent link, in a field whose rule makes none, set
 // again by a setter: set to that very object the field keeps owning it;
 // replaced or cleared, it lets go of the object, which stays in the
-// project without a parent. The parent link noted at the project's load
-// passes the judge either way: a state saved before holds it.
+// project without a parent; the any link, which the field does not take,
+// leaves it owned. The parent link noted at the project's load passes the
+// judge either way: a state saved before holds it.
 TEST(SavegameLinks, ASetterLetsGoOfTheProjectsOwnObjectWhichStaysInTheProject) {
   EnsureTestXmlNames();
   struct TCase {
     const char* what;
     std::function<bool(TObjectHandle&, const TObjectHandle&, const TObjectHandle&)> set;
+    bool taken;
     bool keepsIt;
   };
   const std::vector<TCase> cases = {
       {"the very object", [](TObjectHandle& scene, const TObjectHandle& owned,
                              const TObjectHandle&) { return scene.AddLink(kSceneOwnedOne, owned, true); },
-       true},
+       true, true},
       {"another object", [](TObjectHandle& scene, const TObjectHandle&,
                             const TObjectHandle& other) { return scene.AddLink(kSceneOwnedOne, other, true); },
-       false},
+       true, false},
       {"none", [](TObjectHandle& scene, const TObjectHandle&,
                   const TObjectHandle&) { return scene.ClearLink(kSceneOwnedOne, true); },
-       false},
+       true, false},
       {"the any link", [](TObjectHandle& scene, const TObjectHandle&,
                           const TObjectHandle&) { return scene.SetLinkAny(kSceneOwnedOne, true); },
-       false},
+       false, true},
   };
   for (const TCase& row : cases) {
     SCOPED_TRACE(row.what);
@@ -170,7 +176,7 @@ TEST(SavegameLinks, ASetterLetsGoOfTheProjectsOwnObjectWhichStaysInTheProject) {
     const TObjectHandle other = project.CreateObject(kObjects, TObjectHandle(), -1);
     LinkAsProjectFile(scene, kSceneOwnedOne, owned, true);
     NoteProjectParentLinks(project);
-    ASSERT_TRUE(row.set(scene, owned, other));
+    ASSERT_EQ(row.set(scene, owned, other), row.taken);
     EXPECT_NE(project.GetObjectByRef(owned.GetObjectId()), nullptr) << "the object is gone from the project";
     EXPECT_EQ(project.GetObjectCount(kObjects), 2);
     EXPECT_EQ(scene.GetLink(kSceneOwnedOne) == owned, row.keepsIt);
@@ -178,6 +184,67 @@ TEST(SavegameLinks, ASetterLetsGoOfTheProjectsOwnObjectWhichStaysInTheProject) {
     EXPECT_EQ(owned.GetParent() == scene, row.keepsIt);
     const TLink link(owned.GetObjectId(), kSceneOwnedOne, true);
     EXPECT_EQ(JudgeSavegameLink(project, scene.GetObjectId(), SceneField(kSceneOwnedOne), link), "");
+  }
+}
+
+// A project's own link that its field's rule does not take is dropped at
+// the game's load, with a warning, the same way whether it stands alone or
+// in a list, owned or not: the field holds it no more, and the object it
+// named stays in its table, with no parent fact or back link that points
+// at the holder. The links beside it stay.
+TEST(SavegameLinks, ARefusedLinkOfTheProjectIsLetGoOfAloneOrInAList) {
+  EnsureTestXmlNames();
+  struct TCase {
+    const char* what;
+    int field;
+    int targetTable;
+    bool owned;
+  };
+  const std::vector<TCase> cases = {
+      {"a single owned link", kSceneOwnedOne, kScenes, true},
+      {"a single ordinary link", kSceneHero, kActive, false},
+      {"an owned entry of a list", kSceneObjects, kScenes, true},
+      {"an ordinary entry of a list", kSceneRefs, kScenes, false},
+  };
+  for (const TCase& row : cases) {
+    SCOPED_TRACE(row.what);
+    TRuledProject project;
+    const TObjectHandle scene = project.NewScene();
+    const TObjectHandle kept = project.NewChild(scene, kSceneObjects);
+    scene.Get()->AddLink(kSceneRefs, kept.GetObjectId(), false);
+    const TObjectHandle target = project.CreateObject(row.targetTable, TObjectHandle(), -1);
+    // As a project file read in holds it.
+    TDataGroup* group = scene.Get()->GetDataGroup();
+    void* slot = group->GetValueAddress(SceneField(row.field));
+    const TLink link(target.GetObjectId(), row.field, row.owned);
+    if (SceneField(row.field).GetKind() == eKindLink)
+      GetRefLink(slot) = link;
+    else
+      GetRefLinks(slot).push_back(link);
+    if (row.owned)
+      target.Get()->SetParentFacts(scene.GetObjectId(), row.field);
+    else
+      project.AddBackLink(scene.GetObjectId(), target.GetObjectId(), row.field, true);
+    const int inTable = project.GetObjectCount(row.targetTable);
+
+    TLogCapture log;
+    DropLinksOutsideSavegameRules(project);
+    EXPECT_EQ(log.Count(LOG_WARNING), 1u);
+    EXPECT_TRUE(log.HasWarning("The project's link in object 1 of table Scenes (id: 0) is dropped. Field "));
+    EXPECT_EQ(project.GetObjectCount(row.targetTable), inTable) << "an object was deleted";
+    EXPECT_FALSE(scene.Get()->IsLinkedTo(row.field, target.Get()));
+    EXPECT_TRUE(target.Get()->GetParentId().IsNone());
+    EXPECT_EQ(target.GetParentField(), -1);
+    std::vector<TBackLink> referrers;
+    project.GetReferrers(target.GetObjectId(), &referrers);
+    EXPECT_TRUE(referrers.empty());
+    TObjectList owned, refs;
+    scene.GetLinks(kSceneObjects, 0, owned);
+    scene.GetLinks(kSceneRefs, 0, refs);
+    EXPECT_EQ(owned, TObjectList{kept});
+    EXPECT_EQ(refs, TObjectList{kept});
+    EXPECT_EQ(kept.GetParent(), scene);
+    EXPECT_EQ(ParentTreeProblems(project), "");
   }
 }
 
@@ -206,7 +273,8 @@ TEST(SavegameLinks, TheSettersSetOnlyWhatTheRulesTake) {
       {"a link into another table", [&] { return scene.AddLink(kSceneHero, active, false); },
        sceneName + "Field F118 (id: 118) links to object 1 of table ActiveObjects (id: 2), which is no table it "
                    "links to."},
-      {"the any link", [&] { return scene.SetLinkAny(kSceneHero, false); }, ""},
+      {"the any link", [&] { return scene.SetLinkAny(kSceneHero, false); },
+       sceneName + "Field F118 (id: 118) holds an any link, which the savegame writer never writes."},
       {"a list with an entry into another table", [&] { return scene.SetLinks(kSceneRefs, {hero, other}, false); },
        sceneName + "Field F122 (id: 122) links to object 2 of table Scenes (id: 0), which is no table it links to."},
       {"a list where the field owns its objects", [&] { return holder.SetLinks(kObjectChildren, {hero}, false); },
@@ -253,12 +321,14 @@ TEST(SavegameLinks, TheSettersSetOnlyWhatTheRulesTake) {
 // among them. The parents the load builds count the running project's
 // parent links that the state leaves: a child whose holder's field the
 // state sets has no parent but the one the state gives it (the load takes
-// the other from it).
+// the other from it). A field is set again per holder: one the state names
+// without that field keeps its children, whatever other objects of its
+// table the state sets it for.
 TEST(SavegameLinks, TheParentsAfterTheLoadMakeATree) {
   EnsureTestXmlNames();
   struct TValue {
     TObjectId holder;
-    int field;
+    int field;                        // -1: the state names the holder, without a value
     std::vector<TObjectId> children;  // held as parent links
   };
   const TObjectId scene(1, kScenes), first(1, kObjects), second(2, kObjects), third(3, kObjects);
@@ -274,6 +344,9 @@ TEST(SavegameLinks, TheParentsAfterTheLoadMakeATree) {
       {"a child given to another object", {{first, kObjectChildren, {}}, {third, kObjectChildren, {second}}}, ""},
       {"a child taken by another object from one the state leaves", {{third, kObjectChildren, {second}}},
        secondName + " would have two parents: " + firstName + " and object 3 of table Objects (id: 1)"},
+      {"a child taken by another object from one the state names without that field",
+       {{first, -1, {}}, {third, kObjectChildren, {second}}},
+       secondName + " would have two parents: " + firstName + " and object 3 of table Objects (id: 1)"},
       {"a child held twice in the state",
        {{first, kObjectChildren, {second}}, {third, kObjectChildren, {second}}},
        secondName + " would have two parents: " + firstName + " and object 3 of table Objects (id: 1)"},
@@ -282,6 +355,9 @@ TEST(SavegameLinks, TheParentsAfterTheLoadMakeATree) {
        firstName + " would have two parents: object 1 of table Scenes (id: 0) and " + secondName},
       {"an object holding its running parent, the running holder let go",
        {{scene, kSceneObjects, {}}, {second, kObjectChildren, {first}}}, firstName + " would be its own ancestor"},
+      {"an object holding its running parent, named without that field",
+       {{scene, kSceneObjects, {}}, {first, -1, {}}, {second, kObjectChildren, {first}}},
+       firstName + " would be its own ancestor"},
       {"an object holding itself", {{scene, kSceneObjects, {}}, {first, kObjectChildren, {first}}},
        firstName + " would be its own ancestor"},
       {"an object holding its running parent, which lets it go",
@@ -299,9 +375,9 @@ TEST(SavegameLinks, TheParentsAfterTheLoadMakeATree) {
     uint32_t place = 0;
     for (const TValue& value : row.values) {
       check.NameObject(value.holder);
+      if (value.field < 0) continue;
       const TFieldDescriptor& field =
           value.holder.GetTableId() == kScenes ? SceneField(value.field) : ObjectField(value.field);
-      check.NameField(value.holder.GetTableId(), value.field);
       std::vector<TLink> links;
       for (const TObjectId& held : value.children) links.emplace_back(held, value.field, true);
       ASSERT_EQ(check.Judge(value.holder, field, links, ++place), "");

@@ -330,6 +330,10 @@ TEST(SavegameLoad, AStateWhoseLinksTheWriterNeverWritesDoesNotLoad) {
   TStateGame saved("Saved", 100);
   TObjectHandle root = saved.game.GetGameObject();
   const TObjectHandle dialogAction = saved.game.CreateObject(eActions, root, GameDialogAction);
+  const TObjectHandle language = saved.game.CreateObject(eLanguages, root, GameLanguages);
+  root.AddLink(GameStandardLanguage, language, false);
+  const TObjectHandle waySystem = saved.game.CreateObject(eWaySystems, saved.scene, SceneWaySystems);
+  saved.scene.AddLink(SceneCurrentWaySystem, waySystem, false);
   // The entries of two script tables: a {b {c}} and d {e}.
   auto entry = [&](const TObjectHandle& table) {
     return table.IsEmpty() ? saved.game.CreateObject(eScriptVariables, TObjectHandle(), -1)
@@ -347,6 +351,14 @@ TEST(SavegameLoad, AStateWhoseLinksTheWriterNeverWritesDoesNotLoad) {
   auto entryName = [&](const TObjectHandle& object) {
     return "object " + std::to_string(idOf(object)) + " of table ScriptVariables (id: 34)";
   };
+  // The game sets no any link into savegame state: loaded, the field read
+  // empty (no scene shown, no character, no outfit) without a word.
+  const TStateLink anyLink{-1, -1, true, false};
+  auto anyIn = [](const std::string& field, int id, const std::string& holder) {
+    return "Field " + field + " (id: " + std::to_string(id) +
+           ") holds an any link, which the savegame writer never writes; its holder is " + holder;
+  };
+  const std::string gameObject = "the game object";
   const std::string entryWithoutObject =
       "Field ScriptVariableItems (id: 698) holds an entry without an object, where the game keeps only the objects "
       "its holder owns";
@@ -365,8 +377,20 @@ TEST(SavegameLoad, AStateWhoseLinksTheWriterNeverWritesDoesNotLoad) {
            " of table Characters (id: 0), which is no table it links to"},
       {"the current scene a parent link", linkTo(saved.scene), linkTo(saved.scene, true), 0,
        "Field GameCurrentScene (id: 469) holds a parent link, which the savegame writer never writes there"},
-      {"the current scene an any link", linkTo(saved.scene), linkTo(saved.scene, false, true), 0,
-       "Field GameCurrentScene (id: 469) holds an any link that names an object or a parent"},
+      {"the current scene an any link", linkTo(saved.scene), anyLink, 0,
+       anyIn("GameCurrentScene", GameCurrentScene, gameObject)},
+      {"the current scene an any link that names the scene", linkTo(saved.scene), linkTo(saved.scene, false, true), 0,
+       anyIn("GameCurrentScene", GameCurrentScene, gameObject)},
+      {"the current character an any link", linkTo(saved.hero), anyLink, 0,
+       anyIn("GameCurrentCharacter", GameCurrentCharacter, gameObject)},
+      {"the hero's outfit an any link", linkTo(saved.outfit), anyLink, 0,
+       anyIn("CharacterCurrentOutfit", CharacterCurrentOutfit,
+             "object " + std::to_string(idOf(saved.hero)) + " of table Characters (id: 0)")},
+      {"the standard language an any link", linkTo(language), anyLink, 0,
+       anyIn("GameStandardLanguage", GameStandardLanguage, gameObject)},
+      {"the scene's way system an any link", linkTo(waySystem), anyLink, 0,
+       anyIn("SceneCurrentWaySystem", SceneCurrentWaySystem,
+             "object " + std::to_string(idOf(saved.scene)) + " of table Scenes (id: 4)")},
       {"the dialog action without its parent flag", linkTo(dialogAction, true), linkTo(dialogAction), 0,
        "Field GameDialogAction (id: 481) holds an ordinary link where the savegame writer writes a parent link"},
       {"an entry of a table holding the table", linkTo(c, true), linkTo(a, true), 0,
@@ -387,6 +411,19 @@ TEST(SavegameLoad, AStateWhoseLinksTheWriterNeverWritesDoesNotLoad) {
       return ReplaceStateLink(bytes, damage.from, damage.to, damage.occurrence);
     };
     ExpectStateRefused(state, changeLink, damage.message, eScriptVariables);
+  }
+  {
+    SCOPED_TRACE("an XML state's current scene an any link");
+    TScratchDir dir;
+    std::ofstream(dir / "save.xml") << "<SaveGame version=\"171\"><Game><GameCurrentScene parentLink=\"F\" id=\"-1\" "
+                                       "tableId=\"-1\" LinkAny=\"T\"/></Game></SaveGame>";
+    TStateGame running("Running", 200);
+    const auto before = running.Values();
+    TLogCapture log;
+    EXPECT_FALSE(running.game.LoadSavegame(dir / "save.xml", ""));
+    EXPECT_EQ(log.Count(LOG_ERROR), 1u);
+    EXPECT_TRUE(log.HasError(anyIn("GameCurrentScene", GameCurrentScene, gameObject) + ". [save.xml, line 1]"));
+    EXPECT_EQ(running.Values(), before);
   }
   // The state as written loads, with its owned children under their parents.
   TScratchDir dir;

@@ -585,12 +585,14 @@ TEST_F(GameControlProgram, AFifoAsTheSavegameOfTheStartUpsNumberStartsTheGameFro
 // nothing. Two fields that trade places: read on, each took the other's
 // value without a line. A root of no children: read on, the header came
 // from the nodes as version 17, every version step ran on the game, and the
-// hero and the props vanished. So does an XML state, as older players
-// wrote, under a root whose name ends in a quote, which a scan before the
-// parse took for the start of an attribute's value and so saw no tag after
-// it: nested 300,000 deep (2 KB stored), it took the player's whole stack
-// and the player died; of 4 MiB of empty elements, its tree took 14 times
-// its text.
+// hero and the props vanished. The shown scene an any link, which the
+// game never sets there: read on, the game loaded with no scene to show,
+// without a word. An XML state, as older players wrote, under a root whose
+// name ends in a quote, which a scan before the parse took for the start
+// of an attribute's value and so saw no tag after it, starts the game from
+// its beginning too: nested 300,000 deep (2 KB stored), it took the
+// player's whole stack and the player died; of 4 MiB of empty elements,
+// its tree took 14 times its text.
 TEST_F(GameControlProgram, ADamagedSavegameOfTheStartUpsNumberStartsTheGameFromItsBeginning) {
   game.project.gameObject.SetString(GameCompanyName, "Tests", kWriteOnChange);
   game.project.gameObject.SetString(GameGameName, "Damaged Fields", kWriteOnChange);
@@ -622,6 +624,18 @@ TEST_F(GameControlProgram, ADamagedSavegameOfTheStartUpsNumberStartsTheGameFromI
              project, [](TMemoryBuffer& state) { return SetStateRootChildCount(state, 0); }, file);
        },
        "The schema tree names no header value projectType (id: 53)"},
+      {"the shown scene an any link",
+       [](TKestrovane& project, const fs::path& file) {
+         const TObjectId scene = project.GetGameObject().GetLink(GameCurrentScene).GetObjectId();
+         return WriteDamagedSavegame(
+             project,
+             [scene](TMemoryBuffer& state) {
+               return ReplaceStateLink(state, {scene.GetObjectId(), scene.GetTableId()}, {-1, -1, true, false});
+             },
+             file);
+       },
+       "Field GameCurrentScene (id: 469) holds an any link, which the savegame writer never writes; its holder is "
+       "the game object"},
       {"an XML state nested 300,000 deep under a root whose name ends in a quote",
        [](TKestrovane&, const fs::path& file) { return WriteQuotedRootXmlSavegame("<Game>", 300000, file); },
        "File is corrupt. Error: elements nested too deeply"},

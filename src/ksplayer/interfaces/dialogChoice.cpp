@@ -139,8 +139,8 @@ void TDialogArea::RestoreDialogAction(TKestrovane& project) {
   retiredActions_.clear();
   TObjectHandle game = project.GetGameObject();
   // Inside the state, the id of its game's copy tells which of the state's
-  // running actions ran it; it names no object of this run. Let go of, it
-  // takes nothing with it: its holder owns no object of that id.
+  // running actions ran it; it names no object of this run. The field lets
+  // go of it and takes nothing with it: no object of that id is its child.
   const TObjectId named = game.GetLinkTarget(GameDialogAction);
   game.ClearLink(GameDialogAction, false);
   const TObjectHandle part = game.GetLink(GameCurrentDialogAction);

@@ -282,7 +282,7 @@ TEST_F(RegistryTest, AParentLinkGivenUpDeletesOnlyTheChildItsHolderOwnsThere) {
     TObjectHandle claimer = row.sameHolder ? owner : fresh.NewScene();
     ASSERT_TRUE(claimer.Get()->GetDataGroup()->SetOwnedLink(row.field, child.GetObjectId(), false));
     row.giveUp(claimer, child, other);
-    EXPECT_FALSE(child.IsNull()) << "the child was deleted";
+    EXPECT_TRUE(fresh.GetObject(child.GetObjectId(), nullptr, false)) << "the child was deleted";
     EXPECT_EQ(owner.GetListSize(kSceneObjects), 1);
     EXPECT_EQ(child.GetParent(), owner);
   }
@@ -290,7 +290,7 @@ TEST_F(RegistryTest, AParentLinkGivenUpDeletesOnlyTheChildItsHolderOwnsThere) {
   TObjectHandle owner = project.NewScene();
   TObjectHandle child = project.NewChild(owner, kSceneObjects, "child");
   owner.RemoveLinkTo(kSceneObjects, child.GetObjectId(), false);
-  EXPECT_TRUE(child.IsNull());
+  EXPECT_FALSE(project.GetObject(child.GetObjectId(), nullptr, false));
 }
 
 TEST_F(RegistryTest, DeleteObjectMarksDeletedAndRemovesFromTable) {

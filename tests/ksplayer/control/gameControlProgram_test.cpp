@@ -794,11 +794,11 @@ TEST_F(GameControlProgram, ASaveDuringADialogLinesActionGoesOnAloneAndTheSameInA
       return said;
     };
     // The first line at (14, 110), the second at (14, 135).
-    playAndLoad("saving", "3 key m\n5 move 14 110\n7 press left\n9 release left\n100 key s\n110 quit\n",
+    playAndLoad("saving", "20 key m\n25 move 14 110\n27 press left\n29 release left\n130 key s\n140 quit\n",
                 road.savingOptions);
-    const std::vector<std::string> fresh = playAndLoad("fresh", "5 key l\n300 quit\n", {});
+    const std::vector<std::string> fresh = playAndLoad("fresh", "30 key l\n330 quit\n", {});
     const std::vector<std::string> afterAChoice = playAndLoad(
-        "after a choice", "5 move 14 135\n7 press left\n9 release left\n60 key l\n360 quit\n", {});
+        "after a choice", "25 move 14 135\n27 press left\n29 release left\n80 key l\n380 quit\n", {});
     const std::vector<std::string> expected = {"trace: load", "trace: B 1", "trace: C 1"};
     EXPECT_EQ(fresh, expected);
     EXPECT_EQ(afterAChoice, fresh);

@@ -714,23 +714,24 @@ TEST_F(GameControlProgram, ADamagedSavegameLeavesTheLineOnScreenAndTheGameAsItWa
 // first line's action is Lua A (counting in a script global), a pause of
 // 4 s, Lua B and Lua C; the second's a line of its own, the same pause and
 // its end. Keys: s saves into bookmark 1 and l loads it; m runs the road's
-// script. The saving run chooses the first line and saves in its pause.
-// Loaded in a fresh run and in one that chose the second line first, the
-// game goes on where it was saved, the same in both: the rest of the pause,
+// script; t logs a tick. The saving run chooses the first line and saves
+// halfway through its pause. Loaded in a fresh run and in one that chose
+// the second line first, the game goes on where it was saved, the same in
+// both: the rest of the pause (a tick a second after the load falls in it),
 // then B and C once, and nothing of the second line. The copy of the action
 // a load makes again has the parts that the choice made, in the same
 // places, whatever language the run was in or what a text said then.
 TEST_F(GameControlProgram, ASaveDuringADialogLinesActionGoesOnAloneAndTheSameInAFreshRunAndAfterAChoice) {
   struct TRoad {
     const char* name;
-    std::vector<std::string> savingOptions;
+    std::vector<std::string> loadingOptions;  // of both loading runs
     bool answerHasWords;
     const char* script;  // run by the key m in the saving run, before the choice
   };
   const std::vector<TRoad> roads = {
-      {"the saving run started in a language the texts are not in", {"-l", "Deutsch"}, true, ""},
-      {"a script cleared the answer", {}, true, "getObject('Texts[Answer]'):setTextStr(VTextTextLanguages, '')"},
-      {"a script filled an empty answer", {}, false, "getObject('Texts[Answer]'):setTextStr(VTextTextLanguages, 'BA')"},
+      {"the loading runs started in a language the first line's texts are not in", {"-l", "Deutsch"}, true, ""},
+      {"a script cleared the answer", {}, true, "getObject('DialogParts[First]'):setTextStr(VDialogPartAnswerText, '')"},
+      {"a script filled an empty answer", {}, false, "getObject('DialogParts[First]'):setTextStr(VDialogPartAnswerText, 'BA')"},
       {"a script had the line say its alternative text", {}, true,
        "getObject('DialogParts[First]'):setValue(VDialogPartUseAltText, true)"},
   };
@@ -746,11 +747,16 @@ TEST_F(GameControlProgram, ASaveDuringADialogLinesActionGoesOnAloneAndTheSameInA
     TObjectList parts;
     dialog.GetLinksSorted(DialogDialogParts, parts);
     parts.at(0).SetName(TUtf8String("First"));
+    // The second line speaks both languages, so that a run in either can choose it.
+    TVText bothLanguages;
+    parts.at(1).GetLink(DialogPartText).GetVText(TextTextLanguages, bothLanguages);
+    bothLanguages.push_back(bothLanguages.at(0));
+    bothLanguages.back().language = german.GetObjectId().GetObjectId();
+    parts.at(1).GetLink(DialogPartText).SetVText(TextTextLanguages, bothLanguages, kWriteOnChange);
     for (TObjectHandle& part : parts) {
       part.AddLink(DialogPartAnswerText, project.Text(part == parts.at(0) && !road.answerHasWords ? "" : "BA"), false);
       part.AddLink(DialogPartAltText, project.Text(""), false);
     }
-    parts.at(0).GetLink(DialogPartAnswerText).SetName(TUtf8String("Answer"));
     const TObjectHandle first = project.game.CreateObject(eActions, parts.at(0), DialogPartAction);
     make.Part(first, trace("counter = (counter or 0) + 1 print('trace: A ' .. counter)"));
     make.Part(first, {eCmdPause, {}, {}, 4000});
@@ -761,10 +767,13 @@ TEST_F(GameControlProgram, ASaveDuringADialogLinesActionGoesOnAloneAndTheSameInA
     make.Part(second, {eCmdPause, {}, {}, 4000});
     make.Part(second, trace("print('trace: second line ends')"));
     project.gameObject.AddLink(GameStartAction, make.Action("Talk", {{eCmdStartDialog, dialog}}), false);
+    // The keys act while the dialog waits for a choice too.
+    project.gameObject.SetBool(GameExecuteActionsDuringDialog, true, kWriteOnChange);
     make.Action("Save", {{eCmdLoadSaveAutosave, {}, {}, 1, 1, 0}}).SetInt(ActionExecutionType, 's', kWriteOnChange);
     make.Action("Load", {trace("print('trace: load')"), {eCmdLoadSaveAutosave, {}, {}, 0, 1}})
         .SetInt(ActionExecutionType, 'l', kWriteOnChange);
     make.Action("Road", {trace(road.script)}).SetInt(ActionExecutionType, 'm', kWriteOnChange);
+    make.Action("Tick", {trace("print('trace: tick')")}).SetInt(ActionExecutionType, 't', kWriteOnChange);
     const fs::path gameFile = played.Write();
 
     const fs::path root = scratch.Path() / road.name;
@@ -795,11 +804,11 @@ TEST_F(GameControlProgram, ASaveDuringADialogLinesActionGoesOnAloneAndTheSameInA
     };
     // The first line at (14, 110), the second at (14, 135).
     playAndLoad("saving", "20 key m\n25 move 14 110\n27 press left\n29 release left\n130 key s\n140 quit\n",
-                road.savingOptions);
-    const std::vector<std::string> fresh = playAndLoad("fresh", "30 key l\n330 quit\n", {});
+                {});
+    const std::vector<std::string> fresh = playAndLoad("fresh", "30 key l\n80 key t\n330 quit\n", road.loadingOptions);
     const std::vector<std::string> afterAChoice = playAndLoad(
-        "after a choice", "25 move 14 135\n27 press left\n29 release left\n80 key l\n380 quit\n", {});
-    const std::vector<std::string> expected = {"trace: load", "trace: B 1", "trace: C 1"};
+        "after a choice", "25 move 14 135\n27 press left\n29 release left\n80 key l\n130 key t\n380 quit\n", road.loadingOptions);
+    const std::vector<std::string> expected = {"trace: load", "trace: tick", "trace: B 1", "trace: C 1"};
     EXPECT_EQ(fresh, expected);
     EXPECT_EQ(afterAChoice, fresh);
   }

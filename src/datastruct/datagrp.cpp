@@ -281,7 +281,7 @@ bool TDataGroup::RemoveLinkTo(int fieldId, const TObjectId& target, bool notify)
   } else {
     return false;
   }
-  if (!orphan.IsNone()) DetachOrphan(project, orphan);
+  if (!orphan.IsNone()) DetachOrphan(project, orphan, fieldId);
   return true;
 }
 
@@ -296,9 +296,10 @@ bool TDataGroup::ReleaseLink(int fieldId) {
   return true;
 }
 
-void TDataGroup::DetachOrphan(TKestrovane* project, const TObjectId& orphan) const {
+void TDataGroup::DetachOrphan(TKestrovane* project, const TObjectId& orphan, int fieldId) const {
   if (!project) return;
-  if (TKestrovaneObject* child = project->GetObjectByRef(orphan)) project->DetachOwnedChildren(child);
+  if (TKestrovaneObject* child = project->GetObjectByRef(orphan); child && child->IsOwnedBy(OwnerId(), fieldId))
+    project->DetachOwnedChildren(child);
 }
 
 void TDataGroup::ClearLinks(int fieldId) {

@@ -142,7 +142,11 @@ class TDataGroup {
   void ForgetLinkedOrders() const;
   void AddBackLink(const TObjectId& target, int fieldId) const;
   void RemoveBackLink(const TObjectId& target, int fieldId) const;
-  void DetachOrphan(TKestrovane* project, const TObjectId& orphan) const;
+  // A parent link given up deletes the child only where this holder's field
+  // owns it (its parent facts name both): whatever else holds the id (an
+  // object made later that took it, one a state's link named, one another
+  // holder owns) stays.
+  void DetachOrphan(TKestrovane* project, const TObjectId& orphan, int fieldId) const;
   // Notify that reports whether this group still exists afterwards.
   bool NotifyAndSurvive(int fieldId, int key, const TObjectId& linked);
   enum class TRemap { kKept, kGone };

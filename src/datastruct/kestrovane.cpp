@@ -270,10 +270,9 @@ bool TKestrovane::DetachObject(TKestrovaneObject* object) {
   return false;
 }
 
-bool TKestrovane::DetachOwnedLink(const TLink& link) {
-  if (!link.HoldsChild()) return false;
-  TKestrovaneObject* target = GetObjectByRef(link.GetObjectId());
-  return target ? DetachObject(target) : false;
+TKestrovaneObject* TKestrovane::OwnedChild(const TKestrovaneObject& holder, int fieldId, const TLink& link) const {
+  TKestrovaneObject* child = link.HoldsChild() ? GetObjectByRef(link.GetObjectId()) : nullptr;
+  return child && child->IsOwnedBy(holder.GetObjectId(), fieldId) ? child : nullptr;
 }
 
 bool TKestrovane::DetachOwnedChildren(TKestrovaneObject* object) {
@@ -284,17 +283,18 @@ bool TKestrovane::DetachOwnedChildren(TKestrovaneObject* object) {
     for (const TFieldDescriptor& field : group->GetTypeGroup()->GetFields()) {
       void* slot = group->GetValueAddress(field);
       if (!slot) continue;
+      // A child goes with its owner only where this very field owns it: an
+      // object whose parent is another holder or field stays where it is.
       if (field.GetKind() == eKindLink) {
-        DetachOwnedLink(GetRefLink(slot));
+        if (TKestrovaneObject* child = OwnedChild(*object, field.GetFieldId(), GetRefLink(slot))) DetachObject(child);
       } else if (field.GetKind() == eKindLinks) {
         TLinks& links = GetRefLinks(slot);
         for (size_t i = 0; i < links.size();) {
-          const TLink& link = links[i];
-          TKestrovaneObject* child = link.HoldsChild() ? GetObjectByRef(link.GetObjectId()) : nullptr;
+          TKestrovaneObject* child = OwnedChild(*object, field.GetFieldId(), links[i]);
           size_t before = links.size();
           // A detach that shrank the list changed it under us: start again.
-          // One that did not (the child names another parent) moves on, so
-          // inconsistent data cannot loop for ever.
+          // One that did not moves on, so inconsistent data cannot loop for
+          // ever.
           if (child && DetachObject(child) && links.size() < before)
             i = 0;
           else
@@ -466,6 +466,7 @@ bool TKestrovane::CreateGameObject() {
 
 void TKestrovane::Clear() {
   clearing_ = true;
+  playing_ = false;
   if (gameObject_ && gameTypeGroup_ && gameObject_->GetDataGroup()) {
     gameTypeGroup_->BuildSaveList(false, false, false);
     gameObject_->GetDataGroup()->Reset();

@@ -106,7 +106,9 @@ class TKestrovane {
 
   bool DetachObject(TKestrovaneObject* object);
   bool DetachOwnedChildren(TKestrovaneObject* object);
-  bool DetachOwnedLink(const TLink& link);
+  // The object the holder's field owns through the link; null when the
+  // link holds none, or its object's parent is another holder or field.
+  TKestrovaneObject* OwnedChild(const TKestrovaneObject& holder, int fieldId, const TLink& link) const;
   bool DeleteObject(TObjectHandle& object);
   TKestrovaneObject* DuplicateObject(TKestrovaneObject* source, const TObjectId& parentId, int parentField);
   TObjectHandle ImportObject(const TObjectHandle& source, bool linkToParent);
@@ -163,6 +165,11 @@ class TKestrovane {
   // judged against this project and then loaded into its objects; the
   // schemas are left at the state's version (storedVersion), as after Load.
   // False (logged) when the judge refuses it: then nothing changed.
+  //
+  // A load depends on the game file and the state alone, whatever the run
+  // did before it: the judge takes no object the run made for one the
+  // state names (TSavegameLinkCheck), and the load deletes them before the
+  // state's values come in, so no id of the state finds one.
   bool LoadSavegameState(const TCheckedSavegameState& state, int* storedVersion);
   // XML, or KBIN for the extension "kpx".
   bool Save(const std::filesystem::path& target, TProgressEventHandler* handler);
@@ -176,6 +183,11 @@ class TKestrovane {
   void SetModified(bool modified) { modified_ = modified; }
   bool IsModified() const { return modified_; }
   bool IsClearing() const { return clearing_; }
+  // The game file to play is loaded: what the project's tables get from
+  // now on the running game made (TKestrovaneObject::IsMadeInPlay). The
+  // project's next load ends it.
+  void BeginPlay() { playing_ = true; }
+  bool IsPlaying() const { return playing_; }
   void SetProjectType(int type) { projectType_ = type; }
   int GetProjectType() const { return projectType_; }
   void SetRevision(int revision) { revision_ = revision; }
@@ -204,6 +216,8 @@ class TKestrovane {
   // failure line.
   template <typename TWalk>
   bool WalkStream(int mode, const std::string& name, TWalk walk);
+  // Deletes what the running game made in the game file's tables.
+  void DeleteObjectsMadeInPlay();
   // path: the source objects being copied above this one.
   TKestrovaneObject* CopyTree(TKestrovaneObject* source, TKestrovaneObject* parent, int parentField, bool top,
                               std::vector<TObjectId>& path);
@@ -223,6 +237,7 @@ class TKestrovane {
   std::vector<TDuplicatePair> duplicatePairs_;
   bool modified_ = false;
   bool clearing_ = false;
+  bool playing_ = false;
   std::vector<TTable*> tablesById_;
   std::vector<TTable*> tablesInOrder_;
   TKestrovaneObject* gameObject_ = nullptr;

@@ -15,6 +15,9 @@
 #include "datastruct/checkedSavegameState.h"
 #include "datastruct/kbinStream.h"
 #include "datastruct/kestrovane.h"
+#include "datastruct/kestrovaneobject.h"
+#include "datastruct/objecthandle.h"
+#include "datastruct/savegameLinks.h"
 #include "datastruct/streamName.h"
 #include "datastruct/table.h"
 #include "datastruct/xmlProjectReader.h"
@@ -94,10 +97,29 @@ bool TKestrovane::Load(const std::filesystem::path& file, const std::string& pas
   });
 }
 
+void TKestrovane::DeleteObjectsMadeInPlay() {
+  TObjectList made;
+  for (TTable* table : GetTablesInOrder())
+    if (!table->IsSavegameOnly())
+      for (TKestrovaneObject* object : table->GetObjectPointers())
+        if (object->IsMadeInPlay() && !object->IsInvalid()) made.emplace_back(object);
+  // An owner takes its children with it; what is gone by then is null.
+  for (TObjectHandle& object : made)
+    if (!object.IsNull()) object.Delete();
+}
+
 bool TKestrovane::LoadSavegameState(const TCheckedSavegameState& state, int* storedVersion) {
   // Judged right before anything changes: the project may have changed
   // since the state was read.
   if (!state.Judge(*this)) return false;
+  // The judge took them for absent; gone now, no id the state holds finds
+  // them, and the walk makes in their place what the state names.
+  DeleteObjectsMadeInPlay();
   for (TTable* table : GetTablesInOrder()) table->ClearIfSavegameOnly();
-  return WalkStream(2, state.GetSource(), [&] { return state.WalkInto(*this, storedVersion); });
+  return WalkStream(2, state.GetSource(), [&] {
+    if (!state.WalkInto(*this, storedVersion)) return false;
+    // Before the parents are set up, so a value never used gives none.
+    DropOlderWritersValues(*this, state.GetSource());
+    return true;
+  });
 }

@@ -60,6 +60,10 @@ class TKestrovaneObject {
   TKestrovane* GetOwner() const { return owner_; }
   bool IsAny() const { return (flags_ & kFlagAny) != 0; }
   bool IsDeleted() const { return (flags_ & kFlagDeleted) != 0; }
+  // Made by the running game once its game file was loaded (a dialog
+  // choice's copy of an action and its parts): no game file or savegame
+  // holds it, and its id means nothing in another run.
+  bool IsMadeInPlay() const { return (flags_ & kFlagMadeInPlay) != 0; }
   bool IsInvalid() const { return !valid_; }
   bool Equals(const TKestrovaneObject* other) const;
   TDataGroup* GetDataGroup() const { return hasGroup_ ? &*group_ : nullptr; }
@@ -78,6 +82,10 @@ class TKestrovaneObject {
   TKestrovaneObject* GetParent() const;
   const TObjectId& GetParentId() const { return parentId_; }
   int GetParentField() const { return parentField_; }
+  // Whether the holder's field is this object's parent.
+  bool IsOwnedBy(const TObjectId& holder, int fieldId) const {
+    return !parentId_.IsNone() && parentId_ == holder && parentField_ == fieldId;
+  }
   // False when the parent's field does not take the child (a savegame
   // rule refused it): the object then has no parent.
   bool SetParent(TKestrovaneObject* parent, int fieldId);
@@ -197,6 +205,7 @@ class TKestrovaneObject {
   friend class TTable;
   friend class TKestrovane;
   static constexpr uint8_t kFlagAny = 0x01;
+  static constexpr uint8_t kFlagMadeInPlay = 0x02;
   static constexpr uint8_t kFlagDeleted = 0x04;
 
   // Only through Create, which provides the room for the value block.

@@ -61,6 +61,12 @@ TParentLinks ParentLinksOf(const TKestrovane& project, int fieldId) {
   return rule ? rule->parents : TParentLinks::kNever;
 }
 
+// Whether every link of such a field is a parent link to what its holder
+// owns.
+bool OnlyParentLinks(TParentLinks parents) {
+  return parents == TParentLinks::kAlways || parents == TParentLinks::kMadeAgain;
+}
+
 // Whether the very parent link is the project's own: its object holds it
 // there, or its game file held it (a setter or a savegame's load may have
 // let go of it since, and a savegame written before brings it back).
@@ -93,7 +99,7 @@ std::string JudgeLink(const TKestrovane& into, const TFieldDescriptor& field, co
   if (link.IsParentLink() && parents == TParentLinks::kNever && !projectHolds)
     return ParentLinkRefused(field.GetFieldId());
   if (target.IsNone())
-    return field.GetKind() == eKindLinks && parents == TParentLinks::kAlways
+    return field.GetKind() == eKindLinks && OnlyParentLinks(parents)
                ? name + " holds an entry without an object, where the game keeps only the objects its holder owns"
                : std::string();
   const TLinkTables tables = rule                        ? rule->tables
@@ -101,7 +107,7 @@ std::string JudgeLink(const TKestrovane& into, const TFieldDescriptor& field, co
                                                          : TLinkTables::Every();
   if (!tables.Has(target.GetTableId()))
     return name + " links to " + DescribeObject(into, target) + ", which is no table it links to";
-  if (!link.IsParentLink() && parents == TParentLinks::kAlways)
+  if (!link.IsParentLink() && OnlyParentLinks(parents))
     return name + " holds an ordinary link where the savegame writer writes a parent link";
   return {};
 }
@@ -120,6 +126,18 @@ std::string JudgeSavegameLink(const TKestrovane& into, const TObjectId& holder, 
                             ProjectHolds(into, holder, field.GetFieldId(), link.GetObjectId());
   return JudgeLink(into, field, link, projectHolds);
 }
+
+namespace {
+
+// A value that an older writer put in the holder's field, which the rule
+// does not take and the load drops.
+bool IsOlderWritersValue(const TKestrovane& into, const TObjectId& holder, const TFieldDescriptor& field,
+                         const TLink& link) {
+  const TSavegameLinkRule* rule = into.GetSavegameLinkRules().Find(field.GetFieldId());
+  return rule && rule->olderValuesDropped && !JudgeSavegameLink(into, holder, field, link).empty();
+}
+
+}  // namespace
 
 bool IsSavegameLinkField(const TKestrovane& project, const TTypeGroup& group, const TFieldDescriptor& field) {
   if (field.GetKind() != eKindLink && field.GetKind() != eKindLinks) return false;
@@ -198,6 +216,42 @@ void KeepOneParentPerObject(TKestrovane& project, const std::string& source) {
   project.ForgetLinkedOrders();
 }
 
+void DropOlderWritersValues(TKestrovane& project, const std::string& source) {
+  auto drop = [&](TKestrovaneObject& holder, const TFieldDescriptor& field) {
+    TDataGroup& group = *holder.GetDataGroup();
+    void* slot = group.GetValueAddress(field);
+    if (!slot) return;
+    auto older = [&](const TLink& link) {
+      if (!IsOlderWritersValue(project, holder.GetObjectId(), field, link)) return false;
+      LOG_WARN("%s: the value of %s in %s that an older player wrote (%s%s) is not used and is dropped.",
+               source.c_str(), FieldName(field.GetFieldId()).c_str(),
+               DescribeObject(project, holder.GetObjectId()).c_str(), link.IsParentLink() ? "a parent link to " : "",
+               link.IsAny() ? "any object" : DescribeObject(project, link.GetObjectId()).c_str());
+      // The walk's records go with it: the object named gets no parent
+      // from it, and keeps its own.
+      project.ForgetReadLink(holder.GetObjectId(), link);
+      return true;
+    };
+    if (field.GetKind() == eKindLink) {
+      if (older(GetRefLink(slot))) GetRefLink(slot).Reset();
+    } else if (field.GetKind() == eKindLinks) {
+      std::erase_if(GetRefLinks(slot), older);
+    }
+  };
+  for (const TSavegameLinkRule& rule : project.GetSavegameLinkRules().All()) {
+    if (!rule.olderValuesDropped) continue;
+    auto visit = [&](TKestrovaneObject& holder) {
+      const TDataGroup* group = holder.IsInvalid() ? nullptr : holder.GetDataGroup();
+      if (group && group->GetTypeGroup()->Declares(rule.fieldId))
+        drop(holder, group->GetTypeGroup()->GetTypeData(rule.fieldId));
+    };
+    if (TKestrovaneObject* game = project.GetGameObjectPtr()) visit(*game);
+    for (TTable* table : project.GetTablesInOrder())
+      if (table->GetTypeGroup() && table->GetTypeGroup()->Declares(rule.fieldId))
+        for (TKestrovaneObject* object : table->GetObjectPointers()) visit(*object);
+  }
+}
+
 void NoteProjectParentLinks(TKestrovane& project) {
   std::vector<TParentRecord> own;
   ForEachSavegameLinkField(project, [&](TKestrovaneObject& holder, const TFieldDescriptor& field) {
@@ -269,6 +323,8 @@ std::string TSavegameLinkCheck::Judge(const TObjectId& holder, const TFieldDescr
   const uint32_t value = ++values_;
   lastValues_[{holder, field.GetFieldId()}] = value;
   for (const TLink& link : links) {
+    // Never used: the load drops it (DropOlderWritersValues).
+    if (IsOlderWritersValue(running_, holder, field, link)) continue;
     // Whether the running project holds such a parent link itself is asked
     // once its objects' schemas are back (JudgeParents).
     const bool projectParent = IsProjectParentLink(running_, field, link);
@@ -289,7 +345,7 @@ bool TSavegameLinkCheck::Stays(const TObjectId& object) const {
   TTable* table = nullptr;
   if (!running_.GetTable(object.GetTableId(), &table) || table->IsSavegameOnly()) return false;
   const TKestrovaneObject* found = table->FindObject(object.GetObjectId());
-  return found && !found->IsInvalid();
+  return found && !found->IsInvalid() && !found->IsMadeInPlay();
 }
 
 TSavegameLinkCheck::THolding TSavegameLinkCheck::RunningHolder(const TObjectId& child) const {
@@ -357,6 +413,17 @@ std::string TSavegameLinkCheck::JudgeParents(uint32_t& place) const {
     return HeldBy(ParentLinkRefused(edge.field), edge.holder);
   }
   const std::vector<TParentEdge> edges = KeptEdges();
+  // A parent link names the object its load makes or keeps there; where
+  // the game makes the object anew, the one it makes, which is no other.
+  for (const TParentEdge& edge : edges) {
+    const bool madeAgain = ParentLinksOf(running_, edge.field) == TParentLinks::kMadeAgain;
+    if (madeAgain != Exists(edge.child)) continue;
+    place = edge.place;
+    return "Field " + FieldName(edge.field) + " of " + Describe(edge.holder) + " holds a parent link to " +
+           Describe(edge.child) +
+           (madeAgain ? ", which the load keeps, where the game holds only what it makes anew"
+                      : ", which the load neither makes nor keeps");
+  }
   std::unordered_map<TObjectId, THolding> stateHolders;
   for (const TParentEdge& edge : edges) {
     const THolding holding{edge.holder, edge.field};
@@ -375,7 +442,7 @@ std::string TSavegameLinkCheck::JudgeParents(uint32_t& place) const {
   std::unordered_map<TObjectId, uint8_t> marks;
   std::vector<TObjectId> walked;
   for (const TParentEdge& edge : edges) {
-    if (!Exists(edge.child)) continue;  // the load gives a parent to nothing
+    if (!Exists(edge.child)) continue;  // made anew by the game, after the load
     walked.clear();
     for (TObjectId object = edge.child;;) {
       uint8_t& mark = marks[object];

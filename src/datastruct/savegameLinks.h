@@ -70,16 +70,23 @@ class TLinkTables {
 // for a parent link that is the project's own there (a game object that
 // owns its font in the field, read from the project file: the writer writes
 // what the game holds), held now or when the game was loaded. kAlways: every link is one (the field holds the
-// objects its holder owns), a links field has no entry without an object.
-// kEither: a field that no path of the game fills, which older writers
-// filled with nothing known of their flags (the load's parent check still
-// holds).
-enum class TParentLinks : uint8_t { kNever, kAlways, kEither };
+// objects its holder owns), a links field has no entry without an object,
+// and a state's parent link names an object its load makes or keeps.
+// kMadeAgain: as kAlways, for a field whose object the game makes anew
+// after a load from what the state names (a dialog line's action, which
+// savegames do not hold): inside the state its id names that object alone,
+// never one the running project holds.
+enum class TParentLinks : uint8_t { kNever, kAlways, kMadeAgain };
 
 struct TSavegameLinkRule {
   int fieldId = -1;
   TLinkTables tables;
   TParentLinks parents = TParentLinks::kNever;
+  // A state may hold there what older writers put in the field, which the
+  // rule does not take: the check passes it (and counts no parent of it),
+  // and the load drops it with a warning (DropOlderWritersValues), so it is
+  // never used.
+  bool olderValuesDropped = false;
 };
 
 // The rules of one game's savegame link fields. A field without a rule
@@ -91,6 +98,7 @@ class TSavegameLinkRules {
   explicit TSavegameLinkRules(std::span<const TSavegameLinkRule> rules);
   // Null when the field has no rule.
   const TSavegameLinkRule* Find(int fieldId) const;
+  std::span<const TSavegameLinkRule> All() const { return rules_; }
 
  private:
   std::vector<TSavegameLinkRule> rules_;  // by field id
@@ -126,6 +134,12 @@ bool TakesSavegameLink(const TKestrovane& project, const TKestrovaneObject& hold
 // object, the field keeps owning it.
 bool HoldsProjectsOwnChildren(const TKestrovane& project, const TKestrovaneObject& holder,
                               const TFieldDescriptor& field);
+
+// After a savegame state's walk, before the parents are set up: each value
+// of a field whose rule drops older writers' values that the rule does not
+// take is dropped, with a warning naming `source`, the field, the holder
+// and the value; the object it names keeps whatever parent it had.
+void DropOlderWritersValues(TKestrovane& project, const std::string& source);
 
 // A project's own data once a game to play was loaded, before its links are
 // held to the rules: a parent link in a field of savegame state to an object
@@ -179,8 +193,10 @@ class TSavegameLinkCheck {
   // After the last value, with the running project's schemas in place:
   // what is wrong with the parents the load would build (a parent link
   // where the game makes none that the running project does not hold
-  // itself, an object its own ancestor, or held by two fields, of one
-  // object or of two), or empty.
+  // itself, one to an object the load neither makes nor keeps, one where
+  // the game makes its object anew to an object the load makes or keeps,
+  // an object its own ancestor, or held by two fields, of one object or of
+  // two), or empty.
   std::string JudgeParents(uint32_t& place) const;
 
  private:
@@ -205,7 +221,9 @@ class TSavegameLinkCheck {
     }
   };
   // Whether the object is in the project after the load, and whether the
-  // running project's object is what it is then (not cleared and made anew).
+  // running project's object is what it is then (not cleared and made anew,
+  // nor made by the running game: the load deletes those first, whatever
+  // ids they took, so no state's id finds one).
   bool Stays(const TObjectId& object) const;
   bool Exists(const TObjectId& object) const { return named_.count(object) != 0 || Stays(object); }
   // Whether the load sets the holder's field anew: it reaches the holder,

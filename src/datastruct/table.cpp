@@ -74,6 +74,10 @@ void TTable::CountId(int32_t id) {
   if (id >= nextId_) nextId_ = id < kInt24Max ? id + 1 : kInt24Max;
 }
 
+void TTable::MarkIfMadeInPlay(TKestrovaneObject& object) const {
+  if (owner_ && owner_->IsPlaying()) object.flags_ |= TKestrovaneObject::kFlagMadeInPlay;
+}
+
 TKestrovaneObject* TTable::NewObject(TKestrovaneObject* parent, int parentField, bool runInitCallback) {
   if (nextId_ < 0) nextId_ = 0;
   int order = nextId_;
@@ -82,6 +86,7 @@ TKestrovaneObject* TTable::NewObject(TKestrovaneObject* parent, int parentField,
   const int32_t id = TakeNewId();
   if (id < 0) return nullptr;
   auto* object = TKestrovaneObject::Create(id, order, tableId_, owner_, typeGroup_);
+  MarkIfMadeInPlay(*object);
   if (!object->SetParent(parent, parentField)) {
     // The parent's field does not take it (logged): no object is made.
     object->Delete(false, true);
@@ -127,6 +132,7 @@ TKestrovaneObject* TTable::DuplicateObject(TKestrovaneObject* source, const TObj
   const int32_t id = TakeNewId();
   if (id < 0) return nullptr;
   auto* object = TKestrovaneObject::Create(id, source->GetOrder(), tableId_, owner_, typeGroup_);
+  MarkIfMadeInPlay(*object);
   object->GetDataGroup()->CopyFrom(*source->GetDataGroup(), true, nullptr);
   if (newParentId.IsNone()) {
     object->SetParentFacts(source->GetParentId(), source->GetParentField());

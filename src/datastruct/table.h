@@ -80,6 +80,8 @@ class TTable {
   void AppendNew(TKestrovaneObject* object);
   // A new object goes where its id belongs.
   void InsertNew(TKestrovaneObject* object);
+  // An object made (not read) while the project's game plays is the run's.
+  void MarkIfMadeInPlay(TKestrovaneObject& object) const;
   // The id of an object made now, stored as the counter's; -1 (logged)
   // when every id is held.
   int32_t TakeNewId();

@@ -49,7 +49,10 @@ bool TKestrovaneGame::LoadGame(const std::filesystem::path& file, const std::str
     DropLinksOutsideSavegameRules(*this);
     NoteProjectParentLinks(*this);
   }
-  return FinishGameLoad(storedVersion, mode == 2, handler);
+  if (!FinishGameLoad(storedVersion, mode == 2, handler)) return false;
+  // What the game makes from now on is no game file's: no savegame names it.
+  if (mode != 0) BeginPlay();
+  return true;
 }
 
 bool TKestrovaneGame::FinishGameLoad(int storedVersion, bool skipChecks, TProgressEventHandler* handler) {

@@ -11,7 +11,9 @@
 // SceneCurrentWaySystem), which a setter never deletes: replaced, the
 // object stays in the project.
 // Fields that only older versions stored keep what their writers put
-// there; where nothing says what, the field takes what it can hold.
+// there. A field whose older writers put there what nothing says drops a
+// state's value outside its rule at the load, with a warning: the rule
+// setters keep never takes "every table, either kind".
 #include "kstables/savegameLinkRules.h"
 
 #include "datastruct/savegameLinks.h"
@@ -37,6 +39,7 @@ constexpr TLinkTables kManagedObjects{eCharacters, eObjects, eButtons};
 constexpr TLinkTables kTextOwners{eCharacters, eObjects, eButtons, eScenes, eInterfaces};
 
 constexpr TParentLinks kOwned = TParentLinks::kAlways;
+constexpr bool kOlderValuesDropped = true;
 
 const TSavegameLinkRule kRules[] = {
     // The game object.
@@ -53,14 +56,17 @@ const TSavegameLinkRule kRules[] = {
     // The active copy of the current text.
     {GameCurrentText, {eActiveTexts}},
     // The dialog choice's copy of its part's action, or a new empty action,
-    // made under the game object in this field.
-    {GameDialogAction, {eActions}, kOwned},
+    // made under the game object in this field. Savegames hold no actions:
+    // the load makes the copy again from the line GameCurrentDialogAction
+    // names, and the state's id names that copy alone.
+    {GameDialogAction, {eActions}, TParentLinks::kMadeAgain},
     // The dialog choice names here the line (a DialogParts object, an
     // ordinary link) that GameDialogAction was made for, so that a load
-    // makes that action again. Kept by savegames since version 99, and
-    // nothing says what older writers put there (an action perhaps, owned
-    // like the dialog's or not): what the field can hold.
-    {GameCurrentDialogAction, TLinkTables::Every(), TParentLinks::kEither},
+    // makes that action again; no other path sets it. Kept by savegames
+    // since version 99, and nothing says what older writers put there (an
+    // action perhaps, owned like the dialog's or not): a state's other
+    // value is dropped at the load with a warning.
+    {GameCurrentDialogAction, {eDialogParts}, TParentLinks::kNever, kOlderValuesDropped},
     // The active command when the character was sent to walk.
     {GameDestinationCommand, {eButtons}},
     // The used item then.

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 #include "datastruct/objecthandle.h"
 #include "testproject.h"
 #include "testsupport/log_capture.h"
@@ -237,15 +240,57 @@ TEST_F(RegistryTest, ImportKeepsIdsAndLinksToTheParent) {
   EXPECT_TRUE(project.ImportObject(item, true).IsEmpty());  // the id exists now
 }
 
-TEST_F(RegistryTest, DetachingInconsistentOwnershipEnds) {
-  TObjectHandle first = project.NewScene(), second = project.NewScene();
-  TObjectHandle child = project.NewChild(first, kSceneObjects, "child");
-  // second also claims the child, which names first as its parent.
-  second.Get()->GetDataGroup()->SetOwnedLink(kSceneObjects, child.GetObjectId(), false);
-  TObjectHandle doomed = second;
-  doomed.Delete();
-  EXPECT_TRUE(second.IsNull());
-  EXPECT_EQ(first.GetListSize(kSceneObjects), 0);
+// A parent link given up (removed, cleared, replaced, or its holder
+// deleted) takes its child with it only where the child's parent is that
+// holder and that field: an object whose parent is another holder or
+// another field of the same holder (as a link read from a file may name
+// one, or an object made later that took the id) stays where it is.
+TEST_F(RegistryTest, AParentLinkGivenUpDeletesOnlyTheChildItsHolderOwnsThere) {
+  struct TCase {
+    const char* what;
+    bool sameHolder;
+    int field;
+    std::function<void(TObjectHandle& claimer, const TObjectHandle& child, const TObjectHandle& other)> giveUp;
+  };
+  const std::vector<TCase> cases = {
+      {"a list entry removed", false, kSceneObjects,
+       [](TObjectHandle& claimer, const TObjectHandle& child, const TObjectHandle&) {
+         claimer.RemoveLinkTo(kSceneObjects, child.GetObjectId(), false);
+       }},
+      {"the holder of a list deleted", false, kSceneObjects,
+       [](TObjectHandle& claimer, const TObjectHandle&, const TObjectHandle&) { claimer.Delete(); }},
+      {"a single link cleared", false, kSceneOwnedOne,
+       [](TObjectHandle& claimer, const TObjectHandle&, const TObjectHandle&) {
+         claimer.ClearLink(kSceneOwnedOne, false);
+       }},
+      {"a single link replaced", false, kSceneOwnedOne,
+       [](TObjectHandle& claimer, const TObjectHandle&, const TObjectHandle& other) {
+         claimer.AddLink(kSceneOwnedOne, other, false);
+       }},
+      {"the holder of a single link deleted", false, kSceneOwnedOne,
+       [](TObjectHandle& claimer, const TObjectHandle&, const TObjectHandle&) { claimer.Delete(); }},
+      {"another field of the parent cleared", true, kSceneOwnedOne,
+       [](TObjectHandle& claimer, const TObjectHandle&, const TObjectHandle&) {
+         claimer.ClearLink(kSceneOwnedOne, false);
+       }},
+  };
+  for (const TCase& row : cases) {
+    SCOPED_TRACE(row.what);
+    TTestProject fresh;
+    TObjectHandle owner = fresh.NewScene(), other = fresh.NewScene();
+    TObjectHandle child = fresh.NewChild(owner, kSceneObjects, "child");
+    TObjectHandle claimer = row.sameHolder ? owner : fresh.NewScene();
+    ASSERT_TRUE(claimer.Get()->GetDataGroup()->SetOwnedLink(row.field, child.GetObjectId(), false));
+    row.giveUp(claimer, child, other);
+    EXPECT_TRUE(fresh.GetObject(child.GetObjectId(), nullptr, false)) << "the child was deleted";
+    EXPECT_EQ(owner.GetListSize(kSceneObjects), 1);
+    EXPECT_EQ(child.GetParent(), owner);
+  }
+  // Its own parent gives it up: it goes.
+  TObjectHandle owner = project.NewScene();
+  TObjectHandle child = project.NewChild(owner, kSceneObjects, "child");
+  owner.RemoveLinkTo(kSceneObjects, child.GetObjectId(), false);
+  EXPECT_FALSE(project.GetObject(child.GetObjectId(), nullptr, false));
 }
 
 TEST_F(RegistryTest, DeleteObjectMarksDeletedAndRemovesFromTable) {

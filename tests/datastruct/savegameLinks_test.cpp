@@ -23,8 +23,9 @@ namespace {
 
 // The test project with rules: a scene's hero is an object or a scene, its
 // references and single object objects, the objects of scenes and the children of
-// objects are owned objects, an active object copies an object; other
-// fields keep to their declared tables and hold no parent links.
+// objects are owned objects, an object's target one that the game makes
+// anew after a load, an active object copies an object; other fields keep
+// to their declared tables and hold no parent links.
 class TRuledProject : public TTestProject {
  public:
   const TSavegameLinkRules& GetSavegameLinkRules() const override {
@@ -34,6 +35,7 @@ class TRuledProject : public TTestProject {
         {kSceneRefs, {kObjects}},
         {kSceneOwnedOne, {kObjects}},
         {kObjectChildren, {kObjects}, TParentLinks::kAlways},
+        {kObjectTarget, {kObjects}, TParentLinks::kMadeAgain},
         {kActiveSource, {kObjects}},
     };
     static const TSavegameLinkRules ruled(rules);
@@ -316,7 +318,8 @@ TEST(SavegameLinks, TheSettersSetOnlyWhatTheRulesTake) {
 }
 
 // The running project: scene 1 owns object 1 (kSceneObjects), which owns
-// object 2 (kObjectChildren); object 3 stands alone. Each row is what a
+// object 2 (kObjectChildren); object 3 stands alone; object 4 the running
+// game made once its game was loaded, which no load keeps. Each row is what a
 // state sets: values of fields of the objects it names, their parent links
 // among them. The parents the load builds count the running project's
 // parent links that the state leaves: a child whose holder's field the
@@ -331,7 +334,8 @@ TEST(SavegameLinks, TheParentsAfterTheLoadMakeATree) {
     int field;                        // -1: the state names the holder, without a value
     std::vector<TObjectId> children;  // held as parent links
   };
-  const TObjectId scene(1, kScenes), first(1, kObjects), second(2, kObjects), third(3, kObjects);
+  const TObjectId scene(1, kScenes), first(1, kObjects), second(2, kObjects), third(3, kObjects),
+      made(4, kObjects);
   struct TCase {
     const char* what;
     std::vector<TValue> values;
@@ -362,7 +366,16 @@ TEST(SavegameLinks, TheParentsAfterTheLoadMakeATree) {
        firstName + " would be its own ancestor"},
       {"an object holding its running parent, which lets it go",
        {{scene, kSceneObjects, {}}, {first, kObjectChildren, {}}, {second, kObjectChildren, {first}}}, ""},
-      {"a parent link to an object no load makes", {{first, kObjectChildren, {TObjectId(9, kObjects)}}}, ""},
+      {"a parent link to an object no load makes", {{first, kObjectChildren, {TObjectId(9, kObjects)}}},
+       "Field F131 (id: 131) of " + firstName + " holds a parent link to object 9 of table Objects (id: 1), which "
+       "the load neither makes nor keeps"},
+      {"a parent link to the object the running game made", {{third, kObjectChildren, {made}}},
+       "Field F131 (id: 131) of object 3 of table Objects (id: 1) holds a parent link to object 4 of table Objects "
+       "(id: 1), which the load neither makes nor keeps"},
+      {"where the game makes the object anew, to an id no object holds", {{third, kObjectTarget, {made}}}, ""},
+      {"where the game makes the object anew, to one the load keeps", {{third, kObjectTarget, {second}}},
+       "Field F132 (id: 132) of object 3 of table Objects (id: 1) holds a parent link to " + secondName +
+           ", which the load keeps, where the game holds only what it makes anew"},
   };
   for (const TCase& row : cases) {
     SCOPED_TRACE(row.what);
@@ -371,6 +384,8 @@ TEST(SavegameLinks, TheParentsAfterTheLoadMakeATree) {
     TObjectHandle child = project.NewChild(owner, kSceneObjects);
     project.NewChild(child, kObjectChildren);
     project.CreateObject(kObjects, TObjectHandle(), -1);
+    project.BeginPlay();
+    ASSERT_EQ(project.CreateObject(kObjects, TObjectHandle(), -1).GetObjectId(), made);
     TSavegameLinkCheck check(project);
     uint32_t place = 0;
     for (const TValue& value : row.values) {

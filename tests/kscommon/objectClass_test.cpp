@@ -177,6 +177,7 @@ TEST_F(ObjectClass, SetValueOfLinks) {
 TEST_F(ObjectClass, SetValueOfSavegameLinksKeepsToTheirRules) {
   using namespace xmlname;
   GetKesLua()->SetGlobalObject("talk", project.CreateObject(eActions, game, GameActions));
+  GetKesLua()->SetGlobalObject("line", project.CreateObject(eDialogParts, TObjectHandle(), -1));
   TLogCapture log;
   ExpectRows({
       {"game:setValue(VGameSavedObject, door) return game:getLink(VGameSavedObject):getName()", "\"Door\""},
@@ -186,6 +187,14 @@ TEST_F(ObjectClass, SetValueOfSavegameLinksKeepsToTheirRules) {
       // The dialog's action is the game's own copy; an action of the game is
       // no link of that field.
       {"game:setValue(VGameDialogAction, talk)", "error: snippet:1: call to setValue on object  (eGame,1) failed\n"},
+      // The line the dialog's action was made for, which a load makes it
+      // again from: a dialog line, and nothing else.
+      {"game:setValue(VGameCurrentDialogAction, 'Scenes[Kitchen]')",
+       "error: snippet:1: call to setValue on object  (eGame,1) failed\n"},
+      {"game:setValue(VGameCurrentDialogAction, talk)",
+       "error: snippet:1: call to setValue on object  (eGame,1) failed\n"},
+      {"game:setValue(VGameCurrentDialogAction, line) return game:getLink(VGameCurrentDialogAction):isEmpty()",
+       "false"},
       {"game:setValue(VGameItems, {window}) return game:getLink(VGameSavedObject):getName(), "
        "game:getLink(VGameCurrentScene):getName(), game:getLink(VGameDialogAction):isEmpty()",
        "\"Door\", \"Kitchen\", true"},

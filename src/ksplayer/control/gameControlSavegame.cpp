@@ -65,6 +65,12 @@ void THGameControl::RestoreGameState() {
   // load does not shift them.
   MenuPauseStopwatch().Restart();
   SetScrollSpeed(static_cast<float>(gameObject.GetInt(GameScrollSpeed)) / 1000.0f);
+  // Setting the language again runs its reaction (the texts' language)
+  // before anything is built from texts: the dialog's lines and the action
+  // made again are the state's, whatever language the run was in.
+  const TObjectHandle language = gameObject.GetLink(GameStandardLanguage);
+  gameObject.ClearLink(GameStandardLanguage, false);
+  gameObject.AddLink(GameStandardLanguage, language, true);
   if (TGCharacter* current = FindCharacter(gameObject.GetLink(GameCurrentCharacter))) currentCharacter_ = current;
   RestoreDialog();
   const TObjectHandle sceneToShow = gameObject.GetLink(GameCurrentScene);
@@ -92,10 +98,6 @@ void THGameControl::RestoreGameState() {
     gameObject.AddLink(GameScrollCharacter, currentCharacter_->GetHandle(), false);
   // After the scene: an object's text goes onto its drawn object.
   RestoreTexts();
-  // Setting the language again runs its reaction (the texts' language).
-  const TObjectHandle language = gameObject.GetLink(GameStandardLanguage);
-  gameObject.ClearLink(GameStandardLanguage, false);
-  gameObject.AddLink(GameStandardLanguage, language, true);
   if (gameObject.GetBool(GameQuake))
     StartQuake(gameObject.GetInt(GameQuakeForce), gameObject.GetInt(GameQuakeSpeed));
   else

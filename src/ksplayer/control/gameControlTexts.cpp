@@ -67,7 +67,8 @@ void THGameControl::ShowBackgroundText(const TObjectHandle& text, TGCharacter* s
       if (shown->GetSpeaker() == speaker) return;
   }
   std::unique_ptr<THText> shown = MakeText(text, speaker, {}, alignment, font, position, true, true);
-  if (shown) characterTexts_.push_back(std::move(shown));
+  // As a waiting one: a text with nothing to show (or say) is over.
+  if (shown && shown->IsActive()) characterTexts_.push_back(std::move(shown));
 }
 
 TManagedObject* THGameControl::FindTextOwner(const TObjectHandle& owner) {

@@ -11,7 +11,6 @@
 #pragma once
 
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "baselib/geometry.h"
@@ -44,10 +43,12 @@ class TDialogArea {
   TObjectHandle GetOwnerCharacter() const;
   const TObjectHandle& GetDialog() const { return dialog_; }
   // After a load: the dialog action of the line the state names in
-  // GameCurrentDialogAction. Savegames hold no actions, only their active
-  // copies and the game object's links: a copy this run made for that line
-  // and holds as made is kept, else the line's action is made again and the
-  // running copies of the one the state named run it.
+  // GameCurrentDialogAction, made again. Savegames hold no actions, only
+  // their active copies and the game object's links: the state's running
+  // actions that ran its copy (GameDialogAction) run the one made again,
+  // those whose action is neither the game file's nor that copy do not go
+  // on (a warning says so). The action made again has the parts the
+  // choice made, in the same places.
   void RestoreDialogAction(TKestrovane& project);
 
   // What is shown, line by line.
@@ -80,11 +81,8 @@ class TDialogArea {
   static void AddLineParts(TKestrovane& project, const TObjectHandle& action, const TObjectHandle& part,
                            const TObjectHandle& dialog, const TObjectHandle& character);
   static TObjectHandle OwnerCharacterOf(const TObjectHandle& dialog);
-  // The action made for the line, and the line named in the game object.
-  void Remember(TKestrovane& project, const TObjectHandle& action, const TObjectHandle& part);
-  // Deletes the dialog actions this run made (retired or not) that no field
-  // holds and no running copy of the loaded state names.
-  void DeleteCopiesTheStateLeft(TKestrovane& project);
+  // The line named in the game object, which the action was made for.
+  void Remember(TKestrovane& project, const TObjectHandle& part);
 
   TObjectHandle dialog_;
   std::vector<std::string> lines_;
@@ -109,9 +107,6 @@ class TDialogArea {
   // Dialog actions replaced while they still ran, held by no field until
   // they end.
   TObjectList retiredActions_;
-  // The dialog actions this run made that still hold what they were made
-  // with, and the line each was made for.
-  std::vector<std::pair<TObjectHandle, TObjectHandle>> made_;
 };
 
 // Whether a dialog has a part that may still be chosen.

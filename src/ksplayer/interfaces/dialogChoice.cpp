@@ -15,16 +15,11 @@
 #include "kstables/gameXmlNames.h"
 #include "kstables/tableIds.h"
 #include "kstables/isInTable.h"
-#include "kstables/text.h"
 #include "ksplayer/characters/characterGame.h"
 
 using namespace xmlname;
 
 namespace {
-
-// Every dialog part is made with its three texts, most of them left empty:
-// a text with nothing to say in the current language is taken as none.
-bool HasWords(const TObjectHandle& text) { return !text.IsNull() && !TTText(text).GetText().empty(); }
 
 bool Runs(const TObjectHandle& action) { return TGAction::FindRunningAction(action) != nullptr; }
 
@@ -90,10 +85,15 @@ void TDialogArea::AddLineParts(TKestrovane& project, const TObjectHandle& action
   action.GetLinksSorted(ActionActionParts, parts);
   if (!parts.empty() && parts.front().GetLink(ActionPartLink) == part) return;  // prepared by the project
   // Each goes first: the line, then the answer, then the action's own parts.
+  // Whether a part is made follows from the line's links alone, which the
+  // game file fixes, never from what its text says in the language of the
+  // moment: a load makes the same parts in the same places, whatever
+  // language its run started in. A text with nothing to say in the
+  // language is shown as nothing and ends at once.
   const TObjectHandle answer = part.GetLink(DialogPartAnswerText);
-  if (HasWords(answer)) AddPart(project, action, eCmdSayText, answer, OwnerCharacterOf(dialog), true);
+  if (!answer.IsNull()) AddPart(project, action, eCmdSayText, answer, OwnerCharacterOf(dialog), true);
   const TObjectHandle said = part.GetLink(part.GetBool(DialogPartUseAltText) ? DialogPartAltText : DialogPartText);
-  if (HasWords(said)) AddPart(project, action, eCmdSayText, said, character, true);
+  if (!said.IsNull()) AddPart(project, action, eCmdSayText, said, character, true);
 
   const TObjectHandle next = part.GetLink(DialogPartNextDialog);
   TObjectHandle following;
@@ -114,9 +114,7 @@ void TDialogArea::AddLineParts(TKestrovane& project, const TObjectHandle& action
   if (!following.IsNull()) AddPart(project, action, eCmdStartDialog, following, {}, false);
 }
 
-void TDialogArea::Remember(TKestrovane& project, const TObjectHandle& action, const TObjectHandle& part) {
-  std::erase_if(made_, [&action](const auto& entry) { return entry.first.IsNull() || entry.first == action; });
-  made_.emplace_back(action, part);
+void TDialogArea::Remember(TKestrovane& project, const TObjectHandle& part) {
   // What the game holds, it saves: the line names the action a load makes
   // again, since savegames hold no actions.
   project.GetGameObject().AddLink(GameCurrentDialogAction, part, true);
@@ -130,73 +128,60 @@ void TDialogArea::ChoosePart(const TObjectHandle& chosen) {
 
   const TObjectHandle action = MakeDialogAction(*project, part);
   AddLineParts(*project, action, part, dialog_, character_);
-  Remember(*project, action, part);
+  Remember(*project, part);
   TGAction::AddRunningAction(action);
   if (TGameControl* control = GetGameControl()) control->EndDialog();
 }
 
-void TDialogArea::DeleteCopiesTheStateLeft(TKestrovane& project) {
-  TObjectList actives;
-  project.GetTableObjects(eActiveActions, &actives, false);
-  auto runs = [&actives](const TObjectHandle& action) {
-    for (const TObjectHandle& active : actives)
-      if (ObjectIdEquals(active.GetLinkTarget(ActionSavedObject), action.GetObjectId())) return true;
-    return false;
-  };
-  // True when the copy is gone from the list; it is deleted where nothing
-  // of the loaded state holds or runs it.
-  auto goes = [&runs](const TObjectHandle& action, bool heldStays) {
-    if (action.IsNull()) return true;
-    if (!action.GetParent().IsNull()) return !heldStays;
-    if (runs(action)) return false;
-    TObjectHandle(action).Delete();
-    return true;
-  };
-  // A retired copy that the state gave back to GameDialogAction is the
-  // dialog's action again, no longer one to delete once it ends.
-  std::erase_if(retiredActions_, [&goes](const TObjectHandle& action) { return goes(action, false); });
-  std::erase_if(made_, [&goes](const auto& entry) { return goes(entry.first, true); });
-}
-
 void TDialogArea::RestoreDialogAction(TKestrovane& project) {
-  // The copies this run made that the loaded state neither holds nor runs
-  // would stay in the project, owned by nothing.
-  DeleteCopiesTheStateLeft(project);
+  // The load deleted the copies this run made and ends the actions it ran:
+  // none of them is the state's, whatever ids they took.
+  retiredActions_.clear();
   TObjectHandle game = project.GetGameObject();
-  const TObjectHandle part = game.GetLink(GameCurrentDialogAction);
-  if (!IsInTable(part, eDialogParts)) return;
-  const TObjectHandle held = game.GetLink(GameDialogAction);
-  for (const auto& [action, madeFor] : made_)
-    if (!held.IsNull() && action == held && madeFor == part) return;
+  // Inside the state, the id of its game's copy tells which of the state's
+  // running actions ran it; it names no object of this run. The field lets
+  // go of it and takes nothing with it: no object of that id is its child.
   const TObjectId named = game.GetLinkTarget(GameDialogAction);
-  TObjectList actives;
+  game.ClearLink(GameDialogAction, false);
+  const TObjectHandle part = game.GetLink(GameCurrentDialogAction);
+  const bool makeAgain = !named.IsNone() && IsInTable(part, eDialogParts);
+  if (!named.IsNone() && !makeAgain)
+    LOG_WARN("The savegame's dialog action %d names no dialog line to make it again from: it is not made again.",
+             named.GetObjectId());
+  auto stop = [](TObjectHandle& active, const TObjectId& action) {
+    LOG_WARN("The running action %d is not held by the savegame, nor made again by its load (savegames hold no "
+             "actions), and does not go on.",
+             action.GetObjectId());
+    active.ClearLink(ActionSavedObject, false);
+  };
+  // Each running action is judged before the copy is made, which may take
+  // any id: one runs an action of the game file, or the copy made again
+  // for the line, or nothing (a line's copy that a later choice let go,
+  // which no field holds).
+  TObjectList actives, runningTheCopy;
   project.GetTableObjects(eActiveActions, &actives, false);
-  // A line's copy that a later choice let go while it ran is held by no
-  // field, so savegames do not hold it: where it is gone at the load, the
-  // copy made below could take its id and run in its place. Its running
-  // copy does not go on, and says so.
   for (TObjectHandle& active : actives) {
     const TObjectId target = active.GetLinkTarget(ActionSavedObject);
     TObjectHandle found;
-    if (target.GetTableId() != eActions || ObjectIdEquals(target, named) || project.GetObject(target, &found, false))
-      continue;
-    LOG_WARN("The running action %d, a dialog line's that a later choice replaced, is not held by the savegame and "
-             "does not go on.",
-             target.GetObjectId());
-    active.ClearLink(ActionSavedObject, false);
+    if (target.IsNone() || project.GetObject(target, &found, false)) continue;
+    if (makeAgain && ObjectIdEquals(target, named))
+      runningTheCopy.push_back(active);
+    else
+      stop(active, target);
   }
+  if (!makeAgain) return;
   const TObjectHandle linked = part.GetLink(DialogPartLinkedAction);
   const TObjectHandle source = linked.IsNull() ? part.GetLink(DialogPartAction) : linked;
   const TObjectHandle action = source.IsNull() ? project.CreateObject(eActions, game, GameDialogAction)
                                                : project.CopyObject(source, game, GameDialogAction);
-  if (action.IsNull()) return;
-  const TObjectHandle dialog = part.GetParent();
+  if (action.IsNull()) {
+    for (TObjectHandle& active : runningTheCopy) stop(active, named);
+    return;
+  }
   TObjectHandle character;
   if (TGameControl* control = GetGameControl())
     if (TGCharacter* current = control->GetCurrentCharacter()) character = current->GetHandle();
-  AddLineParts(project, action, part, dialog, character);
-  Remember(project, action, part);
-  if (named.IsNone()) return;
-  for (TObjectHandle& active : actives)
-    if (ObjectIdEquals(active.GetLinkTarget(ActionSavedObject), named)) active.AddLink(ActionSavedObject, action, true);
+  AddLineParts(project, action, part, part.GetParent(), character);
+  Remember(project, part);
+  for (TObjectHandle& active : runningTheCopy) active.AddLink(ActionSavedObject, action, true);
 }

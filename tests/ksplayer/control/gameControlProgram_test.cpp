@@ -723,6 +723,111 @@ TEST_F(GameControlProgram, ADamagedSavegameLeavesTheLineOnScreenAndTheGameAsItWa
   }
 }
 
+// A dialog of two lines, each with its line, its answer and an alternative
+// text, as the editor makes them (the alternative left without words). The
+// first line's action is Lua A (counting in a script global), a pause of
+// 4 s, Lua B and Lua C; the second's a line of its own, the same pause and
+// its end. Keys: s saves into bookmark 1 and l loads it; m runs the road's
+// script; t logs a tick. The saving run chooses the first line and saves
+// halfway through its pause. Loaded in a fresh run and in one that chose
+// the second line first, the game goes on where it was saved, the same in
+// both: the rest of the pause (a tick a second after the load falls in it),
+// then B and C once, and nothing of the second line. The copy of the action
+// a load makes again has the parts that the choice made, in the same
+// places, whatever language the run was in or what a text said then.
+TEST_F(GameControlProgram, ASaveDuringADialogLinesActionGoesOnAloneAndTheSameInAFreshRunAndAfterAChoice) {
+  struct TRoad {
+    const char* name;
+    std::vector<std::string> loadingOptions;  // of both loading runs
+    bool answerHasWords;
+    const char* script;  // run by the key m in the saving run, before the choice
+  };
+  const std::vector<TRoad> roads = {
+      {"the loading runs started in a language the first line's texts are not in", {"-l", "Deutsch"}, true, ""},
+      {"a script cleared the answer", {}, true, "getObject('DialogParts[First]'):setTextStr(VDialogPartAnswerText, '')"},
+      {"a script filled an empty answer", {}, false, "getObject('DialogParts[First]'):setTextStr(VDialogPartAnswerText, 'BA')"},
+      {"a script had the line say its alternative text", {}, true,
+       "getObject('DialogParts[First]'):setValue(VDialogPartUseAltText, true)"},
+  };
+  auto trace = [](const std::string& what) { return TPartSpec{eCmdExecuteLuaString, {}, {}, 0, 0, 0, what}; };
+  for (const TRoad& road : roads) {
+    SCOPED_TRACE(road.name);
+    TTestGame played;
+    TTestProject& project = played.project;
+    TActionBuilder make{project};
+    TObjectHandle german = project.game.CreateObject(eLanguages, project.gameObject, GameLanguages);
+    german.SetName(TUtf8String("Deutsch"));
+    const TObjectHandle dialog = played.HeroDialog(played.hero, {"AB", "BA"});
+    TObjectList parts;
+    dialog.GetLinksSorted(DialogDialogParts, parts);
+    parts.at(0).SetName(TUtf8String("First"));
+    // The second line speaks both languages, so that a run in either can choose it.
+    TVText bothLanguages;
+    parts.at(1).GetLink(DialogPartText).GetVText(TextTextLanguages, bothLanguages);
+    bothLanguages.push_back(bothLanguages.at(0));
+    bothLanguages.back().language = german.GetObjectId().GetObjectId();
+    parts.at(1).GetLink(DialogPartText).SetVText(TextTextLanguages, bothLanguages, kWriteOnChange);
+    for (TObjectHandle& part : parts) {
+      part.AddLink(DialogPartAnswerText, project.Text(part == parts.at(0) && !road.answerHasWords ? "" : "BA"), false);
+      part.AddLink(DialogPartAltText, project.Text(""), false);
+    }
+    const TObjectHandle first = project.game.CreateObject(eActions, parts.at(0), DialogPartAction);
+    make.Part(first, trace("counter = (counter or 0) + 1 print('trace: A ' .. counter)"));
+    make.Part(first, {eCmdPause, {}, {}, 4000});
+    make.Part(first, trace("print('trace: B ' .. counter)"));
+    make.Part(first, trace("print('trace: C ' .. counter)"));
+    const TObjectHandle second = project.game.CreateObject(eActions, parts.at(1), DialogPartAction);
+    make.Part(second, trace("print('trace: second line')"));
+    make.Part(second, {eCmdPause, {}, {}, 4000});
+    make.Part(second, trace("print('trace: second line ends')"));
+    project.gameObject.AddLink(GameStartAction, make.Action("Talk", {{eCmdStartDialog, dialog}}), false);
+    // The keys act while the dialog waits for a choice too.
+    project.gameObject.SetBool(GameExecuteActionsDuringDialog, true, kWriteOnChange);
+    make.Action("Save", {{eCmdLoadSaveAutosave, {}, {}, 1, 1, 0}}).SetInt(ActionExecutionType, 's', kWriteOnChange);
+    make.Action("Load", {trace("print('trace: load')"), {eCmdLoadSaveAutosave, {}, {}, 0, 1}})
+        .SetInt(ActionExecutionType, 'l', kWriteOnChange);
+    make.Action("Road", {trace(road.script)}).SetInt(ActionExecutionType, 'm', kWriteOnChange);
+    make.Action("Tick", {trace("print('trace: tick')")}).SetInt(ActionExecutionType, 't', kWriteOnChange);
+    const fs::path gameFile = played.Write();
+
+    const fs::path root = scratch.Path() / road.name;
+    TPlayerRun run{root};
+    run.Setenv("KSPLAYER_FRAME_MS", std::to_string(kFrameMs));
+    // The traces and warnings a run logged after it loaded.
+    auto playAndLoad = [&](const std::string& name, const std::string& session,
+                           const std::vector<std::string>& options) -> std::vector<std::string> {
+      const fs::path feed = root / (name + ".txt");
+      const fs::path runLog = root / (name + ".log");
+      std::ofstream(feed) << session;
+      run.Setenv("KSPLAYER_INPUT_FEED", feed.string());
+      std::vector<std::string> arguments = {"-w", "-lf", runLog.string()};
+      arguments.insert(arguments.end(), options.begin(), options.end());
+      arguments.push_back(gameFile.string());
+      run.Start(arguments);
+      EXPECT_EQ(run.Wait(), 0) << name << ": " << run.Stderr();
+      std::vector<std::string> said;
+      bool loaded = false;
+      std::istringstream text(ReadText(runLog));
+      for (std::string line; std::getline(text, line);) {
+        loaded = loaded || line.find("trace: load") != std::string::npos;
+        if (!loaded) continue;
+        for (const char* kept : {"trace: ", "Warning", "Error"})
+          if (const size_t at = line.find(kept); at != std::string::npos) said.push_back(line.substr(at));
+      }
+      return said;
+    };
+    // The first line at (14, 110), the second at (14, 135).
+    playAndLoad("saving", "20 key m\n25 move 14 110\n27 press left\n29 release left\n130 key s\n140 quit\n",
+                {});
+    const std::vector<std::string> fresh = playAndLoad("fresh", "30 key l\n80 key t\n330 quit\n", road.loadingOptions);
+    const std::vector<std::string> afterAChoice = playAndLoad(
+        "after a choice", "25 move 14 135\n27 press left\n29 release left\n80 key l\n130 key t\n380 quit\n", road.loadingOptions);
+    const std::vector<std::string> expected = {"trace: load", "trace: tick", "trace: B 1", "trace: C 1"};
+    EXPECT_EQ(fresh, expected);
+    EXPECT_EQ(afterAChoice, fresh);
+  }
+}
+
 // The demo saved with its command bar's Save button while the hero stands
 // at the window comes back there when started with "-s", instead of starting
 // in the middle of the study.

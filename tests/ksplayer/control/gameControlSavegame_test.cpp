@@ -686,38 +686,37 @@ TEST_F(GameControlSavegame, AStateOfAnotherGameFileIsJudgedAgainstThatGame) {
   EXPECT_EQ(run.GameObject().GetInt(GameFadeDelay), 4321) << "the state loaded";
 }
 
-// ... and a state whose parents would go round in a circle with those of
-// the second game is refused before the switch: the running game goes on
-// as it was. Here the second game (a damaged one) has its game object held
-// by an action, which the state makes the dialog action under the game
-// object. (Judged against the running game, which holds no such action, it
-// passed, and the load built the circle.)
-TEST_F(GameControlSavegame, AStateWhoseParentsGoRoundWithTheOtherGamesIsRefusedBeforeTheSwitch) {
+// ... and a state that holds a parent link to an object of the second
+// game's file (which the load keeps, and which the field does not own) is
+// refused before the switch: the running game, which holds no such
+// action, goes on as it was.
+TEST_F(GameControlSavegame, AStateWhoseParentLinkNamesAnObjectOfTheOtherGameIsRefusedBeforeTheSwitch) {
   ASSERT_TRUE(run.Start(game.Write()));
   const std::filesystem::path firstGame = run.control->GetGamePath();
   TTestGame second;
-  const TObjectHandle holder = second.project.game.CreateObject(eActions, TObjectHandle(), -1);
-  holder.Get()->GetDataGroup()->SetOwnedLink(ActionActionParts, kGameObjectId, false);
+  const TObjectHandle held = second.project.game.CreateObject(eActions, TObjectHandle(), -1);
   TProgramDirectoryGame secondFile(second);
-  second.project.gameObject.Get()->GetDataGroup()->SetOwnedLink(GameDialogAction, holder.GetObjectId(), false);
+  second.project.gameObject.Get()->GetDataGroup()->SetOwnedLink(GameDialogAction, held.GetObjectId(), false);
   TScratchDir dir;
   ASSERT_TRUE(WriteSavegameFile(second.project.game, dir / "savegame01.dat"));
+  TObjectHandle inTheRunningGame;
+  ASSERT_FALSE(run.control->GetGameData()->GetObject(held.GetObjectId(), &inTheRunningGame, false));
 
   TLogCapture log;
   EXPECT_FALSE(run.control->LoadSavegameFile(dir / "savegame01.dat", secondFile.Name()));
   EXPECT_EQ(log.Count(LOG_ERROR), 1u);
-  EXPECT_TRUE(log.HasError("would be its own ancestor"));
+  EXPECT_TRUE(log.HasError("which the load keeps"));
   EXPECT_EQ(run.control->GetGamePath(), firstGame);
   EXPECT_FALSE(run.control->IsLoadingSavegame());
 }
 
 // A load asked for while a frame runs waits for the next frame, and is
-// judged against the game as it is then. Here the dialog action that the
-// state holds under the game object goes, while the load waits, to the
-// shown scene, whose actions the state leaves: loaded, the action would
-// have two parents, so the load is refused and the game goes on as it was.
-// (The state was judged when it was read only, and loaded as it waited.)
-TEST_F(GameControlSavegame, ALoadThatWaitedIsJudgedWhenItRuns) {
+// judged and made against the game file and the state alone, whatever the
+// running game did while it waited. Here the dialog action that the state
+// names was a copy the run made, and goes, while the load waits, to the
+// shown scene: it is no object of the state's, so the load neither refuses
+// for it nor hands it a second parent, and lets it go with the run.
+TEST_F(GameControlSavegame, ALoadThatWaitedTakesNoCopyTheRunMadeWhereverItWent) {
   ASSERT_TRUE(run.Start(game.Write()));
   TKestrovaneGame& project = static_cast<TKestrovaneGame&>(*run.control->GetGameData());
   InitLua(project, "");
@@ -735,10 +734,10 @@ TEST_F(GameControlSavegame, ALoadThatWaitedIsJudgedWhenItRuns) {
 
   TLogCapture log;
   run.Frame(20);
-  EXPECT_EQ(log.Count(LOG_ERROR), 1u);
-  EXPECT_TRUE(log.HasError("would have two parents"));
-  EXPECT_TRUE(root.GetLink(GameDialogAction).IsNull()) << "the game as it was";
-  EXPECT_EQ(action.Get()->GetParentId(), scene.GetObjectId());
+  EXPECT_EQ(log.Count(LOG_ERROR), 0u);
+  EXPECT_TRUE(root.GetLink(GameDialogAction).IsNull());
+  TObjectHandle stillThere;
+  EXPECT_FALSE(project.GetObject(action.GetObjectId(), &stillThere, false));
   EXPECT_FALSE(run.control->IsLoadingSavegame());
 }
 

@@ -266,9 +266,13 @@ TEST_F(DialogAreaTest, AnAlternativeTextAndALinkedActionAreUsed) {
   ASSERT_TRUE(area.SetDialog(dialog));
   Click({20, 105});
   const std::vector<TMadePart> parts = DialogActionParts();
-  ASSERT_EQ(parts.size(), 2u);
+  // The answer's link is set (to the empty text every line is made with):
+  // its part is made, and says nothing.
+  ASSERT_EQ(parts.size(), 3u);
   EXPECT_EQ(parts[0], (TMadePart{eCmdSayText, alternative, hero}));
-  EXPECT_EQ(parts[1].command, eCmdPause);
+  EXPECT_EQ(parts[1].command, eCmdSayText);
+  EXPECT_TRUE(parts[1].link == part.GetLink(DialogPartAnswerText));
+  EXPECT_EQ(parts[2].command, eCmdPause);
 
   // An action that starts with the line's own part is taken as it is.
   TObjectHandle prepared = Part(dialog, "BA");
@@ -344,7 +348,7 @@ TEST_F(DialogAreaTest, ARunningDialogActionIsNeverStripped) {
   ASSERT_TRUE(area.SetDialog(dialog));
   Click({20, 105});
   TObjectHandle first = project.gameObject.GetLink(GameDialogAction);
-  ASSERT_EQ(DialogActionParts().size(), 1u);
+  ASSERT_EQ(DialogActionParts().size(), 2u);  // the line and its empty answer
   // It waits in its first part (the text), so it still runs.
   TActionBuilder build(project);
   TObjectList firstParts;
@@ -360,7 +364,7 @@ TEST_F(DialogAreaTest, ARunningDialogActionIsNeverStripped) {
   EXPECT_FALSE(second == first);
   TObjectList kept;
   first.GetLinksSorted(ActionActionParts, kept);
-  EXPECT_EQ(kept.size(), 1u);
+  EXPECT_EQ(kept.size(), 2u);
   EXPECT_FALSE(first.IsNull());
 
   // Once it has ended and no longer runs, the next choice deletes it; the
@@ -372,7 +376,7 @@ TEST_F(DialogAreaTest, ARunningDialogActionIsNeverStripped) {
   Click({20, 105});
   EXPECT_TRUE(first.IsNull());
   EXPECT_TRUE(project.gameObject.GetLink(GameDialogAction) == second);
-  EXPECT_EQ(DialogActionParts().size(), 1u);
+  EXPECT_EQ(DialogActionParts().size(), 2u);
 }
 
 }  // namespace

@@ -305,7 +305,8 @@ TEST_F(SavegameDialogBreaks, ASaveInTheMiddleOfADialogLineGoesOnAfterTheLineWasC
 // parent links with the running ones, not their fields, so the state
 // loads: the copy it names is then owned by two fields of the game object,
 // and the copy made after the save stays in the project, owned by nothing.
-// The state saved had one copy, owned once.
+// The state saved had one copy, owned once, which its running action ran:
+// the load makes it again (the run's copies are none of the state's).
 TEST_F(SavegameDialogBreaks, ASaveLoadedAfterTheRunningLineWasChosenAgainHasTheCopiesItSaved) {
   TGameControlRun run;
   Start(run);
@@ -321,10 +322,12 @@ TEST_F(SavegameDialogBreaks, ASaveLoadedAfterTheRunningLineWasChosenAgainHasTheC
 
   TLogCapture log;
   ASSERT_TRUE(run.control->LoadSavegameSlot(1)) << Said(log);
-  EXPECT_EQ(run.GameObject().GetLink(GameDialogAction), saved);
+  const TObjectHandle copy = run.GameObject().GetLink(GameDialogAction);
+  ASSERT_FALSE(copy.IsNull());
+  EXPECT_NE(TGAction::FindRunningAction(copy), nullptr) << "the state's running action does not run the copy";
   TObjectList owned;
   run.GameObject().GetLinks(GameActions, 0, owned);
-  EXPECT_EQ(std::count(owned.begin(), owned.end(), saved), 0) << "the copy is owned in two fields";
+  EXPECT_EQ(std::count(owned.begin(), owned.end(), copy), 0) << "the copy is owned in two fields";
   EXPECT_EQ(Count(run, eActions), actions) << "a copy the state does not hold stays in the project";
 }
 

@@ -10,6 +10,8 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sched.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -1457,6 +1459,49 @@ TEST(ReplacingFile, TheBackupIsTheFileJudgedAtANameItMayTake) {
     if (row.held == THeld::kFile && ::lstat(backup.c_str(), &kept) == 0 && row.answer != 0) {
       EXPECT_EQ(kept.st_uid, row.linkCall == TLinkCall::kTakenAfterRemoval ? nobody : row.heldOwner);
     }
+  }
+}
+
+// A replacement that the kernel refuses at its rename (a user who may not
+// rename over the directory owner's file in a sticky directory; a target
+// that is immutable or append-only) replaces nothing: it makes no backup,
+// and the earlier backup stays as it was.
+TEST(ReplacingFile, ARenameThatTheKernelRefusesMakesNoBackup) {
+  if (!CanActAsOtherUsers()) GTEST_SKIP() << "needs root to give files to two users and to set their flags";
+  struct Row {
+    const char* what;
+    uid_t caller;
+    mode_t directoryMode;
+    int targetFlags;
+  };
+  const Row rows[] = {
+      {"a user, the directory owner's file in a sticky directory", kNobodyUid, 01777, 0},
+      {"root, an immutable target", kRootUid, 0755, FS_IMMUTABLE_FL},
+      {"root, an append-only target", kRootUid, 0755, FS_APPEND_FL},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    const TScratchDir dir;
+    ASSERT_EQ(::chmod(dir.Path().c_str(), 0755), 0);
+    const auto directory = dir / "d";
+    std::filesystem::create_directory(directory);
+    ASSERT_EQ(::chmod(directory.c_str(), row.directoryMode), 0);
+    const auto file = directory / "file", backup = directory / "file.bak";
+    MakeFile(file, "old", kRootUid, kRootGid, 0666);
+    MakeFile(backup, "earlier", row.caller, GroupOf(row.caller), 0644);
+    const auto setFlags = [&](int flags) {
+      const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+      const bool set = fd >= 0 && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+      if (fd >= 0) ::close(fd);
+      return set;
+    };
+    if (row.targetFlags != 0 && !setFlags(row.targetFlags)) continue;  // a file system without such flags
+    const auto before = DirectoryTree(dir.Path());
+    const int answer = RunAsUser(row.caller, GroupOf(row.caller), [&] { return ReplaceWith(file.string(), "new", true); });
+    if (row.targetFlags != 0) setFlags(0);
+    EXPECT_NE(answer, 0);
+    EXPECT_EQ(Text(file), "old");
+    EXPECT_EQ(DirectoryTree(dir.Path()), before) << "the backups changed for a replacement that did not take place";
   }
 }
 

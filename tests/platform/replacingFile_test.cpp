@@ -1658,6 +1658,71 @@ TEST(ReplacingFile, AReplacementNeedsNoProc) {
   }
 }
 
+// Where /proc is no procfs (a plain directory, an empty tmpfs, one that
+// another user filled), nothing is read from it: what the user namespace
+// can name is told as where /proc says nothing. Root's own file in a
+// shared directory is replaced as open(2) writes it, whatever a planted
+// overflow id says; in a namespace that maps only its user, another user's
+// link in a shared directory of a user it cannot name is refused, whatever
+// a planted map says.
+TEST(ReplacingFile, APlainProcTellsNothingOfTheNamespace) {
+  if (!CanActAsOtherUsers()) GTEST_SKIP() << "needs root to make namespaces and plant files as another user";
+  struct Row {
+    const char* what;
+    bool inNamespace;
+    bool link;  // a stranger's link to the caller's file, else the caller's own file
+    std::map<std::string, std::string> planted;
+    int answer;
+  };
+  const Row rows[] = {
+      {"root's own file, an overflow id of 0 planted", false, false, {{"sys/kernel/overflowuid", "0\n"}}, 0},
+      {"a stranger's link in a namespace, a map of every id planted",
+       true,
+       true,
+       {{"self/uid_map", "0 0 4294967295\n"}, {"self/gid_map", "0 0 4294967295\n"}},
+       EACCES},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    const TScratchDir dir;
+    ASSERT_EQ(::chmod(dir.Path().c_str(), 0755), 0);
+    const uid_t caller = row.inNamespace ? kOwner.uid : kRootUid;
+    const gid_t group = row.inNamespace ? kOwner.gid : kRootGid;
+    std::filesystem::create_directory(dir / "dest");
+    ASSERT_EQ(::chmod((dir / "dest").c_str(), 0777), 0);
+    MakeFile(dir / "dest/file", "old", caller, group, 0644);
+    std::filesystem::create_directory(dir / "shared");
+    ASSERT_EQ(::chmod((dir / "shared").c_str(), 01777), 0);
+    const auto target = dir / "shared/out.kes";
+    if (row.link) {
+      std::filesystem::create_symlink("../dest/file", target);
+      ASSERT_EQ(::lchown(target.c_str(), kStranger.uid, kStranger.gid), 0);
+    } else {
+      MakeFile(target, "old", caller, group, 0644);
+    }
+    const auto plant = [&] {
+      for (const auto& [name, text] : row.planted) {
+        const std::filesystem::path file = "/proc/" + name;
+        std::filesystem::create_directories(file.parent_path());
+        std::ofstream(file) << text;
+      }
+    };
+    const auto replace = [&] { return ReplaceWith(target.string(), "new"); };
+    const int answer = row.inNamespace ? RunInUserNamespace(caller, {caller}, [&] {
+      if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+          ::mount("none", "/proc", "tmpfs", 0, "mode=0755") != 0)
+        return kNoMountNamespace;
+      plant();
+      return replace();
+    })
+                                       : RunWithoutProc(plant, replace);
+    if (answer == kNoMountNamespace || answer == 255) GTEST_SKIP() << "namespaces are refused here (unshare)";
+    EXPECT_EQ(answer, row.answer) << std::strerror(answer);
+    EXPECT_EQ(Text(dir / "dest/file"), "old") << "written through another user's link";
+    if (!row.link) EXPECT_EQ(Text(target), row.answer == 0 ? "new" : "old");
+  }
+}
+
 // A name through procfs leads where the kernel's own walk leads: its links
 // (a process's root, an open directory) are followed by the kernel, not by
 // their text, which only describes what they lead to ("/" for a root in

@@ -285,7 +285,8 @@ TEST_F(KestoolTest, APackCutShortFailsAndKeepsTheOldContainer) {
 // A request to end (SIGTERM, SIGHUP, Ctrl-C) while kestool writes a
 // container or a project ends it as the player's end cut short does: the
 // temporary goes, the old file stays, and the status is 128 + the signal.
-// The tool is held at the sync of its temporary, which it wrote whole.
+// The tool is held at the sync of its temporary, which it wrote whole, and
+// at the rename that is to put it in place (before it took the name).
 TEST_F(KestoolTest, ARequestToEndWhileWritingRemovesTheTemporary) {
   const std::string game = std::string(KS_BUILD_DIR) + "/tests/testgame/testgame.kes";
   WriteBytes(dir / "x", TestBytes(100000, 9));
@@ -297,19 +298,22 @@ TEST_F(KestoolTest, ARequestToEndWhileWritingRemovesTheTemporary) {
   const Command commands[] = {{"out.kes", {"pack", P("out.kes"), P("x")}},
                               {"out.kpf", {"convert", game, P("out.kpf")}},
                               {"out.kpx", {"convert", game, P("out.kpx")}}};
+  for (const char* moment : {"sync", "rename"})
   for (const Command& command : commands)
     for (const int signal : {SIGTERM, SIGHUP, SIGINT}) {
-      SCOPED_TRACE(command.args[0] + " " + command.out + ", " + strsignal(signal));
+      SCOPED_TRACE(command.args[0] + " " + command.out + ", " + strsignal(signal) + ", held at the " + moment);
       WriteBytes(dir / command.out, old);
       int told[2];
       ASSERT_EQ(::pipe(told), 0);
       ::fcntl(told[0], F_SETFD, FD_CLOEXEC);
       const std::string preload = std::string("LD_PRELOAD=") + HELD_AT_SYNC_LIBRARY;
       const std::string tell = "KS_HOLD_AT_SYNC_FD=" + std::to_string(told[1]);
+      const std::string at = std::string("KS_HOLD_AT=") + moment;
       std::vector<char*> argv = {const_cast<char*>(KESTOOL_PROGRAM)};
       for (const std::string& arg : command.args) argv.push_back(const_cast<char*>(arg.c_str()));
       argv.push_back(nullptr);
-      char* envp[] = {const_cast<char*>(preload.c_str()), const_cast<char*>(tell.c_str()), nullptr};
+      char* envp[] = {const_cast<char*>(preload.c_str()), const_cast<char*>(tell.c_str()), const_cast<char*>(at.c_str()),
+                      nullptr};
       // Whatever this test was started with, the tool starts with the three
       // signals at their default action, none of them blocked.
       posix_spawnattr_t attributes;
@@ -337,8 +341,11 @@ TEST_F(KestoolTest, ARequestToEndWhileWritingRemovesTheTemporary) {
           << (WIFSIGNALED(status) ? "ended by the signal's default action" : "status ")
           << (WIFEXITED(status) ? WEXITSTATUS(status) : 0);
       EXPECT_EQ(ReadBytes(dir / command.out), old);
+      // A backup that the save made before its rename may stay; no temporary.
+      std::filesystem::remove(dir / (std::string(command.out) + ".bak"));
       EXPECT_EQ(DirectoryNames(dir.Path()), (std::vector<std::string>{command.out, "x"}));
-      std::filesystem::remove(dir / command.out);
+      for (const std::string& name : DirectoryNames(dir.Path()))
+        if (name != "x") std::filesystem::remove(dir / name);
     }
 }
 

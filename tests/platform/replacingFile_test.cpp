@@ -1231,14 +1231,19 @@ TEST(ReplacingFile, AFileThatTakesAFreeNameBeforeTheRenameIsJudgedAsAtTheStart) 
 
 // A save to a free name never depends on the rename that keeps the name
 // from being replaced: where it is not known, a plain rename puts the file
-// in place.
+// in place; on a file system that has no hard links either (one that
+// answers EPERM to a link, as FAT and many FUSE file systems do), a new
+// file is made where open(2) with O_CREAT makes one.
 TEST(ReplacingFile, AFreeNameIsTakenWhereTheRenameThatKeepsItIsNotKnown) {
+  for (const int linkRefusal : {0, EPERM})
   for (const int refusal : {EINVAL, ENOSYS}) {
-    SCOPED_TRACE(std::strerror(refusal));
+    SCOPED_TRACE(testing::Message() << std::strerror(refusal) << (linkRefusal != 0 ? ", no hard links" : ""));
     const TScratchDir dir;
     const auto file = dir / "file";
     TRenameCalls::renameat2Refusal = refusal;
+    beforeLink = [&](const char*, int) { return linkRefusal; };
     const int answer = ReplaceWith(file.string(), "new");
+    beforeLink = nullptr;
     TRenameCalls::renameat2Refusal = 0;
     EXPECT_EQ(answer, 0);
     EXPECT_EQ(Text(file), "new");

@@ -1467,10 +1467,15 @@ TEST(ReplacingFile, TheBackupIsTheFileJudgedAtANameItMayTake) {
   }
 }
 
+// See below, where the tests that need no /proc are.
+constexpr int kNoMountNamespace = 251;
+int RunWithoutProc(const std::function<void()>& fill, const std::function<int()>& body);
+
 // A replacement that the kernel refuses at its rename (a user who may not
 // rename over the directory owner's file in a sticky directory; a target
-// that is immutable or append-only) replaces nothing: it makes no backup,
-// and the earlier backup stays as it was.
+// that is immutable or append-only; a file mounted at the target's name,
+// which cannot be linked across the mount either) replaces nothing: it
+// makes no backup, and the earlier backup stays as it was.
 TEST(ReplacingFile, ARenameThatTheKernelRefusesMakesNoBackup) {
   if (!CanActAsOtherUsers()) GTEST_SKIP() << "needs root to give files to two users and to set their flags";
   struct Row {
@@ -1478,11 +1483,13 @@ TEST(ReplacingFile, ARenameThatTheKernelRefusesMakesNoBackup) {
     uid_t caller;
     mode_t directoryMode;
     int targetFlags;
+    bool mounted;  // a file from elsewhere mounted at the target's name
   };
   const Row rows[] = {
-      {"a user, the directory owner's file in a sticky directory", kNobodyUid, 01777, 0},
-      {"root, an immutable target", kRootUid, 0755, FS_IMMUTABLE_FL},
-      {"root, an append-only target", kRootUid, 0755, FS_APPEND_FL},
+      {"a user, the directory owner's file in a sticky directory", kNobodyUid, 01777, 0, false},
+      {"root, an immutable target", kRootUid, 0755, FS_IMMUTABLE_FL, false},
+      {"root, an append-only target", kRootUid, 0755, FS_APPEND_FL, false},
+      {"root, a file mounted at the target's name", kRootUid, 0755, 0, true},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
@@ -1501,8 +1508,16 @@ TEST(ReplacingFile, ARenameThatTheKernelRefusesMakesNoBackup) {
       return set;
     };
     if (row.targetFlags != 0 && !setFlags(row.targetFlags)) continue;  // a file system without such flags
+    if (row.mounted) MakeFile(dir / "elsewhere", "old", kRootUid, kRootGid, 0666);
     const auto before = DirectoryTree(dir.Path());
-    const int answer = RunAsUser(row.caller, GroupOf(row.caller), [&] { return ReplaceWith(file.string(), "new", true); });
+    const auto replace = [&] {
+      return RunAsUser(row.caller, GroupOf(row.caller), [&] { return ReplaceWith(file.string(), "new", true); });
+    };
+    const int answer = !row.mounted ? replace() : RunWithoutProc([] {}, [&] {
+      if (::mount((dir / "elsewhere").c_str(), file.c_str(), nullptr, MS_BIND, nullptr) != 0) return kNoMountNamespace;
+      return replace();
+    });
+    if (answer == kNoMountNamespace) continue;  // no mount namespace of its own here
     if (row.targetFlags != 0) setFlags(0);
     EXPECT_NE(answer, 0);
     EXPECT_EQ(Text(file), "old");
@@ -1582,7 +1597,6 @@ TEST(ReplacingFile, AChangeOfTheOldFileUpToTheRenameHolds) {
 // tmpfs stands on /proc, filled by `fill` (as root); answers what `body`
 // answered (0 to 250), or kNoMountNamespace where the namespace could not
 // be made.
-constexpr int kNoMountNamespace = 251;
 int RunWithoutProc(const std::function<void()>& fill, const std::function<int()>& body) {
   const pid_t child = ::fork();
   if (child < 0) return -1;

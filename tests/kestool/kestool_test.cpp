@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <fstream>
 
 #include "baselib/containerPasswords.h"
 #include "kestool/kestool_run.h"
@@ -286,7 +287,9 @@ TEST_F(KestoolTest, APackCutShortFailsAndKeepsTheOldContainer) {
 // container or a project ends it as the player's end cut short does: the
 // temporary goes, the old file stays, and the status is 128 + the signal.
 // The tool is held at the sync of its temporary, which it wrote whole, and
-// at the rename that is to put it in place (before it took the name).
+// at the rename that is to put it in place (before it took the name). A
+// tool started with the three signals blocked (a launcher whose threads
+// block them, say) ends on them as well.
 TEST_F(KestoolTest, ARequestToEndWhileWritingRemovesTheTemporary) {
   const std::string game = std::string(KS_BUILD_DIR) + "/tests/testgame/testgame.kes";
   WriteBytes(dir / "x", TestBytes(100000, 9));
@@ -298,10 +301,13 @@ TEST_F(KestoolTest, ARequestToEndWhileWritingRemovesTheTemporary) {
   const Command commands[] = {{"out.kes", {"pack", P("out.kes"), P("x")}},
                               {"out.kpf", {"convert", game, P("out.kpf")}},
                               {"out.kpx", {"convert", game, P("out.kpx")}}};
+  for (const bool blockedAtStart : {false, true})
   for (const char* moment : {"sync", "rename"})
   for (const Command& command : commands)
     for (const int signal : {SIGTERM, SIGHUP, SIGINT}) {
-      SCOPED_TRACE(command.args[0] + " " + command.out + ", " + strsignal(signal) + ", held at the " + moment);
+      if (blockedAtStart && std::strcmp(moment, "sync") != 0) continue;
+      SCOPED_TRACE(command.args[0] + " " + command.out + ", " + strsignal(signal) + ", held at the " + moment +
+                   (blockedAtStart ? ", started with the signals blocked" : ""));
       WriteBytes(dir / command.out, old);
       int told[2];
       ASSERT_EQ(::pipe(told), 0);
@@ -315,7 +321,7 @@ TEST_F(KestoolTest, ARequestToEndWhileWritingRemovesTheTemporary) {
       char* envp[] = {const_cast<char*>(preload.c_str()), const_cast<char*>(tell.c_str()), const_cast<char*>(at.c_str()),
                       nullptr};
       // Whatever this test was started with, the tool starts with the three
-      // signals at their default action, none of them blocked.
+      // signals at their default action, none of them blocked (or all three).
       posix_spawnattr_t attributes;
       posix_spawnattr_init(&attributes);
       sigset_t signals, none;
@@ -323,7 +329,7 @@ TEST_F(KestoolTest, ARequestToEndWhileWritingRemovesTheTemporary) {
       sigemptyset(&none);
       for (const int each : {SIGTERM, SIGHUP, SIGINT}) sigaddset(&signals, each);
       posix_spawnattr_setsigdefault(&attributes, &signals);
-      posix_spawnattr_setsigmask(&attributes, &none);
+      posix_spawnattr_setsigmask(&attributes, blockedAtStart ? &signals : &none);
       posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
       pid_t tool = -1;
       const int spawned = posix_spawn(&tool, KESTOOL_PROGRAM, nullptr, &attributes, argv.data(), envp);
@@ -334,6 +340,15 @@ TEST_F(KestoolTest, ARequestToEndWhileWritingRemovesTheTemporary) {
       const bool held = ::read(told[0], &byte, 1) == 1;
       ::close(told[0]);
       if (held) ::kill(tool, signal);
+      // A request that the tool keeps blocked while it is held never
+      // reaches it: it would wait for ever.
+      std::ifstream state("/proc/" + std::to_string(tool) + "/status");
+      unsigned long long blocked = 0;
+      for (std::string line; std::getline(state, line);)
+        if (line.rfind("SigBlk:", 0) == 0) blocked = std::stoull(line.substr(7), nullptr, 16);
+      const bool requestBlocked = held && (blocked >> (signal - 1) & 1) != 0;
+      EXPECT_FALSE(requestBlocked) << "the tool keeps the request blocked";
+      if (requestBlocked) ::kill(tool, SIGKILL);
       int status = 0;
       ASSERT_EQ(::waitpid(tool, &status, 0), tool);
       EXPECT_TRUE(held) << "the tool ended before it synced its temporary";

@@ -944,8 +944,9 @@ TEST(ReplacingFile, TheNewFileGrantsNoOneWhatTheOldOneDenied) {
       const std::string aclBefore = AclAttribute(file, kAccessAclAttribute);
       if (accessBefore.empty()) accessBefore = AccessOfEach(file);
 
-      // Refused as planted; or, for a caller who is not root, by the kernel's
-      // own rule on removing another user's file there, at the rename.
+      // Refused as planted; or, for a caller who is not root, at the start
+      // as the kernel's own rule on removing another user's file there
+      // would refuse the rename (EPERM), before anything is written.
       const bool shared = (row.directoryMode & S_ISVTX) != 0 && (row.directoryMode & (S_IWOTH | S_IWGRP)) != 0 &&
                           row.fileOwner != caller.uid;
       const bool planted = shared && row.fileOwner != row.directoryOwner;
@@ -961,10 +962,10 @@ TEST(ReplacingFile, TheNewFileGrantsNoOneWhatTheOldOneDenied) {
             const int replaced = ReplaceWith(file.string(), "new");
             for (const std::string& line : steps.Beyond()) std::fprintf(stderr, "%s\n", line.c_str());
             if (!steps.Beyond().empty()) return kGrantedBeyond;
-            return replaced != EACCES && steps.Stops() == 0 ? kNoStop : replaced;
+            return replaced != EACCES && replaced != EPERM && steps.Stops() == 0 ? kNoStop : replaced;
           },
           true);
-      EXPECT_EQ(answer, planted ? EACCES : refused ? 254 : 0)
+      EXPECT_EQ(answer, planted ? EACCES : refused ? EPERM : 0)
           << (answer == kGrantedBeyond ? "a step granted more than the old file (above)"
               : answer == kNoStop      ? "no step was looked at"
                                        : "");
@@ -1378,14 +1379,15 @@ TEST(ReplacingFile, ANewFileTakesWhatTheDirectoryGivesEveryNewFile) {
 // backup that the caller may replace goes; another user's file in a shared
 // directory, a link or a directory stays, and the backup is not made while
 // the replacement goes on. A replacement refused, or one of a free name,
-// makes none. A file that takes the name once the earlier backup went is
-// never written: the link is never made over it. Where the kernel links no
-// descriptor for the caller (before 6.10, without CAP_DAC_READ_SEARCH), the
-// name is linked and kept where it is the file judged.
+// makes none. A file that takes the backup's free name right before the
+// backup is put there stays: the backup never takes a name over a file it
+// did not judge. Where the kernel links no descriptor for the caller
+// (before 6.10, without CAP_DAC_READ_SEARCH), the name is linked and kept
+// where it is the file judged.
 TEST(ReplacingFile, TheBackupIsTheFileJudgedAtANameItMayTake) {
   if (!CanActAsOtherUsers()) GTEST_SKIP() << "needs root to give files to two users";
   enum class THeld { kNothing, kFile, kLink, kDirectory };
-  enum class TLinkCall { kAsIs, kTakenAfterRemoval, kNoDescriptorLink };
+  enum class TLinkCall { kAsIs, kTakenBeforeTheBackupIsPut, kNoDescriptorLink };
   constexpr uid_t root = kRootUid, nobody = kNobodyUid;
   struct Row {
     const char* what;
@@ -1413,8 +1415,8 @@ TEST(ReplacingFile, TheBackupIsTheFileJudgedAtANameItMayTake) {
       {"a directory", 0755, root, true, root, THeld::kDirectory, root, TLinkCall::kAsIs, EEXIST},
       {"a replacement refused", 01777, root, true, nobody, THeld::kFile, root, TLinkCall::kAsIs, EACCES},
       {"no file replaced", 0755, root, false, root, THeld::kNothing, root, TLinkCall::kAsIs, 0},
-      {"another user's file takes the name once the earlier backup went", 01777, root, true, root, THeld::kFile, root,
-       TLinkCall::kTakenAfterRemoval, EEXIST},
+      {"another user's link takes the free name right before the backup is put there", 01777, root, true, root,
+       THeld::kNothing, root, TLinkCall::kTakenBeforeTheBackupIsPut, EEXIST},
       {"a kernel that links no descriptor for the caller", 0755, root, true, root, THeld::kFile, root,
        TLinkCall::kNoDescriptorLink, 0},
   };
@@ -1435,18 +1437,23 @@ TEST(ReplacingFile, TheBackupIsTheFileJudgedAtANameItMayTake) {
     struct stat old {};
     ::stat(file.c_str(), &old);
     auto before = DirectoryTree(dir.Path());
+    // The old file is linked at a temporary name first, the backup's name
+    // taken by that link only once the file is replaced.
     beforeLink = [&](const char* to, int flags) {
-      if (std::strcmp(to, "file.bak") != 0) return 0;
-      if (row.linkCall == TLinkCall::kNoDescriptorLink && (flags & AT_EMPTY_PATH) != 0) return ENOENT;
-      if (row.linkCall == TLinkCall::kTakenAfterRemoval && !std::filesystem::exists(backup)) {
-        std::filesystem::create_symlink("../secret", backup);
-        ::lchown(backup.c_str(), nobody, GroupOf(nobody));
-        before["d/file.bak"] = "link -> ../secret";
-      }
-      return 0;
+      const bool backupLink = std::strncmp(to, ".file.", 6) == 0;
+      return row.linkCall == TLinkCall::kNoDescriptorLink && backupLink && (flags & AT_EMPTY_PATH) != 0 ? ENOENT : 0;
+    };
+    TRenameCalls::before = [&](const char* to) {
+      if (row.linkCall != TLinkCall::kTakenBeforeTheBackupIsPut || std::strcmp(to, "file.bak") != 0 ||
+          std::filesystem::is_symlink(backup))
+        return;
+      std::filesystem::create_symlink("../secret", backup);
+      ::lchown(backup.c_str(), nobody, GroupOf(nobody));
+      before["d/file.bak"] = "link -> ../secret";
     };
     const int answer = ReplaceWith(file.string(), "new", true);
     beforeLink = nullptr;
+    TRenameCalls::before = nullptr;
     EXPECT_EQ(answer, row.answer) << std::strerror(answer);
     const bool replaced = row.answer == 0 || row.answer == EEXIST || (row.answer == EACCES && row.targetOwner == root);
     EXPECT_EQ(Text(dir / "secret"), "root only");
@@ -1462,7 +1469,7 @@ TEST(ReplacingFile, TheBackupIsTheFileJudgedAtANameItMayTake) {
       EXPECT_EQ(kept.st_ino, old.st_ino) << "the backup is not the file replaced";
     }
     if (row.held == THeld::kFile && ::lstat(backup.c_str(), &kept) == 0 && row.answer != 0) {
-      EXPECT_EQ(kept.st_uid, row.linkCall == TLinkCall::kTakenAfterRemoval ? nobody : row.heldOwner);
+      EXPECT_EQ(kept.st_uid, row.heldOwner);
     }
   }
 }

@@ -458,6 +458,7 @@ std::FILE* TReplacingFile::Create(const std::string& target, unsigned newFileMod
   if (error != 0 && error != EINVAL && !walked.refused) failed = TReplaceStep::kCreate;
   if (error != 0) return nullptr;
   directory_ = walked.directory;
+  newFileMode_ = newFileMode;
   directoryReadable_ = walked.directoryReadable;
   finalName_ = std::move(walked.finalName);
   backupPath_ = walked.directoryPath + finalName_ + kBackupSuffix;
@@ -575,17 +576,21 @@ int TReplacingFile::PutInPlace(TReplaceStep& failed) {
     // The backup is a second name of the file judged, made while the file
     // still holds its own; it takes the backup's name only once the
     // replacement took place.
-    if (keepBackup_) backupError_ = LinkBackupTemporary(old);
+    // The caller's claim of a free name is no file to keep.
+    const bool claim = claimed_ && SameFile(old.status, claim_);
+    if (keepBackup_ && !claim) backupError_ = LinkBackupTemporary(old);
     // Off the list before the rename frees the temporary's name for another
     // writer. An end in between leaves the temporary to the next
-    // replacement's cleanup.
+    // replacement's cleanup, and a claim where it is.
     unfinished_.Forget();
+    claimUnfinished_.Forget();
     failed = TReplaceStep::kRename;
     if (::renameat(directory_, temporaryName_.c_str(), directory_, finalName_.c_str()) != 0) {
       error = errno;
       DropBackupTemporary();
       return error;
     }
+    claimed_ = false;
     if (!backupTemporaryName_.empty()) backupError_ = PlaceBackup(old);
     NarrowToChangedOldFile(old, given);
     return 0;
@@ -593,14 +598,49 @@ int TReplacingFile::PutInPlace(TReplaceStep& failed) {
   return error;
 }
 
+// Whether a link's errno tells of a file system without hard links (FAT
+// answers EPERM, some FUSE file systems EOPNOTSUPP).
+bool HasNoHardLinks(int error) { return error == EPERM || error == EOPNOTSUPP; }
+
 // The name was free at the last look: the temporary takes it only while
-// it still is, and EEXIST tells that a file took it meanwhile.
+// it still is, and EEXIST tells that a file took it meanwhile. Where the
+// file system has neither the rename that keeps a free name nor hard
+// links, the name is claimed by a file of the caller's own, made as
+// open(2) with O_CREAT makes one, and EEXIST sends the caller to look at
+// the name again: it then replaces its claim as any file it judged.
 int TReplacingFile::TakeFreeName(TReplaceStep& failed) {
   unfinished_.Forget();
   failed = TReplaceStep::kRename;
-  // Where the file system has no hard links either, the save fails rather
-  // than replace what may be another user's file.
-  return RenameToFreeName(directory_, temporaryName_, finalName_);
+  const int error = RenameToFreeName(directory_, temporaryName_, finalName_);
+  if (!HasNoHardLinks(error)) return error;
+  // The temporary still holds its name and its lock.
+  unfinished_.Reserve(directory_, temporaryName_);
+  unfinished_.Created();
+  return ClaimFreeName();
+}
+
+int TReplacingFile::ClaimFreeName() {
+  claimUnfinished_.Reserve(directory_, finalName_);
+  const TDescriptor claim(
+      ::openat(directory_, finalName_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, newFileMode_));
+  if (claim.Get() < 0 || ::fstat(claim.Get(), &claim_) != 0) {
+    const int error = errno;
+    claimUnfinished_.Forget();
+    return error;
+  }
+  claimUnfinished_.Created();
+  claimed_ = true;
+  return EEXIST;
+}
+
+// Removes the caller's claim of a free name where it still holds the name.
+void TReplacingFile::DropClaim() {
+  claimUnfinished_.Forget();
+  struct stat held {};
+  if (claimed_ && ::fstatat(directory_, finalName_.c_str(), &held, AT_SYMLINK_NOFOLLOW) == 0 &&
+      SameFile(held, claim_))
+    ::unlinkat(directory_, finalName_.c_str(), 0);
+  claimed_ = false;
 }
 
 // The old file is linked by its descriptor; a kernel before 6.10 links a
@@ -731,6 +771,7 @@ void TReplacingFile::Discard(std::FILE* stream) {
   if (!temporaryName_.empty()) ::unlinkat(directory_, temporaryName_.c_str(), 0);
   temporaryName_.clear();
   DropBackupTemporary();
+  DropClaim();
   Release();
 }
 

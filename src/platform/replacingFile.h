@@ -38,7 +38,11 @@
 // namespace cannot name, is never followed, replaced or removed, also when
 // it takes a free name right before the rename (where the kernel or the
 // file system cannot rename to a free name only, the temporary takes it as
-// a hard link, which is never made over a file); a hard
+// a hard link, which is never made over a file; where the file system has
+// no hard links either, an empty file of the caller's claims the name as
+// open(2) with O_CREAT makes it, and the temporary is renamed over that
+// claim, judged as any file there; a crash in between leaves that empty
+// file at the name, with what a new file gets there); a hard
 // link that another user made there to a file of the caller's is that file,
 // and is replaced as it would be (the new file grants what it granted).
 // Names of temporaries that another user took there cannot keep a save from
@@ -72,6 +76,8 @@
 // at once goes then (unfinishedFiles.h). The backup is the target's name
 // plus ".bak".
 #pragma once
+
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -169,6 +175,10 @@ class TReplacingFile {
   // that name; 0 or the errno with its step.
   int PutInPlace(TReplaceStep& failed);
   int TakeFreeName(TReplaceStep& failed);
+  // Makes an empty file of the caller's at the free target name; EEXIST
+  // once it is there, else the errno.
+  int ClaimFreeName();
+  void DropClaim();
   // Links the judged `old` to a temporary name of the rule, noted as
   // unfinished, before the rename; 0 or why not.
   int LinkBackupTemporary(const TOldFile& old);
@@ -197,6 +207,12 @@ class TReplacingFile {
   std::string backupTemporaryName_;
   TDescriptor backupLock_;
   TUnfinishedFile backupUnfinished_;
+  // The caller's claim of a free name, where the file system could not
+  // keep the name from being replaced otherwise.
+  unsigned newFileMode_ = 0666;
+  bool claimed_ = false;
+  struct stat claim_ {};
+  TUnfinishedFile claimUnfinished_;
 };
 
 }  // namespace platform

@@ -67,8 +67,6 @@ bool TKestrovane::Save(const std::filesystem::path& target, TProgressEventHandle
     return WriteFileReplacing(target, stream.GetData(), stream.GetSize(), true);
   }
   if (handler) handler->ProcessEvent(LoadSaveProgressEvent("ProgressSave", -2, false));
-  projectFile_ = target;
-  lastFile_ = target;
   if (!ValidateBeforeSave(false)) return false;
   TXMLFileWriter writer(target, true);
   // A replacement that could not be opened (logged) writes nothing more.
@@ -77,6 +75,9 @@ bool TKestrovane::Save(const std::filesystem::path& target, TProgressEventHandle
   // The writer removes its temporary file when it is not finished.
   if (!SaveToProjectWriter(writer, handler)) return false;
   if (!writer.Finish()) return false;
+  // A save that failed leaves the project the one of its earlier file.
+  projectFile_ = target;
+  lastFile_ = target;
   modified_ = false;
   return true;
 }

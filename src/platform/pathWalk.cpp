@@ -4,8 +4,10 @@
 #include "platform/pathWalk.h"
 
 #include <fcntl.h>
+#include <linux/capability.h>
 #include <linux/magic.h>
 #include <sys/statfs.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -91,6 +93,19 @@ int MayUseInSharedDirectory(const struct stat& file, const struct stat& parent) 
   // An owner that shows as the caller or as the directory's owner only
   // because the namespace cannot name it is anyone's.
   return IsUnknownUser(file.st_uid) ? EACCES : 0;
+}
+
+int MayRenameOverInStickyDirectory(const struct stat& file, const struct stat& parent) {
+  if ((parent.st_mode & S_ISVTX) == 0) return 0;
+  const uid_t caller = ::geteuid();
+  if (file.st_uid == caller || parent.st_uid == caller) return 0;
+  // CAP_FOWNER counts only over a file whose owner and group the user
+  // namespace maps.
+  __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+  __user_cap_data_struct sets[_LINUX_CAPABILITY_U32S_3] = {};
+  const bool mayOwnAnyFile = ::syscall(SYS_capget, &header, sets) == 0 &&
+                             (sets[CAP_TO_INDEX(CAP_FOWNER)].effective & CAP_TO_MASK(CAP_FOWNER)) != 0;
+  return mayOwnAnyFile && !IsUnknownUser(file.st_uid) && !IsUnknownGroup(file.st_gid) ? 0 : EPERM;
 }
 
 int WalkPath(const std::string& target, TWalkedPath& walked) {

@@ -33,6 +33,13 @@ namespace platform {
 // name is nobody's (userNamespaceIds.h). 0 or EACCES.
 int MayUseInSharedDirectory(const struct stat& file, const struct stat& parent);
 
+// Whether the kernel's rule for sticky directories lets this process
+// rename over (or remove) `file` in the directory `parent`: in a sticky
+// directory, only the file's owner, the directory's owner, or a caller
+// with CAP_FOWNER over a file whose owner and group its user namespace
+// maps. 0 or EPERM, the kernel's answer.
+int MayRenameOverInStickyDirectory(const struct stat& file, const struct stat& parent);
+
 // Whether the file that `fd` holds (an O_PATH descriptor will do) is on a
 // procfs: its links are the kernel's to follow, and its files name what a
 // process holds.

@@ -214,6 +214,9 @@ int LookAtOldFile(int directory, const std::string& name, TOldFile& old, TReplac
     if (!S_ISREG(old.status.st_mode))
       return S_ISLNK(old.status.st_mode) ? ELOOP : S_ISDIR(old.status.st_mode) ? EISDIR : EINVAL;
     if (const int error = MayUseInSharedDirectory(old.status, parent)) return error;
+    // A rename that the kernel would refuse is refused before anything is
+    // written.
+    if (const int error = MayRenameOverInStickyDirectory(old.status, parent)) return error;
     failed = TReplaceStep::kAccessList;
     // A regular file's open for reading waits on nothing (O_NONBLOCK: not on
     // another process's lease) and makes no terminal the caller's.
@@ -299,41 +302,70 @@ bool RandomNumber(unsigned& number) {
   return true;
 }
 
-// Creates a free temporary name of the rule and locks it: the first numbers
-// in turn, then random ones. Answers the descriptor, or -1 with errno. A
-// name that a cleaner opened in between (it holds the lock, or removed the
-// file already) is passed over. Where the file system has no locks the
-// file is written unlocked: no cleaner can lock it there either. The
-// temporary is reserved in `unfinished` from before its creation and noted
-// only once it is locked: a cleaner that came first may have freed the name
-// for another writer already, whose file an end must not remove.
-int CreateLockedTemporary(int directory, const std::string& name, mode_t mode, std::string& created,
-                          TUnfinishedFile& unfinished) {
+// Makes a file at a free temporary name of the rule for `name`: the first
+// numbers in turn, then random ones. `make` answers 0 when it made a file
+// at the name it is given, EEXIST for a name that is taken (or that it
+// passed over), else the errno that ends the search. Each name is reserved
+// in `unfinished` from before `make` and noted once the file is there.
+// 0 with the name in `made`, or the errno.
+template <typename TMake>
+int MakeAtANameOfTheRule(int directory, const std::string& name, TUnfinishedFile& unfinished, std::string& made,
+                         TMake make) {
   for (unsigned attempt = 0; attempt < kNumbersInTurn + kRandomNumbersTried; ++attempt) {
     unsigned number = attempt;
-    if (attempt >= kNumbersInTurn && !RandomNumber(number)) return -1;
+    if (attempt >= kNumbersInTurn && !RandomNumber(number)) return errno ? errno : EIO;
     const std::string candidate = TemporaryFileName(name, number);
     unfinished.Reserve(directory, candidate);
-    const int fd = ::openat(directory, candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
-    if (fd < 0) {
-      const int error = errno;
-      unfinished.Forget();
-      if (error == EEXIST) continue;
-      errno = error;
-      return -1;
-    }
-    struct stat status {};
-    const bool locked = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
-    if ((locked || errno != EWOULDBLOCK) && ::fstat(fd, &status) == 0 && status.st_nlink > 0) {
+    const int error = make(candidate);
+    if (error == 0) {
       unfinished.Created();
-      created = candidate;
-      return fd;
+      made = candidate;
+      return 0;
     }
     unfinished.Forget();
-    ::close(fd);  // the cleaner's now
+    if (error != EEXIST) return error;
   }
-  errno = EEXIST;
-  return -1;
+  return EEXIST;
+}
+
+// Creates a free temporary name of the rule and locks it. Answers the
+// descriptor, or -1 with errno. A name that a cleaner opened in between (it
+// holds the lock, or removed the file already) is passed over. Where the
+// file system has no locks the file is written unlocked: no cleaner can
+// lock it there either. The temporary is noted in `unfinished` only once
+// it is locked: a cleaner that came first may have freed the name for
+// another writer already, whose file an end must not remove.
+int CreateLockedTemporary(int directory, const std::string& name, mode_t mode, std::string& created,
+                          TUnfinishedFile& unfinished) {
+  int locked = -1;
+  const int error = MakeAtANameOfTheRule(directory, name, unfinished, created, [&](const std::string& candidate) {
+    const int fd = ::openat(directory, candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    if (fd < 0) return errno;
+    struct stat status {};
+    if ((::flock(fd, LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK) && ::fstat(fd, &status) == 0 &&
+        status.st_nlink > 0) {
+      locked = fd;
+      return 0;
+    }
+    ::close(fd);  // the cleaner's now
+    return EEXIST;
+  });
+  errno = error;
+  return locked;
+}
+
+// Gives the file at the free name `from` the name `to` in `directory` only
+// while `to` is free: EEXIST when a file took it. Where the file system
+// cannot keep the name from being replaced (EINVAL), or a kernel or a
+// sandbox's filter does not know the call (ENOSYS), `from` gets the name as
+// a second link, which the kernel never makes over a file, and then loses
+// its own; EPERM (or the like) where the file system has no hard links.
+int RenameToFreeName(int directory, const std::string& from, const std::string& to) {
+  if (::renameat2(directory, from.c_str(), directory, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+  if (errno != EINVAL && errno != ENOSYS) return errno;
+  if (::linkat(directory, from.c_str(), directory, to.c_str(), 0) != 0) return errno;
+  ::unlinkat(directory, from.c_str(), 0);
+  return 0;
 }
 
 // What the kernel answers to a change of owner or group that the caller may
@@ -426,6 +458,7 @@ std::FILE* TReplacingFile::Create(const std::string& target, unsigned newFileMod
   if (error != 0 && error != EINVAL && !walked.refused) failed = TReplaceStep::kCreate;
   if (error != 0) return nullptr;
   directory_ = walked.directory;
+  newFileMode_ = newFileMode;
   directoryReadable_ = walked.directoryReadable;
   finalName_ = std::move(walked.finalName);
   backupPath_ = walked.directoryPath + finalName_ + kBackupSuffix;
@@ -540,65 +573,147 @@ int TReplacingFile::PutInPlace(TReplaceStep& failed) {
     if (::fstatat(directory_, finalName_.c_str(), &last, AT_SYMLINK_NOFOLLOW) != 0 && errno != ENOENT) return errno;
     error = EAGAIN;
     if (!SameFile(last, old.status) || !Unchanged(old.status, last)) continue;
-    if (keepBackup_) backupError_ = MakeBackup(old);
+    // The backup is a second name of the file judged, made while the file
+    // still holds its own; it takes the backup's name only once the
+    // replacement took place.
+    // The caller's claim of a free name is no file to keep.
+    const bool claim = claimed_ && SameFile(old.status, claim_);
+    if (keepBackup_ && !claim) backupError_ = LinkBackupTemporary(old);
     // Off the list before the rename frees the temporary's name for another
     // writer. An end in between leaves the temporary to the next
-    // replacement's cleanup.
+    // replacement's cleanup, and a claim where it is.
     unfinished_.Forget();
+    claimUnfinished_.Forget();
     failed = TReplaceStep::kRename;
-    if (::renameat(directory_, temporaryName_.c_str(), directory_, finalName_.c_str()) != 0) return errno;
+    if (::renameat(directory_, temporaryName_.c_str(), directory_, finalName_.c_str()) != 0) {
+      error = errno;
+      DropBackupTemporary();
+      return error;
+    }
+    claimed_ = false;
+    if (!backupTemporaryName_.empty()) backupError_ = PlaceBackup(old);
     NarrowToChangedOldFile(old, given);
     return 0;
   }
   return error;
 }
 
+// Whether a link's errno tells of a file system without hard links (FAT
+// answers EPERM, some FUSE file systems EOPNOTSUPP).
+bool HasNoHardLinks(int error) { return error == EPERM || error == EOPNOTSUPP; }
+
 // The name was free at the last look: the temporary takes it only while
-// it still is, and EEXIST tells that a file took it meanwhile.
+// it still is, and EEXIST tells that a file took it meanwhile. Where the
+// file system has neither the rename that keeps a free name nor hard
+// links, the name is claimed by a file of the caller's own, made as
+// open(2) with O_CREAT makes one, and EEXIST sends the caller to look at
+// the name again: it then replaces its claim as any file it judged.
 int TReplacingFile::TakeFreeName(TReplaceStep& failed) {
   unfinished_.Forget();
   failed = TReplaceStep::kRename;
-  const char* temporary = temporaryName_.c_str();
-  const char* target = finalName_.c_str();
-  if (::renameat2(directory_, temporary, directory_, target, RENAME_NOREPLACE) == 0) return 0;
-  if (errno != EINVAL && errno != ENOSYS) return errno;
-  // A file system that cannot keep the name from being replaced (EINVAL),
-  // or a kernel or a sandbox's filter that does not know the call
-  // (ENOSYS): the temporary gets the name as a second link, which the
-  // kernel never makes over a file, and then loses its own. Where the file
-  // system has no hard links either, the save fails rather than replace
-  // what may be another user's file.
-  if (::linkat(directory_, temporary, directory_, target, 0) != 0) return errno;
-  ::unlinkat(directory_, temporary, 0);
-  return 0;
+  const int error = RenameToFreeName(directory_, temporaryName_, finalName_);
+  if (!HasNoHardLinks(error)) return error;
+  // The temporary still holds its name and its lock.
+  unfinished_.Reserve(directory_, temporaryName_);
+  unfinished_.Created();
+  return ClaimFreeName();
 }
 
-// An earlier backup at the name goes where a target there would be
-// replaced (a regular file; in a shared directory the caller's or the
-// directory owner's); anything else stays, and the backup is not made. The
-// old file is linked by its descriptor; a kernel before 6.10 links a
+int TReplacingFile::ClaimFreeName() {
+  claimUnfinished_.Reserve(directory_, finalName_);
+  const TDescriptor claim(
+      ::openat(directory_, finalName_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, newFileMode_));
+  if (claim.Get() < 0 || ::fstat(claim.Get(), &claim_) != 0) {
+    const int error = errno;
+    claimUnfinished_.Forget();
+    return error;
+  }
+  claimUnfinished_.Created();
+  claimed_ = true;
+  return EEXIST;
+}
+
+// Removes the caller's claim of a free name where it still holds the name.
+void TReplacingFile::DropClaim() {
+  claimUnfinished_.Forget();
+  struct stat held {};
+  if (claimed_ && ::fstatat(directory_, finalName_.c_str(), &held, AT_SYMLINK_NOFOLLOW) == 0 &&
+      SameFile(held, claim_))
+    ::unlinkat(directory_, finalName_.c_str(), 0);
+  claimed_ = false;
+}
+
+// The old file is linked by its descriptor; a kernel before 6.10 links a
 // descriptor only for a caller who may read any file, and there the name
 // in the directory is linked instead, without following it, and kept only
-// where it is the file judged.
-int TReplacingFile::MakeBackup(const TOldFile& old) {
-  const std::string backup = finalName_ + kBackupSuffix;
-  if (backup.size() > NAME_MAX) return ENAMETOOLONG;
-  struct stat held {}, parent {};
-  if (::fstat(directory_, &parent) != 0) return errno;
-  if (::fstatat(directory_, backup.c_str(), &held, AT_SYMLINK_NOFOLLOW) == 0) {
-    if (SameFile(held, old.status)) return 0;
-    if (!S_ISREG(held.st_mode)) return EEXIST;
-    if (const int error = MayUseInSharedDirectory(held, parent)) return error;
-    if (::unlinkat(directory_, backup.c_str(), 0) != 0 && errno != ENOENT) return errno;
-  } else if (errno != ENOENT) {
-    return errno;
+// where it is the file judged. The link holds the lock of the old file's
+// open for reading (a file the caller may not read gets no backup), so
+// that no cleaner of abandoned temporaries removes it while it waits for
+// the rename.
+int TReplacingFile::LinkBackupTemporary(const TOldFile& old) {
+  if (finalName_.size() + sizeof kBackupSuffix - 1 > NAME_MAX) return ENAMETOOLONG;
+  if (old.readable.Get() < 0) return EACCES;
+  backupLock_.Reset(::fcntl(old.readable.Get(), F_DUPFD_CLOEXEC, 0));
+  if (backupLock_.Get() < 0) return errno;
+  if (::flock(backupLock_.Get(), LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+    backupLock_.Reset(-1);
+    return EWOULDBLOCK;
   }
-  if (::linkat(old.path.Get(), "", directory_, backup.c_str(), AT_EMPTY_PATH) == 0) return 0;
-  if (errno != ENOENT) return errno;
-  if (::linkat(directory_, finalName_.c_str(), directory_, backup.c_str(), 0) != 0) return errno;
-  if (::fstatat(directory_, backup.c_str(), &held, AT_SYMLINK_NOFOLLOW) == 0 && SameFile(held, old.status)) return 0;
-  ::unlinkat(directory_, backup.c_str(), 0);
-  return EAGAIN;
+  const int error = MakeAtANameOfTheRule(
+      directory_, finalName_, backupUnfinished_, backupTemporaryName_, [&](const std::string& candidate) {
+        if (::linkat(old.path.Get(), "", directory_, candidate.c_str(), AT_EMPTY_PATH) == 0) return 0;
+        if (errno != ENOENT) return errno;
+        if (::linkat(directory_, finalName_.c_str(), directory_, candidate.c_str(), 0) != 0) return errno;
+        struct stat linked {};
+        if (::fstatat(directory_, candidate.c_str(), &linked, AT_SYMLINK_NOFOLLOW) == 0 &&
+            SameFile(linked, old.status))
+          return 0;
+        ::unlinkat(directory_, candidate.c_str(), 0);
+        return EAGAIN;
+      });
+  if (error != 0) backupLock_.Reset(-1);
+  return error;
+}
+
+// The replacement took place: the old file's second name takes the
+// backup's name where a target there would be replaced (free; a regular
+// file, in a shared directory the caller's or the directory owner's);
+// anything else stays, and the backup is not made. 0 or why not.
+int TReplacingFile::PlaceBackup(const TOldFile& old) {
+  const std::string backup = finalName_ + kBackupSuffix;
+  // Off the list before the rename frees the name; the lock keeps it ours
+  // until then.
+  backupUnfinished_.Forget();
+  int error = EAGAIN;
+  for (int look = 0; look < kLooksAtAChangingName && error == EAGAIN; ++look) {
+    struct stat held {}, parent {};
+    if (::fstat(directory_, &parent) != 0) {
+      error = errno;
+    } else if (::fstatat(directory_, backup.c_str(), &held, AT_SYMLINK_NOFOLLOW) != 0) {
+      error = errno != ENOENT ? errno : RenameToFreeName(directory_, backupTemporaryName_, backup);
+      if (error == 0) backupTemporaryName_.clear();
+      if (error == EEXIST) error = EAGAIN;  // a file took the name: look at it
+    } else if (SameFile(held, old.status)) {
+      error = 0;  // the backup is there already; a rename between two names of one file does nothing
+    } else if (!S_ISREG(held.st_mode)) {
+      error = EEXIST;
+    } else if ((error = MayUseInSharedDirectory(held, parent)) == 0 &&
+               (error = MayRenameOverInStickyDirectory(held, parent)) == 0) {
+      error = ::renameat(directory_, backupTemporaryName_.c_str(), directory_, backup.c_str()) == 0 ? 0 : errno;
+      if (error == 0) backupTemporaryName_.clear();
+    }
+  }
+  DropBackupTemporary();
+  return error;
+}
+
+// Removes the backup's second name where it did not take the backup's
+// name, and lets the old file's lock go.
+void TReplacingFile::DropBackupTemporary() {
+  backupUnfinished_.Forget();
+  if (!backupTemporaryName_.empty()) ::unlinkat(directory_, backupTemporaryName_.c_str(), 0);
+  backupTemporaryName_.clear();
+  backupLock_.Reset(-1);
 }
 
 // The new file is in place. Where the old file changed since the last look
@@ -655,6 +770,8 @@ void TReplacingFile::Discard(std::FILE* stream) {
   unfinished_.Forget();  // before the name is free for another writer
   if (!temporaryName_.empty()) ::unlinkat(directory_, temporaryName_.c_str(), 0);
   temporaryName_.clear();
+  DropBackupTemporary();
+  DropClaim();
   Release();
 }
 

@@ -19,7 +19,12 @@
 // the directory's descriptor, never through a link, never over a file that
 // stands at its name, never when the replacement was refused; in a shared
 // directory another user's file at the backup's name stays, and the backup
-// is then not made while the replacement goes on.
+// is then not made while the replacement goes on. The link is made first at
+// a temporary name of the rule (noted as unfinished, and locked against
+// cleaners of abandoned temporaries) and takes the backup's name only once
+// the replacement took place, where a target would be taken: so a save
+// that fails, or a rename that the kernel refuses, leaves the earlier
+// backup as it was and makes none.
 //
 // Invariant: at no moment does the temporary grant anyone but its owner
 // anything that the old file denies, and the new file grants no more than
@@ -33,7 +38,11 @@
 // namespace cannot name, is never followed, replaced or removed, also when
 // it takes a free name right before the rename (where the kernel or the
 // file system cannot rename to a free name only, the temporary takes it as
-// a hard link, which is never made over a file); a hard
+// a hard link, which is never made over a file; where the file system has
+// no hard links either, an empty file of the caller's claims the name as
+// open(2) with O_CREAT makes it, and the temporary is renamed over that
+// claim, judged as any file there; a crash in between leaves that empty
+// file at the name, with what a new file gets there); a hard
 // link that another user made there to a file of the caller's is that file,
 // and is replaced as it would be (the new file grants what it granted).
 // Names of temporaries that another user took there cannot keep a save from
@@ -68,10 +77,13 @@
 // plus ".bak".
 #pragma once
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <string>
 
+#include "platform/descriptor.h"
 #include "platform/unfinishedFiles.h"
 
 namespace platform {
@@ -99,7 +111,9 @@ class TReplacingFile {
   // open(2) with O_CREAT would under protected links and protected regular
   // files (EACCES for a link on the way or at the end, or a file, that
   // another user planted in a shared directory; EOPNOTSUPP for a name that
-  // ends in a link of procfs), refuses it
+  // ends in a link of procfs; EPERM for a file in a sticky directory whose
+  // rename the kernel would refuse the caller, since it belongs to neither
+  // the caller nor the directory's owner), refuses it
   // when it is anything but a regular file or a name still free, reads the
   // existing file's access ACL, removes the target's temporaries that nobody
   // writes, and creates a new temporary beside the file the name leads to.
@@ -140,7 +154,9 @@ class TReplacingFile {
   void KeepBackup() { keepBackup_ = true; }
   // After Commit: 0 when the backup was made or no file was replaced, else
   // why it was not (EACCES for another user's file at its name in a shared
-  // directory, EEXIST for what is no regular file there).
+  // directory or for an old file the caller may not read, EEXIST for what
+  // is no regular file there, EWOULDBLOCK for an old file that another
+  // process holds locked).
   int BackupError() const { return backupError_; }
   // The backup's name beside the file that the target's name leads to, as
   // a path like TemporaryPath's; set by Create.
@@ -159,8 +175,16 @@ class TReplacingFile {
   // that name; 0 or the errno with its step.
   int PutInPlace(TReplaceStep& failed);
   int TakeFreeName(TReplaceStep& failed);
-  // Links the judged `old` as the backup; 0 or why not.
-  int MakeBackup(const TOldFile& old);
+  // Makes an empty file of the caller's at the free target name; EEXIST
+  // once it is there, else the errno.
+  int ClaimFreeName();
+  void DropClaim();
+  // Links the judged `old` to a temporary name of the rule, noted as
+  // unfinished, before the rename; 0 or why not.
+  int LinkBackupTemporary(const TOldFile& old);
+  // Moves that link to the backup's name after the rename; 0 or why not.
+  int PlaceBackup(const TOldFile& old);
+  void DropBackupTemporary();
   void NarrowToChangedOldFile(TOldFile& old, const TGiven& given);
   void Release();
 
@@ -178,6 +202,17 @@ class TReplacingFile {
   std::string temporaryName_;
   std::filesystem::path temporaryPath_;
   TUnfinishedFile unfinished_;
+  // The old file's second name until it takes the backup's name, and the
+  // lock that keeps it from cleaners of abandoned temporaries meanwhile.
+  std::string backupTemporaryName_;
+  TDescriptor backupLock_;
+  TUnfinishedFile backupUnfinished_;
+  // The caller's claim of a free name, where the file system could not
+  // keep the name from being replaced otherwise.
+  unsigned newFileMode_ = 0666;
+  bool claimed_ = false;
+  struct stat claim_ {};
+  TUnfinishedFile claimUnfinished_;
 };
 
 }  // namespace platform

@@ -71,9 +71,14 @@ bool InstallTerminationHandler() {
   // Restarting keeps blocking calls of other libraries from failing with EINTR.
   action.sa_flags = SA_RESTART;
   bool installed = true;
-  for (int number : kTerminationSignals)
-    if (!IsIgnored(number)) installed = sigaction(number, &action, nullptr) == 0 && installed;
-  return installed;
+  sigset_t handled;
+  sigemptyset(&handled);
+  for (int number : kTerminationSignals) {
+    if (IsIgnored(number)) continue;
+    installed = sigaction(number, &action, nullptr) == 0 && installed;
+    sigaddset(&handled, number);
+  }
+  return pthread_sigmask(SIG_UNBLOCK, &handled, nullptr) == 0 && installed;
 }
 
 void UninstallTerminationHandler() {

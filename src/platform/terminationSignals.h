@@ -24,8 +24,11 @@ namespace platform {
 
 // The three signals.
 sigset_t TerminationSignalSet();
-// Installs the handler for those of the three signals that are not ignored;
-// false when the system refused.
+// Installs the handler for those of the three signals that are not ignored,
+// and unblocks them on the calling thread (and so on the threads it starts
+// from now on): a program started with them blocked (by a launcher whose
+// threads block them, say) would never see a request. Call it on the main
+// thread, before other threads start. False when the system refused.
 bool InstallTerminationHandler();
 // Gives those of the three signals that are not ignored their default action
 // back: the run is over (or a child process of the run begins), and a signal

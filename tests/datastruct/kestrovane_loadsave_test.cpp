@@ -351,13 +351,18 @@ TEST_F(ProjectLoadSaveTest, ARefusedCheckStopsTheXmlSaves) {
   EXPECT_TRUE(project.Save(dir / "x.kpx", nullptr));
 }
 
+// A save that fails says why, and the project stays the one of the file it
+// was last saved to.
 TEST_F(ProjectLoadSaveTest, SaveToAMissingDirectoryFailsWithAMessage) {
   TStreamProject project;
   Populate(project, 1, 1);
+  ASSERT_TRUE(project.Save(dir / "kept.kpf", nullptr));
   for (const char* name : {"x.kpx", "x.kpf"}) {
     TLogCapture log;
     EXPECT_FALSE(project.Save(dir / "no-such-dir" / name, nullptr)) << name;
     EXPECT_TRUE(log.HasError("Cannot create a temporary file")) << name;
+    EXPECT_EQ(project.GetProjectFile(), dir / "kept.kpf") << name;
+    EXPECT_EQ(project.GetLastFile(), dir / "kept.kpf") << name;
   }
 }
 

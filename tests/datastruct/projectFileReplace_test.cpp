@@ -14,8 +14,8 @@
 #include "testsupport/other_user.h"
 #include "testsupport/scratch_dir.h"
 
-// Runs right before each hard link of this program, while set, with the
-// name that the link is to take.
+// Runs right before each hard link or rename of this program, while set,
+// with the name that the link or the rename is to take.
 std::function<void(const char* to)> beforeLink;
 
 extern "C" int link(const char* from, const char* to) noexcept {
@@ -26,6 +26,12 @@ extern "C" int link(const char* from, const char* to) noexcept {
 extern "C" int linkat(int fromDirectory, const char* from, int toDirectory, const char* to, int flags) noexcept {
   if (beforeLink) beforeLink(to);
   return static_cast<int>(::syscall(SYS_linkat, fromDirectory, from, toDirectory, to, flags));
+}
+
+extern "C" int renameat2(int fromDirectory, const char* from, int toDirectory, const char* to,
+                         unsigned flags) noexcept {
+  if (beforeLink) beforeLink(to);
+  return static_cast<int>(::syscall(SYS_renameat2, fromDirectory, from, toDirectory, to, flags));
 }
 
 namespace {
@@ -92,7 +98,7 @@ TEST(ProjectFileReplace, ANameThatTakesTheBackupsPlaceIsNeverWrittenThrough) {
     beforeLink = nullptr;
     EXPECT_EQ(ReadBytes(target), project);
     EXPECT_EQ(ReadBytes(dir / "secret"), secret);
-    ASSERT_TRUE(planted) << "no link to the backup's name was made";
+    ASSERT_TRUE(planted) << "nothing took the backup's name";
     struct stat status {};
     ASSERT_EQ(::lstat(backup.c_str(), &status), 0);
     EXPECT_EQ(status.st_uid, kNobodyUid);

@@ -2,18 +2,43 @@
 // sync of a regular file (a replacing write's temporary, written whole)
 // tells the test through the descriptor that KS_HOLD_AT_SYNC_FD names and
 // never returns, so that the test can signal the program at that moment.
-// Without the variable every sync goes on to the kernel.
+// With KS_HOLD_AT=rename it is the program's first rename instead (the
+// temporary about to take its target's name) that tells and never returns.
+// Without the variable every sync and rename goes on to the kernel.
+#include <fcntl.h>
 #include <stdlib.h>
+#include <string.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
+namespace {
+
+// Whether the call `moment` ("sync", "rename") is where the program is held.
+bool HoldsAt(const char* moment) {
+  const char* at = ::getenv("KS_HOLD_AT");
+  return ::getenv("KS_HOLD_AT_SYNC_FD") != nullptr && ::strcmp(at != nullptr ? at : "sync", moment) == 0;
+}
+
+[[noreturn]] void Hold() {
+  (void)!::write(::atoi(::getenv("KS_HOLD_AT_SYNC_FD")), "s", 1);
+  for (;;) ::pause();
+}
+
+}  // namespace
+
 extern "C" int fsync(int fd) {
-  const char* tell = ::getenv("KS_HOLD_AT_SYNC_FD");
   struct stat status {};
-  if (tell != nullptr && ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) {
-    (void)!::write(::atoi(tell), "s", 1);
-    for (;;) ::pause();
-  }
+  if (HoldsAt("sync") && ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) Hold();
   return static_cast<int>(::syscall(SYS_fsync, fd));
+}
+
+extern "C" int renameat(int fromDirectory, const char* from, int toDirectory, const char* to) {
+  if (HoldsAt("rename")) Hold();
+  return static_cast<int>(::syscall(SYS_renameat2, fromDirectory, from, toDirectory, to, 0));
+}
+
+extern "C" int renameat2(int fromDirectory, const char* from, int toDirectory, const char* to, unsigned flags) {
+  if (HoldsAt("rename")) Hold();
+  return static_cast<int>(::syscall(SYS_renameat2, fromDirectory, from, toDirectory, to, flags));
 }

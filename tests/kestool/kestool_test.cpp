@@ -7,7 +7,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
+#include <fstream>
 
 #include "baselib/containerPasswords.h"
 #include "kestool/kestool_run.h"
@@ -284,8 +286,16 @@ TEST_F(KestoolTest, APackCutShortFailsAndKeepsTheOldContainer) {
 
 // A request to end (SIGTERM, SIGHUP, Ctrl-C) while kestool writes a
 // container or a project ends it as the player's end cut short does: the
-// temporary goes, the old file stays, and the status is 128 + the signal.
-// The tool is held at the sync of its temporary, which it wrote whole.
+// temporary goes, the old file stays, no backup is made, and the status is
+// 128 + the signal. The tool is held at the sync of its temporary, which it
+// wrote whole, and at the rename that is to put it in place (before it took
+// the name). A tool started with the three signals blocked (a launcher
+// whose threads block them, say) ends on them as well.
+// Held at the rename, the temporary is no longer the end's to remove: once
+// it is given to the rename its name is never touched again by its writer,
+// since right after the rename another user could have taken that name in
+// a shared directory. Such a leftover goes at the next save of the same
+// target, which the test makes.
 TEST_F(KestoolTest, ARequestToEndWhileWritingRemovesTheTemporary) {
   const std::string game = std::string(KS_BUILD_DIR) + "/tests/testgame/testgame.kes";
   WriteBytes(dir / "x", TestBytes(100000, 9));
@@ -297,21 +307,27 @@ TEST_F(KestoolTest, ARequestToEndWhileWritingRemovesTheTemporary) {
   const Command commands[] = {{"out.kes", {"pack", P("out.kes"), P("x")}},
                               {"out.kpf", {"convert", game, P("out.kpf")}},
                               {"out.kpx", {"convert", game, P("out.kpx")}}};
+  for (const bool blockedAtStart : {false, true})
+  for (const char* moment : {"sync", "rename"})
   for (const Command& command : commands)
     for (const int signal : {SIGTERM, SIGHUP, SIGINT}) {
-      SCOPED_TRACE(command.args[0] + " " + command.out + ", " + strsignal(signal));
+      if (blockedAtStart && std::strcmp(moment, "sync") != 0) continue;
+      SCOPED_TRACE(command.args[0] + " " + command.out + ", " + strsignal(signal) + ", held at the " + moment +
+                   (blockedAtStart ? ", started with the signals blocked" : ""));
       WriteBytes(dir / command.out, old);
       int told[2];
       ASSERT_EQ(::pipe(told), 0);
       ::fcntl(told[0], F_SETFD, FD_CLOEXEC);
       const std::string preload = std::string("LD_PRELOAD=") + HELD_AT_SYNC_LIBRARY;
       const std::string tell = "KS_HOLD_AT_SYNC_FD=" + std::to_string(told[1]);
+      const std::string at = std::string("KS_HOLD_AT=") + moment;
       std::vector<char*> argv = {const_cast<char*>(KESTOOL_PROGRAM)};
       for (const std::string& arg : command.args) argv.push_back(const_cast<char*>(arg.c_str()));
       argv.push_back(nullptr);
-      char* envp[] = {const_cast<char*>(preload.c_str()), const_cast<char*>(tell.c_str()), nullptr};
+      char* envp[] = {const_cast<char*>(preload.c_str()), const_cast<char*>(tell.c_str()), const_cast<char*>(at.c_str()),
+                      nullptr};
       // Whatever this test was started with, the tool starts with the three
-      // signals at their default action, none of them blocked.
+      // signals at their default action, none of them blocked (or all three).
       posix_spawnattr_t attributes;
       posix_spawnattr_init(&attributes);
       sigset_t signals, none;
@@ -319,7 +335,7 @@ TEST_F(KestoolTest, ARequestToEndWhileWritingRemovesTheTemporary) {
       sigemptyset(&none);
       for (const int each : {SIGTERM, SIGHUP, SIGINT}) sigaddset(&signals, each);
       posix_spawnattr_setsigdefault(&attributes, &signals);
-      posix_spawnattr_setsigmask(&attributes, &none);
+      posix_spawnattr_setsigmask(&attributes, blockedAtStart ? &signals : &none);
       posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
       pid_t tool = -1;
       const int spawned = posix_spawn(&tool, KESTOOL_PROGRAM, nullptr, &attributes, argv.data(), envp);
@@ -329,7 +345,16 @@ TEST_F(KestoolTest, ARequestToEndWhileWritingRemovesTheTemporary) {
       char byte = 0;
       const bool held = ::read(told[0], &byte, 1) == 1;
       ::close(told[0]);
-      if (held) ::kill(tool, signal);
+      // A request that the tool keeps blocked while it is held never
+      // reaches it: it would wait for ever. Looked at before the request,
+      // whose handler blocks the requests while it ends the tool.
+      std::ifstream state("/proc/" + std::to_string(tool) + "/status");
+      unsigned long long blocked = 0;
+      for (std::string line; std::getline(state, line);)
+        if (line.rfind("SigBlk:", 0) == 0) blocked = std::stoull(line.substr(7), nullptr, 16);
+      const bool requestBlocked = held && (blocked >> (signal - 1) & 1) != 0;
+      EXPECT_FALSE(requestBlocked) << "the tool keeps the request blocked";
+      if (held) ::kill(tool, requestBlocked ? SIGKILL : signal);
       int status = 0;
       ASSERT_EQ(::waitpid(tool, &status, 0), tool);
       EXPECT_TRUE(held) << "the tool ended before it synced its temporary";
@@ -337,8 +362,28 @@ TEST_F(KestoolTest, ARequestToEndWhileWritingRemovesTheTemporary) {
           << (WIFSIGNALED(status) ? "ended by the signal's default action" : "status ")
           << (WIFEXITED(status) ? WEXITSTATUS(status) : 0);
       EXPECT_EQ(ReadBytes(dir / command.out), old);
-      EXPECT_EQ(DirectoryNames(dir.Path()), (std::vector<std::string>{command.out, "x"}));
-      std::filesystem::remove(dir / command.out);
+      const std::string temporaryStart = std::string(".") + command.out + ".";
+      std::vector<std::string> names = DirectoryNames(dir.Path());
+      if (std::strcmp(moment, "rename") == 0) {
+        const auto leftover = std::find_if(names.begin(), names.end(), [&](const std::string& name) {
+          return name.rfind(temporaryStart, 0) == 0;
+        });
+        EXPECT_NE(leftover, names.end()) << "no temporary was left at the rename";
+        if (leftover != names.end()) names.erase(leftover);
+      }
+      EXPECT_EQ(names, (std::vector<std::string>{command.out, "x"}));
+      if (std::strcmp(moment, "rename") == 0) {
+        const TToolRun again = Run(command.args);
+        EXPECT_EQ(again.exit, 0) << again.err;
+        std::vector<std::string> after = {command.out, "x"};
+        if (command.args[0] == "convert") after.insert(after.begin() + 1, std::string(command.out) + ".bak");
+        // The run's own output goes beside the files.
+        std::filesystem::remove(dir / "stdout");
+        std::filesystem::remove(dir / "stderr");
+        EXPECT_EQ(DirectoryNames(dir.Path()), after) << "the next save left the temporary";
+      }
+      for (const std::string& name : DirectoryNames(dir.Path()))
+        if (name != "x") std::filesystem::remove(dir / name);
     }
 }
 

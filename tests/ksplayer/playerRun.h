@@ -71,6 +71,9 @@ class TPlayerRun {
   // Starts the player with the signal ignored, as nohup (SIGHUP) or a
   // shell's background job (SIGINT) starts it.
   void IgnoreAtStart(int number) { ignored_.push_back(number); }
+  // Starts the player with the signal blocked, as a launcher whose threads
+  // block it starts it.
+  void BlockAtStart(int number) { blocked_.push_back(number); }
   // Where the player's per-user files of the demo game go.
   std::filesystem::path DemoUserDir() const { return root_ / "home" / "data" / "Kestrovane Demo" / "The Garden Key"; }
   std::filesystem::path Root() const { return root_; }
@@ -95,12 +98,16 @@ class TPlayerRun {
     const std::string directory = root_.string();
     const bool closeStandard = closeStandard_;
     const std::vector<int> ignored = ignored_;
+    sigset_t blocked;
+    sigemptyset(&blocked);
+    for (int number : blocked_) sigaddset(&blocked, number);
     pid_ = fork();
     if (pid_ == 0) {
       // As a terminal starts it, whatever started the tests (nohup, a
       // shell's background job), unless the test asks otherwise.
       for (int number : {SIGTERM, SIGINT, SIGHUP}) signal(number, SIG_DFL);
       for (int number : ignored) signal(number, SIG_IGN);
+      sigprocmask(SIG_SETMASK, &blocked, nullptr);
       if (closeStandard) {
         for (int descriptor = 0; descriptor <= 2; ++descriptor) close(descriptor);
       } else {
@@ -179,5 +186,6 @@ class TPlayerRun {
   std::vector<std::string> removed_;
   bool closeStandard_ = false;
   std::vector<int> ignored_;
+  std::vector<int> blocked_;
   pid_t pid_ = -1;
 };

@@ -10,6 +10,8 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sched.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -942,8 +944,9 @@ TEST(ReplacingFile, TheNewFileGrantsNoOneWhatTheOldOneDenied) {
       const std::string aclBefore = AclAttribute(file, kAccessAclAttribute);
       if (accessBefore.empty()) accessBefore = AccessOfEach(file);
 
-      // Refused as planted; or, for a caller who is not root, by the kernel's
-      // own rule on removing another user's file there, at the rename.
+      // Refused as planted; or, for a caller who is not root, at the start
+      // as the kernel's own rule on removing another user's file there
+      // would refuse the rename (EPERM), before anything is written.
       const bool shared = (row.directoryMode & S_ISVTX) != 0 && (row.directoryMode & (S_IWOTH | S_IWGRP)) != 0 &&
                           row.fileOwner != caller.uid;
       const bool planted = shared && row.fileOwner != row.directoryOwner;
@@ -959,10 +962,10 @@ TEST(ReplacingFile, TheNewFileGrantsNoOneWhatTheOldOneDenied) {
             const int replaced = ReplaceWith(file.string(), "new");
             for (const std::string& line : steps.Beyond()) std::fprintf(stderr, "%s\n", line.c_str());
             if (!steps.Beyond().empty()) return kGrantedBeyond;
-            return replaced != EACCES && steps.Stops() == 0 ? kNoStop : replaced;
+            return replaced != EACCES && replaced != EPERM && steps.Stops() == 0 ? kNoStop : replaced;
           },
           true);
-      EXPECT_EQ(answer, planted ? EACCES : refused ? 254 : 0)
+      EXPECT_EQ(answer, planted ? EACCES : refused ? EPERM : 0)
           << (answer == kGrantedBeyond ? "a step granted more than the old file (above)"
               : answer == kNoStop      ? "no step was looked at"
                                        : "");
@@ -1229,14 +1232,19 @@ TEST(ReplacingFile, AFileThatTakesAFreeNameBeforeTheRenameIsJudgedAsAtTheStart) 
 
 // A save to a free name never depends on the rename that keeps the name
 // from being replaced: where it is not known, a plain rename puts the file
-// in place.
+// in place; on a file system that has no hard links either (one that
+// answers EPERM to a link, as FAT and many FUSE file systems do), a new
+// file is made where open(2) with O_CREAT makes one.
 TEST(ReplacingFile, AFreeNameIsTakenWhereTheRenameThatKeepsItIsNotKnown) {
+  for (const int linkRefusal : {0, EPERM})
   for (const int refusal : {EINVAL, ENOSYS}) {
-    SCOPED_TRACE(std::strerror(refusal));
+    SCOPED_TRACE(testing::Message() << std::strerror(refusal) << (linkRefusal != 0 ? ", no hard links" : ""));
     const TScratchDir dir;
     const auto file = dir / "file";
     TRenameCalls::renameat2Refusal = refusal;
+    beforeLink = [&](const char*, int) { return linkRefusal; };
     const int answer = ReplaceWith(file.string(), "new");
+    beforeLink = nullptr;
     TRenameCalls::renameat2Refusal = 0;
     EXPECT_EQ(answer, 0);
     EXPECT_EQ(Text(file), "new");
@@ -1371,14 +1379,15 @@ TEST(ReplacingFile, ANewFileTakesWhatTheDirectoryGivesEveryNewFile) {
 // backup that the caller may replace goes; another user's file in a shared
 // directory, a link or a directory stays, and the backup is not made while
 // the replacement goes on. A replacement refused, or one of a free name,
-// makes none. A file that takes the name once the earlier backup went is
-// never written: the link is never made over it. Where the kernel links no
-// descriptor for the caller (before 6.10, without CAP_DAC_READ_SEARCH), the
-// name is linked and kept where it is the file judged.
+// makes none. A file that takes the backup's free name right before the
+// backup is put there stays: the backup never takes a name over a file it
+// did not judge. Where the kernel links no descriptor for the caller
+// (before 6.10, without CAP_DAC_READ_SEARCH), the name is linked and kept
+// where it is the file judged.
 TEST(ReplacingFile, TheBackupIsTheFileJudgedAtANameItMayTake) {
   if (!CanActAsOtherUsers()) GTEST_SKIP() << "needs root to give files to two users";
   enum class THeld { kNothing, kFile, kLink, kDirectory };
-  enum class TLinkCall { kAsIs, kTakenAfterRemoval, kNoDescriptorLink };
+  enum class TLinkCall { kAsIs, kTakenBeforeTheBackupIsPut, kNoDescriptorLink };
   constexpr uid_t root = kRootUid, nobody = kNobodyUid;
   struct Row {
     const char* what;
@@ -1406,8 +1415,8 @@ TEST(ReplacingFile, TheBackupIsTheFileJudgedAtANameItMayTake) {
       {"a directory", 0755, root, true, root, THeld::kDirectory, root, TLinkCall::kAsIs, EEXIST},
       {"a replacement refused", 01777, root, true, nobody, THeld::kFile, root, TLinkCall::kAsIs, EACCES},
       {"no file replaced", 0755, root, false, root, THeld::kNothing, root, TLinkCall::kAsIs, 0},
-      {"another user's file takes the name once the earlier backup went", 01777, root, true, root, THeld::kFile, root,
-       TLinkCall::kTakenAfterRemoval, EEXIST},
+      {"another user's link takes the free name right before the backup is put there", 01777, root, true, root,
+       THeld::kNothing, root, TLinkCall::kTakenBeforeTheBackupIsPut, EEXIST},
       {"a kernel that links no descriptor for the caller", 0755, root, true, root, THeld::kFile, root,
        TLinkCall::kNoDescriptorLink, 0},
   };
@@ -1428,18 +1437,23 @@ TEST(ReplacingFile, TheBackupIsTheFileJudgedAtANameItMayTake) {
     struct stat old {};
     ::stat(file.c_str(), &old);
     auto before = DirectoryTree(dir.Path());
+    // The old file is linked at a temporary name first, the backup's name
+    // taken by that link only once the file is replaced.
     beforeLink = [&](const char* to, int flags) {
-      if (std::strcmp(to, "file.bak") != 0) return 0;
-      if (row.linkCall == TLinkCall::kNoDescriptorLink && (flags & AT_EMPTY_PATH) != 0) return ENOENT;
-      if (row.linkCall == TLinkCall::kTakenAfterRemoval && !std::filesystem::exists(backup)) {
-        std::filesystem::create_symlink("../secret", backup);
-        ::lchown(backup.c_str(), nobody, GroupOf(nobody));
-        before["d/file.bak"] = "link -> ../secret";
-      }
-      return 0;
+      const bool backupLink = std::strncmp(to, ".file.", 6) == 0;
+      return row.linkCall == TLinkCall::kNoDescriptorLink && backupLink && (flags & AT_EMPTY_PATH) != 0 ? ENOENT : 0;
+    };
+    TRenameCalls::before = [&](const char* to) {
+      if (row.linkCall != TLinkCall::kTakenBeforeTheBackupIsPut || std::strcmp(to, "file.bak") != 0 ||
+          std::filesystem::is_symlink(backup))
+        return;
+      std::filesystem::create_symlink("../secret", backup);
+      ::lchown(backup.c_str(), nobody, GroupOf(nobody));
+      before["d/file.bak"] = "link -> ../secret";
     };
     const int answer = ReplaceWith(file.string(), "new", true);
     beforeLink = nullptr;
+    TRenameCalls::before = nullptr;
     EXPECT_EQ(answer, row.answer) << std::strerror(answer);
     const bool replaced = row.answer == 0 || row.answer == EEXIST || (row.answer == EACCES && row.targetOwner == root);
     EXPECT_EQ(Text(dir / "secret"), "root only");
@@ -1455,8 +1469,66 @@ TEST(ReplacingFile, TheBackupIsTheFileJudgedAtANameItMayTake) {
       EXPECT_EQ(kept.st_ino, old.st_ino) << "the backup is not the file replaced";
     }
     if (row.held == THeld::kFile && ::lstat(backup.c_str(), &kept) == 0 && row.answer != 0) {
-      EXPECT_EQ(kept.st_uid, row.linkCall == TLinkCall::kTakenAfterRemoval ? nobody : row.heldOwner);
+      EXPECT_EQ(kept.st_uid, row.heldOwner);
     }
+  }
+}
+
+// See below, where the tests that need no /proc are.
+constexpr int kNoMountNamespace = 251;
+int RunWithoutProc(const std::function<void()>& fill, const std::function<int()>& body);
+
+// A replacement that the kernel refuses at its rename (a user who may not
+// rename over the directory owner's file in a sticky directory; a target
+// that is immutable or append-only; a file mounted at the target's name,
+// which cannot be linked across the mount either) replaces nothing: it
+// makes no backup, and the earlier backup stays as it was.
+TEST(ReplacingFile, ARenameThatTheKernelRefusesMakesNoBackup) {
+  if (!CanActAsOtherUsers()) GTEST_SKIP() << "needs root to give files to two users and to set their flags";
+  struct Row {
+    const char* what;
+    uid_t caller;
+    mode_t directoryMode;
+    int targetFlags;
+    bool mounted;  // a file from elsewhere mounted at the target's name
+  };
+  const Row rows[] = {
+      {"a user, the directory owner's file in a sticky directory", kNobodyUid, 01777, 0, false},
+      {"root, an immutable target", kRootUid, 0755, FS_IMMUTABLE_FL, false},
+      {"root, an append-only target", kRootUid, 0755, FS_APPEND_FL, false},
+      {"root, a file mounted at the target's name", kRootUid, 0755, 0, true},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    const TScratchDir dir;
+    ASSERT_EQ(::chmod(dir.Path().c_str(), 0755), 0);
+    const auto directory = dir / "d";
+    std::filesystem::create_directory(directory);
+    ASSERT_EQ(::chmod(directory.c_str(), row.directoryMode), 0);
+    const auto file = directory / "file", backup = directory / "file.bak";
+    MakeFile(file, "old", kRootUid, kRootGid, 0666);
+    MakeFile(backup, "earlier", row.caller, GroupOf(row.caller), 0644);
+    const auto setFlags = [&](int flags) {
+      const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+      const bool set = fd >= 0 && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+      if (fd >= 0) ::close(fd);
+      return set;
+    };
+    if (row.targetFlags != 0 && !setFlags(row.targetFlags)) continue;  // a file system without such flags
+    if (row.mounted) MakeFile(dir / "elsewhere", "old", kRootUid, kRootGid, 0666);
+    const auto before = DirectoryTree(dir.Path());
+    const auto replace = [&] {
+      return RunAsUser(row.caller, GroupOf(row.caller), [&] { return ReplaceWith(file.string(), "new", true); });
+    };
+    const int answer = !row.mounted ? replace() : RunWithoutProc([] {}, [&] {
+      if (::mount((dir / "elsewhere").c_str(), file.c_str(), nullptr, MS_BIND, nullptr) != 0) return kNoMountNamespace;
+      return replace();
+    });
+    if (answer == kNoMountNamespace) continue;  // no mount namespace of its own here
+    if (row.targetFlags != 0) setFlags(0);
+    EXPECT_NE(answer, 0);
+    EXPECT_EQ(Text(file), "old");
+    EXPECT_EQ(DirectoryTree(dir.Path()), before) << "the backups changed for a replacement that did not take place";
   }
 }
 
@@ -1532,7 +1604,6 @@ TEST(ReplacingFile, AChangeOfTheOldFileUpToTheRenameHolds) {
 // tmpfs stands on /proc, filled by `fill` (as root); answers what `body`
 // answered (0 to 250), or kNoMountNamespace where the namespace could not
 // be made.
-constexpr int kNoMountNamespace = 251;
 int RunWithoutProc(const std::function<void()>& fill, const std::function<int()>& body) {
   const pid_t child = ::fork();
   if (child < 0) return -1;
@@ -1610,6 +1681,71 @@ TEST(ReplacingFile, AReplacementNeedsNoProc) {
     EXPECT_EQ(answer, row.answer);
     EXPECT_EQ(Text(file), row.answer == 0 ? "new" : "old");
     EXPECT_EQ(AccessOf(file), before);
+  }
+}
+
+// Where /proc is no procfs (a plain directory, an empty tmpfs, one that
+// another user filled), nothing is read from it: what the user namespace
+// can name is told as where /proc says nothing. Root's own file in a
+// shared directory is replaced as open(2) writes it, whatever a planted
+// overflow id says; in a namespace that maps only its user, another user's
+// link in a shared directory of a user it cannot name is refused, whatever
+// a planted map says.
+TEST(ReplacingFile, APlainProcTellsNothingOfTheNamespace) {
+  if (!CanActAsOtherUsers()) GTEST_SKIP() << "needs root to make namespaces and plant files as another user";
+  struct Row {
+    const char* what;
+    bool inNamespace;
+    bool link;  // a stranger's link to the caller's file, else the caller's own file
+    std::map<std::string, std::string> planted;
+    int answer;
+  };
+  const Row rows[] = {
+      {"root's own file, an overflow id of 0 planted", false, false, {{"sys/kernel/overflowuid", "0\n"}}, 0},
+      {"a stranger's link in a namespace, a map of every id planted",
+       true,
+       true,
+       {{"self/uid_map", "0 0 4294967295\n"}, {"self/gid_map", "0 0 4294967295\n"}},
+       EACCES},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    const TScratchDir dir;
+    ASSERT_EQ(::chmod(dir.Path().c_str(), 0755), 0);
+    const uid_t caller = row.inNamespace ? kOwner.uid : kRootUid;
+    const gid_t group = row.inNamespace ? kOwner.gid : kRootGid;
+    std::filesystem::create_directory(dir / "dest");
+    ASSERT_EQ(::chmod((dir / "dest").c_str(), 0777), 0);
+    MakeFile(dir / "dest/file", "old", caller, group, 0644);
+    std::filesystem::create_directory(dir / "shared");
+    ASSERT_EQ(::chmod((dir / "shared").c_str(), 01777), 0);
+    const auto target = dir / "shared/out.kes";
+    if (row.link) {
+      std::filesystem::create_symlink("../dest/file", target);
+      ASSERT_EQ(::lchown(target.c_str(), kStranger.uid, kStranger.gid), 0);
+    } else {
+      MakeFile(target, "old", caller, group, 0644);
+    }
+    const auto plant = [&] {
+      for (const auto& [name, text] : row.planted) {
+        const std::filesystem::path file = "/proc/" + name;
+        std::filesystem::create_directories(file.parent_path());
+        std::ofstream(file) << text;
+      }
+    };
+    const auto replace = [&] { return ReplaceWith(target.string(), "new"); };
+    const int answer = row.inNamespace ? RunInUserNamespace(caller, {caller}, [&] {
+      if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+          ::mount("none", "/proc", "tmpfs", 0, "mode=0755") != 0)
+        return kNoMountNamespace;
+      plant();
+      return replace();
+    })
+                                       : RunWithoutProc(plant, replace);
+    if (answer == kNoMountNamespace || answer == 255) GTEST_SKIP() << "namespaces are refused here (unshare)";
+    EXPECT_EQ(answer, row.answer) << std::strerror(answer);
+    EXPECT_EQ(Text(dir / "dest/file"), "old") << "written through another user's link";
+    if (!row.link) EXPECT_EQ(Text(target), row.answer == 0 ? "new" : "old");
   }
 }
 

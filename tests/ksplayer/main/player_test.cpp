@@ -243,6 +243,28 @@ TEST_F(DemoRun, ASignalIgnoredAtTheStartStaysIgnored) {
   }
 }
 
+// Started with the termination signals blocked (a launcher whose threads
+// block them), the player takes them as a terminal's start would: each
+// still ends the run in order.
+TEST_F(DemoRun, SignalsBlockedAtTheStartStillEndTheRun) {
+  for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+    SCOPED_TRACE(strsignal(signal));
+    const TScratchDir own;
+    TPlayerRun run{own.Path()};
+    const fs::path frame = own / "first-frame.png";
+    run.Setenv("KSPLAYER_CAPTURE", frame.string());
+    for (const int each : {SIGTERM, SIGINT, SIGHUP}) run.BlockAtStart(each);
+    run.Start({"-w", "-nv", kDemoGame.string()});
+    ASSERT_TRUE(run.WaitForFile(frame)) << run.Stderr();
+    EXPECT_FALSE(run.SignalSetHas("SigBlk", signal)) << "the request would never reach the player";
+    run.Signal(signal);
+    // A request that stays blocked would keep the player running: it is then
+    // killed.
+    EXPECT_EQ(run.Wait(), 0) << run.Stderr();
+    EXPECT_THAT(ReadText(run.DemoUserDir() / "config.ini"), EndsWith("GlobalVolume = 100\n"));
+  }
+}
+
 // A smoke test of many requests in a row: the third ends the run at once,
 // wherever the end is then (the main loop, the shutdown, the end-of-run
 // guard's write). Which one it cuts varies from run to run, and seldom is

@@ -160,7 +160,9 @@ class TKestrovane {
   // A savegame's state, read and checked before (checkedSavegameState.h),
   // judged against this project and then loaded into its objects; the
   // schemas are left at the state's version (storedVersion), as after Load.
-  // False (logged) when the judge refuses it: then nothing changed.
+  // False (logged) when the judge refuses it or the memory its objects take
+  // is not there: then nothing changed. A load that runs out of memory all
+  // the same is refused with the state's objects let go.
   bool LoadSavegameState(const TCheckedSavegameState& state, int* storedVersion);
   // XML, or KBIN for the extension "kpx".
   bool Save(const std::filesystem::path& target, TProgressEventHandler* handler);
@@ -202,6 +204,10 @@ class TKestrovane {
   // failure line.
   template <typename TWalk>
   bool WalkStream(int mode, const std::string& name, TWalk walk);
+  // Load's work, inside the border where a load that runs out of memory is
+  // refused.
+  bool LoadStream(const std::filesystem::path& file, const std::string& password, bool savegame, int mode,
+                  int* storedVersion, TSignalSlot* receiver, TProgressEventHandler* handler);
   // path: the source objects being copied above this one.
   TKestrovaneObject* CopyTree(TKestrovaneObject* source, TKestrovaneObject* parent, int parentField, bool top,
                               std::vector<TObjectId>& path);

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -71,6 +72,9 @@ class TPlayerRun {
   // Starts the player with the signal ignored, as nohup (SIGHUP) or a
   // shell's background job (SIGINT) starts it.
   void IgnoreAtStart(int number) { ignored_.push_back(number); }
+  // Starts the player with at most this much address space, as a system
+  // short of memory leaves it.
+  void LimitAddressSpace(rlim_t bytes) { addressSpace_ = bytes; }
   // Where the player's per-user files of the demo game go.
   std::filesystem::path DemoUserDir() const { return root_ / "home" / "data" / "Kestrovane Demo" / "The Garden Key"; }
   std::filesystem::path Root() const { return root_; }
@@ -95,12 +99,17 @@ class TPlayerRun {
     const std::string directory = root_.string();
     const bool closeStandard = closeStandard_;
     const std::vector<int> ignored = ignored_;
+    const rlim_t addressSpace = addressSpace_;
     pid_ = fork();
     if (pid_ == 0) {
       // As a terminal starts it, whatever started the tests (nohup, a
       // shell's background job), unless the test asks otherwise.
       for (int number : {SIGTERM, SIGINT, SIGHUP}) signal(number, SIG_DFL);
       for (int number : ignored) signal(number, SIG_IGN);
+      if (addressSpace != RLIM_INFINITY) {
+        const rlimit limit{addressSpace, addressSpace};
+        if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(127);
+      }
       if (closeStandard) {
         for (int descriptor = 0; descriptor <= 2; ++descriptor) close(descriptor);
       } else {
@@ -179,5 +188,6 @@ class TPlayerRun {
   std::vector<std::string> removed_;
   bool closeStandard_ = false;
   std::vector<int> ignored_;
+  rlim_t addressSpace_ = RLIM_INFINITY;
   pid_t pid_ = -1;
 };

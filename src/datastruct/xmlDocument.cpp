@@ -47,10 +47,11 @@ constexpr std::ptrdiff_t kMaxParseStack = 64 * 1024;
 enum class TParseStop { kTooDeep, kOverBudget, kNoMemory };
 
 // A game file's project, or clipboard text, is made by the editor: its tree
-// takes 3 to 4 times its text (a run of links or points up to 6 times), as
-// a savegame's does. A text of empty elements takes 25 times itself (a
-// game file of 64 MiB of them took 1.7 GB); twelve times is twice what any
-// project's tree takes, and far below that.
+// takes 3 to 4 times its text (the demo's 3.9 times, the test game's 3.7;
+// a run of links or points up to 6 times), as a savegame's does. A text of
+// empty elements takes 25 times itself (a game file of 64 MiB of them took
+// 1.7 GB); twelve times is twice what any project's tree takes, and far
+// below that.
 constexpr uint64_t kMaxProjectTreePerTextByte = 12;
 
 // What one parse may take: the stack below the frame it starts from, and

@@ -14,6 +14,7 @@
 #include "baselib/composedentry.h"
 #include "baselib/file.h"
 #include "baselib/log.h"
+#include "baselib/logErrorHold.h"
 #include "baselib/memfile.h"
 #include "baselib/membuf.h"
 #include "baselib/scramblekey.h"
@@ -57,12 +58,11 @@ bool DecodeChunked(TMemoryFile& image, const TEntryCoding& coding, const std::st
   uint64_t out = 0;
   for (const auto& chunk : chunks) {
     key.Apply(stored + chunk.dataOffset, chunk.storedSize);
-    uint32_t produced = chunk.rawSize;
-    if (!UncompressBytes(stored + chunk.dataOffset, chunk.storedSize, decoded.Data() + out, produced) ||
-        produced != chunk.rawSize)
-      return Corrupt(image, label, "chunk at byte " + std::to_string(chunk.dataOffset - kChunkHeaderLength) +
-                                       " does not decompress to its " + std::to_string(chunk.rawSize) + " bytes");
-    out += produced;
+    std::string why;
+    if (!InflateChunk(stored + chunk.dataOffset, chunk.storedSize, decoded.Data() + out, chunk.rawSize,
+                      chunk.dataOffset - kChunkHeaderLength, why))
+      return Corrupt(image, label, why);
+    out += chunk.rawSize;
   }
   image = std::move(decoded);
   return true;
@@ -104,6 +104,20 @@ void DecodePlain(TMemoryFile& image, const TEntryCoding& coding) {
 }
 
 }  // namespace
+
+bool InflateChunk(const uint8_t* stored, uint32_t storedSize, uint8_t* target, uint32_t rawSize, uint64_t offset,
+                  std::string& why) {
+  uint32_t produced = rawSize;
+  // zlib's own line would say the failure a second time.
+  TLogErrorHold hold;
+  const bool inflated = UncompressBytes(stored, storedSize, target, produced);
+  const std::string reason = hold.TakeReason();
+  if (inflated && produced == rawSize) return true;
+  why = "chunk at byte " + std::to_string(offset) + " does not decompress to its " + std::to_string(rawSize) +
+        " bytes";
+  if (!reason.empty()) why += " (" + reason + ")";
+  return false;
+}
 
 bool DecodeEntry(TMemoryFile& image, const TEntryCoding& coding, const std::string& label) {
   if (!image.Data()) return Corrupt(image, label, "it has no bytes");

@@ -22,6 +22,13 @@ struct TEntryCoding {
 // is emptied and the answer is false.
 bool DecodeEntry(TMemoryFile& image, const TEntryCoding& coding, const std::string& label);
 
+// Inflates a chunk's stored bytes into exactly its raw size, the one rule
+// of every reader of chunks: a chunk that does not inflate, or inflates to
+// fewer bytes than its header says, is corrupt. False, with the reason
+// (naming the chunk's header at `offset`) in `why`.
+bool InflateChunk(const uint8_t* stored, uint32_t storedSize, uint8_t* target, uint32_t rawSize, uint64_t offset,
+                  std::string& why);
+
 // The headers of a chunked entry's stored bytes, taken one by one under
 // the rules that every reader of chunks holds them to. It must never pass a
 // header that the decoding then refuses: a header cut short, a chunk that

@@ -12,6 +12,7 @@
 #include <type_traits>
 
 #include "baselib/logErrorHold.h"
+#include "baselib/logRepeatLimit.h"
 #include "platform/fileTruncate.h"
 #include "platform/logWithoutWaiting.h"
 
@@ -276,8 +277,9 @@ void SetFatalHandler(std::function<void(const std::string&)> handler) {
   State().fatalHandler = std::move(handler);
 }
 
-void WriteV(int level, const char* file, int line, const char* function, const char* format, va_list args) {
-  if (level > GetMaxLevel() && level != LOG_FATAL) return;
+namespace {
+
+TLogRecord MakeRecord(int level, const char* file, int line, const char* function) {
   TLogRecord record;
   record.level = level;
   record.file = file;
@@ -287,6 +289,30 @@ void WriteV(int level, const char* file, int line, const char* function, const c
   record.timeMs = std::chrono::duration_cast<std::chrono::milliseconds>(
                       std::chrono::system_clock::now().time_since_epoch())
                       .count();
+  return record;
+}
+
+void Route(TLogRecord& record) {
+  if (!TLogErrorHold::Hold(record)) WriteRecord(record);
+}
+
+}  // namespace
+
+bool Admits(int level, const TLogKind& kind) {
+  if (level > GetMaxLevel() && level != LOG_FATAL) return false;
+  return TLogRepeatLimit::Admit(level, kind);
+}
+
+void WriteAdmitted(int level, const TLogKind& kind, const char* function, std::string text) {
+  TLogRecord record = MakeRecord(level, kind.file, kind.line, function);
+  record.text = std::move(text);
+  Route(record);
+}
+
+void WriteV(int level, const char* file, int line, const char* function, const char* format, va_list args) {
+  // Passed over before it is formatted: a limit may pass over millions.
+  if (!Admits(level, TLogKind{file, line, format})) return;
+  TLogRecord record = MakeRecord(level, file, line, function);
   va_list copy;
   va_copy(copy, args);
   int size = std::vsnprintf(nullptr, 0, format, copy);
@@ -295,8 +321,7 @@ void WriteV(int level, const char* file, int line, const char* function, const c
     record.text.resize(static_cast<size_t>(size));
     std::vsnprintf(record.text.data(), record.text.size() + 1, format, args);
   }
-
-  if (!TLogErrorHold::Hold(record)) WriteRecord(record);
+  Route(record);
 }
 
 void Write(int level, const char* file, int line, const char* function, const char* format, ...) {

@@ -29,6 +29,15 @@ struct TLogRecord {
   std::string text;
 };
 
+// The kind of a record: the place that writes it and the form of its
+// text. A repeat limit (logRepeatLimit.h) counts records by their kind.
+struct TLogKind {
+  const char* file = "";
+  int line = 0;
+  const char* format = "";
+  bool operator==(const TLogKind&) const = default;
+};
+
 // Where records end up. Write is called under the log's lock.
 class TLogTarget {
  public:
@@ -102,6 +111,14 @@ void SetFatalHandler(std::function<void(const std::string& text)> handler);
 void Write(int level, const char* file, int line, const char* function, const char* format, ...)
     __attribute__((format(printf, 5, 6)));
 void WriteV(int level, const char* file, int line, const char* function, const char* format, va_list args);
+// For a caller that words a record itself around the form it was given (a
+// reader's error line around its message): whether the calling thread
+// writes a record of that kind and level now. Asked, the record is counted
+// by the thread's repeat limit as written or passed over, so one that
+// Admits lets through is written with WriteAdmitted, and one it does not
+// is worded by nobody.
+bool Admits(int level, const TLogKind& kind);
+void WriteAdmitted(int level, const TLogKind& kind, const char* function, std::string text);
 }  // namespace Log
 
 #define KS_LOG(level, ...) ::Log::Write((level), __FILE__, __LINE__, __func__, __VA_ARGS__)

@@ -82,7 +82,7 @@ void TMemoryBuffer::Grow(uint32_t extra) {
   // A fixed step alone makes a long stream quadratic in copies; growing by
   // half the size once that exceeds the step keeps appends amortised.
   // Sizes are 32-bit: a buffer that cannot grow fails like any allocation.
-  if (uint64_t(size_) + extra + 4 > UINT32_MAX) throw std::bad_alloc();
+  if (uint64_t(size_) + extra > kMaxSize) throw std::bad_alloc();
   const uint64_t step = std::max<uint64_t>(kGrowthStep, size_ / 2);
   const uint64_t wanted = std::min<uint64_t>(uint64_t(size_) + extra + step, UINT32_MAX);
   auto block = AllocateBytes(static_cast<uint32_t>(wanted));

@@ -13,6 +13,11 @@ class TMemoryBuffer {
  public:
   // Growth step: appends reserve at least this much beyond what they need.
   static constexpr uint32_t kGrowthStep = 4 * 1024 * 1024;
+  // The most bytes a buffer grows to hold: sizes are 32-bit, and the
+  // multi-byte writers grow a few bytes early. Asked to grow past it, a
+  // buffer throws std::bad_alloc, as an allocation that fails does; readers
+  // refuse a stream that would pass it before they grow a buffer for it.
+  static constexpr uint32_t kMaxSize = UINT32_MAX - 4;
 
   TMemoryBuffer() = default;
   TMemoryBuffer(const TMemoryBuffer&) = delete;

@@ -1,8 +1,11 @@
 // Reading, judging and loading a savegame's state, KBIN or XML.
 #include "datastruct/checkedSavegameState.h"
 
+#include <cstdlib>
+
 #include "baselib/kpffile.h"
 #include "baselib/log.h"
+#include "baselib/outOfMemory.h"
 #include "datastruct/kbinSavegame.h"
 #include "datastruct/kestrovane.h"
 #include "datastruct/kestrovaneobject.h"
@@ -21,10 +24,17 @@ TCheckedSavegameState::~TCheckedSavegameState() = default;
 bool TCheckedSavegameState::Read(TKestrovane& registry, TKpfFile& file, const std::string& password,
                                  const std::string& source) {
   source_ = source;
-  binary_.reset();
-  xml_.reset();
-  xmlTrial_.reset();
-  passedOver_ = {};
+  auto letGo = [this] {
+    binary_.reset();
+    xml_.reset();
+    xmlTrial_.reset();
+    xmlObjectBytes_ = 0;
+  };
+  letGo();
+  return RefuseLoadOutOfMemory(source_, [&] { return ReadState(registry, file, password); }, letGo);
+}
+
+bool TCheckedSavegameState::ReadState(TKestrovane& registry, TKpfFile& file, const std::string& password) {
   file.DetectBinary();
   if (file.IsBinary()) {
     binary_ = std::make_unique<kbin::TCheckedSavegame>();
@@ -38,7 +48,7 @@ bool TCheckedSavegameState::Read(TKestrovane& registry, TKpfFile& file, const st
   // the same elements whatever objects the project holds (a savegame sets
   // no sprite, the one field whose children are checked), so a state that
   // walks into the trial walks into the running game.
-  if (xml_->Read(file, password, source_, true)) xmlTrial_ = WalkXmlTrial(registry, nullptr, true);
+  if (xml_->Read(file, password, source_, true)) xmlTrial_ = WalkXmlTrial(registry, nullptr, true, &xmlObjectBytes_);
   if (xmlTrial_) {
     // Of the trial, the game object holds what is asked later; its objects
     // would be held, as much again as the game's, through the load.
@@ -60,7 +70,7 @@ std::string TCheckedSavegameState::GetGameText(int fieldId) const {
 }
 
 bool TCheckedSavegameState::Judge(TKestrovane& target) const {
-  if (binary_) return binary_->Judge(target);
+  if (binary_) return RefuseLoadOutOfMemory(source_, [&] { return binary_->Judge(target); });
   if (!xmlTrial_) {
     LOG_ERR("Error reading project file %s. The savegame state was not read whole.", source_.c_str());
     return false;
@@ -68,18 +78,45 @@ bool TCheckedSavegameState::Judge(TKestrovane& target) const {
   // The state is walked into a project of its own again, the links judged
   // against the target's objects, which the walk leaves as they are; a
   // judging walk builds none of the state's objects (xmlProjectWalk.cpp).
-  TSavegameLinkCheck links(target);
-  if (!WalkXmlTrial(target, &links, false)) return false;
-  uint32_t line = 0;
-  if (const std::string problem = links.JudgeParents(line); !problem.empty()) {
-    LOG_ERR("%s", XMLProjectErrorLine(problem + ".", source_, line).c_str());
-    return false;
-  }
-  return true;
+  return RefuseLoadOutOfMemory(source_, [&] {
+    TSavegameLinkCheck links(target);
+    if (!WalkXmlTrial(target, &links, false)) return false;
+    uint32_t line = 0;
+    if (const std::string problem = links.JudgeParents(line); !problem.empty()) {
+      LOG_ERR("%s", XMLProjectErrorLine(problem + ".", source_, line).c_str());
+      return false;
+    }
+    return true;
+  });
+}
+
+uint64_t TCheckedSavegameState::Budget() const {
+  if (binary_) return binary_->LoadBudget();
+  return xml_ ? xml_->Budget().Limit() : 0;
+}
+
+uint64_t TCheckedSavegameState::BudgetTaken() const {
+  if (binary_) return binary_->ObjectBytes();
+  return xml_ ? xml_->Budget().Taken() + xmlObjectBytes_ : 0;
+}
+
+bool TCheckedSavegameState::MemoryForLoadIsFree() const {
+  const uint64_t bytes = binary_ ? binary_->ObjectBytes() : xmlObjectBytes_;
+  if (bytes == 0) return true;
+  void* probe = std::malloc(bytes);
+  // Asked for, not used: the barrier keeps the compiler from leaving the
+  // request out.
+  asm volatile("" : : "r"(probe) : "memory");
+  std::free(probe);
+  if (probe) return true;
+  LOG_ERR("Error reading project file %s. The %llu bytes that the state's objects take are not free, so it is not "
+          "loaded.",
+          source_.c_str(), static_cast<unsigned long long>(bytes));
+  return false;
 }
 
 std::unique_ptr<TKestrovane> TCheckedSavegameState::WalkXmlTrial(const TKestrovane& kind, TSavegameLinkCheck* links,
-                                                                 bool first) const {
+                                                                 bool first, uint64_t* objectBytes) const {
   std::unique_ptr<TKestrovane> trial = kind.CreateEmptyProject();
   if (!trial) {
     LOG_ERR("Error reading project file %s. This project reads no XML savegame state.", source_.c_str());
@@ -89,7 +126,7 @@ std::unique_ptr<TKestrovane> TCheckedSavegameState::WalkXmlTrial(const TKestrova
   // parents are judged, and the game texts read, with the current ones.
   TSchemaVersionScope schemas(*trial);
   TXMLProjectReader reader(*trial);
-  if (!reader.WalkSavegame(*xml_, source_, schemas.Version(), links, first, passedOver_)) return nullptr;
+  if (!reader.WalkSavegame(*xml_, source_, schemas.Version(), links, first, objectBytes)) return nullptr;
   return trial;
 }
 
@@ -99,5 +136,5 @@ bool TCheckedSavegameState::WalkInto(TKestrovane& registry, int* storedVersion) 
     LOG_ERR("Error reading project file %s. The savegame state was not read whole.", source_.c_str());
     return false;
   }
-  return TXMLProjectReader(registry).WalkSavegame(*xml_, source_, storedVersion, nullptr, false, passedOver_);
+  return TXMLProjectReader(registry).WalkSavegame(*xml_, source_, storedVersion, nullptr, false);
 }

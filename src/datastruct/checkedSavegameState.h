@@ -17,7 +17,6 @@
 #include <memory>
 #include <string>
 
-#include "datastruct/xmlPassedOver.h"
 
 class TKestrovane;
 class TKpfFile;
@@ -50,6 +49,15 @@ class TCheckedSavegameState {
   // objects stay as they are, its schemas are the current ones afterwards.
   // False (logged, naming the source and the place) otherwise.
   bool Judge(TKestrovane& target) const;
+  // Whether the memory that the load's objects take, as the check counted
+  // them against the load's budget, can be had now: asked for, and given
+  // back, before the load changes the running game. False (logged).
+  bool MemoryForLoadIsFree() const;
+  // The load's one budget (savegameLimits.h), and what the load takes of
+  // it: an XML state's tree and the objects of one walk, a KBIN state's
+  // objects.
+  uint64_t Budget() const;
+  uint64_t BudgetTaken() const;
 
  private:
   friend class TKestrovane;
@@ -57,8 +65,13 @@ class TCheckedSavegameState {
   // TKestrovane::LoadSavegameState judged and prepared for them.
   bool WalkInto(TKestrovane& registry, int* storedVersion) const;
   // An XML state walked into a new project of the kind's, its links judged
-  // when `links` is given; null (logged) when the walk fails.
-  std::unique_ptr<TKestrovane> WalkXmlTrial(const TKestrovane& kind, TSavegameLinkCheck* links, bool first) const;
+  // when `links` is given; null (logged) when the walk fails. objectBytes
+  // (if given) takes what its objects took of the load's budget.
+  std::unique_ptr<TKestrovane> WalkXmlTrial(const TKestrovane& kind, TSavegameLinkCheck* links, bool first,
+                                            uint64_t* objectBytes = nullptr) const;
+  // Read's work, inside the border where a read that runs out of memory is
+  // refused.
+  bool ReadState(TKestrovane& registry, TKpfFile& file, const std::string& password);
 
   std::string source_;
   std::unique_ptr<kbin::TCheckedSavegame> binary_;
@@ -66,6 +79,6 @@ class TCheckedSavegameState {
   // The project an XML state's form was checked in: its game object holds
   // the state's game texts.
   std::unique_ptr<TKestrovane> xmlTrial_;
-  // What the walks of an XML state said they passed over.
-  mutable TXMLPassedOver passedOver_;
+  // What the objects of an XML state's walk took of its budget.
+  uint64_t xmlObjectBytes_ = 0;
 };

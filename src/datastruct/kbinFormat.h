@@ -60,6 +60,7 @@ class TCursor {
 
   bool Ok() const { return ok_; }
   uint32_t Position() const { return position_; }
+  uint32_t Size() const { return size_; }
   uint32_t Remaining() const { return ok_ ? size_ - position_ : 0; }
   // Marks the cursor short; every later read answers 0.
   void Fail() { ok_ = false; }

@@ -18,6 +18,7 @@
 #include "baselib/kpffile.h"
 #include "baselib/log.h"
 #include "baselib/logErrorHold.h"
+#include "baselib/logRepeatLimit.h"
 #include "baselib/membuf.h"
 #include "baselib/progressevent.h"
 #include "baselib/signalslot.h"
@@ -30,6 +31,7 @@
 #include "datastruct/kbinValues.h"
 #include "datastruct/kestrovane.h"
 #include "datastruct/kestrovaneobject.h"
+#include "datastruct/loadBudget.h"
 #include "datastruct/newerFormat.h"
 #include "datastruct/oldestFormat.h"
 #include "datastruct/savegameLimits.h"
@@ -65,12 +67,14 @@ struct TCheckedState {
   TMemoryBuffer payload;
   TStreamHead head;
   std::vector<TValuePlace> gameValues;
+  // What the objects its load makes take of the load's budget.
+  uint64_t objectBytes = 0;
 };
 
 namespace {
 
 // The largest payload a stream may announce: what a buffer can hold.
-constexpr uint32_t kMaxPayload = UINT32_MAX - 1;
+constexpr uint32_t kMaxPayload = TMemoryBuffer::kMaxSize;
 
 constexpr uint64_t kMaxDeflateRatio = 1032;
 constexpr uint64_t kDeflateSlack = 64;
@@ -93,7 +97,8 @@ class TPayloadReader {
   TPayloadReader(TKestrovane& registry, int mode, bool savegame, const std::string& source,
                  const TMemoryBuffer& payload)
       : registry_(registry), mode_(mode), savegame_(savegame), source_(source),
-        in_(payload.GetData(), payload.GetData() ? payload.GetSize() : 0) {}
+        in_(payload.GetData(), payload.GetData() ? payload.GetSize() : 0),
+        loadBudget_(MaxSavegameLoad(payload.GetData() ? payload.GetSize() : 0)) {}
 
   // A project's head, then its values into the registry.
   bool Run(int* storedVersion, TProgressEventHandler* handler);
@@ -104,6 +109,8 @@ class TPayloadReader {
   // the game node's values lie; with `links`, every link value is judged
   // and the parents they build (the schemas current again) too.
   bool CheckSavegame(const TStreamHead& head, std::vector<TValuePlace>* gameValues, TSavegameLinkCheck* links);
+  // What the last check counted of the objects the load makes.
+  uint64_t ObjectBytesCounted() const { return objectBytesCounted_; }
   bool Load(const TStreamHead& head, int* storedVersion, TProgressEventHandler* handler);
 
  private:
@@ -134,6 +141,9 @@ class TPayloadReader {
   // link values judged (savegameLinks.h).
   void CheckingObject(const TObjectId& object);
   bool CheckLinks(const TFieldDescriptor& field);
+  // While a savegame is checked: the object its load will make for a
+  // record, counted against the load's budget before anything is made.
+  bool CountObjectToMake(const TObjectId& object, bool existingObjects, const TTypeGroup& group);
 
   TKestrovane& registry_;
   int mode_;
@@ -143,6 +153,11 @@ class TPayloadReader {
   bool loadingsRead_ = false;
   TSavegameLinkCheck* linkCheck_ = nullptr;
   TObjectId checked_;
+  // A savegame's load budget (savegameLimits.h), for the objects its load
+  // makes.
+  uint64_t loadBudget_;
+  TLoadBudget* objectsToMake_ = nullptr;
+  uint64_t objectBytesCounted_ = 0;
 };
 
 bool TPayloadReader::ReadNode(TSchemaNode& node, int depth) {
@@ -219,7 +234,11 @@ bool TPayloadReader::CheckSavegame(const TStreamHead& head, std::vector<TValuePl
     // A value read as another kind (fields that traded places) misreads the
     // rest: the stream then ends early or goes on past the last table.
     linkCheck_ = links;
+    TLoadBudget objects(loadBudget_);
+    objectsToMake_ = &objects;
     const bool whole = CheckSavegameTree(head.root, head.version) && ReadBody(head.root, false, nullptr, gameValues);
+    objectsToMake_ = nullptr;
+    objectBytesCounted_ = objects.Taken();
     linkCheck_ = nullptr;
     if (!whole) return false;
     if (in_.Remaining() > 0)
@@ -356,6 +375,17 @@ bool TPayloadReader::CheckLinks(const TFieldDescriptor& field) {
       checked_, field, field.GetKind() == eKindLink ? std::span<const TLink>(&link, 1) : std::span<const TLink>(links),
       at);
   return problem.empty() || FailAt(problem, at);
+}
+
+bool TPayloadReader::CountObjectToMake(const TObjectId& object, bool existingObjects, const TTypeGroup& group) {
+  if (!objectsToMake_) return true;
+  // The load makes the objects of a savegame-only table, and of a project
+  // table those the project lacks (ReadTable).
+  if (existingObjects && registry_.GetObjectByRef(object)) return true;
+  if (objectsToMake_->Take(TKestrovaneObject::LoadCost(group.GetBlockSize()))) return true;
+  return FailAt("The state's objects would take more than the " + std::to_string(objectsToMake_->Limit()) +
+                    " bytes that its " + std::to_string(in_.Size()) + " bytes may take",
+                in_.Position());
 }
 
 void TPayloadReader::ForgetLinks(TKestrovaneObject* object, const TLink* links, size_t count) {
@@ -497,6 +527,8 @@ bool TPayloadReader::ReadTable(const TSchemaNode& node, bool load, TProgressEven
     } else if (load) {
       object = table->CreateEmptyObject();
       object->GetDataGroup()->SetIdentity(id, order, revision, std::move(name));
+    } else if (!CountObjectToMake(TObjectId(id, tableId), existingObjects, *group)) {
+      return false;
     }
     if (!ReadValues(objectNode, *group, object, true)) return false;
     if (!object) continue;
@@ -662,6 +694,10 @@ bool ReadPayload(TKestrovane& registry, int mode, TSignalSlot* receiver, int* st
   }
   // The read replaces link lists under what is known of their orders.
   registry.ForgetLinkedOrders();
+  // Whatever the stream holds, the read says each kind of fault a few
+  // times, then how often more.
+  TLogRepeatLimit repeats(source);
+  TLogRepeatScope repeatScope(repeats);
   TPayloadReader reader(registry, mode, false, source, Payload());
   const bool ok = reader.Run(storedVersion, handler);
   registry.ForgetLinkedOrders();
@@ -680,6 +716,10 @@ TCheckedSavegame::~TCheckedSavegame() = default;
 
 bool TCheckedSavegame::IsRead() const { return state_ != nullptr; }
 
+uint64_t TCheckedSavegame::ObjectBytes() const { return state_ ? state_->objectBytes : 0; }
+
+uint64_t TCheckedSavegame::LoadBudget() const { return state_ ? MaxSavegameLoad(state_->payload.GetSize()) : 0; }
+
 bool TCheckedSavegame::Read(TKestrovane& registry, TFile& file, const std::string& source) {
   source_ = source;
   state_ = std::make_unique<TCheckedState>();
@@ -695,8 +735,10 @@ bool TCheckedSavegame::Read(TKestrovane& registry, const uint8_t* data, uint32_t
 bool TCheckedSavegame::CheckForm(TKestrovane& registry, bool read) {
   if (read) {
     TPayloadReader reader(registry, 2, true, source_, state_->payload);
-    if (reader.ReadHead(state_->head) && reader.CheckSavegame(state_->head, &state_->gameValues, nullptr))
+    if (reader.ReadHead(state_->head) && reader.CheckSavegame(state_->head, &state_->gameValues, nullptr)) {
+      state_->objectBytes = reader.ObjectBytesCounted();
       return true;
+    }
   }
   state_.reset();
   return false;
@@ -732,7 +774,19 @@ bool LoadCheckedSavegame(TKestrovane& registry, const TCheckedSavegame& state, i
     return false;
   }
   TPayloadReader reader(registry, 2, true, state.GetSource(), state.state_->payload);
-  return reader.Load(state.state_->head, storedVersion, nullptr);
+  // The check counted what the load makes; the load is held to it all the
+  // same, where each object is made.
+  TLoadBudget objects(MaxSavegameLoad(state.state_->payload.GetSize()));
+  TLoadBudgetScope scope(objects);
+  try {
+    return reader.Load(state.state_->head, storedVersion, nullptr);
+  } catch (const TLoadOverBudget&) {
+    LOG_ERR("Error reading project file %s. The state's objects would take more than the %llu bytes that its %u "
+            "bytes may take.",
+            state.GetSource().c_str(), static_cast<unsigned long long>(objects.Limit()),
+            state.state_->payload.GetSize());
+    return false;
+  }
 }
 
 }  // namespace kbin

@@ -39,6 +39,11 @@ class TCheckedSavegame {
   bool Read(TKestrovane& registry, const uint8_t* data, uint32_t size, const std::string& source);
 
   bool IsRead() const;
+  // What the objects that its load makes take of the load's budget, as the
+  // check of its form counted them (savegameLimits.h).
+  uint64_t ObjectBytes() const;
+  // The load's budget, for the state's payload.
+  uint64_t LoadBudget() const;
   const std::string& GetSource() const { return source_; }
   // The stored text of a string or path field of the game node; empty when
   // the state names no such field.

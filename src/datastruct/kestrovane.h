@@ -164,7 +164,9 @@ class TKestrovane {
   // A savegame's state, read and checked before (checkedSavegameState.h),
   // judged against this project and then loaded into its objects; the
   // schemas are left at the state's version (storedVersion), as after Load.
-  // False (logged) when the judge refuses it: then nothing changed.
+  // False (logged) when the judge refuses it or the memory its objects take
+  // is not there: then nothing changed. A load that runs out of memory all
+  // the same is refused with the state's objects let go.
   //
   // A load depends on the game file and the state alone, whatever the run
   // did before it: the judge takes no object the run made for one the
@@ -218,6 +220,10 @@ class TKestrovane {
   bool WalkStream(int mode, const std::string& name, TWalk walk);
   // Deletes what the running game made in the game file's tables.
   void DeleteObjectsMadeInPlay();
+  // Load's work, inside the border where a load that runs out of memory is
+  // refused.
+  bool LoadStream(const std::filesystem::path& file, const std::string& password, bool savegame, int mode,
+                  int* storedVersion, TSignalSlot* receiver, TProgressEventHandler* handler);
   // path: the source objects being copied above this one.
   TKestrovaneObject* CopyTree(TKestrovaneObject* source, TKestrovaneObject* parent, int parentField, bool top,
                               std::vector<TObjectId>& path);

@@ -9,7 +9,9 @@
 #include "baselib/composedfileManager.h"
 #include "baselib/kpffile.h"
 #include "baselib/log.h"
+#include "baselib/membuf.h"
 #include "baselib/logErrorHold.h"
+#include "baselib/outOfMemory.h"
 #include "baselib/stopwatch.h"
 #include "baselib/xmlNames.h"
 #include "datastruct/checkedSavegameState.h"
@@ -48,6 +50,21 @@ bool TKestrovane::WalkStream(int mode, const std::string& name, TWalk walk) {
 }
 
 bool TKestrovane::Load(const std::filesystem::path& file, const std::string& password, bool savegame, int mode,
+                       int* storedVersion, TSignalSlot* receiver, TProgressEventHandler* handler) {
+  return RefuseLoadOutOfMemory(
+      file.string(), [&] { return LoadStream(file, password, savegame, mode, storedVersion, receiver, handler); },
+      [&] {
+        // What the load read is let go; a project's objects too, which a
+        // load cut short leaves half made. A savegame's state is read, and
+        // loaded, inside borders of its own, which let go of what it made.
+        TXMLProjectReader::FreeDocument();
+        kbin::Payload().Free();
+        kbin::SetHasPayload(false);
+        if (!savegame) Clear();
+      });
+}
+
+bool TKestrovane::LoadStream(const std::filesystem::path& file, const std::string& password, bool savegame, int mode,
                        int* storedVersion, TSignalSlot* receiver, TProgressEventHandler* handler) {
   if (mode < 0 || mode > 2) {
     LOG_ERR("Failed to load kpf file %s: unknown load mode %d", file.stem().c_str(), mode);
@@ -110,16 +127,26 @@ void TKestrovane::DeleteObjectsMadeInPlay() {
 
 bool TKestrovane::LoadSavegameState(const TCheckedSavegameState& state, int* storedVersion) {
   // Judged right before anything changes: the project may have changed
-  // since the state was read.
-  if (!state.Judge(*this)) return false;
+  // since the state was read. The memory its objects take is asked for
+  // then too, so that a load that cannot have it is refused before the
+  // running game loses its state.
+  if (!state.Judge(*this) || !state.MemoryForLoadIsFree()) return false;
   // The judge took them for absent; gone now, no id the state holds finds
   // them, and the walk makes in their place what the state names.
   DeleteObjectsMadeInPlay();
-  for (TTable* table : GetTablesInOrder()) table->ClearIfSavegameOnly();
-  return WalkStream(2, state.GetSource(), [&] {
-    if (!state.WalkInto(*this, storedVersion)) return false;
-    // Before the parents are set up, so a value never used gives none.
-    DropOlderWritersValues(*this, state.GetSource());
-    return true;
-  });
+  return RefuseLoadOutOfMemory(
+      state.GetSource(),
+      [&] {
+        for (TTable* table : GetTablesInOrder()) table->ClearIfSavegameOnly();
+        return WalkStream(2, state.GetSource(), [&] {
+          if (!state.WalkInto(*this, storedVersion)) return false;
+          // Before the parents are set up, so a value never used gives none.
+          DropOlderWritersValues(*this, state.GetSource());
+          return true;
+        });
+      },
+      // A load cut short leaves no object of it half made.
+      [&] {
+        for (TTable* table : GetTablesInOrder()) table->ClearIfSavegameOnly();
+      });
 }

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "datastruct/kestrovane.h"
+#include "datastruct/loadBudget.h"
 #include "datastruct/neutralvalues.h"
 #include "datastruct/objecthandle.h"
 #include "datastruct/table.h"
@@ -26,7 +27,20 @@ size_t TKestrovaneObject::BlockOffset() {
   return (sizeof(TKestrovaneObject) + kAlign - 1) / kAlign * kAlign;
 }
 
+uint64_t TKestrovaneObject::LoadCost(int blockSize) {
+  // The allocator's header and rounding, and the object's place in its
+  // table's list, which may stand twice as long as it is while it grows.
+  constexpr uint64_t kHeader = 8, kRounding = 16, kListPlace = 2 * sizeof(TKestrovaneObject*);
+  const uint64_t bytes = BlockOffset() + static_cast<uint64_t>(std::max(0, blockSize)) + kHeader;
+  return (bytes + kRounding - 1) / kRounding * kRounding + kListPlace;
+}
+
 void* TKestrovaneObject::operator new(size_t size, size_t blockSize) {
+  // An object a load makes is held to the load's budget before it is
+  // allocated.
+  if (TLoadBudget* budget = TLoadBudget::Running();
+      budget && !budget->Take(LoadCost(static_cast<int>(blockSize))))
+    throw TLoadOverBudget();
   return ::operator new(std::max(size, BlockOffset()) + blockSize);
 }
 

@@ -34,6 +34,10 @@ class TKestrovaneObject {
   // An object with values. One allocation holds the object, its data group
   // and its value block, so a field read walks adjacent memory.
   static TKestrovaneObject* Create(int objectId, int order, int tableId, TKestrovane* owner, TTypeGroup* typeGroup);
+  // What an object with a value block of that size takes from a load's
+  // budget (loadBudget.h): its allocation as the allocator hands it out,
+  // and its place in its table.
+  static uint64_t LoadCost(int blockSize);
   // The empty object of a project.
   explicit TKestrovaneObject(TKestrovane* owner);
   // The any-object (any set) of a project.

@@ -8,9 +8,11 @@
 // them once it has read the game's texts, the judging of its links builds
 // none, the load builds the game's (checkedSavegameState.h). So a state of
 // n bytes of text takes at most
-//   n + n / 8 + MaxSavegameTree(n) + MaxSavegameObjects(n)
+//   n + n / 8 + MaxSavegameLoad(n)
 // and the values its objects hold (texts, lists), each from an attribute
-// or an element that the tree took a record for.
+// or an element that the tree took a record for. A KBIN state of n bytes
+// inflated takes at most n + MaxSavegameLoad(n) and its objects' values,
+// each read from its bytes.
 #pragma once
 
 #include <algorithm>
@@ -21,31 +23,25 @@
 // less; past this a state is no game's but one made to exhaust memory.
 inline constexpr uint32_t kMaxSavegamePayload = 256u * 1024 * 1024;
 
-// What the element tree of a savegame's XML state may take, for a text of
-// that many bytes, checked as the parser takes each block of the tree. The
-// parser makes a record of every element (96 bytes), attribute (56) and
-// run of text (96), whatever their size in the text, so a text of empty
-// elements would take 25 times itself (64 MiB of them took 1.6 GB).
-// A real state's tree takes 3.4 to 3.6 times its text (a game of 5,000
-// objects, and the demo game's), a run of links or points at most 6 times
-// theirs: at most 10 times the text, and never more than the objects of a
-// KBIN state at its limit take (twice that limit), leaves every real state
-// far inside.
-inline constexpr uint64_t kMaxSavegameTreePerTextByte = 10;
-inline constexpr uint64_t kMaxSavegameTree = 2ull * kMaxSavegamePayload;
-inline constexpr uint64_t MaxSavegameTree(uint64_t textBytes) {
-  return std::min(textBytes * kMaxSavegameTreePerTextByte, kMaxSavegameTree);
-}
-
-// What the objects that one walk of a savegame's XML state builds take:
-// one per element of a savegame-only table (with an id, in order), each
-// the object with its value block behind it and its place in its table's
-// list. The largest of the game's (an active text, a block of 80 bytes)
-// takes 272 bytes as the allocator hands them out, and the smallest
-// element that makes one, <TextSave id="1"/>, is 18 bytes of text: 15
-// times it. A state that sets its objects' fields in their elements takes
-// far less.
-inline constexpr uint64_t kMaxSavegameObjectsPerTextByte = 16;
-inline constexpr uint64_t MaxSavegameObjects(uint64_t textBytes) {
-  return textBytes * kMaxSavegameObjectsPerTextByte;
+// The one budget of a savegame's load (loadBudget.h), for a state of that
+// many bytes (an XML state's text, a KBIN state's payload inflated): what
+// the element tree of an XML state takes, checked as the parser takes each
+// block of it, and what the objects of one walk of the state take, checked
+// as each is allocated. A KBIN state's check counts the objects its load
+// will make against the same budget before the running game changes.
+//
+// The parser makes a record of every element (96 bytes), attribute (56)
+// and run of text (96), whatever their size in the text, and an object
+// takes its allocation and its place in its table (an active text 208
+// bytes), so a text of empty elements, or of elements that each make an
+// object, takes 25 times itself: 3.2 million <ActiveText id="N"/> (82 MB
+// of text) took the player to 1.55 GB. Real states take at most 4.4 times
+// their bytes (the demo's, a game of 5,000 objects and a script's table of
+// 50,000 elements, KBIN and XML: 0 to 4.4 and 3.2 to 3.8 times), so ten
+// times leaves each more than twice what it takes. 512 MiB, twice the
+// largest payload a state may announce, caps it.
+inline constexpr uint64_t kSavegameLoadPerByte = 10;
+inline constexpr uint64_t kMaxSavegameLoad = 512ull * 1024 * 1024;
+inline constexpr uint64_t MaxSavegameLoad(uint64_t bytes) {
+  return std::min(bytes * kSavegameLoadPerByte, kMaxSavegameLoad);
 }

@@ -1,9 +1,9 @@
 // TTextLines: where the line breaks of a text stand, taken before anything
-// rewrites the text. The XML parse rewrites its text in place (it ends
-// names and values with terminators, which may stand over a line break,
-// and moves a value forward over the references it translates), while
-// every node keeps the offset where it was written: a message names the
-// line of that offset in the text as it was written.
+// rewrites the text. The XML parse rewrites its text in place (it moves a
+// value forward over the references it translates, which leaves that
+// value's tail, line breaks and all, behind it), while every node keeps
+// the offset where it was written: a message names the line of that
+// offset in the text as it was written.
 #pragma once
 
 #include <cstddef>

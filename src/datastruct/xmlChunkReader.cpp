@@ -10,7 +10,6 @@
 #include "baselib/entrydecoder.h"
 #include "baselib/file.h"
 #include "baselib/log.h"
-#include "baselib/logErrorHold.h"
 #include "baselib/membuf.h"
 #include "baselib/scramblekey.h"
 
@@ -29,9 +28,9 @@ int64_t ReadFully(TEntrySource& source, void* target, int64_t n) {
   return total;
 }
 
-// The text buffer's sizes are 32-bit; a stream that would outgrow them is
-// refused rather than wrapped.
-constexpr uint64_t kMaxText = UINT32_MAX - 1;
+// The most a text buffer takes, and the terminator the parse appends: a
+// stream that would outgrow it is refused here, rather than by the buffer.
+constexpr uint64_t kMaxText = TMemoryBuffer::kMaxSize - 1;
 
 }  // namespace
 
@@ -63,16 +62,12 @@ bool ReadChunked(TEntrySource& source, bool scrambled, const std::string& passwo
     if (scrambled) key.Apply(stored, storedSize);
     const uint32_t before = text.GetSize();
     uint8_t* target = text.GrowBy(rawSize);
-    uint32_t produced = rawSize;
-    // zlib's own line would say the failure a second time.
-    TLogErrorHold hold;
-    if (!UncompressBytes(chunk.GetData(), storedSize, target, produced)) {
+    std::string why;
+    if (!InflateChunk(chunk.GetData(), storedSize, target, rawSize, offset, why)) {
       text.Truncate(before);
-      LOG_ERR("Failed to uncompress buffer of project file. File is corrupt. [%s, offset %llu] (%s)", name.c_str(),
-              (unsigned long long)offset, hold.TakeReason().c_str());
+      LOG_ERR("Failed to uncompress buffer of project file. File is corrupt: %s. [%s]", why.c_str(), name.c_str());
       return false;
     }
-    text.Truncate(before + produced);
   }
   if (!headers.IsCorrupt()) return true;
   LOG_ERR("Invalid chunk, file is corrupt: %s. [%s]", headers.Why().c_str(), name.c_str());

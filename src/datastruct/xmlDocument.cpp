@@ -10,6 +10,7 @@
 #include "baselib/entryencoder.h"
 #include "baselib/file.h"
 #include "baselib/log.h"
+#include "baselib/logText.h"
 #include "datastruct/savegameLimits.h"
 #include "datastruct/xmlChunkReader.h"
 #include "datastruct/xmlParser.h"
@@ -34,7 +35,7 @@ constexpr int kParseFlags = rapidxml::parse_no_string_terminators;
 // The stack a parse may take below the frame where it starts. The parser
 // descends one chain of calls per nested element, about 150 bytes a level
 // (300 in unoptimised and sanitizer builds): 60,000 nested elements took
-// the whole 8 MiB of the main thread. Our documents nest eight levels deep
+// the whole 8 MiB of the main thread. Our documents nest six levels deep
 // and the walk that follows takes no more than 64 (xmlProjectWalk.cpp), so
 // 64 KiB lets through every document the walk can take, in every build.
 // The descent is stopped when a pool block is asked for past it: at most
@@ -45,14 +46,23 @@ constexpr std::ptrdiff_t kMaxParseStack = 64 * 1024;
 // Why a parse was stopped where it allocated.
 enum class TParseStop { kTooDeep, kOverBudget, kNoMemory };
 
+// A game file's project, or clipboard text, is made by the editor: its tree
+// takes 3 to 4 times its text (the demo's 3.9 times, the test game's 3.7;
+// a run of links or points up to 6 times), as a savegame's does. A text of
+// empty elements takes 25 times itself (a game file of 64 MiB of them took
+// 1.7 GB); twelve times is twice what any project's tree takes, and far
+// below that.
+constexpr uint64_t kMaxProjectTreePerTextByte = 12;
+
 // What one parse may take: the stack below the frame it starts from, and
-// the bytes of the blocks that its tree's pool asks for. The pool calls
+// the bytes of the blocks that its tree's pool asks for, from the load's
+// budget. The pool calls
 // Allocate before it builds a node in a new block, and every element's
 // node is built before the parse descends into the element, so both are
 // held before they are taken.
 class TParseBounds {
  public:
-  explicit TParseBounds(uint64_t treeBudget);
+  explicit TParseBounds(TLoadBudget& budget);
   ~TParseBounds();
   TParseBounds(const TParseBounds&) = delete;
   TParseBounds& operator=(const TParseBounds&) = delete;
@@ -67,16 +77,15 @@ class TParseBounds {
   void Take(std::size_t size);
 
   const char* stackStart_;
-  uint64_t treeBudget_;
-  uint64_t treeTaken_ = 0;
+  TLoadBudget& budget_;
 };
 
 // The pool's callback takes no context of its own, so the parse that runs
 // on a thread is found here.
 thread_local TParseBounds* tRunningParse = nullptr;
 
-TParseBounds::TParseBounds(uint64_t treeBudget)
-    : stackStart_(static_cast<const char*>(__builtin_frame_address(0))), treeBudget_(treeBudget) {
+TParseBounds::TParseBounds(TLoadBudget& budget)
+    : stackStart_(static_cast<const char*>(__builtin_frame_address(0))), budget_(budget) {
   tRunningParse = this;
 }
 
@@ -94,8 +103,7 @@ void TParseBounds::Take(std::size_t size) {
   // off the stack. The stack grows down.
   const char* here = static_cast<const char*>(__builtin_frame_address(0));
   if (stackStart_ - here > kMaxParseStack) throw TParseStop::kTooDeep;
-  if (size > treeBudget_ - treeTaken_) throw TParseStop::kOverBudget;
-  treeTaken_ += size;
+  if (!budget_.Take(size)) throw TParseStop::kOverBudget;
 }
 
 // The message prefix of a stream that cannot be read or parsed.
@@ -118,7 +126,7 @@ bool AnnouncedSavegameLength(TFile& file, const std::string& name, uint64_t& ann
 
 }  // namespace
 
-TXMLDocument::TXMLDocument() = default;
+TXMLDocument::TXMLDocument() : said_(std::make_unique<TXMLPassedOver>(std::string())) {}
 TXMLDocument::~TXMLDocument() = default;
 
 rapidxml::xml_node<char>* TXMLDocument::Root() const { return parsed_ ? tree_->first_node() : nullptr; }
@@ -146,11 +154,11 @@ bool TXMLDocument::Parse(const char* prefix, const std::string& name, bool saveg
     tree_->set_allocator(TParseBounds::Allocate, TParseBounds::Release);
   }
   tree_->clear();
-  const uint64_t treeBudget = savegame ? MaxSavegameTree(textBytes) : UINT64_MAX;
+  budget_ = TLoadBudget(savegame ? MaxSavegameLoad(textBytes) : textBytes * kMaxProjectTreePerTextByte);
   // The parse rewrites the text; where its lines break is taken first.
   lines_.Take(begin, textBytes);
   try {
-    TParseBounds bounds(treeBudget);
+    TParseBounds bounds(budget_);
     tree_->parse<kParseFlags>(begin);
   } catch (const TParseStop stop) {
     if (stop == TParseStop::kTooDeep)
@@ -158,7 +166,7 @@ bool TXMLDocument::Parse(const char* prefix, const std::string& name, bool saveg
     else if (stop == TParseStop::kOverBudget)
       LOG_ERR("Error reading project file %s. The XML stream's tree would take more than the %llu bytes that its %u "
               "bytes of text may take.",
-              name.c_str(), static_cast<unsigned long long>(treeBudget), textBytes);
+              name.c_str(), static_cast<unsigned long long>(budget_.Limit()), textBytes);
     else
       LOG_ERR("%s Error: no memory for the document's tree [%s]", prefix, name.c_str());
     Free();
@@ -169,8 +177,12 @@ bool TXMLDocument::Parse(const char* prefix, const std::string& name, bool saveg
     const char* from = std::max<const char*>(begin, where - kExcerptBefore);
     const char* to = std::min<const char*>(end, from + kExcerptLength);
     to = std::find(from, to, '\0');
-    const std::string excerpt(from, to);
-    LOG_ERR("%s Error: %s Position: %s [%s]", prefix, error.what(), excerpt.c_str(), name.c_str());
+    // The excerpt is the file's: its line breaks and any other bytes stand
+    // escaped, so the message is one line, which names the line it quotes.
+    const std::string excerpt = LoggableText({from, static_cast<std::size_t>(to - from)});
+    const uint64_t line = lines_.LineAt(static_cast<std::size_t>(where - begin));
+    LOG_ERR("%s Error: %s Position: %s [%s, line %llu]", prefix, error.what(), excerpt.c_str(), name.c_str(),
+            static_cast<unsigned long long>(line));
     Free();
     return false;
   }
@@ -180,6 +192,7 @@ bool TXMLDocument::Parse(const char* prefix, const std::string& name, bool saveg
 
 bool TXMLDocument::Read(TFile& file, const std::string& password, const std::string& name, bool savegame) {
   Free();
+  said_ = std::make_unique<TXMLPassedOver>(name);
   // A stream's kind is told by its first bytes (a KBIN stream's magic,
   // TKpfFile::DetectBinary). Stored as one zlib stream, they are zlib's, so
   // a stream of either kind comes here; it is neither kind's form, and it
@@ -198,7 +211,7 @@ bool TXMLDocument::Read(TFile& file, const std::string& password, const std::str
   const int64_t length = file.GetLength();
   if (savegame)
     text_.Clear(static_cast<uint32_t>(announced) + 1);
-  else if (!file.IsChunked() && length > 0 && length < int64_t(UINT32_MAX) - 1)
+  else if (!file.IsChunked() && length > 0 && length < int64_t(TMemoryBuffer::kMaxSize))
     text_.Clear(static_cast<uint32_t>(length) + 1);
   TFileEntrySource source(file);
   const bool read = file.IsChunked() ? xmlstream::ReadChunked(source, file.IsScrambled(), password, text_, name)
@@ -213,10 +226,11 @@ bool TXMLDocument::Read(TFile& file, const std::string& password, const std::str
 bool TXMLDocument::Read(const uint8_t* data, uint64_t size, bool chunked, bool scrambled, const std::string& password,
                         const std::string& name) {
   Free();
+  said_ = std::make_unique<TXMLPassedOver>(name);
   TMemoryEntrySource source(data, size);
   // A plain stream's text is the stream; room for it and the terminator up
   // front spares the copies of a growing buffer.
-  if (!chunked && size < UINT32_MAX - 1) text_.Clear(static_cast<uint32_t>(size) + 1);
+  if (!chunked && size < TMemoryBuffer::kMaxSize) text_.Clear(static_cast<uint32_t>(size) + 1);
   const bool read = chunked ? xmlstream::ReadChunked(source, scrambled, password, text_, name)
                             : xmlstream::ReadPlain(source, scrambled, password, text_, name);
   if (!read) {
@@ -228,6 +242,7 @@ bool TXMLDocument::Read(const uint8_t* data, uint64_t size, bool chunked, bool s
 
 bool TXMLDocument::ReadText(const std::string& text, const char* prefix, const std::string& name) {
   Free();
+  said_ = std::make_unique<TXMLPassedOver>(name);
   text_.Append(text.data(), static_cast<uint32_t>(text.size()));
   return Parse(prefix, name, false);
 }

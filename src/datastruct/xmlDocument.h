@@ -1,11 +1,13 @@
 // TXMLDocument: an XML project stream read and parsed: the text, its
 // framing (chunks, scrambling) undone, where its lines break, and the
-// element tree that rapidxml builds over it in place. A loader that checks a stream before it loads
-// it keeps the document for the load, so the file is read once. Every
-// parse is held to its bounds where the parser takes what they measure:
-// the stack of its descent into nested elements, and for a savegame the
-// memory of its tree (savegameLimits.h), whose text is held to the limits
-// by what its headers announce before it is inflated.
+// element tree that rapidxml builds over it in place. A loader that checks
+// a stream before it loads it keeps the document for the load, so the file
+// is read once. Every parse is held to its bounds where the parser takes
+// what they measure: the stack of its descent into nested elements, and
+// the memory of its tree, from the load's budget (loadBudget.h): for a
+// savegame the one budget of its tree and its objects (savegameLimits.h),
+// whose text is held to the limits by what its headers announce before it
+// is inflated; for a project a tree of at most twelve times its text.
 #pragma once
 
 #include <cstdint>
@@ -13,7 +15,9 @@
 #include <string>
 
 #include "baselib/membuf.h"
+#include "datastruct/loadBudget.h"
 #include "datastruct/textLines.h"
+#include "datastruct/xmlPassedOver.h"
 
 namespace rapidxml {
 template <class Ch>
@@ -52,6 +56,11 @@ class TXMLDocument {
   // The line of a place in the parsed text (a node's name or value), in
   // the text as it was written; 0 for a place outside it.
   uint64_t LineOf(const char* place) const;
+  // The load's budget, of which the tree took its part; the objects of one
+  // walk of a savegame's document may take what is left.
+  const TLoadBudget& Budget() const { return budget_; }
+  // What the walks of the document said, which each walk adds to.
+  TXMLPassedOver& Said() const { return *said_; }
 
  private:
   bool Parse(const char* prefix, const std::string& name, bool savegame);
@@ -60,4 +69,7 @@ class TXMLDocument {
   TTextLines lines_;
   std::unique_ptr<rapidxml::xml_document<char>> tree_;
   bool parsed_ = false;
+  // The load's budget, of which the parse took the tree's part.
+  TLoadBudget budget_{0};
+  std::unique_ptr<TXMLPassedOver> said_;
 };

@@ -1,16 +1,19 @@
-// TXMLPassedOver: what the walks of one XML stream said they passed over
-// (names a newer editor may add). A savegame's state is walked by its
-// check, its judge and its load, which say each name once between them;
-// a state that names countless unknown names says the first few and then
-// how many more it passed over, once.
+// TXMLPassedOver: what the walks of one XML document said. A savegame's
+// state is walked by its check, its judge and its load, a game file's
+// project by its pre-load and its full load: each unknown name is said once
+// between them, and every kind of fault a few times and then in one count
+// (logRepeatLimit.h), whatever the document holds.
 #pragma once
 
 #include <functional>
 #include <set>
 #include <string>
+#include <utility>
+
+#include "baselib/logRepeatLimit.h"
 
 struct TXMLPassedOver {
+  explicit TXMLPassedOver(std::string source) : limit(std::move(source)) {}
   std::set<std::string, std::less<>> said;
-  // Whether a walk said how many it passed over beyond those.
-  bool restSaid = false;
+  TLogRepeatLimit limit;
 };

@@ -2,11 +2,13 @@
 #include "datastruct/xmlProjectReader.h"
 
 #include "baselib/log.h"
+#include "baselib/logRepeatLimit.h"
 #include "baselib/signalslot.h"
 #include "baselib/xmlNames.h"
 #include "datastruct/datagrp.h"
 #include "datastruct/kestrovane.h"
 #include "datastruct/kestrovaneobject.h"
+#include "datastruct/loadBudget.h"
 #include "datastruct/xmlDocument.h"
 #include "datastruct/xmlParser.h"
 #include "datastruct/xmlProjectWalk.h"
@@ -60,15 +62,25 @@ bool TXMLProjectReader::WalkDocument(int rootId, int mode, int* storedVersion, T
 }
 
 bool TXMLProjectReader::WalkSavegame(const TXMLDocument& document, const std::string& name, int* storedVersion,
-                                     TSavegameLinkCheck* linkCheck, bool first,
-                                     TXMLPassedOver& passedOver) {
+                                     TSavegameLinkCheck* linkCheck, bool first, uint64_t* objectBytes) {
   TXMLReadState state;
-  state.passedOver = &passedOver;
   state.savegame = true;
   state.storedVersion = storedVersion;
   state.linkCheck = linkCheck;
   state.warnNewerFormat = first;
-  return Walk(document, XMLNAME_SAVEGAME, state, nullptr, name);
+  // The objects the walk makes take what the tree left of the load's budget.
+  TLoadBudget objects(document.Budget().Left());
+  TLoadBudgetScope scope(objects);
+  try {
+    const bool walked = Walk(document, XMLNAME_SAVEGAME, state, nullptr, name);
+    if (objectBytes) *objectBytes = objects.Taken();
+    return walked;
+  } catch (const TLoadOverBudget&) {
+    LOG_ERR("Error reading project file %s. The XML stream's objects would take more than the %llu bytes that its "
+            "tree left of what its text may take.",
+            name.c_str(), static_cast<unsigned long long>(objects.Limit()));
+    return false;
+  }
 }
 
 bool TXMLProjectReader::Walk(const TXMLDocument& document, int rootId, TXMLReadState& state, TSignalSlot* receiver,
@@ -79,10 +91,12 @@ bool TXMLProjectReader::Walk(const TXMLDocument& document, int rootId, TXMLReadS
   }
   state.registry = &registry_;
   state.rootId = rootId;
+  // Whatever the document holds, its walks say each kind of fault a few
+  // times, then how often more.
+  TLogRepeatScope repeats(document.Said().limit);
   TXMLProjectWalk walk(state, document, name);
   if (rapidxml::xml_node<char>* root = document.Root()) {
     walk.ParseNodes(root, 0);
-    walk.SayPassedOverRest();
   } else {
     const std::string what = std::string("Expected tag ") + TXMLNames::GetXMLNameUtf8(state.rootId) + " but found ";
     LOG_ERR("%s", XMLProjectErrorLine(what, name, 1).c_str());

@@ -16,7 +16,6 @@ class TProgressEventHandler;
 class TSavegameLinkCheck;
 class TSignalSlot;
 class TXMLDocument;
-struct TXMLPassedOver;
 struct TXMLReadState;
 
 class TXMLProjectReader {
@@ -45,9 +44,12 @@ class TXMLProjectReader {
   // (checkedSavegameState.h), into the registry in one pass; the document
   // stays as it is. `linkCheck` (if given) judges the links the state sets.
   // A state's first walk says that it is of a newer format (`first`); the
-  // walks of one state share what they said was passed over (`passedOver`).
+  // walks of one document share what they said (TXMLDocument::Said).
+  // The objects it makes take what the tree left of the load's budget
+  // (objectBytes, if given, takes what they took); past it the walk stops
+  // and answers false.
   bool WalkSavegame(const TXMLDocument& document, const std::string& name, int* storedVersion,
-                    TSavegameLinkCheck* linkCheck, bool first, TXMLPassedOver& passedOver);
+                    TSavegameLinkCheck* linkCheck, bool first, uint64_t* objectBytes = nullptr);
   static bool HasDocument();
   static void FreeDocument();
 

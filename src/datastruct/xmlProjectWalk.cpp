@@ -11,6 +11,8 @@
 #include <utility>
 
 #include "baselib/log.h"
+#include "baselib/logRepeatLimit.h"
+#include "baselib/logText.h"
 #include "baselib/progressevent.h"
 #include "baselib/xmlAttribute.h"
 #include "baselib/xmlNames.h"
@@ -33,16 +35,16 @@ using TAttribute = rapidxml::xml_attribute<char>;
 
 // Element ids the walk knows by number.
 constexpr int kGameElement = 116;
-// Our documents nest seven levels deep at most; anything far deeper is not
-// a project and is not walked.
+// Our documents nest six levels deep at most (the root, a table, an
+// object, a list field, a sprite item and its position); anything far
+// deeper is not a project and is not walked.
 constexpr int kMaxDepth = 64;
-// The unknown names said one by one: a newer editor adds a few, and a
-// stream that names thousands (a line each, on every walk of a savegame's
-// load) is no editor's; the rest are counted in one line.
-constexpr std::size_t kPassedOverNamesSaid = 20;
+// How much of a text run standing where an element stands a message shows.
+constexpr std::size_t kTextShown = 40;
 
+// A name as a message shows it: taken from the file, it may hold anything.
 // The parse leaves no terminator after a name (xmlDocument.cpp).
-std::string NameOf(const TNode* node) { return std::string(node->name(), node->name_size()); }
+std::string NameOf(const TNode* node) { return LoggableText({node->name(), node->name_size()}); }
 
 int AttributeId(const TXMLNameLookup& names, const TAttribute* attribute) {
   return names.Find(std::string_view(attribute->name(), attribute->name_size()));
@@ -145,33 +147,31 @@ std::string XMLProjectErrorLine(std::string_view what, std::string_view source, 
   return text;
 }
 
+TXMLProjectWalk::TXMLProjectWalk(TXMLReadState& state, const TXMLDocument& document, const std::string& source)
+    : s_(state), document_(document), source_(source), said_(document.Said()) {}
+
 void TXMLProjectWalk::Fail(const TNode* node, const char* format, ...) {
+  s_.failed = true;
+  // Past its few lines, a kind of fault is counted before it is worded.
+  const TLogKind kind{__FILE__, 0, format};
+  if (!Log::Admits(LOG_ERROR, kind)) return;
   char message[1024];
   va_list args;
   va_start(args, format);
   std::vsnprintf(message, sizeof(message), format, args);
   va_end(args);
-  LOG_ERR("%s", XMLProjectErrorLine(message, source_, LineOf(node)).c_str());
-  s_.failed = true;
+  Log::WriteAdmitted(LOG_ERROR, kind, __func__, XMLProjectErrorLine(message, source_, LineOf(node)));
 }
 
 void TXMLProjectWalk::PassOver(const TNode* node, const char* what, std::string_view name) {
-  if (passedOver_.said.contains(name)) return;
-  if (passedOver_.said.size() >= kPassedOverNamesSaid) {
-    ++passedOverUnsaid_;
-    return;
-  }
-  passedOver_.said.emplace(name);
-  const std::string text(name);
-  LOG_WARN("Reading project file. Unknown %s %s passed over. [%s, line %d]", what, text.c_str(), source_.c_str(),
-           LineOf(node));
-}
-
-void TXMLProjectWalk::SayPassedOverRest() {
-  if (passedOverUnsaid_ == 0 || passedOver_.restSaid) return;
-  passedOver_.restSaid = true;
-  LOG_WARN("Reading project file. Unknown names passed over %llu more times, not said each. [%s]",
-           static_cast<unsigned long long>(passedOverUnsaid_), source_.c_str());
+  if (said_.said.contains(name)) return;
+  static constexpr char kFormat[] = "Reading project file. Unknown %s %s passed over. [%s, line %d]";
+  const TLogKind kind{__FILE__, 0, kFormat};
+  if (!Log::Admits(LOG_WARNING, kind)) return;
+  said_.said.emplace(name);
+  char message[1024];
+  std::snprintf(message, sizeof(message), kFormat, what, LoggableText(name).c_str(), source_.c_str(), LineOf(node));
+  Log::WriteAdmitted(LOG_WARNING, kind, __func__, message);
 }
 
 int TXMLProjectWalk::LineOf(const TNode* node) const {
@@ -194,6 +194,12 @@ void TXMLProjectWalk::ParseNodes(TNode* node, int depth) {
     return;
   }
   for (; node; node = node->next_sibling()) {
+    if (node->type() != rapidxml::node_element) {
+      Fail(node, "Found text where an element stands: %s.",
+           LoggableText({node->value(), std::min(node->value_size(), kTextShown)}).c_str());
+      if (s_.tolerant) continue;
+      return;
+    }
     const int id = NodeId(node);
     if (id == -1) {
       Fail(node, "Found unknown tag: %s.", NameOf(node).c_str());

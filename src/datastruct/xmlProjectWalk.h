@@ -41,9 +41,6 @@ struct TXMLReadState {
   // Whether the root warns of a format newer than the registry's: once per
   // load of a stream.
   bool warnNewerFormat = true;
-  // What the walks of the stream said they passed over (xmlPassedOver.h).
-  // Null: the walk's own.
-  TXMLPassedOver* passedOver = nullptr;
   TProgressEventHandler* progressHandler = nullptr;
 
   TKestrovaneObject* object = nullptr;
@@ -91,22 +88,19 @@ std::string XMLProjectErrorLine(std::string_view what, std::string_view source, 
 class TXMLProjectWalk {
  public:
   // The document names the lines of messages.
-  TXMLProjectWalk(TXMLReadState& state, const TXMLDocument& document, const std::string& source)
-      : s_(state), document_(document), source_(source) {}
+  TXMLProjectWalk(TXMLReadState& state, const TXMLDocument& document, const std::string& source);
 
   void ParseNodes(rapidxml::xml_node<char>* node, int depth);
-  // After the walk: how often it passed over names beyond those it said,
-  // unless a walk of the stream said so before.
-  void SayPassedOverRest();
 
  private:
   using TNode = rapidxml::xml_node<char>;
 
-  // Logs with the walk's prefix and the place; sets failed.
+  // Logs with the walk's prefix and the place; sets failed. Each format is
+  // a kind of fault, held to the document's repeat limit.
   void Fail(const TNode* node, const char* format, ...) __attribute__((format(printf, 3, 4)));
   // Logs an attribute or field element that the object's schema does not
-  // know, once per name and walk (or the walks that share the names said),
-  // with the place of its first use; past the first few names, counts it.
+  // know, once per name for the walks of the document, with the place of
+  // its first use; past the first few names, counts it.
   void PassOver(const TNode* node, const char* what, std::string_view name);
   int LineOf(const TNode* node) const;
   int NodeId(const TNode* node) const;
@@ -138,7 +132,5 @@ class TXMLProjectWalk {
   TXMLNameLookup names_;
   const TXMLDocument& document_;
   const std::string& source_;
-  TXMLPassedOver ownPassedOver_;
-  TXMLPassedOver& passedOver_ = s_.passedOver ? *s_.passedOver : ownPassedOver_;
-  uint64_t passedOverUnsaid_ = 0;
+  TXMLPassedOver& said_;
 };

@@ -31,7 +31,8 @@ class TKestrovaneGame : public TKestrovane {
   bool CreateNewGame();
   // Loads a project file or game-file entry and upgrades it to the current
   // format. With checkFile, a missing file or a directory answers false
-  // silently and the file's directory becomes the working directory.
+  // silently and the file's directory becomes the working directory. A load
+  // that runs out of memory is refused (logged), its project let go.
   bool LoadGame(const std::filesystem::path& file, const std::string& password, int mode, bool checkFile,
                 TSignalSlot* receiver, TProgressEventHandler* handler);
   // What follows the reading of a project in every load: the game object's
@@ -62,6 +63,10 @@ class TKestrovaneGame : public TKestrovane {
 
  private:
   void BuildSchemasFor(int requestedVersion);
+  // LoadGame's work, inside the border where a load that runs out of
+  // memory is refused.
+  bool LoadGameStream(const std::filesystem::path& file, const std::string& password, int mode, bool checkFile,
+                      TSignalSlot* receiver, TProgressEventHandler* handler);
   // The savegame steps after a state was read, and the current schemas.
   bool FinishSavegameLoad(bool loaded, int storedVersion);
 };

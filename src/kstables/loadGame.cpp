@@ -2,6 +2,8 @@
 // versions to the current format.
 #include <system_error>
 
+#include "baselib/logRepeatLimit.h"
+#include "baselib/outOfMemory.h"
 #include "baselib/progressevent.h"
 #include "datastruct/savegameLinks.h"
 #include "datastruct/typegrp.h"
@@ -26,6 +28,17 @@ void ReturnToCurrentSchemas(TKestrovaneGame& project, int storedVersion) {
 
 bool TKestrovaneGame::LoadGame(const std::filesystem::path& file, const std::string& password, int mode,
                                bool checkFile, TSignalSlot* receiver, TProgressEventHandler* handler) {
+  return RefuseLoadOutOfMemory(
+      file.string(), [&] { return LoadGameStream(file, password, mode, checkFile, receiver, handler); },
+      // A project cut short is let go whole, with the schemas of its version.
+      [this] {
+        Clear();
+        BuildSchemas(kGameFormatVersion);
+      });
+}
+
+bool TKestrovaneGame::LoadGameStream(const std::filesystem::path& file, const std::string& password, int mode,
+                               bool checkFile, TSignalSlot* receiver, TProgressEventHandler* handler) {
   if (checkFile) {
     std::error_code error;
     if (!std::filesystem::is_regular_file(file, error)) return false;
@@ -33,6 +46,11 @@ bool TKestrovaneGame::LoadGame(const std::filesystem::path& file, const std::str
     if (!error) std::filesystem::current_path(directory, error);
   }
   Progress(handler, "ProgressLoad");
+  // Whatever the game file holds, its load says each kind of fault a few
+  // times, then how often more (the readers hold their walks to limits of
+  // their own, which nest inside).
+  TLogRepeatLimit repeats(file.string());
+  TLogRepeatScope repeatScope(repeats);
   int storedVersion = kGameFormatVersion;
   if (!Load(file, password, false, mode, &storedVersion, receiver, handler)) {
     // A reader that gave up after building the schemas of an older version

@@ -109,8 +109,8 @@ TEST_F(XmlProjectReaderTest, XmlSavegameOfCountlessUnknownNamesDoesNotFloodTheLo
   EXPECT_LT(log.Count(LOG_WARNING), 100u);
   // The first names are said, then how many more, once in the load.
   EXPECT_TRUE(log.HasWarning("Unknown attribute u0 passed over. [names.xml, line 1]"));
-  EXPECT_EQ(log.Count(LOG_WARNING, "Reading project file. Unknown names passed over 99980 more times, not said each. "
-                                   "[names.xml]"),
+  EXPECT_EQ(log.Count(LOG_WARNING, "99980 more lines like \"Reading project file. Unknown %s %s passed over. [%s, "
+                                   "line %d]\" were not written, past the 20 written. [names.xml]"),
             1u);
 }
 
@@ -129,7 +129,10 @@ TEST_F(XmlProjectReaderTest, BrokenDocumentsFailWithTheirMessages) {
        "Table F101 has invalid identifier. Expected identifier 0 but found -2"},
       {head + "<F110 tableId=\"0\"/>" + tail, "Failed to get table F110 (identifier -2)."},
       {head + "<F101 tableId=\"0\"><F105 id=\"1\"><Bogus/></F105></F101>" + tail, "Found unknown tag: Bogus."},
-      {head + "<F101 tableId=\"0\"><F105 id=\"1\">stray text</F105></F101>" + tail, "Found unknown tag: ."},
+      {head + "<F101 tableId=\"0\"><F105 id=\"1\">stray text</F105></F101>" + tail,
+       "Found text where an element stands: stray text."},
+      {head + "<F101 tableId=\"0\"><F105 id=\"1\"><Bo\x1b[2Jgus\xff/></F105></F101>" + tail,
+       "Found unknown tag: Bo\\x1B[2Jgus\\xFF."},
       {head + "<F101 tableId=\"0\"><F105 id=\"2\"></F105><F105 id=\"1\"></F105></F101>" + tail,
        "Object 1 of table F101 is out of order or duplicated."},
       {head + "<F101 tableId=\"0\"><F105 id=\"2\"></F105><F105 id=\"2\"></F105></F101>" + tail,
@@ -195,8 +198,11 @@ TEST_F(XmlProjectReaderTest, ManyFailuresKeepTheReadLinear) {
   const double start = ProcessCpuSeconds();
   EXPECT_FALSE(project.Load(dir / "many.kpf", "", false, 2, nullptr, nullptr, nullptr));
   const double seconds = ProcessCpuSeconds() - start;
-  EXPECT_TRUE(log.HasError("Object 1 of table F101 is out of order or duplicated. [many.kpf, line " +
-                           std::to_string(kObjects + 2) + "]"));
+  // Each failure is said, at its line, up to the repeat limit; the rest in
+  // one count.
+  EXPECT_TRUE(log.HasError("Object 19980 of table F101 is out of order or duplicated. [many.kpf, line 23]"));
+  EXPECT_TRUE(log.HasError("19979 more lines like \"Object %d of table %s is out of order or duplicated.\" were not "
+                           "written, past the 20 written. [many.kpf]"));
   EXPECT_LT(seconds, 2.0);
 }
 
@@ -219,8 +225,22 @@ TEST_F(XmlProjectReaderTest, ParseErrorExcerptShowsTheTextAsItWasWritten) {
   TLogCapture log;
   EXPECT_FALSE(TXMLProjectReader::LoadDocument(reinterpret_cast<const uint8_t*>(document.data()), document.size(),
                                                false, false, "", "t"));
-  EXPECT_TRUE(log.HasError("Error: expected = Position: \"1\"b> [t]"))
+  EXPECT_TRUE(log.HasError("Error: expected = Position: \"1\"b> [t, line 1]"))
       << (log.Records().empty() ? std::string() : log.Records().front().text);
+}
+
+// The excerpt is the file's own bytes: its line breaks, and whatever else
+// it holds, stand escaped, so the message stays one line, and it names the
+// line where the parse stopped.
+TEST_F(XmlProjectReaderTest, ParseErrorExcerptStandsOnOneLineAndNamesItsLine) {
+  const std::string document = "<F100 version=\"171\">\n<F101\n\n a=\"1\"\tb>\x1b[2J\n";
+  TLogCapture log;
+  EXPECT_FALSE(TXMLProjectReader::LoadDocument(reinterpret_cast<const uint8_t*>(document.data()), document.size(),
+                                               false, false, "", "t"));
+  ASSERT_EQ(log.Count(LOG_ERROR), 1u);
+  const std::string message = log.Records().front().text;
+  EXPECT_EQ(message.find('\n'), std::string::npos) << message;
+  EXPECT_NE(message.find("Position: 1\"\\x09b>\\x1B[2J\\x0A [t, line 4]"), std::string::npos) << message;
 }
 
 // The parser descends once per nested element and is stopped there,
@@ -308,25 +328,24 @@ TEST_F(XmlProjectReaderTest, XmlSavegameTreeIsHeldToItsBudgetWhereItIsBuilt) {
   });
   ASSERT_GE(growth, 0) << "the load was not refused for its tree";
   // The text, read once, and the tree's budget.
-  const int64_t bound = static_cast<int64_t>(document.size() * (1 + kMaxSavegameTreePerTextByte)) + (8 << 20);
+  const int64_t bound = static_cast<int64_t>(document.size() * (1 + kSavegameLoadPerByte)) + (8 << 20);
   EXPECT_LT(growth, bound);
 }
 
-// A savegame's tree is held to ten times its text, but the tree is not
-// all that the load of a state within that budget takes: the walk built
-// an object for each element of a savegame-only table, in a project of the
+// The tree is not all that the load of a state takes: the walk built an
+// object for each element of a savegame-only table, in a project of the
 // state's own to check its form, again in another to judge its links, and
 // in the game, all while the text and the tree were held; a state of
 // active objects, 3.7 MB of text, took 34 times it (an XML state of
 // 87 MB, 8.9 MB stored, took the player to 2.6 GB). The state's objects
-// are held once, as the savegame limits say: an object takes eleven times
-// the 18 bytes of text of its element here, so they cannot take less.
-// Measured in a child process: how far its peak grew.
+// are held once, within the load's one budget with the tree, as the
+// savegame limits say. Measured in a child process: how far its peak grew.
 TEST_F(XmlProjectReaderTest, XmlSavegameLoadTakesNoMoreThanItsTextLinesTreeAndObjectsOnce) {
   if (const char* reason = PeakMemoryUnmeasurable()) GTEST_SKIP() << reason;
   constexpr int kObjects = 200000;
   std::string document = "<SaveGame version=\"171\"><F104 tableId=\"22\">";
-  for (int i = 1; i <= kObjects; ++i) document += "<F108 id=\"" + std::to_string(i) + "\"/>";
+  for (int i = 1; i <= kObjects; ++i)
+    document += "<F108 id=\"" + std::to_string(i) + "\" name=\"an active object of the state\"/>";
   document += "</F104></SaveGame>";
   const std::filesystem::path file = dir / "many.xml";
   WriteText(file, document);
@@ -338,9 +357,58 @@ TEST_F(XmlProjectReaderTest, XmlSavegameLoadTakesNoMoreThanItsTextLinesTreeAndOb
   });
   ASSERT_GE(growth, 0) << "the state did not load";
   const uint64_t text = document.size();
-  const int64_t bound =
-      static_cast<int64_t>(text + text / 8 + MaxSavegameTree(text) + MaxSavegameObjects(text)) + (8 << 20);
+  const int64_t bound = static_cast<int64_t>(text + text / 8 + MaxSavegameLoad(text)) + (8 << 20);
   EXPECT_LT(growth, bound) << "text " << text << " bytes, peak growth " << growth;
+}
+
+// Elements that each make an object take far more than their text: 3.2
+// million <ActiveText id="N"/> (82 MB of text, 8.4 MB stored) took the
+// player to 1.55 GB. The objects of the state's check take from the load's
+// one budget as each is made, after the tree: such a state is refused with
+// one line where its objects pass the budget, before the running project
+// changes, and its peak stays within the text, its lines and the budget.
+TEST_F(XmlProjectReaderTest, XmlSavegameWhoseObjectsPassTheLoadsBudgetIsRefusedWhereTheyAreMade) {
+  constexpr int kObjects = 100000;
+  std::string document = "<SaveGame version=\"171\"><F104 tableId=\"22\">";
+  for (int i = 1; i <= kObjects; ++i) document += "<F108 id=\"" + std::to_string(i) + "\"/>";
+  document += "</F104></SaveGame>";
+  const std::filesystem::path file = dir / "actives.xml";
+  WriteText(file, document);
+  {
+    TStreamProject project;
+    Populate(project);
+    const int actives = project.GetObjectCount(kActive);
+    TLogCapture log;
+    EXPECT_FALSE(project.Load(file, "", true, 2, nullptr, nullptr, nullptr));
+    EXPECT_TRUE(log.HasError("The XML stream's objects would take more than the "));
+    EXPECT_EQ(log.Count(LOG_ERROR), 1u);
+    EXPECT_EQ(project.GetObjectCount(kActive), actives);
+  }
+  if (const char* reason = PeakMemoryUnmeasurable()) GTEST_SKIP() << reason;
+  const int64_t growth = PeakGrowthInChild([&file] {
+    TStreamProject project;
+    Populate(project);
+    TLogCapture log;
+    return !project.Load(file, "", true, 2, nullptr, nullptr, nullptr);
+  });
+  ASSERT_GE(growth, 0) << "the state was not refused";
+  const uint64_t text = document.size();
+  EXPECT_LT(growth, static_cast<int64_t>(text + text / 8 + MaxSavegameLoad(text)) + (8 << 20));
+}
+
+// A game file's project stream is held to a tree of twelve times its text,
+// which no project's nears: a stream of 2 MiB of empty elements would
+// build one of 25 times it (a game file of 64 MiB of them took 1.7 GB).
+TEST_F(XmlProjectReaderTest, GameFileWhoseTreeWouldPassTwelveTimesItsTextIsRefused) {
+  std::string document = "<F100 version=\"171\">";
+  for (int i = 0; i < (1 << 19); ++i) document += "<a/>";
+  document += "</F100>";
+  const std::string entry = StoreInContainer(dir / "wide.kes", document, 0x12, "pw");
+  TStreamProject project;
+  TLogCapture log;
+  EXPECT_FALSE(project.Load(entry, "pw", false, 0, nullptr, nullptr, nullptr));
+  EXPECT_TRUE(log.HasError("The XML stream's tree would take more than the " + std::to_string(12 * document.size()) +
+                           " bytes that its " + std::to_string(document.size()) + " bytes of text may take."));
 }
 
 TEST_F(XmlProjectReaderTest, ListItemsWithoutAnAttributeStartEmpty) {
@@ -395,6 +463,17 @@ TEST_F(XmlProjectReaderTest, RectanglesAndLinksUseTheirAttributeForms) {
   EXPECT_EQ(project.GetGameObject().GetLink(kGameStart).GetObjectId(), TObjectId(1, kScenes));
 }
 
+// The zlib stream of the text.
+std::vector<uint8_t> Deflated(const std::string& text) {
+  TMemoryBuffer buffer;
+  buffer.Append(text.data(), static_cast<uint32_t>(text.size()));
+  EXPECT_TRUE(buffer.Compress());
+  return std::vector<uint8_t>(buffer.GetData(), buffer.GetData() + buffer.GetSize());
+}
+
+// A chunk is held to the rules of every reader of chunks: its header's
+// (TChunkHeaders), and its stored bytes inflate to exactly its raw size
+// (a chunk that inflated short was taken as it was).
 TEST_F(XmlProjectReaderTest, BrokenChunkStreamsFailWithTheirMessages) {
   auto header = [](uint32_t raw, uint32_t stored) {
     std::vector<uint8_t> bytes(8);
@@ -419,7 +498,10 @@ TEST_F(XmlProjectReaderTest, BrokenChunkStreamsFailWithTheirMessages) {
       {{1, 2, 3, 4, 5}, "Invalid chunk, file is corrupt: chunk header at byte 0 is incomplete."},
       {header(10, xmlstream::kMaxStoredChunk + 1), "chunk at byte 0 stores more than"},
       {join(header(10, 20), {1, 2, 3}), "chunk at byte 0 is truncated."},
-      {join(header(10, 4), {1, 2, 3, 4}), "Failed to uncompress buffer of project file. File is corrupt."},
+      {join(header(10, 4), {1, 2, 3, 4}), "Failed to uncompress buffer of project file. File is corrupt: chunk at "
+                                          "byte 0 does not decompress to its 10 bytes"},
+      {join(header(10, static_cast<uint32_t>(Deflated("short").size())), Deflated("short")),
+       "chunk at byte 0 does not decompress to its 10 bytes"},
       {header(0x7FFFFFFF, 4), "chunk at byte 0 claims more than 2097152 bytes."},
       {join(header(xmlstream::kPieceSize, 4), {1, 2, 3, 4}),
        "chunk at byte 0 claims more bytes than its data can hold."},

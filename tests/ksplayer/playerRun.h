@@ -6,6 +6,7 @@
 #pragma once
 
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -74,6 +75,9 @@ class TPlayerRun {
   // Starts the player with the signal blocked, as a launcher whose threads
   // block it starts it.
   void BlockAtStart(int number) { blocked_.push_back(number); }
+  // Starts the player with at most this much address space, as a system
+  // short of memory leaves it.
+  void LimitAddressSpace(rlim_t bytes) { addressSpace_ = bytes; }
   // Where the player's per-user files of the demo game go.
   std::filesystem::path DemoUserDir() const { return root_ / "home" / "data" / "Kestrovane Demo" / "The Garden Key"; }
   std::filesystem::path Root() const { return root_; }
@@ -101,6 +105,7 @@ class TPlayerRun {
     sigset_t blocked;
     sigemptyset(&blocked);
     for (int number : blocked_) sigaddset(&blocked, number);
+    const rlim_t addressSpace = addressSpace_;
     pid_ = fork();
     if (pid_ == 0) {
       // As a terminal starts it, whatever started the tests (nohup, a
@@ -108,6 +113,10 @@ class TPlayerRun {
       for (int number : {SIGTERM, SIGINT, SIGHUP}) signal(number, SIG_DFL);
       for (int number : ignored) signal(number, SIG_IGN);
       sigprocmask(SIG_SETMASK, &blocked, nullptr);
+      if (addressSpace != RLIM_INFINITY) {
+        const rlimit limit{addressSpace, addressSpace};
+        if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(127);
+      }
       if (closeStandard) {
         for (int descriptor = 0; descriptor <= 2; ++descriptor) close(descriptor);
       } else {
@@ -187,5 +196,6 @@ class TPlayerRun {
   bool closeStandard_ = false;
   std::vector<int> ignored_;
   std::vector<int> blocked_;
+  rlim_t addressSpace_ = RLIM_INFINITY;
   pid_t pid_ = -1;
 };

@@ -16,14 +16,20 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <vector>
 
+#include "baselib/composedfile.h"
 #include "baselib/composedfileManager.h"
+#include "baselib/containerPasswords.h"
+#include "baselib/xmlStringWriter.h"
+#include "datastruct/table.h"
 #include "ksplayer/actions/actionCommandTable.h"
 #include "ksplayer/demo/demoGameFile.h"
 #include "ksplayer/playerRun.h"
@@ -32,6 +38,8 @@
 #include "testGame.h"
 #include "testsupport/action_builder.h"
 #include "testsupport/gl_test_window.h"
+#include "testsupport/raw_container.h"
+#include "testsupport/sanitized.h"
 #include "testsupport/savegame_check.h"
 #include "testsupport/savegame_file.h"
 
@@ -995,6 +1003,153 @@ TEST_F(GameControlProgram, TheGardenKeyPlaysFromTheStudyToItsEnd) {
               return Red(p) > 200 && Green(p) > 200 && Blue(p) < 170;
             }),
             0.03);
+}
+
+// The lines of the text.
+int LinesOf(const std::string& text) { return static_cast<int>(std::count(text.begin(), text.end(), '\n')); }
+
+// A game file: a container of the game-data password whose only entry, the
+// project stream, holds the text in chunks.
+bool WriteGameFileOfStream(const std::string& text, const fs::path& file) {
+  TMemoryBuffer stream;
+  stream.AppendString(text);
+  TComposedFile container;
+  container.Reset(-1, kKindMain, true);
+  std::string name;
+  return container.AddBuffer(stream, "game.kpf", name, kEntryChunked) &&
+         container.WriteToDisk(file, TContainerPasswords::GameData());
+}
+
+// A game file whose project stream, a root and then blanks, inflates to
+// 1 GiB from 1 MB: its chunks, each a piece of 2 MiB, are built by hand.
+bool WriteGameFileInflatingTo1GiB(const fs::path& file) {
+  std::string piece(kChunkPiece, ' ');
+  TMemoryBuffer blanks;
+  blanks.AppendString(piece);
+  if (!blanks.Compress()) return false;
+  const std::vector<uint8_t> blankChunk =
+      ChunkBytes(kChunkPiece, blanks.GetSize(), std::vector<uint8_t>(blanks.GetData(), blanks.GetData() + blanks.GetSize()), false);
+  piece.replace(0, 29, "<KestrovaneAdventure version=");
+  TMemoryBuffer first;
+  first.AppendString(piece);
+  if (!first.Compress()) return false;
+  std::vector<uint8_t> data =
+      ChunkBytes(kChunkPiece, first.GetSize(), std::vector<uint8_t>(first.GetData(), first.GetData() + first.GetSize()), false);
+  constexpr uint32_t kChunks = 512;
+  for (uint32_t i = 1; i < kChunks; ++i) AppendBytes(data, blankChunk.data(), blankChunk.size());
+  const std::vector<uint8_t> bytes =
+      RawContainer(1, {{0, static_cast<uint32_t>(data.size()), kChunks * kChunkPiece, kEntryChunked}}, data,
+                   TContainerPasswords::GameData());
+  std::ofstream out(file, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  return static_cast<bool>(out);
+}
+
+// The address space a player is started with where a test asks what it
+// does when memory runs out.
+constexpr rlim_t kShortOfMemory = rlim_t{1536} << 20;
+
+// Whatever a game file holds, its load says each kind of fault a few times
+// and then how often more: a game file of 64 MiB of unknown empty elements
+// (66 KB stored) wrote 207 MB of log in 10 s, a line per element and walk,
+// and a game file whose newer editor added elements by the hundred
+// thousand wrote a line for each of them twice.
+TEST_F(GameControlProgram, AGameFileOfCountlessUnknownElementsWritesABoundedLogAndEnds) {
+  const fs::path wide = scratch.Path() / "wide.kes";
+  std::string text = "<KestrovaneAdventure version=\"171\">";
+  text.reserve(64u << 20);
+  while (text.size() < (64u << 20)) text += "<a/>";
+  text += "</KestrovaneAdventure>";
+  ASSERT_TRUE(WriteGameFileOfStream(text, wide));
+  text = {};
+  EXPECT_EQ(Play(wide, "20 quit\n"), kFailed) << player.Stderr();
+  EXPECT_EQ(CountOf(Log(), "The XML stream's tree would take more than the"), 1) << Log();
+  EXPECT_LT(LinesOf(Log()), 60);
+
+  log = scratch.Path() / "newer.log";
+  game.project.gameObject.SetString(GameCompanyName, "Tests", kWriteOnChange);
+  game.project.gameObject.SetString(GameGameName, "Newer Editor", kWriteOnChange);
+  const TObjectHandle start = build.Action("Start", {{eCmdExecuteLuaString, {}, {}, 0, 0, 0, "print('first run')"}});
+  game.project.gameObject.AddLink(GameStartAction, start, false);
+  const fs::path newer = game.Write();
+  std::string project = ReadText(newer);
+  std::string added;
+  for (int i = 0; i < 300000; ++i) added += "<ElementOfANewerEditor/>";
+  project.insert(project.rfind("</KestrovaneAdventure>"), added);
+  std::ofstream(newer, std::ios::trunc) << project;
+  EXPECT_EQ(Play(newer, "20 quit\n"), 0) << player.Stderr();
+  EXPECT_EQ(CountOf(Log(), "Found unknown tag: ElementOfANewerEditor."), 20) << Log();
+  EXPECT_EQ(CountOf(Log(), "299980 more lines like \"Found unknown tag: %s.\""), 1) << Log();
+  EXPECT_EQ(CountOf(Log(), "first run"), 1);
+  EXPECT_LT(LinesOf(Log()), 100);
+}
+
+// A game file's load that runs out of memory ends the start-up as any game
+// file that cannot be loaded does, with one line, a message box and 255:
+// its project stream, inflating to 1 GiB in a player of 1.5 GB of address
+// space, ended the player where its text grew (exit 134).
+TEST_F(GameControlProgram, AGameFileWhoseLoadRunsOutOfMemoryEndsTheStartWith255) {
+  if (kSanitized) GTEST_SKIP() << "a sanitizer's shadow memory takes the address space the test limits";
+  const fs::path inflating = scratch.Path() / "inflating.kes";
+  ASSERT_TRUE(WriteGameFileInflatingTo1GiB(inflating));
+  player.LimitAddressSpace(kShortOfMemory);
+  EXPECT_EQ(Play(inflating, "20 quit\n", std::chrono::seconds(120)), kFailed) << player.Stderr();
+  EXPECT_EQ(CountOf(Log(), "Its load ran out of memory"), 1) << Log();
+  EXPECT_LT(LinesOf(Log()), 60);
+}
+
+// A savegame whose state makes more objects than the player has memory
+// for is refused with one line before the running game changes, and the
+// game starts from its beginning: a savegame of 2 million active texts
+// ended the player (exit 134) where the load made them, in a player of
+// 1.5 GB of address space, and an XML state of 3.2 million took 1.55 GB.
+TEST_F(GameControlProgram, ASavegameOfMillionsOfObjectsIsRefusedAndTheGameStartsFromItsBeginning) {
+  if (kSanitized) GTEST_SKIP() << "a sanitizer's shadow memory takes the address space the test limits";
+  game.project.gameObject.SetString(GameCompanyName, "Tests", kWriteOnChange);
+  game.project.gameObject.SetString(GameGameName, "Many Texts", kWriteOnChange);
+  const TObjectHandle start = build.Action("Start", {{eCmdExecuteLuaString, {}, {}, 0, 0, 0, "print('first run')"}});
+  game.project.gameObject.AddLink(GameStartAction, start, false);
+  const fs::path gameFile = game.Write();
+  const fs::path savegame = scratch.Path() / "home" / "data" / "Tests" / "Many Texts" / "Savegames" / "savegame01.dat";
+  fs::create_directories(savegame.parent_path());
+  struct TState {
+    const char* what;
+    std::function<bool()> write;
+  };
+  const std::vector<TState> states = {
+      {"2 million active texts",
+       [&] {
+         TKestrovaneGame& project = game.project.game;
+         TTable* texts = nullptr;
+         if (!project.GetTable(eActiveTexts, &texts)) return false;
+         // Made by id, as the state's load makes them.
+         for (int id = 1; id <= 2000000; ++id) texts->CreateObjectWithId(id, id);
+         TXMLStringWriter writer;
+         const bool saved = project.SaveToWriter(writer);
+         project.ClearTable(eActiveTexts);
+         return saved && WriteSavegameContainer(writer.GetBuffer(), "kst_savedata1.xml", savegame, kEntryChunked);
+       }},
+      {"an XML state of 3.2 million active texts",
+       [&] {
+         TMemoryBuffer state;
+         state.AppendString("<SaveGame version=\"171\"><ActiveTexts tableId=\"" + std::to_string(eActiveTexts) + "\">");
+         for (int i = 1; i <= 3200000; ++i) state.AppendString("<ActiveText id=\"" + std::to_string(i) + "\"/>");
+         state.AppendString("</ActiveTexts></SaveGame>");
+         return WriteSavegameContainer(state, "kst_savedata1.xml", savegame, kEntryChunked);
+       }},
+  };
+  player.LimitAddressSpace(kShortOfMemory);
+  for (const TState& state : states) {
+    SCOPED_TRACE(state.what);
+    ASSERT_TRUE(state.write());
+    log = scratch.Path() / (std::string(state.what) + ".log");
+    EXPECT_EQ(Play(gameFile, "20 quit\n", std::chrono::seconds(120), {"-s", "1"}), 0) << player.Stderr();
+    EXPECT_EQ(CountOf(Log(), "The game state of the savegame '" + savegame.string() + "' cannot be loaded."), 1)
+        << Log();
+    EXPECT_THAT(Log(), HasSubstr("savegame01.dat' could not be loaded: the game starts from its beginning."));
+    EXPECT_EQ(CountOf(Log(), "first run"), 1);
+    EXPECT_LT(LinesOf(Log()), 60);
+  }
 }
 
 }  // namespace

@@ -1,0 +1,122 @@
+// What a load says of the faults it passes over: a few lines of each kind,
+// then how many more in one line, whatever the file holds, in both readers
+// and on every walk of the file (a game file's pre-load and full load, a
+// savegame state's check).
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "baselib/composedfileManager.h"
+#include "baselib/kpffile.h"
+#include "baselib/logRepeatLimit.h"
+#include "datastruct/checkedSavegameState.h"
+#include "datastruct/table.h"
+#include "kstables/gameXmlNames.h"
+#include "kstables/kestrovaneGame.h"
+#include "kstables/tableIds.h"
+#include "testsupport/log_capture.h"
+#include "testsupport/scratch_dir.h"
+
+namespace {
+
+using namespace xmlname;
+
+constexpr int kFaults = 1000;
+
+// The piece kFaults times, each "#" in it replaced by the count from 1.
+std::string Repeat(const std::string& piece) {
+  std::string text;
+  for (int i = 1; i <= kFaults; ++i) {
+    std::string one = piece;
+    if (const size_t at = one.find('#'); at != std::string::npos) one.replace(at, 1, std::to_string(i));
+    text += one;
+  }
+  return text;
+}
+
+// A game file's project, as an editor project file, with this inside its
+// Characters table and that beside its tables.
+std::string GameDocument(const std::string& inCharacters, const std::string& besideTables = {}) {
+  return "<KestrovaneAdventure version=\"" + std::to_string(kGameFormatVersion) + "\"><Game/>\n" + besideTables +
+         "<Characters tableId=\"" + std::to_string(eCharacters) + "\">" + inCharacters +
+         "</Characters></KestrovaneAdventure>";
+}
+
+// The player's load of a game file: the pre-load, then the full load.
+bool LoadAsThePlayerDoes(const std::filesystem::path& file) {
+  TKestrovaneGame game;
+  return game.LoadGame(file, "", 0, false, nullptr, nullptr) && game.LoadGame(file, "", 1, false, nullptr, nullptr);
+}
+
+// The check of a savegame's state, as every load of it starts. (A load
+// holds the errors of its check and says the first, as the reason it
+// refuses the state; the check is held to the limit all the same, so that
+// the records held stay few.)
+bool CheckSavegame(const std::filesystem::path& file) {
+  TKestrovaneGame game;
+  TKpfFile reader;
+  TCheckedSavegameState state;
+  return TComposedFileManager::OpenFileOrEntry(reader, file.string()) &&
+         state.Read(game, reader, "", file.filename().string());
+}
+
+TEST(LoadFaultsSaid, EachKindOfFaultIsSaidAFewTimesThenCountedInOneLine) {
+  TScratchDir dir;
+  const std::string savegame = "<SaveGame version=\"" + std::to_string(kGameFormatVersion) + "\"><ActiveTexts tableId=\"" +
+                               std::to_string(eActiveTexts) + "\">";
+  struct TCase {
+    const char* what;
+    std::string file;
+    std::function<void(const std::filesystem::path&)> write;
+    std::function<bool(const std::filesystem::path&)> load;
+    std::string said;  // how each line of the kind starts
+  };
+  auto text = [](std::string content) {
+    return [content](const std::filesystem::path& file) { std::ofstream(file) << content; };
+  };
+  const std::vector<TCase> cases = {
+      {"unknown elements of a game file", "unknown.kpf", text(GameDocument("", Repeat("<Bogus/>"))),
+       LoadAsThePlayerDoes, "Error reading project file. Found unknown tag: Bogus."},
+      {"text where an element stands in a game file", "text.kpf",
+       text(GameDocument(Repeat("stray<Character id=\"#\"/>"))), LoadAsThePlayerDoes,
+       "Error reading project file. Found text where an element stands: stray."},
+      {"objects without an id in a game file's XML", "noid.kpf", text(GameDocument(Repeat("<Character/>"))),
+       LoadAsThePlayerDoes, "Reading project file. An object of table Characters has no id and is passed over."},
+      {"objects without an id in a game file's KBIN", "noid.kpx",
+       [](const std::filesystem::path& file) {
+         TKestrovaneGame editor;
+         TTable* characters = nullptr;
+         ASSERT_TRUE(editor.GetTable(eCharacters, &characters));
+         // As a reader makes an object, before it sets its id.
+         for (int i = 0; i < kFaults; ++i) characters->CreateEmptyObject();
+         ASSERT_TRUE(editor.Save(file, nullptr));
+       },
+       LoadAsThePlayerDoes, "Reading project file noid.kpx. An object of table Characters has no id"},
+      {"unknown elements of a savegame", "unknown.xml",
+       text(savegame + Repeat("<ActiveText id=\"#\"><Bogus/></ActiveText>") + "</ActiveTexts></SaveGame>"),
+       CheckSavegame, "Error reading project file. Found unknown tag: Bogus."},
+      {"objects without an id in a savegame", "noid.xml",
+       text(savegame + Repeat("<ActiveText/>") + "</ActiveTexts></SaveGame>"), CheckSavegame,
+       "Error reading project file. An object of table ActiveTexts has no id."},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::filesystem::path file = dir / c.file;
+    c.write(file);
+    TLogCapture log;
+    c.load(file);
+    size_t said = 0, counted = 0;
+    for (const TLogRecord& record : log.Records()) {
+      if (record.text.rfind(c.said, 0) == 0) ++said;
+      if (record.text.find(" more lines like ") != std::string::npos) ++counted;
+    }
+    EXPECT_EQ(said, TLogRepeatLimit::kSaidPerKind);
+    EXPECT_EQ(counted, 1u);
+    EXPECT_LT(log.Records().size(), 40u);
+  }
+}
+
+}  // namespace

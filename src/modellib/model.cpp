@@ -81,6 +81,8 @@ Shader* Model::GetProgram(TModelProgram program) const {
   return program >= 0 && program < eModelProgramCount ? programs_[program].get() : nullptr;
 }
 
+bool Model::HasRenderer() { return Renderer() != nullptr; }
+
 bool Model::CheckForExtensions() {
   framebufferApi_ = FindFramebufferApi(Renderer());
   extensionsPresent_ = framebufferApi_ != TFramebufferApi::eNone;

@@ -95,6 +95,9 @@ class Model {
   Model(const Model&) = delete;
   Model& operator=(const Model&) = delete;
 
+  // Whether the game's OpenGL renderer is there: without it no model loads
+  // or reads, whatever its file holds.
+  static bool HasRenderer();
   // Whether the driver offers framebuffer objects with blits and
   // multisampling; while not, every drawing, reading and texture operation
   // does nothing.

@@ -43,6 +43,13 @@ Model* TModelCache::FindModel(const std::string& modelFile) const {
 Model* TModelCache::LoadModel(const std::string& modelFile, const TObjectHandle& outfit) {
   if (Model* cached = FindModel(modelFile)) return cached;
   if (failed_.count(modelFile) != 0) return nullptr;  // logged when it failed
+  // Without the renderer nothing is tried: that failure would say nothing
+  // about the file, and the renderer may be there at the next request.
+  if (!Model::HasRenderer()) {
+    if (!saidNoRenderer_) LOG_WARN("Model \"%s\" cannot be loaded: there is no OpenGL renderer.", modelFile.c_str());
+    saidNoRenderer_ = true;
+    return nullptr;
+  }
   const bool failedForNowBefore = failingForNow_.count(modelFile) != 0;
   auto model = std::make_unique<Model>(importTimeLimitMs_);
   if (!model->Load(modelFile, outfit, !failedForNowBefore)) {
@@ -80,7 +87,9 @@ bool TModelCache::ReadModel(const std::string& modelFile) {
   if (!model || model->IsRead()) return false;
   if (model->Read()) return true;
   UnloadModel(modelFile);
-  failed_.insert(modelFile);
+  // A read that failed for want of the renderer is tried again by the next
+  // load; every other failed read stays so for the run.
+  if (Model::HasRenderer()) failed_.insert(modelFile);
   return false;
 }
 

@@ -16,11 +16,14 @@
 // error for each animation that asks. That is for what stays so for the
 // run: the file's content, a missing file, what the driver lacks, errors of
 // the model's own GL calls (errors other code left pending are cleared
-// before a load or a read and fail no model). A load that failed only for
-// now (the importer ran out of time on a busy machine) says nothing about
-// the file: it is tried again at the next request. Each try may hold the
-// game up for the importer's whole time limit, so a second time-out in a row
-// is remembered as a failure.
+// before a load or a read and fail no model). The cache never remembers a
+// failure that came from a missing renderer (a load or a read asked for
+// while no OpenGL renderer is there): the next request with the renderer
+// loads the file. A load that failed only for now (the importer ran out of
+// time on a busy machine) says nothing about the file either: it is tried
+// again at the next request. Each try may hold the game up for the
+// importer's whole time limit, so a second time-out in a row is remembered
+// as a failure.
 //
 // A model that goes while some of its animations are still held (its read
 // failed, or it was unloaded) never frees them under their holders: they are
@@ -86,5 +89,7 @@ class TModelCache {
   std::set<std::string> failed_;
   // Files whose last load ran out of time, warned about already.
   std::set<std::string> failingForNow_;
+  // Whether a request without the renderer was warned about already.
+  bool saidNoRenderer_ = false;
   std::vector<std::unique_ptr<TModelAnimation>> detached_;
 };

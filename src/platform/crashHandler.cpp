@@ -28,13 +28,18 @@ std::atomic<TCrashCallback> theCallback{nullptr};
 alignas(16) char theAlternateStack[kAlternateStackBytes];
 
 void OnCrashSignal(int signalNumber, siginfo_t* info, void*) {
+  // The report is made once, whatever fails inside it: from here on every
+  // covered signal has its default action. A callback that fails (a log
+  // line it cannot allocate ends in abort(), which unblocks SIGABRT) then
+  // ends the process instead of entering the handler again, report after
+  // report, until the handler's own stack runs out.
+  for (int covered : kCoveredSignals) signal(covered, SIG_DFL);
   alarm(kCallbackTimeLimitSeconds);
   // A signal sent by kill() carries no faulting address.
   const bool fault = info && info->si_code > 0;
   if (TCrashCallback callback = theCallback.load()) callback(signalNumber, fault ? info->si_addr : nullptr);
   // The default action follows once the handler returns: it ends the process
   // for a fault and for a signal sent from outside alike.
-  signal(signalNumber, SIG_DFL);
   raise(signalNumber);
 }
 

@@ -12,7 +12,9 @@ namespace platform {
 
 // Runs on the failing thread, with the signal number and the faulting address
 // (null when the signal was sent by another process). Only the failing thread
-// runs it; the signals it covers stay blocked there meanwhile.
+// runs it, and once: from its start the signals it covers have their default
+// action, so a failure inside it, or on another thread meanwhile, ends the
+// process at once.
 using TCrashCallback = void (*)(int signalNumber, const void* faultAddress);
 
 // Installs the callback for SIGSEGV, SIGBUS, SIGILL, SIGFPE and SIGABRT with

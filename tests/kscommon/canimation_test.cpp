@@ -10,6 +10,7 @@
 
 #include "baselib/random.h"
 #include "graphicslib/picture.h"
+#include "modellib/modelCache.h"
 #include "testsupport/fixed_clock.h"
 #include "testsupport/log_capture.h"
 #include "testsupport/recording_graphics.h"
@@ -22,6 +23,9 @@ using namespace xmlname;
 class AnimationEngineTest : public ::testing::Test {
  protected:
   void SetUp() override { GameRandom().Seed(1234); }
+  // The model cache is the process's: what a test asked of it is not the
+  // next test's.
+  void TearDown() override { TModelCache::Destroy(); }
 
   std::unique_ptr<TCAnimation> Make(const TObjectHandle& animation) {
     return std::make_unique<TCAnimation>(project.game.CreateActiveObject(eActiveAnimations, animation), animation);
@@ -242,7 +246,7 @@ TEST_F(AnimationEngineTest, OutfitModelThatCannotLoadShowsNothing) {
   TLogCapture log;
   auto animation = Make(data);
   // Without an OpenGL renderer no model can be shown.
-  EXPECT_TRUE(log.HasWarning("3D models cannot be displayed."));
+  EXPECT_TRUE(log.HasWarning("Model \"models/hero.x\" cannot be loaded: there is no OpenGL renderer."));
   EXPECT_FALSE(animation->HasModelAnimation());
   EXPECT_EQ(animation->GetFrameCount(), 0);
   animation->Start(false, 100.0f);

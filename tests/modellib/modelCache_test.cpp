@@ -1,14 +1,18 @@
 // The model cache with real models in an Xvfb context: one model per file
 // shared by its animations and unloaded with the last release; files that
 // do not load, tried once per cache, while an import out of time is tried
-// again and another code's GL error fails no model; reads that fail or an
-// unload while animations are held (the animations are cut loose, never
-// freed under their holders); animation indices, speeds and durations; the
-// current animation; a new cache after Destroy.
+// again, a request without the renderer is forgotten, and another code's GL
+// error fails no model; reads that fail or an unload while animations are
+// held (the animations are cut loose, never freed under their holders);
+// animation indices, speeds and durations; the current animation; a new
+// cache after Destroy.
 #include "modellib/modelCache.h"
 
 #include <assimp/scene.h>
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
 
 #include "graphicslib/graphics_instance.h"
 #include "modelDrawFixture.h"
@@ -16,6 +20,7 @@
 #include "modellib/modelAnimator.h"
 #include "modellib/modelImport.h"
 #include "testsupport/log_capture.h"
+#include "testsupport/recording_graphics.h"
 #include "testsupport/scratch_dir.h"
 
 namespace {
@@ -294,7 +299,6 @@ TEST_F(ModelCacheTest, FailedReadCutsHeldAnimationsLooseInsteadOfFreeingThem) {
   SetGraphics(gfx_.get());
   EXPECT_FALSE(cache_->IsCached(Entry(eCube)));
   EXPECT_EQ(cache_->GetDetachedCount(), 1);
-  EXPECT_EQ(cache_->LoadModel(Entry(eCube), outfit_), nullptr) << "a failed read counts as a failed load";
 
   // The holder's object is still there and does nothing.
   EXPECT_EQ(held->GetModel(), nullptr);
@@ -320,6 +324,46 @@ TEST_F(ModelCacheTest, FailedReadCutsHeldAnimationsLooseInsteadOfFreeingThem) {
   EXPECT_EQ(cache_->GetDetachedCount(), 1);
   cache_->ReleaseAnimation(shared);
   EXPECT_EQ(cache_->GetDetachedCount(), 0);
+}
+
+// A test or a game that asks for a model while no OpenGL renderer is there
+// (another renderer, or none) leaves the file to be loaded once the
+// renderer is there, in the same cache.
+TEST_F(ModelCacheTest, AFailureWithoutTheRendererIsNotRemembered) {
+  std::unique_ptr<TRecordingGraphics> recording;  // installs itself while it lives
+  struct TCase {
+    const char* renderer;
+    bool loadedFirst;  // the load had the renderer, the read did not
+    std::function<void()> install;
+  };
+  const std::vector<TCase> cases = {
+      {"no renderer at the load", false, [] { SetGraphics(nullptr); }},
+      {"a renderer without OpenGL at the load", false, [&] { recording = std::make_unique<TRecordingGraphics>(); }},
+      {"no renderer at the read", true, [] { SetGraphics(nullptr); }},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.renderer);
+    TModelCache::Destroy();
+    cache_ = TModelCache::Get();
+    TLogCapture log;
+    if (c.loadedFirst) ASSERT_NE(cache_->LoadModel(Entry(eCube), outfit_), nullptr);
+    c.install();
+    for (int request = 0; request < 3; ++request) {
+      if (c.loadedFirst && request == 0)
+        EXPECT_FALSE(cache_->ReadModel(Entry(eCube)));
+      else
+        EXPECT_EQ(cache_->LoadModel(Entry(eCube), outfit_), nullptr);
+    }
+    recording.reset();
+    SetGraphics(gfx_.get());
+    EXPECT_FALSE(cache_->IsCached(Entry(eCube)));
+    ASSERT_NE(cache_->LoadModel(Entry(eCube), outfit_), nullptr) << "tried again with the renderer";
+    EXPECT_TRUE(cache_->ReadModel(Entry(eCube)));
+    if (!c.loadedFirst)
+      EXPECT_EQ(log.Count(LOG_WARNING, "Model \"" + Entry(eCube) + "\" cannot be loaded: there is no OpenGL renderer."),
+                1u);
+    cache_->UnloadModel(Entry(eCube));
+  }
 }
 
 TEST_F(ModelCacheTest, DestroyLeavesANewEmptyCache) {

@@ -1,11 +1,14 @@
-// The crash report file, the termination request flag and a window close
-// taken as such a request.
+// The crash report file, a report that fails ending the process, the
+// termination request flag and a window close taken as such a request.
 #include "platform/crashHandler.h"
 
 #include <SDL.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -49,6 +52,36 @@ TEST(CrashReport, RefusesLinksAndMissingDirectories) {
   EXPECT_EQ(platform::WriteCrashReport((scratch / "no" / "app.dmp").c_str(), "x", created), ENOENT);
   EXPECT_STREQ(platform::CrashSignalName(SIGSEGV), "SIGSEGV");
   EXPECT_STREQ(platform::CrashSignalName(SIGUSR1), "signal");
+}
+
+// A report that fails as a report under a memory shortage fails: its log
+// line cannot be allocated, and the thrown bad_alloc ends in abort(). It
+// says so in a file of the test's, once per report begun.
+const char* theReportsFile = nullptr;
+void ReportThatAborts(int, const void*) {
+  const int fd = open(theReportsFile, O_WRONLY | O_APPEND | O_CREAT, 0600);
+  if (fd >= 0) {
+    const ssize_t written = write(fd, "report\n", 7);
+    (void)written;
+    close(fd);
+  }
+  std::abort();
+}
+
+// The report is made once: its own failure ends the process by that
+// failure's default action, where the handler began a report again and
+// again until its stack ran out and the process died of SIGSEGV.
+TEST(CrashHandlerDeathTest, AReportThatFailsEndsTheProcessInsteadOfStartingAgain) {
+  const TScratchDir scratch;
+  const std::string reports = (scratch / "reports").string();
+  EXPECT_EXIT(
+      {
+        theReportsFile = reports.c_str();
+        platform::InstallCrashHandler(ReportThatAborts);
+        raise(SIGSEGV);
+      },
+      ::testing::KilledBySignal(SIGABRT), "");
+  EXPECT_EQ(Read(reports), "report\n");
 }
 
 // As a terminal starts a program: none of the three ignored.

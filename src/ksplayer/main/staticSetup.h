@@ -40,6 +40,8 @@ struct TShellState {
 TShellState& ShellState();
 
 struct TStaticSetup {
-  // Installs the crash dumper for the application name "ksplayer".
+  // Installs the crash dumper for the application name "ksplayer", and the
+  // log's fatal handler: a fatal line shows its text in a box titled "Fatal
+  // Error" and ends the process with 255.
   TStaticSetup();
 };

@@ -209,13 +209,14 @@ TEST_F(GameControlInterfaces, TheActiveCommandComesFromTheCurrentCharactersBar) 
 }
 
 TEST_F(GameControlInterfaces, ABookmarkIsSavedFoundAndDeleted) {
-  ASSERT_TRUE(run.Start(game.Write()));
+  const std::filesystem::path gameFile = game.Write();
+  ASSERT_TRUE(run.Start(gameFile));
   run.Frame(10);
   const std::vector<std::pair<int, bool>> slots = {{2, true}, {-1, false}, {-2, false}};
   for (const auto& [slot, saves] : slots) EXPECT_EQ(run.control->SaveSavegameSlot(slot), saves) << slot;
   EXPECT_TRUE(std::filesystem::exists(MakeSavegameFilePath(true, 2)));
   EXPECT_TRUE(EverySavegameLoadsInto(static_cast<TKestrovaneGame&>(*run.control->GetGameData()),
-                                     MakeSavegameFilePath(true, 2).parent_path()));
+                                     MakeSavegameFilePath(true, 2).parent_path(), GameFileLoader(gameFile)));
   EXPECT_TRUE(run.control->SavegameExists(2));
   EXPECT_FALSE(run.control->SavegameExists(3));
   EXPECT_FALSE(run.control->SavegameExists(-3));  // bookmarks are no menu savegames

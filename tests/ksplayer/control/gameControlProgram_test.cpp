@@ -87,16 +87,19 @@ class GameControlProgram : public ::testing::Test {
   // Every savegame the runs wrote loads into the game file's project, as
   // the next run's load would check it.
   ::testing::AssertionResult SavegamesLoad(const fs::path& gameFile) {
+    const TLoadGameFile loadGameFile = gameFile == kDemoGame ? TLoadGameFile(LoadDemoGame) : GameFileLoader(gameFile);
     TKestrovaneGame project;
-    const bool loaded =
-        gameFile == kDemoGame ? LoadDemoGame(project) : project.LoadGame(gameFile, "", 2, false, nullptr, nullptr);
+    const bool loaded = loadGameFile(project);
     ::testing::AssertionResult result = ::testing::AssertionFailure() << "no savegame directory";
     if (!loaded) {
       result = ::testing::AssertionFailure() << gameFile << " does not load";
     } else {
-      for (const auto& entry : fs::recursive_directory_iterator(scratch.Path() / "home"))
-        if (entry.is_directory() && entry.path().filename() == "Savegames")
-          result = EverySavegameLoadsInto(project, entry.path());
+      // Every directory counts: the first that fails fails the whole.
+      for (const auto& entry : fs::recursive_directory_iterator(scratch.Path() / "home")) {
+        if (!entry.is_directory() || entry.path().filename() != "Savegames") continue;
+        result = EverySavegameLoadsInto(project, entry.path(), loadGameFile);
+        if (!result) break;
+      }
     }
     TComposedFileManager::CloseAll();
     return result;

@@ -30,7 +30,8 @@ class GameControlTexts : public ::testing::Test {
     const TObjectHandle twoParts = base.project.Text("Hello<p1>World");  // 1000 ms, then 650 ms
     const TObjectHandle aside = base.project.Text("Hm");
     const TObjectHandle other = base.project.Character("Other", base.project.scene);
-    ASSERT_TRUE(run.Start(base.Write()));
+    gameFile = base.Write();
+    ASSERT_TRUE(run.Start(gameFile));
     this->hello = Find(hello);
     this->twoParts = Find(twoParts);
     this->aside = Find(aside);
@@ -47,6 +48,7 @@ class GameControlTexts : public ::testing::Test {
   }
 
   TTestGame base;
+  std::filesystem::path gameFile;
   TGameControlRun run;
   THGameControl* control = nullptr;
   TObjectHandle gameObject, hello, twoParts, aside, other;
@@ -206,7 +208,7 @@ TEST_F(GameControlTexts, EveryKindOfTextComesBackFromASavegame) {
   InitSavegameDirectory(scratch.Path());
   EXPECT_TRUE(control->SaveSavegameSlot(1));
   TKestrovaneGame& project = static_cast<TKestrovaneGame&>(*control->GetGameData());
-  EXPECT_TRUE(EverySavegameLoadsInto(project, scratch.Path()));
+  EXPECT_TRUE(EverySavegameLoadsInto(project, scratch.Path(), GameFileLoader(gameFile)));
   InitSavegameDirectory({});
   EXPECT_EQ(control->GetCurrentText()->GetHandle().GetInt(TextTimeElapsed), 300);
   const std::filesystem::path file = base.project.Dir() / "save.dat";

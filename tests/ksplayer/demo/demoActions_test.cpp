@@ -14,6 +14,7 @@
 #include "kstables/kestrovaneGame.h"
 #include "kstables/tableIds.h"
 #include "kstables/text.h"
+#include "modellib/modelCache.h"
 #include "testsupport/fixed_clock.h"
 #include "testsupport/recording_sound.h"
 #include "testsupport/test_game_control.h"
@@ -45,6 +46,9 @@ class DemoActions : public ::testing::Test {
   void TearDown() override {
     TGAction::DeleteAllRunningActions();
     TGAnimation::DeleteAllRunningAnimations();
+    // The model cache is the process's: what this test asked of it is not
+    // the next test's.
+    TModelCache::Destroy();
     TComposedFileManager::CloseAll();
   }
   void Frame(int ms) {

@@ -11,6 +11,7 @@
 #include "ksplayer/characters/characterFixture.h"
 #include "kstables/character.h"
 #include "kstables/kestrovaneGame.h"
+#include "modellib/modelCache.h"
 
 namespace {
 
@@ -45,6 +46,9 @@ class DemoCharacters : public ::testing::Test {
     characters.clear();
     TGAction::DeleteAllRunningActions();
     TGAnimation::DeleteAllRunningAnimations();
+    // The model cache is the process's: what this test asked of it is not
+    // the next test's.
+    TModelCache::Destroy();
     TComposedFileManager::CloseAll();
   }
   void Frame(int ms) { StepGameFrame(clock, control.characters, ms); }

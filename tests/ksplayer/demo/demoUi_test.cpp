@@ -19,6 +19,7 @@
 #include "kstables/kestrovaneGame.h"
 #include "kstables/tableIds.h"
 #include "kstables/text.h"
+#include "modellib/modelCache.h"
 #include "testsupport/action_builder.h"
 #include "testsupport/fixed_clock.h"
 #include "testsupport/recording_graphics.h"
@@ -45,6 +46,9 @@ class DemoUi : public ::testing::Test {
   }
   void TearDown() override {
     TGAction::DeleteAllRunningActions();
+    // The model cache is the process's: what this test asked of it is not
+    // the next test's.
+    TModelCache::Destroy();
     TComposedFileManager::CloseAll();
   }
 

@@ -6,7 +6,7 @@
 // the start that stays ignored, a burst of SIGTERMs, a start with
 // the standard descriptors closed, the program directory's config.ini, window
 // sizes the display cannot show, a window that cannot be made, a video driver
-// the user asks for, and the crash report of a SIGSEGV.
+// the user asks for, a fatal line, and the crash report of a SIGSEGV.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -412,6 +412,21 @@ TEST_F(DemoRun, AnInvisibleVideoDriverTheUserAsksForRuns) {
   player.Setenv("SDL_VIDEODRIVER", "offscreen");
   StartDemo({"-w", "-nv", kDemoGame.string()});
   EXPECT_EQ(StopWithSigterm(), 0) << player.Stderr();
+}
+
+// A fatal line says the program's own order is broken: the player shows it
+// in its error box and ends at once with 255, writing neither config.ini
+// nor a crash report.
+TEST_F(DemoRun, AFatalLineShowsItsMessageAndEndsWith255) {
+  const char* preloaded = std::getenv("LD_PRELOAD");  // a sanitizer run's own
+  player.Setenv("LD_PRELOAD", std::string(preloaded ? preloaded : "") + " " + FATAL_LINE_PRELOAD);
+  player.Setenv("FATAL_LINE_TEXT", "the name registry is out of order");
+  player.Start({"-w", "-nv", kDemoGame.string()});
+  EXPECT_EQ(player.Wait(), kFailed) << player.Stderr();
+  EXPECT_THAT(player.Stderr(), HasSubstr("Fatal Error: the name registry is out of order\n"));
+  EXPECT_THAT(ReadText(player.DemoUserDir() / "messages.log"), HasSubstr("Error: the name registry is out of order\n"));
+  EXPECT_FALSE(fs::exists(player.DemoUserDir() / "ksplayer.dmp"));
+  EXPECT_FALSE(fs::exists(player.DemoUserDir() / "config.ini"));
 }
 
 TEST_F(DemoRun, SegmentationFaultLeavesACrashReportWithBacktrace) {

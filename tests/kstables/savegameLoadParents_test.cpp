@@ -63,11 +63,11 @@ struct TRunningGame {
   TObjectHandle root, scene, thing, hero;
 };
 
-// The check reads the items of a links field from the field's own
-// children, and the load takes every element inside the field, also those
-// inside an item: a link hidden inside an item is judged as the load takes
-// it, so links into other tables, parent links where the writer makes none
-// and parents that go round are refused there too.
+// The load takes every element inside a links field, also those inside an
+// item, and the check judges each as the load takes it: a link hidden
+// inside an item that links into another table, is a parent link where the
+// writer makes none, or makes an object its own ancestor is refused there
+// as anywhere.
 TEST(SavegameLoadParents, ALinkHiddenInsideALinksItemIsJudgedAsTheLoadTakesIt) {
   struct TCase {
     const char* what;

@@ -1,6 +1,7 @@
 // The clipboard project: copies of object trees pasted with fresh ids and
 // remapped links, refused pastes, and saved trees restored under their old
-// ids with the references outside objects held to them.
+// ids with the references outside objects held to them; a pasted link that
+// its field's savegame rule refuses is dropped.
 #include "kstables/kestrovaneClipboard.h"
 
 #include <gtest/gtest.h>
@@ -9,9 +10,14 @@
 
 #include "baselib/xmlNames.h"
 #include "kstables/gameXmlNames.h"
+#include "kstables/isInTable.h"
+#include "kstables/kestrovaneGame.h"
 #include "kstables/tableIds.h"
 #include "platform/systemClipboard.h"
 #include "testsupport/log_capture.h"
+#include "testsupport/project_file_links.h"
+#include "testsupport/savegame_file.h"
+#include "testsupport/scratch_dir.h"
 #include "updateTestProject.h"
 
 namespace {
@@ -277,6 +283,51 @@ TEST(KestrovaneClipboard, TreesTravelThroughTheDesktopClipboard) {
   EXPECT_FALSE(project.Game().PasteObjectsFromClipboard(tree.target, SceneObjects, result));
   EXPECT_EQ(project.Game().GetObjectCount(eObjects), objects);
   EXPECT_EQ(tree.target.GetListSize(SceneObjects), 1);
+}
+
+// Clipboard text comes from any program. A pasted link that the rule of
+// its field of savegame state does not take (here a character's outfit that
+// is the character itself, as the text's game file holds it) is dropped with
+// a warning that names it, and the paste goes on: the game holds nothing
+// that its savegame cannot load.
+TEST(KestrovaneClipboard, APastedLinkThatItsSavegameRuleRefusesIsDroppedSoTheGameSavesAStateThatLoads) {
+  TKestrovaneGame game;
+  TObjectHandle root = game.GetGameObject();
+  const TObjectHandle scene = game.CreateObject(eScenes, root, GameSceneLinks);
+  root.AddLink(GameCurrentScene, scene, false);
+  std::string text;
+  {
+    TKestrovaneGame other;
+    const TObjectHandle stranger = other.CreateObject(eCharacters, other.GetGameObject(), GameCharacterLinks);
+    TKestrovaneClipboard trees;
+    trees.AddObjects({stranger});
+    TObjectHandle copied;
+    ASSERT_TRUE(trees.GetObject(stranger.GetObjectId(), &copied, false));
+    LinkAsProjectFile(copied, CharacterCurrentOutfit, copied, false);
+    text = trees.SaveToXmlString();
+    ASSERT_FALSE(text.empty());
+  }
+  TKestrovaneClipboard trees;
+  ASSERT_TRUE(trees.ReadFromText(text));
+  TObjectList pasted;
+  TLogCapture log;
+  auto said = [&log] {
+    std::string lines;
+    for (const TLogRecord& record : log.Records())
+      if (record.level <= LOG_WARNING) lines += "\n" + record.text;
+    return lines;
+  };
+  ASSERT_TRUE(trees.PasteInto(game, root, GameCharacterLinks, pasted)) << said();
+  ASSERT_EQ(pasted.size(), 1u);
+  EXPECT_FALSE(IsInTable(pasted[0].GetLink(CharacterCurrentOutfit), eCharacters))
+      << "the game holds a character's outfit that is a character";
+  const std::string pastedName = "object " + std::to_string(pasted[0].GetObjectId().GetObjectId()) +
+                                 " of table Characters (id: 0)";
+  EXPECT_TRUE(log.HasWarning("The pasted link in " + pastedName + " is dropped. Field CharacterCurrentOutfit (id: "))
+      << said();
+  TScratchDir dir;
+  ASSERT_TRUE(WriteSavegameState(game, dir / "save.dat"));
+  EXPECT_TRUE(game.LoadSavegame(dir / "save.dat", "")) << said();
 }
 
 }  // namespace

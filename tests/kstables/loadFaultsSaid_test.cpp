@@ -1,7 +1,7 @@
 // What a load says of the faults it passes over: a few lines of each kind,
 // then how many more in one line, whatever the file holds, in both readers
 // and on every walk of the file (a game file's pre-load and full load, a
-// savegame state's check).
+// savegame state's check, judge and load).
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -117,6 +117,22 @@ TEST(LoadFaultsSaid, EachKindOfFaultIsSaidAFewTimesThenCountedInOneLine) {
     EXPECT_EQ(counted, 1u);
     EXPECT_LT(log.Records().size(), 40u);
   }
+}
+
+// An XML savegame state is read once and walked three times (its check, its
+// judge, its load): a fault that each walk meets is said once all the same.
+TEST(LoadFaultsSaid, AnXmlStatesWarningIsSaidOnceThoughEachWalkMeetsIt) {
+  TScratchDir dir;
+  std::ofstream(dir / "save.xml") << "<SaveGame version=\"171\"><Game GameFadeDelay=\"5\" Bogus=\"1\"/></SaveGame>";
+  TKestrovaneGame running;
+  running.CreateObject(eScenes, running.GetGameObject(), GameSceneLinks);
+  TLogCapture log;
+  ASSERT_TRUE(running.LoadSavegame(dir / "save.xml", ""));
+  size_t said = 0;
+  for (const TLogRecord& record : log.Records())
+    if (record.level == LOG_WARNING && record.text.find("Unknown attribute Bogus passed over") != std::string::npos)
+      ++said;
+  EXPECT_EQ(said, 1u);
 }
 
 }  // namespace

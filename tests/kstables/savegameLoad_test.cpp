@@ -26,6 +26,7 @@
 #include "kstables/tableIds.h"
 #include "testsupport/log_capture.h"
 #include "testsupport/older_savegame_state.h"
+#include "testsupport/parent_tree_check.h"
 #include "testsupport/project_file_links.h"
 #include "testsupport/savegame_file.h"
 #include "testsupport/scratch_dir.h"
@@ -697,6 +698,96 @@ TEST(SavegameLoad, AStateOfAnOlderVersionLeavesTheCurrentSchemas) {
     EXPECT_TRUE(activeTexts->GetTypeGroup()->GetTypeData(TextAlignment).IsInStoredVersion());
     if (!c.loads) {
       EXPECT_EQ(running.game.GetGameObject().GetInt(GameScrollSpeed), 201) << "the game as it was";
+    }
+  }
+}
+
+// What the process-wide schemas are: each group's fields, where they lie
+// and in which version's terms.
+std::string SchemaFingerprint(const TKestrovane& project) {
+  std::string text;
+  auto add = [&text](const TTypeGroup* group) {
+    if (!group) return;
+    text += std::to_string(group->GetElementId()) + ":" + std::to_string(group->GetBlockSize()) + "/" +
+            std::to_string(group->GetObsoleteBlockSize()) + "[";
+    for (const TFieldDescriptor& field : group->GetFields())
+      text += std::to_string(field.GetFieldId()) + "@" + std::to_string(field.GetOffset()) +
+              (field.IsObsolete() ? "o" : "") + (field.IsInStoredVersion() ? "s" : "") + ",";
+    text += "]";
+  };
+  add(project.GetGameTypeGroup());
+  for (TTable* table : project.GetTablesInOrder()) add(table->GetTypeGroup());
+  return text;
+}
+
+// The player's own state, written at each version the update takes, loads
+// into a running game with the parents it had; and whether a state of that
+// version loads or is refused (walked or judged, KBIN or XML), every field
+// of every schema is the current one afterwards.
+TEST(SavegameLoad, EachVersionsOwnStateLoadsAndEveryWayOutLeavesTheCurrentSchemas) {
+  TKestrovaneGame saved;
+  TObjectHandle root = saved.GetGameObject();
+  const TObjectHandle scene = saved.CreateObject(eScenes, root, GameSceneLinks);
+  TObjectHandle hero = saved.CreateObject(eCharacters, root, GameCharacterLinks);
+  root.AddLink(GameCurrentScene, scene, false);
+  hero.AddLink(CharacterScene, scene, false);
+  saved.CreateObject(eActions, root, GameDialogAction);
+  const TObjectHandle table = saved.CreateObject(eScriptVariables, TObjectHandle(), -1);
+  saved.CreateObject(eScriptVariables, saved.CreateObject(eScriptVariables, table, ScriptVariableItems),
+                     ScriptVariableItems);
+  const std::string current = SchemaFingerprint(saved);
+  const std::string heroId = std::to_string(hero.GetObjectId().GetObjectId());
+  TScratchDir dir;
+  for (int version = 99; version <= kGameFormatVersion; ++version) {
+    SCOPED_TRACE("version " + std::to_string(version));
+    TMemoryBuffer state;
+    ASSERT_TRUE(BuildOlderSavegameState(saved, version, state));
+    ASSERT_EQ(SchemaFingerprint(saved), current);
+    struct TWay {
+      const char* what;
+      std::function<void(const std::filesystem::path&)> write;
+      bool loads;
+    };
+    auto kbin = [&state](const std::function<void(TMemoryBuffer&)>& change) {
+      return [&state, change](const std::filesystem::path& file) {
+        TMemoryBuffer changed;
+        changed.Append(state.GetData(), state.GetSize());
+        change(changed);
+        WriteBytes(file, changed);
+      };
+    };
+    const std::string v = std::to_string(version);
+    auto xml = [v](const std::string& body) {
+      return [v, body](const std::filesystem::path& file) {
+        std::ofstream(file) << "<SaveGame version=\"" << v << "\">" << body << "</SaveGame>";
+      };
+    };
+    const std::vector<TWay> ways = {
+        {"the writer's state", kbin([](TMemoryBuffer&) {}), true},
+        {"the writer's state cut short", kbin([](TMemoryBuffer& changed) { CutStateShort(changed); }), false},
+        {"the writer's state with the shown scene a character", kbin([&](TMemoryBuffer& changed) {
+           ReplaceStateLink(changed, {scene.GetObjectId().GetObjectId(), eScenes},
+                            {hero.GetObjectId().GetObjectId(), eCharacters});
+         }),
+         false},
+        {"an XML state that walks", xml("<Game GameFadeDelay=\"5\"/>"), true},
+        {"an XML state that does not walk", xml("<Game/><Bogus/>"), false},
+        {"an XML state whose link is refused",
+         xml("<Game><GameCurrentScene parentLink=\"F\" id=\"" + heroId + "\" tableId=\"0\" LinkAny=\"F\"/></Game>"),
+         false},
+    };
+    for (const TWay& way : ways) {
+      SCOPED_TRACE(way.what);
+      const std::filesystem::path file = dir / "state";
+      way.write(file);
+      TKestrovaneGame running;
+      running.CreateObject(eScenes, running.GetGameObject(), GameSceneLinks);
+      running.CreateObject(eCharacters, running.GetGameObject(), GameCharacterLinks);
+      TLogCapture log;
+      EXPECT_EQ(running.LoadSavegame(file, ""), way.loads);
+      EXPECT_EQ(log.Count(LOG_ERROR), way.loads ? 0u : 1u);
+      EXPECT_EQ(SchemaFingerprint(running), current);
+      EXPECT_EQ(ParentTreeProblems(running), "");
     }
   }
 }

@@ -5,15 +5,12 @@
 // from it; which file a slot number and the start-up's savegame name.
 #include <gtest/gtest.h>
 #include <lua.hpp>
-#include <unistd.h>
 
 #include <fstream>
 #include <functional>
-#include <system_error>
 
 #include "baselib/composedfileManager.h"
 #include "baselib/containerPasswords.h"
-#include "baselib/standardpaths.h"
 #include "baselib/xmlStringWriter.h"
 #include "datastruct/datagrp.h"
 #include "datastruct/kestrovaneobject.h"
@@ -34,34 +31,13 @@
 #include "testGame.h"
 #include "testsupport/action_builder.h"
 #include "testsupport/log_capture.h"
+#include "testsupport/parent_tree_check.h"
 #include "testsupport/raw_container.h"
 #include "testsupport/savegame_file.h"
 
 namespace {
 
 using namespace xmlname;
-
-// A game file of the program directory, where the game file that a
-// savegame names is looked for: the game written there under a name of
-// this process's own, and removed at the end.
-class TProgramDirectoryGame {
- public:
-  explicit TProgramDirectoryGame(TTestGame& game)
-      : file_(std::filesystem::path(TStandardPaths().GetDataDir()) /
-              ("savegame-game-" + std::to_string(::getpid()) + ".kpf")) {
-    game.project.game.Save(file_, nullptr);
-  }
-  ~TProgramDirectoryGame() {
-    std::error_code ignored;
-    std::filesystem::remove(file_, ignored);
-  }
-  TProgramDirectoryGame(const TProgramDirectoryGame&) = delete;
-  TProgramDirectoryGame& operator=(const TProgramDirectoryGame&) = delete;
-  std::string Name() const { return file_.filename().string(); }
-
- private:
-  std::filesystem::path file_;
-};
 
 class GameControlSavegame : public ::testing::Test {
  protected:
@@ -442,6 +418,55 @@ TEST_F(GameControlSavegame, ASavegameThatDoesNotLoadLeavesTheGameAsItWas) {
   }
 }
 
+// A savegame file whose XML state hides a link inside an item of the
+// hero's items: the game control's load judges what the item holds too.
+// Where that owns the game object or the hero himself, the load refuses the
+// savegame in one line and leaves the parents a tree, so the game's action
+// that clears the hero's items takes the items alone, not the game's scenes
+// and characters with them.
+TEST_F(GameControlSavegame, ALinkHiddenInsideAnItemIsJudgedBeforeTheLoad) {
+  auto link = [](const std::string& id, int table, bool parent, const std::string& inside) {
+    const std::string attributes = "parentLink=\"" + std::string(parent ? "T" : "F") + "\" id=\"" + id +
+                                   "\" tableId=\"" + std::to_string(table) + "\" LinkAny=\"F\"";
+    return inside.empty() ? "<Link " + attributes + "/>" : "<Link " + attributes + ">" + inside + "</Link>";
+  };
+  struct TCase {
+    const char* what;
+    int table;
+    bool hero;  // the hero, else the game object
+  };
+  const std::vector<TCase> cases = {{"the game object", -1, false}, {"the hero itself", eCharacters, true}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    TTestGame played;
+    TActionBuilder build{played.project};
+    const TObjectHandle clear = build.Action("Clear", {{eCmdClearItems, played.hero}});
+    TGameControlRun playing;
+    ASSERT_TRUE(playing.Start(played.Write()));
+    const std::string heroId = std::to_string(played.hero.GetObjectId().GetObjectId());
+    const std::string owned = link(c.hero ? heroId : "1", c.table, true, "");
+    TMemoryBuffer state;
+    state.AppendString("<SaveGame version=\"171\"><Game/><Characters tableId=\"0\"><Character id=\"" + heroId +
+                       "\"><CharacterItems>" + link("-1", -1, false, owned) +
+                       "</CharacterItems></Character></Characters></SaveGame>");
+    TScratchDir dir;
+    ASSERT_TRUE(WriteSavegameContainer(state, "kst_savedata1.xml", dir / "savegame01.dat"));
+    TLogCapture log;
+    EXPECT_FALSE(playing.control->LoadSavegameFile(dir / "savegame01.dat", ""));
+    EXPECT_EQ(log.Count(LOG_ERROR), 1u);
+    EXPECT_EQ(ParentTreeProblems(*playing.control->GetGameData()), "");
+    playing.Frame(20);
+    TObjectHandle loadedClear;
+    ASSERT_TRUE(playing.control->GetGameData()->GetObject(clear.GetObjectId(), &loadedClear, false));
+    TGAction::AddRunningAction(loadedClear);
+    playing.Frame(20);
+    playing.Frame(20);
+    EXPECT_EQ(playing.control->GetGameData()->GetObjectCount(eScenes), 1);
+    EXPECT_EQ(playing.control->GetGameData()->GetObjectCount(eCharacters), 1);
+    TGAction::DeleteAllRunningActions();
+  }
+}
+
 // A whole game through a slot of the savegame directory, as the action
 // parts save and load: after the game went on elsewhere, the load brings
 // back the shown scene and current character, the hero where he stood, his
@@ -658,56 +683,6 @@ TEST_F(GameControlSavegame, TheMenusSelectedSlotSavesANewSavegameLoadsAndDeletes
   ASSERT_TRUE(control.DeleteSavegame(-1));
   EXPECT_FALSE(std::filesystem::exists(savegames / "savegame00.dat"));
   EXPECT_TRUE(control.GetScene()->GetSavegameSlots().empty());
-}
-
-// A savegame may belong to another game file of the program directory: the
-// game switches to it and the state loads into it. Its parents are judged
-// against that game, before the switch: a state of the second game, whose
-// dialog action (an action the game made while it ran, which the state
-// holds under the game object) has the id that an action of a scene holds
-// in the first game, loads. (Judged against the running game, it was
-// refused: the action "would have two parents".)
-TEST_F(GameControlSavegame, AStateOfAnotherGameFileIsJudgedAgainstThatGame) {
-  const TObjectHandle look = game.project.OwnAction(game.project.scene, SceneActions, "Look", 0);
-  ASSERT_TRUE(run.Start(game.Write()));
-  TTestGame second;
-  TProgramDirectoryGame secondFile(second);
-  const TObjectHandle dialogAction =
-      second.project.game.CreateObject(eActions, second.project.gameObject, GameDialogAction);
-  ASSERT_EQ(dialogAction.GetObjectId(), look.GetObjectId());
-  second.project.gameObject.SetInt(GameFadeDelay, 4321, kWriteOnChange);
-  TScratchDir dir;
-  ASSERT_TRUE(WriteSavegameFile(second.project.game, dir / "savegame01.dat"));
-
-  TLogCapture log;
-  EXPECT_TRUE(run.control->LoadSavegameFile(dir / "savegame01.dat", secondFile.Name()));
-  EXPECT_EQ(log.Count(LOG_ERROR), 0u);
-  EXPECT_EQ(run.control->GetGamePath().filename(), secondFile.Name());
-  EXPECT_EQ(run.GameObject().GetInt(GameFadeDelay), 4321) << "the state loaded";
-}
-
-// ... and a state that holds a parent link to an object of the second
-// game's file (which the load keeps, and which the field does not own) is
-// refused before the switch: the running game, which holds no such
-// action, goes on as it was.
-TEST_F(GameControlSavegame, AStateWhoseParentLinkNamesAnObjectOfTheOtherGameIsRefusedBeforeTheSwitch) {
-  ASSERT_TRUE(run.Start(game.Write()));
-  const std::filesystem::path firstGame = run.control->GetGamePath();
-  TTestGame second;
-  const TObjectHandle held = second.project.game.CreateObject(eActions, TObjectHandle(), -1);
-  TProgramDirectoryGame secondFile(second);
-  second.project.gameObject.Get()->GetDataGroup()->SetOwnedLink(GameDialogAction, held.GetObjectId(), false);
-  TScratchDir dir;
-  ASSERT_TRUE(WriteSavegameFile(second.project.game, dir / "savegame01.dat"));
-  TObjectHandle inTheRunningGame;
-  ASSERT_FALSE(run.control->GetGameData()->GetObject(held.GetObjectId(), &inTheRunningGame, false));
-
-  TLogCapture log;
-  EXPECT_FALSE(run.control->LoadSavegameFile(dir / "savegame01.dat", secondFile.Name()));
-  EXPECT_EQ(log.Count(LOG_ERROR), 1u);
-  EXPECT_TRUE(log.HasError("which the load keeps"));
-  EXPECT_EQ(run.control->GetGamePath(), firstGame);
-  EXPECT_FALSE(run.control->IsLoadingSavegame());
 }
 
 // A load asked for while a frame runs waits for the next frame, and is

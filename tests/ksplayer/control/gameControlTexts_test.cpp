@@ -2,13 +2,18 @@
 // with GameCurrentText and the cursor, its timing by the frame and skipping,
 // one background line per speaker, one text per object handed to its drawn
 // object (again after a scene change), stopping by Texts object, drawing,
-// and every kind going through a savegame.
+// and every kind going through a savegame, an object's text over an
+// object that no text owner is in kept by none.
 #include <gtest/gtest.h>
 
+#include <utility>
+
+#include "ksplayer/actions/actionCommandTable.h"
 #include "ksplayer/actions/actionGame.h"
 #include "ksplayer/control/cursorControl.h"
 #include "ksplayer/managedObject.h"
 #include "ksplayer/savegames/savegameDirectory.h"
+#include "ksplayer/savegames/savegameRun.h"
 #include "ksplayer/scenes/sceneEvth.h"
 #include "ksplayer/texts/textEvth.h"
 #include "kstables/kestrovaneGame.h"
@@ -233,6 +238,45 @@ TEST_F(GameControlTexts, EveryKindOfTextComesBackFromASavegame) {
   EXPECT_EQ(control->GetCurrentText()->GetHandle().GetString(TextCurrentText), "Hello");
   run.Frame(1);
   EXPECT_EQ(control->GetCurrentText()->GetHandle().GetString(TextCurrentText), "World");
+}
+
+// An object's text (DISPLAY_OBJECT_TEXT) is owned by the object it stands
+// over, saved in TextOwner. Over a way point, an object of a table that no
+// text owner is in, the owner is refused with a warning and the text is not
+// kept: the game shows none, saves none, and its savegame loads as it was
+// shown, drawing nothing more.
+class GameControlTextsSaved : public TSavegameRun {};
+
+TEST_F(GameControlTextsSaved, AnObjectTextOverAWayPointIsDroppedAndTheSavegameLoadsAsItWasShown) {
+  TTestProject& p = game.project;
+  p.gameObject.AddLink(GameObjectFont, p.BitmapFont("Objects"), false);
+  const TObjectHandle hello = p.Text("Hello");
+  const TObjectHandle ways = p.WaySystem(p.scene, {{0, 0}, {640, 0}, {640, 480}, {0, 480}});
+  const TObjectHandle point = p.WayPoint(ways, {100, 400});
+  const TObjectHandle show = build.Action("Show", {{eCmdDisplayObjectText, hello, point, 10, 10}});
+  // The texts shown over objects, and the others (current text aside).
+  auto texts = [](TGameControlRun& run) {
+    return std::make_pair(run.control->GetObjectTexts().size(), run.control->GetCharacterTexts().size());
+  };
+  TGameControlRun run;
+  Start(run);
+  {
+    TLogCapture log;
+    Play(run, show);
+    EXPECT_TRUE(log.HasWarning("Field TextOwner")) << Said(log);
+  }
+  ASSERT_EQ(texts(run), std::make_pair(size_t{0}, size_t{0}));
+  run.graphics.Clear();
+  run.control->DrawTexts();
+  const size_t drawnBefore = run.graphics.Sprites().size();
+  ASSERT_TRUE(run.control->SaveSavegameSlot(1));
+  TLogCapture log;
+  ASSERT_TRUE(run.control->LoadSavegameSlot(1)) << Said(log);
+  EXPECT_EQ(texts(run), std::make_pair(size_t{0}, size_t{0})) << "(object texts, other texts)";
+  EXPECT_EQ(run.control->GetGameData()->GetObjectCount(eActiveTexts), 0);
+  run.graphics.Clear();
+  run.control->DrawTexts();
+  EXPECT_EQ(run.graphics.Sprites().size(), drawnBefore) << "the loaded game draws the text";
 }
 
 }  // namespace

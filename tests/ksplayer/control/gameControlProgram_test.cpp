@@ -32,6 +32,7 @@
 #include "datastruct/table.h"
 #include "ksplayer/actions/actionCommandTable.h"
 #include "ksplayer/demo/demoGameFile.h"
+#include "ksplayer/dialogSavegameLoads.h"
 #include "ksplayer/playerRun.h"
 #include "ksplayer/pngRead.h"
 #include "kstables/game.h"
@@ -85,8 +86,14 @@ class GameControlProgram : public ::testing::Test {
   }
   std::string Log() const { return ReadText(log); }
   // Every savegame the runs wrote loads into the game file's project, as
-  // the next run's load would check it.
+  // the next run's load would check it; one taken during a dialog is loaded
+  // by the player twice, fresh and after a choice (dialogSavegameLoads.h),
+  // which a test that takes one says how to do.
   ::testing::AssertionResult SavegamesLoad(const fs::path& gameFile) {
+    return SavegamesLoad(gameFile, player, scratch.Path(), nullptr);
+  }
+  ::testing::AssertionResult SavegamesLoad(const fs::path& gameFile, TPlayerRun& run, const fs::path& root,
+                                           const TDialogSavegameLoads* dialogLoads) {
     const TLoadGameFile loadGameFile = gameFile == kDemoGame ? TLoadGameFile(LoadDemoGame) : GameFileLoader(gameFile);
     TKestrovaneGame project;
     const bool loaded = loadGameFile(project);
@@ -95,12 +102,13 @@ class GameControlProgram : public ::testing::Test {
       result = ::testing::AssertionFailure() << gameFile << " does not load";
     } else {
       // Every directory counts: the first that fails fails the whole.
-      for (const auto& entry : fs::recursive_directory_iterator(scratch.Path() / "home")) {
+      for (const auto& entry : fs::recursive_directory_iterator(root / "home")) {
         if (!entry.is_directory() || entry.path().filename() != "Savegames") continue;
         result = EverySavegameLoadsInto(project, entry.path(), loadGameFile);
         if (!result) break;
       }
     }
+    if (result) result = DialogSavegamesPlayOnTheSame(run, root, gameFile, loadGameFile, dialogLoads, dialogLoaded);
     TComposedFileManager::CloseAll();
     return result;
   }
@@ -110,6 +118,8 @@ class GameControlProgram : public ::testing::Test {
   fs::path log = scratch.Path() / "run.log";
   TTestGame game;
   TActionBuilder build{game.project};
+  // What the dialog savegames' two loads logged.
+  std::vector<TDialogSavegameLoaded> dialogLoaded;
 };
 
 // A savegame whose XML state repeats an element under a root whose name
@@ -734,6 +744,27 @@ TEST_F(GameControlProgram, ADamagedSavegameLeavesTheLineOnScreenAndTheGameAsItWa
   }
 }
 
+// A part that runs the Lua (the dialog savegame tests log "trace: " lines).
+TPartSpec Trace(const std::string& lua) { return TPartSpec{eCmdExecuteLuaString, {}, {}, 0, 0, 0, lua}; }
+
+// The keys of the dialog savegame tests, which act while a dialog waits for
+// a choice too: s saves into bookmark 1, l logs "trace: load" and loads it
+// (dialogSavegameLoads.h), t logs a tick.
+void BindSaveAndLoadKeys(TTestProject& project, TActionBuilder& make) {
+  project.gameObject.SetBool(GameExecuteActionsDuringDialog, true, kWriteOnChange);
+  make.Action("Save", {{eCmdLoadSaveAutosave, {}, {}, 1, 1, 0}}).SetInt(ActionExecutionType, 's', kWriteOnChange);
+  make.Action("Load", {Trace("print('trace: load')"), {eCmdLoadSaveAutosave, {}, {}, 0, 1}})
+      .SetInt(ActionExecutionType, 'l', kWriteOnChange);
+  make.Action("Tick", {Trace("print('trace: tick')")}).SetInt(ActionExecutionType, 't', kWriteOnChange);
+}
+
+// Plays the session in the run; answers the exit status.
+int PlaySession(TPlayerRun& run, const fs::path& root, const fs::path& gameFile, const std::string& session) {
+  std::ofstream(root / "saving.txt") << session;
+  run.Setenv("KSPLAYER_INPUT_FEED", (root / "saving.txt").string());
+  return run.Run({"-w", "-lf", (root / "saving.log").string(), gameFile.string()});
+}
+
 // A dialog of two lines, each with its line, its answer and an alternative
 // text, as the editor makes them (the alternative left without words). The
 // first line's action is Lua A (counting in a script global), a pause of
@@ -760,7 +791,6 @@ TEST_F(GameControlProgram, ASaveDuringADialogLinesActionGoesOnAloneAndTheSameInA
       {"a script had the line say its alternative text", {}, true,
        "getObject('DialogParts[First]'):setValue(VDialogPartUseAltText, true)"},
   };
-  auto trace = [](const std::string& what) { return TPartSpec{eCmdExecuteLuaString, {}, {}, 0, 0, 0, what}; };
   for (const TRoad& road : roads) {
     SCOPED_TRACE(road.name);
     TTestGame played;
@@ -783,60 +813,81 @@ TEST_F(GameControlProgram, ASaveDuringADialogLinesActionGoesOnAloneAndTheSameInA
       part.AddLink(DialogPartAltText, project.Text(""), false);
     }
     const TObjectHandle first = project.game.CreateObject(eActions, parts.at(0), DialogPartAction);
-    make.Part(first, trace("counter = (counter or 0) + 1 print('trace: A ' .. counter)"));
+    make.Part(first, Trace("counter = (counter or 0) + 1 print('trace: A ' .. counter)"));
     make.Part(first, {eCmdPause, {}, {}, 4000});
-    make.Part(first, trace("print('trace: B ' .. counter)"));
-    make.Part(first, trace("print('trace: C ' .. counter)"));
+    make.Part(first, Trace("print('trace: B ' .. counter)"));
+    make.Part(first, Trace("print('trace: C ' .. counter)"));
     const TObjectHandle second = project.game.CreateObject(eActions, parts.at(1), DialogPartAction);
-    make.Part(second, trace("print('trace: second line')"));
+    make.Part(second, Trace("print('trace: second line')"));
     make.Part(second, {eCmdPause, {}, {}, 4000});
-    make.Part(second, trace("print('trace: second line ends')"));
+    make.Part(second, Trace("print('trace: second line ends')"));
     project.gameObject.AddLink(GameStartAction, make.Action("Talk", {{eCmdStartDialog, dialog}}), false);
-    // The keys act while the dialog waits for a choice too.
-    project.gameObject.SetBool(GameExecuteActionsDuringDialog, true, kWriteOnChange);
-    make.Action("Save", {{eCmdLoadSaveAutosave, {}, {}, 1, 1, 0}}).SetInt(ActionExecutionType, 's', kWriteOnChange);
-    make.Action("Load", {trace("print('trace: load')"), {eCmdLoadSaveAutosave, {}, {}, 0, 1}})
-        .SetInt(ActionExecutionType, 'l', kWriteOnChange);
-    make.Action("Road", {trace(road.script)}).SetInt(ActionExecutionType, 'm', kWriteOnChange);
-    make.Action("Tick", {trace("print('trace: tick')")}).SetInt(ActionExecutionType, 't', kWriteOnChange);
+    BindSaveAndLoadKeys(project, make);
+    make.Action("Road", {Trace(road.script)}).SetInt(ActionExecutionType, 'm', kWriteOnChange);
     const fs::path gameFile = played.Write();
 
     const fs::path root = scratch.Path() / road.name;
     TPlayerRun run{root};
     run.Setenv("KSPLAYER_FRAME_MS", std::to_string(kFrameMs));
-    // The traces and warnings a run logged after it loaded.
-    auto playAndLoad = [&](const std::string& name, const std::string& session,
-                           const std::vector<std::string>& options) -> std::vector<std::string> {
-      const fs::path feed = root / (name + ".txt");
-      const fs::path runLog = root / (name + ".log");
-      std::ofstream(feed) << session;
-      run.Setenv("KSPLAYER_INPUT_FEED", feed.string());
-      std::vector<std::string> arguments = {"-w", "-lf", runLog.string()};
-      arguments.insert(arguments.end(), options.begin(), options.end());
-      arguments.push_back(gameFile.string());
-      run.Start(arguments);
-      EXPECT_EQ(run.Wait(), 0) << name << ": " << run.Stderr();
-      std::vector<std::string> said;
-      bool loaded = false;
-      std::istringstream text(ReadText(runLog));
-      for (std::string line; std::getline(text, line);) {
-        loaded = loaded || line.find("trace: load") != std::string::npos;
-        if (!loaded) continue;
-        for (const char* kept : {"trace: ", "Warning", "Error"})
-          if (const size_t at = line.find(kept); at != std::string::npos) said.push_back(line.substr(at));
-      }
-      return said;
-    };
     // The first line at (14, 110), the second at (14, 135).
-    playAndLoad("saving", "20 key m\n25 move 14 110\n27 press left\n29 release left\n130 key s\n140 quit\n",
-                {});
-    const std::vector<std::string> fresh = playAndLoad("fresh", "30 key l\n80 key t\n330 quit\n", road.loadingOptions);
-    const std::vector<std::string> afterAChoice = playAndLoad(
-        "after a choice", "25 move 14 135\n27 press left\n29 release left\n80 key l\n130 key t\n380 quit\n", road.loadingOptions);
-    const std::vector<std::string> expected = {"trace: load", "trace: tick", "trace: B 1", "trace: C 1"};
-    EXPECT_EQ(fresh, expected);
-    EXPECT_EQ(afterAChoice, fresh);
+    ASSERT_EQ(PlaySession(run, root, gameFile, "20 key m\n25 move 14 110\n27 press left\n29 release left\n130 key s\n140 quit\n"), 0)
+        << run.Stderr();
+    TDialogSavegameLoads loads;
+    loads.options = road.loadingOptions;
+    loads.choice = "25 move 14 135\n27 press left\n29 release left\n";
+    loads.after = "50 key t\n300 quit\n";
+    dialogLoaded.clear();
+    EXPECT_TRUE(SavegamesLoad(gameFile, run, root, &loads));
+    ASSERT_EQ(dialogLoaded.size(), 1u);
+    EXPECT_EQ(dialogLoaded[0].fresh, std::vector<std::string>({"trace: load", "trace: tick", "trace: B 1", "trace: C 1"}));
   }
+}
+
+// The first line of a dialog starts a second dialog and waits on; the line
+// chosen there replaces its action in the game's slot, and the game is saved
+// while both wait. The first line's copy is then held by no field, and the
+// savegame holds no actions: its load cannot make it again, so that line's
+// action does not go on, and the load says so. A run that chose its own
+// line of the first dialog before the load made a copy that took the id of
+// the saved one: it is not the state's, and its parts never run after the
+// load. Fresh or after that choice, the load goes on the same: the second
+// dialog's line ends, and nothing else runs.
+TEST_F(GameControlProgram, ALineReplacedWhileItWaitsDoesNotGoOnAfterALoadWhateverTheRunChoseBefore) {
+  TTestProject& project = game.project;
+  const TObjectHandle first = game.HeroDialog(game.hero, {"AB", "BA"});
+  const TObjectHandle second = game.HeroDialog(game.hero, {"AB"});
+  TObjectList lines, secondLines;
+  first.GetLinksSorted(DialogDialogParts, lines);
+  second.GetLinksSorted(DialogDialogParts, secondLines);
+  const TObjectHandle replaced = project.game.CreateObject(eActions, lines.at(0), DialogPartAction);
+  build.Part(replaced, {eCmdStartDialog, second});
+  build.Part(replaced, {eCmdPause, {}, {}, 8000});
+  build.Part(replaced, Trace("print('trace: the first line ends')"));
+  const TObjectHandle own = project.game.CreateObject(eActions, lines.at(1), DialogPartAction);
+  build.Part(own, {eCmdPause, {}, {}, 8000});
+  build.Part(own, Trace("print('trace: the loading run line ends')"));
+  const TObjectHandle replacing = project.game.CreateObject(eActions, secondLines.at(0), DialogPartAction);
+  build.Part(replacing, {eCmdPause, {}, {}, 8000});
+  build.Part(replacing, Trace("print('trace: the second dialog line ends')"));
+  project.gameObject.AddLink(GameStartAction, build.Action("Talk", {{eCmdStartDialog, first}}), false);
+  BindSaveAndLoadKeys(project, build);
+  const fs::path gameFile = game.Write();
+
+  // Each dialog's first line at (14, 110), the second at (14, 135).
+  ASSERT_EQ(PlaySession(player, scratch.Path(), gameFile,
+                        "25 move 14 110\n27 press left\n29 release left\n"
+                        "100 move 14 110\n102 press left\n104 release left\n"
+                        "200 key s\n210 quit\n"),
+            0)
+      << player.Stderr();
+  TDialogSavegameLoads loads;
+  loads.choice = "25 move 14 135\n27 press left\n29 release left\n";
+  loads.after = "500 quit\n";
+  EXPECT_TRUE(SavegamesLoad(gameFile, player, scratch.Path(), &loads));
+  ASSERT_EQ(dialogLoaded.size(), 1u);
+  EXPECT_THAT(dialogLoaded[0].fresh,
+              ::testing::ElementsAre("trace: load", HasSubstr("is not held by the savegame, nor made again by its load"),
+                                     "trace: the second dialog line ends"));
 }
 
 // The demo saved with its command bar's Save button while the hero stands

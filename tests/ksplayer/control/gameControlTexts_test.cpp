@@ -2,8 +2,9 @@
 // with GameCurrentText and the cursor, its timing by the frame and skipping,
 // one background line per speaker, one text per object handed to its drawn
 // object (again after a scene change), stopping by Texts object, drawing,
-// and every kind going through a savegame, an object's text over an
-// object that no text owner is in kept by none.
+// a line with nothing to say over at once, and every kind going through a
+// savegame, an object's text over an object that no text owner is in kept
+// by none.
 #include <gtest/gtest.h>
 
 #include <utility>
@@ -18,6 +19,7 @@
 #include "ksplayer/texts/textEvth.h"
 #include "kstables/kestrovaneGame.h"
 #include "testGame.h"
+#include "testsupport/action_builder.h"
 #include "testsupport/savegame_check.h"
 #include "testsupport/savegame_file.h"
 #include "testsupport/scratch_dir.h"
@@ -277,6 +279,51 @@ TEST_F(GameControlTextsSaved, AnObjectTextOverAWayPointIsDroppedAndTheSavegameLo
   run.graphics.Clear();
   run.control->DrawTexts();
   EXPECT_EQ(run.graphics.Sprites().size(), drawnBefore) << "the loaded game draws the text";
+}
+
+// A line with nothing to say in the game's language (a text without words,
+// or with words in another language only) is over at once, waiting or in
+// the background, and what follows it runs: the action goes on at once, the
+// speaker is not talking, and his next background line shows.
+TEST(GameControlTextsWithoutWords, ALineWithNothingToSayIsOverAtOnceAndWhatFollowsRuns) {
+  struct TCase {
+    const char* what;
+    bool otherLanguage;
+  };
+  for (const TCase& c : {TCase{"no words", false}, TCase{"words in another language only", true}}) {
+    SCOPED_TRACE(c.what);
+    TTestGame base;
+    TActionBuilder build{base.project};
+    base.project.gameObject.SetInt(GameTextSpeed, 100, kWriteOnChange);
+    TObjectHandle nothing = base.project.Text(c.otherLanguage ? "Hallo" : "");
+    if (c.otherLanguage) {
+      TObjectHandle german = base.project.game.CreateObject(eLanguages, base.project.gameObject, GameLanguages);
+      german.SetName(TUtf8String("Deutsch"));
+      TVText entries;
+      nothing.GetVText(TextTextLanguages, entries);
+      entries.at(0).language = german.GetObjectId().GetObjectId();
+      nothing.SetVText(TextTextLanguages, entries, kWriteOnChange);
+    }
+    const TObjectHandle hello = base.project.Text("Hello");
+    constexpr int kBackground = 1;
+    // His waiting line would end a background line of his: it comes first.
+    const TObjectHandle talk = build.Action("Talk", {{eCmdSayText, nothing, base.hero, 0},
+                                                     {eCmdSayText, nothing, {}, 0},
+                                                     {eCmdSayText, nothing, base.hero, kBackground},
+                                                     {eCmdSayText, hello, base.hero, kBackground}});
+    base.project.gameObject.AddLink(GameStartAction, talk, false);
+    TGameControlRun run;
+    ASSERT_TRUE(run.Start(base.Write()));
+    run.Frame(20);
+    THGameControl& control = *run.control;
+    EXPECT_EQ(control.GetCurrentText(), nullptr);
+    ASSERT_EQ(control.GetCharacterTexts().size(), 1u) << "his background line shows";
+    EXPECT_EQ(control.GetCharacterTexts()[0]->GetTextObject().GetObjectId().GetObjectId(),
+              hello.GetObjectId().GetObjectId());
+    EXPECT_TRUE(control.GetCharacterTexts()[0]->IsActive());
+    EXPECT_TRUE(TGAction::GetRunningActions().empty()) << "the action is over";
+    TGAction::DeleteAllRunningActions();
+  }
 }
 
 }  // namespace

@@ -1,0 +1,162 @@
+// A dialog line's action, which savegames do not hold, is made again at the
+// load from the line the state names: the same parts in the same places as
+// the choice made, whatever the loading run did before it loaded. Each case
+// saves in a run of its own while the line's action pauses, and loads in a
+// later run that did something first; that load is held to the one made by
+// a run that did nothing before.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "baselib/composedfileManager.h"
+#include "kscommon/scripting/kesLua.h"
+#include "ksplayer/actions/actionCommandTable.h"
+#include "ksplayer/actions/actionGame.h"
+#include "ksplayer/control/testGame.h"
+#include "ksplayer/savegames/savegameDirectory.h"
+#include "ksplayer/scripting/playercommands.h"
+#include "testsupport/action_builder.h"
+#include "testsupport/log_capture.h"
+#include "testsupport/scratch_dir.h"
+
+namespace {
+
+using namespace xmlname;
+
+class SavegameDialogLineAgain : public ::testing::Test {
+ protected:
+  SavegameDialogLineAgain() {
+    TTestProject& p = game.project;
+    p.gameObject.SetInt(GameFadeEffect, 0, kWriteOnChange);
+    InitSavegameDirectory(savegames.Path());
+    dialog = game.HeroDialog(game.hero, {"AB", "BA"});
+    TObjectList lines;
+    dialog.GetLinksSorted(DialogDialogParts, lines);
+    line = lines.at(0);
+    // The first line pauses a minute, then marks the trace with 1.
+    const TObjectHandle action = p.game.CreateObject(eActions, line, DialogPartAction);
+    build.Part(action, {eCmdPause, {}, {}, 60000});
+    build.Part(action, {eCmdSetValue, trace, {}, 0, 1});
+    // An action nothing runs, which marks the trace with 5.
+    other = build.Action("Other", {{eCmdSetValue, trace, {}, 0, 5}});
+    talk = build.Action("Talk", {{eCmdStartDialog, dialog}});
+  }
+  ~SavegameDialogLineAgain() override { EndRun(); InitSavegameDirectory(std::filesystem::path()); TComposedFileManager::CloseAll(); }
+
+  static void EndRun() {
+    ShutdownPlayerCommands();
+    TGAction::DeleteAllRunningActions();
+  }
+  void Start(TGameControlRun& run) {
+    if (file.empty()) file = game.Write();
+    ASSERT_TRUE(run.Start(file));
+    RegisterPlayerCommands(*run.control->GetGameData(), "");
+    run.Frame(20);
+  }
+  static TObjectHandle InGame(TGameControlRun& run, const TObjectHandle& made) {
+    TObjectHandle found;
+    if (!made.IsEmpty()) run.control->GetGameData()->GetObject(made.GetObjectId(), &found, true);
+    return found;
+  }
+  static void Choose(TGameControlRun& run, int index) {
+    const TPoint at{15, 105 + 25 * index};
+    run.control->OnMouseMove(at);
+    run.Frame(10);
+    run.control->OnMouseClick(at, eEvtMouseLeftButtonDown);
+    run.control->OnMouseClick(at, eEvtMouseLeftButtonUp);
+    for (int i = 0; i < 5; ++i) run.Frame(1000);
+  }
+  static std::string Said(const TLogCapture& log) {
+    std::string said;
+    for (const TLogRecord& record : log.Records())
+      if (record.level <= LOG_WARNING) said += "\n" + record.text;
+    return said;
+  }
+  static std::string Id(const TObjectHandle& object) {
+    return "\"(" + std::to_string(object.GetObjectId().GetTableId()) + "," +
+           std::to_string(object.GetObjectId().GetObjectId()) + ")\"";
+  }
+  // The commands of the line's action, with what each names.
+  static std::vector<std::string> LineParts(TGameControlRun& run) {
+    TObjectList parts;
+    run.GameObject().GetLink(GameDialogAction).GetLinksSorted(ActionActionParts, parts);
+    std::vector<std::string> made;
+    for (const TObjectHandle& part : parts)
+      made.push_back(std::to_string(part.GetInt(ActionPartCommand)) + " " + Id(part.GetLink(ActionPartLink)) + " " +
+                     Id(part.GetLink(ActionPartAltLink)));
+    return made;
+  }
+  int Trace(TGameControlRun& run) { return InGame(run, trace).GetInt(ValueInt); }
+
+  // What a run shows of the game the load made: the line's parts, the trace
+  // before the pause ends, and after.
+  struct TOutcome {
+    std::vector<std::string> parts;
+    int traceSoon = -1, traceLater = -1;
+    bool operator==(const TOutcome&) const = default;
+  };
+  TOutcome LoadAfter(const std::function<void(TGameControlRun&)>& before) {
+    TGameControlRun run;
+    Start(run);
+    TOutcome outcome;
+    if (before) before(run);
+    TLogCapture log;
+    EXPECT_TRUE(run.control->LoadSavegameSlot(1)) << Said(log);
+    outcome.parts = LineParts(run);
+    for (int i = 0; i < 10; ++i) run.Frame(1000);
+    outcome.traceSoon = Trace(run);
+    for (int i = 0; i < 60; ++i) run.Frame(1000);
+    outcome.traceLater = Trace(run);
+    EndRun();
+    return outcome;
+  }
+
+  TTestGame game;
+  TActionBuilder build{game.project};
+  TScratchDir savegames;
+  std::filesystem::path file;
+  TObjectHandle trace = build.Value("Trace", 0);
+  TObjectHandle dialog, line, other, talk;
+};
+
+// The loading run's scripts changed what the game file says of the line
+// (fields no savegame holds, which a load leaves as the run left them): the
+// load makes the line's action from the line as this run changed it, a
+// copy of another action, or without the line's text (and the running
+// action resumes one part off).
+TEST_F(SavegameDialogLineAgain, WhatTheLoadingRunsScriptsChangedOfTheLineDoesNotChangeTheLoad) {
+  {
+    TGameControlRun run;
+    Start(run);
+    TGAction::AddRunningAction(InGame(run, talk));
+    for (int i = 0; i < 3; ++i) run.Frame(20);
+    Choose(run, 0);
+    ASSERT_FALSE(run.GameObject().GetLink(GameDialogAction).IsNull());
+    ASSERT_TRUE(run.control->SaveSavegameSlot(1));
+    EndRun();
+  }
+  const TOutcome fresh = LoadAfter({});
+  ASSERT_EQ(fresh.traceSoon, 0);
+  ASSERT_EQ(fresh.traceLater, 1);
+  const std::vector<std::pair<const char*, std::string>> cases = {
+      {"the line's action set to another", "getObject(" + Id(line) + "):setValue(VDialogPartAction, " + Id(other) + ")"},
+      {"the line's action cleared", "getObject(" + Id(line) + "):clearLink(VDialogPartAction)"},
+      {"the line's text cleared", "getObject(" + Id(line) + "):clearLink(VDialogPartText)"},
+      {"the line's alternative text, which it has not, used",
+       "getObject(" + Id(line) + "):setValue(VDialogPartUseAltText, true)"},
+  };
+  for (const auto& [what, script] : cases) {
+    SCOPED_TRACE(what);
+    const TOutcome outcome = LoadAfter([&script](TGameControlRun& run) {
+      ASSERT_TRUE(LuaDoString(script, "=change")) << script;
+      run.Frame(20);
+    });
+    EXPECT_EQ(outcome.parts, fresh.parts);
+    EXPECT_EQ(outcome.traceSoon, fresh.traceSoon);
+    EXPECT_EQ(outcome.traceLater, fresh.traceLater);
+  }
+}
+
+}  // namespace

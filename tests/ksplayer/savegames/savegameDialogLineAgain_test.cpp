@@ -159,4 +159,73 @@ TEST_F(SavegameDialogLineAgain, WhatTheLoadingRunsScriptsChangedOfTheLineDoesNot
   }
 }
 
+// The line's own action changes, while it runs, what the choice made its
+// parts from: the current character (the speaker of the line), or whether
+// the dialog offers a line (whether the exchange leads back into it). Saved
+// while the action pauses after that, the load makes the action from the
+// game as the state holds it, not as it was at the choice: the line is said
+// by another character, or the exchange leads back into the dialog where
+// the choice led nowhere.
+TEST_F(SavegameDialogLineAgain, TheLoadMakesTheLinesActionAsTheChoiceMadeIt) {
+  TTestProject& p = game.project;
+  const TObjectHandle gardener = p.Character("Gardener", p.scene);
+  TObjectList lines;
+  dialog.GetLinksSorted(DialogDialogParts, lines);
+  TObjectHandle second = lines.at(1);
+  struct TCase {
+    const char* what;
+    TPartSpec change;
+    // The line chosen.
+    int index;
+  };
+  const std::vector<TCase> cases = {
+      {"CHANGE_CHARACTER", {eCmdChangeCharacter, gardener, {}, 1}, 0},
+      {"a script offers the other line again",
+       {eCmdExecuteLuaString, {}, {}, 0, 0, 0, "getObject(" + Id(second) + "):setValue(VDialogPartAvailable, true)"},
+       0},
+  };
+  // The first line is chosen once, and leads back into the dialog when it
+  // offers a line; the second is not offered when the talk begins (a game
+  // file offers every line).
+  line.SetBool(DialogPartRemove, true, kWriteOnChange);
+  const TObjectHandle begin = build.Action(
+      "Begin", {{eCmdExecuteLuaString, {}, {}, 0, 0, 0, "getObject(" + Id(second) + "):setValue(VDialogPartAvailable, false)"},
+                {eCmdStartDialog, dialog}});
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    // The line's action: the change, a minute's pause, the trace marked.
+    const TObjectHandle action = p.game.CreateObject(eActions, line, DialogPartAction);
+    build.Part(action, c.change);
+    build.Part(action, {eCmdPause, {}, {}, 60000});
+    build.Part(action, {eCmdSetValue, trace, {}, 0, 1});
+    ASSERT_EQ(line.GetLink(DialogPartAction), action);
+    file = game.Write();
+    std::vector<std::string> chosen;
+    int dialogShown = -1;
+    {
+      TGameControlRun run;
+      Start(run);
+      TGAction::AddRunningAction(InGame(run, begin));
+      for (int i = 0; i < 3; ++i) run.Frame(20);
+      Choose(run, c.index);
+      chosen = LineParts(run);
+      ASSERT_FALSE(chosen.empty());
+      ASSERT_TRUE(run.control->SaveSavegameSlot(1));
+      for (int i = 0; i < 70; ++i) run.Frame(1000);
+      ASSERT_EQ(Trace(run), 1);
+      dialogShown = run.control->GetDialog().IsNull() ? 0 : 1;
+      EndRun();
+    }
+    TGameControlRun run;
+    Start(run);
+    TLogCapture log;
+    ASSERT_TRUE(run.control->LoadSavegameSlot(1)) << Said(log);
+    EXPECT_EQ(LineParts(run), chosen);
+    for (int i = 0; i < 70; ++i) run.Frame(1000);
+    EXPECT_EQ(Trace(run), 1);
+    EXPECT_EQ(run.control->GetDialog().IsNull() ? 0 : 1, dialogShown);
+    EndRun();
+  }
+}
+
 }  // namespace

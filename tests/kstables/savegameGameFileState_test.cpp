@@ -50,12 +50,10 @@ struct TEditorGame {
 };
 
 // An XML game file reads every field its game object names, those that only
-// savegames hold among them. The rule of the field where the running game
-// keeps a dialog line's action takes a parent link to an action, so the
-// game's load keeps the game file's own action there, and the savegame
-// writer writes it; the load of that state takes the action for one the
-// load keeps where the game holds only what it makes anew, and refuses the
-// state the game itself wrote.
+// savegames hold among them. The field where the running game keeps a
+// dialog line's action holds only an action the running game made: the
+// game's load drops the game file's own action there, so the state the
+// game writes names none, and loads.
 TEST(SavegameGameFileState, TheStateOfAGameJustLoadedLoadsIntoIt) {
   struct TCase {
     const char* what;

@@ -177,6 +177,7 @@ TEST(SavegameLoadAttacks, AValueReplacedInTheSameStateLeavesNoParentBehind) {
 // the running game retired into its actions while it still ran.
 TEST(SavegameLoadAttacks, AChildHeldByAnotherFieldOfItsHolderIsNotGivenASecond) {
   TKestrovaneGame saved;
+  saved.BeginPlay();
   const TObjectHandle dialogAction = saved.CreateObject(eActions, saved.GetGameObject(), GameDialogAction);
   TScratchDir dir;
   ASSERT_TRUE(WriteSavegameState(saved, dir / "state.dat"));
@@ -189,6 +190,7 @@ TEST(SavegameLoadAttacks, AChildHeldByAnotherFieldOfItsHolderIsNotGivenASecond) 
     TObjectHandle retired = running.CreateObject(eActions, root, GameActions);
     ASSERT_EQ(retired.GetObjectId(), dialogAction.GetObjectId());
     TObjectHandle part = running.CreateObject(eActionParts, retired, ActionActionParts);
+    running.BeginPlay();
     const bool loaded = running.LoadSavegame(dir / name, "");
     EXPECT_EQ(ParentTreeProblems(running), "") << (loaded ? "loaded" : "refused");
     // The game makes its next dialog action in the slot: the one there goes
@@ -275,6 +277,7 @@ TEST(SavegameLoadAttacks, EachVersionsOwnStateLoadsAndEveryWayOutLeavesTheCurren
   TObjectHandle hero = saved.CreateObject(eCharacters, root, GameCharacterLinks);
   root.AddLink(GameCurrentScene, scene, false);
   hero.AddLink(CharacterScene, scene, false);
+  saved.BeginPlay();
   saved.CreateObject(eActions, root, GameDialogAction);
   const TObjectHandle table = saved.CreateObject(eScriptVariables, TObjectHandle(), -1);
   saved.CreateObject(eScriptVariables, saved.CreateObject(eScriptVariables, table, ScriptVariableItems),

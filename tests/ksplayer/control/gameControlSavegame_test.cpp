@@ -34,6 +34,7 @@
 #include "testGame.h"
 #include "testsupport/action_builder.h"
 #include "testsupport/log_capture.h"
+#include "testsupport/project_file_links.h"
 #include "testsupport/raw_container.h"
 #include "testsupport/savegame_file.h"
 
@@ -672,6 +673,8 @@ TEST_F(GameControlSavegame, AStateOfAnotherGameFileIsJudgedAgainstThatGame) {
   ASSERT_TRUE(run.Start(game.Write()));
   TTestGame second;
   TProgramDirectoryGame secondFile(second);
+  // The second game as it ran: its dialog action a copy it made.
+  second.project.game.BeginPlay();
   const TObjectHandle dialogAction =
       second.project.game.CreateObject(eActions, second.project.gameObject, GameDialogAction);
   ASSERT_EQ(dialogAction.GetObjectId(), look.GetObjectId());
@@ -687,16 +690,17 @@ TEST_F(GameControlSavegame, AStateOfAnotherGameFileIsJudgedAgainstThatGame) {
 }
 
 // ... and a state that holds a parent link to an object of the second
-// game's file (which the load keeps, and which the field does not own) is
-// refused before the switch: the running game, which holds no such
-// action, goes on as it was.
+// game's file (which the load keeps, where the game holds only the action
+// it makes) is refused before the switch: the running game, which holds no
+// such action, goes on as it was.
 TEST_F(GameControlSavegame, AStateWhoseParentLinkNamesAnObjectOfTheOtherGameIsRefusedBeforeTheSwitch) {
   ASSERT_TRUE(run.Start(game.Write()));
   const std::filesystem::path firstGame = run.control->GetGamePath();
   TTestGame second;
   const TObjectHandle held = second.project.game.CreateObject(eActions, TObjectHandle(), -1);
   TProgramDirectoryGame secondFile(second);
-  second.project.gameObject.Get()->GetDataGroup()->SetOwnedLink(GameDialogAction, held.GetObjectId(), false);
+  // As a damaged state holds it: no setter takes it.
+  LinkAsProjectFile(second.project.gameObject, GameDialogAction, held, true);
   TScratchDir dir;
   ASSERT_TRUE(WriteSavegameFile(second.project.game, dir / "savegame01.dat"));
   TObjectHandle inTheRunningGame;
@@ -705,7 +709,7 @@ TEST_F(GameControlSavegame, AStateWhoseParentLinkNamesAnObjectOfTheOtherGameIsRe
   TLogCapture log;
   EXPECT_FALSE(run.control->LoadSavegameFile(dir / "savegame01.dat", secondFile.Name()));
   EXPECT_EQ(log.Count(LOG_ERROR), 1u);
-  EXPECT_TRUE(log.HasError("which the load keeps"));
+  EXPECT_TRUE(log.HasError("which the game did not make anew"));
   EXPECT_EQ(run.control->GetGamePath(), firstGame);
   EXPECT_FALSE(run.control->IsLoadingSavegame());
 }

@@ -6,6 +6,7 @@
 // a run that did nothing before.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -226,6 +227,34 @@ TEST_F(SavegameDialogLineAgain, TheLoadMakesTheLinesActionAsTheChoiceMadeIt) {
     EXPECT_EQ(run.control->GetDialog().IsNull() ? 0 : 1, dialogShown);
     EndRun();
   }
+}
+
+// A game file whose game object owns one of its own actions where the
+// game keeps the line's action: the game's load drops that link with a
+// warning, and a line without an action of its own then makes a new empty
+// action; the game file's action keeps its parts (the choice emptied the
+// action it found there and made the line's of it).
+TEST_F(SavegameDialogLineAgain, AGameFilesOwnActionInTheLinesPlaceKeepsItsParts) {
+  std::string xml = game.project.game.SaveToXmlString();
+  const size_t end = xml.find("</Game>");
+  ASSERT_NE(end, std::string::npos);
+  xml.insert(end, "<GameDialogAction parentLink=\"T\" id=\"" + std::to_string(other.GetObjectId().GetObjectId()) +
+                      "\" tableId=\"" + std::to_string(eActions) + "\" LinkAny=\"F\"/>");
+  file = game.project.Dir() / "owned.kpf";
+  std::ofstream(file) << xml;
+  TGameControlRun run;
+  TLogCapture log;
+  Start(run);
+  EXPECT_TRUE(log.HasWarning("The project's link in the game object is dropped. Field GameDialogAction"));
+  TGAction::AddRunningAction(InGame(run, talk));
+  for (int i = 0; i < 3; ++i) run.Frame(20);
+  Choose(run, 1);
+  const TObjectHandle made = run.GameObject().GetLink(GameDialogAction);
+  ASSERT_FALSE(made.IsNull());
+  EXPECT_NE(made.GetObjectId(), other.GetObjectId());
+  TObjectList parts;
+  InGame(run, other).GetLinks(ActionActionParts, 0, parts);
+  EXPECT_EQ(parts.size(), 1u) << "the choice emptied the game file's action";
 }
 
 }  // namespace

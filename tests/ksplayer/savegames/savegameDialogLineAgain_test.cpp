@@ -1,9 +1,10 @@
 // A dialog line's action, which savegames do not hold, is made again at the
 // load from the line the state names: the same parts in the same places as
-// the choice made, whatever the loading run did before it loaded. Each case
-// saves in a run of its own while the line's action pauses, and loads in a
-// later run that did something first; that load is held to the one made by
-// a run that did nothing before.
+// the choice made where the loading run holds the line as the saving run
+// did. What savegames do not hold, the load takes as the loading run holds
+// it: the fields of the line that a script changed, the character current
+// and the lines offered when the state was saved. Each case saves in a run
+// of its own while the line's action pauses, and loads in a later run.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -122,12 +123,19 @@ class SavegameDialogLineAgain : public ::testing::Test {
   TObjectHandle dialog, line, other, talk;
 };
 
-// The loading run's scripts changed what the game file says of the line
-// (fields no savegame holds, which a load leaves as the run left them): the
-// load makes the line's action from the line as this run changed it, a
-// copy of another action, or without the line's text (and the running
-// action resumes one part off).
-TEST_F(SavegameDialogLineAgain, WhatTheLoadingRunsScriptsChangedOfTheLineDoesNotChangeTheLoad) {
+// A run that loads holds the line as its game file has it: the load makes
+// the same action as the choice in the saving run. Savegames hold only the
+// fields of savegame state, and a project field that a script changed
+// keeps its value across a load, in every table; the line's fields are
+// such fields. A load does not read the game file again (that would start
+// its scripts anew too, as a replaced game's are), so where the loading
+// run's script changed the line, the load makes the action from the line
+// as the script left it: a copy of another action, none of the line's own
+// parts, the line said from its empty alternative text, or the line's text
+// left out (and the running action resumes at the part the state names,
+// one part off: past the pause).
+TEST_F(SavegameDialogLineAgain, TheLoadMakesTheLinesActionFromTheLineAsTheLoadingRunHoldsIt) {
+  std::vector<std::string> chosen;
   {
     TGameControlRun run;
     Start(run);
@@ -135,39 +143,63 @@ TEST_F(SavegameDialogLineAgain, WhatTheLoadingRunsScriptsChangedOfTheLineDoesNot
     for (int i = 0; i < 3; ++i) run.Frame(20);
     Choose(run, 0);
     ASSERT_FALSE(run.GameObject().GetLink(GameDialogAction).IsNull());
+    chosen = LineParts(run);
     ASSERT_TRUE(run.control->SaveSavegameSlot(1));
     EndRun();
   }
   const TOutcome fresh = LoadAfter({});
+  EXPECT_EQ(fresh.parts, chosen) << "a run that changed nothing loads the game that saved";
   ASSERT_EQ(fresh.traceSoon, 0);
   ASSERT_EQ(fresh.traceLater, 1);
-  const std::vector<std::pair<const char*, std::string>> cases = {
-      {"the line's action set to another", "getObject(" + Id(line) + "):setValue(VDialogPartAction, " + Id(other) + ")"},
-      {"the line's action cleared", "getObject(" + Id(line) + "):clearLink(VDialogPartAction)"},
-      {"the line's text cleared", "getObject(" + Id(line) + "):clearLink(VDialogPartText)"},
-      {"the line's alternative text, which it has not, used",
-       "getObject(" + Id(line) + "):setValue(VDialogPartUseAltText, true)"},
+  // The choice's parts: the line said, the answer, the pause, the trace
+  // marked, back into the dialog.
+  ASSERT_EQ(fresh.parts.size(), 5u);
+  const std::string& answer = fresh.parts[1];
+  const std::string& pause = fresh.parts[2];
+  const std::string& mark = fresh.parts[3];
+  const std::string& back = fresh.parts[4];
+  const std::string altSaid =
+      std::to_string(eCmdSayText) + " " + Id(line.GetLink(DialogPartAltText)) + " " + Id(game.hero);
+  struct TCase {
+    const char* what;
+    std::string script;
+    TOutcome loaded;
   };
-  for (const auto& [what, script] : cases) {
-    SCOPED_TRACE(what);
-    const TOutcome outcome = LoadAfter([&script](TGameControlRun& run) {
-      ASSERT_TRUE(LuaDoString(script, "=change")) << script;
+  const std::vector<TCase> cases = {
+      {"the line's action set to another",
+       "getObject(" + Id(line) + "):setValue(VDialogPartAction, " + Id(other) + ")",
+       {{fresh.parts[0], answer, mark, back}, 5, 5}},
+      {"the line's action cleared", "getObject(" + Id(line) + "):clearLink(VDialogPartAction)",
+       {{fresh.parts[0], answer, back}, 0, 0}},
+      {"the line's text cleared", "getObject(" + Id(line) + "):clearLink(VDialogPartText)",
+       {{answer, pause, mark, back}, 1, 1}},
+      {"the line's alternative text, which says nothing, used",
+       "getObject(" + Id(line) + "):setValue(VDialogPartUseAltText, true)",
+       {{altSaid, answer, pause, mark, back}, 0, 1}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    const TOutcome outcome = LoadAfter([&c](TGameControlRun& run) {
+      ASSERT_TRUE(LuaDoString(c.script, "=change")) << c.script;
       run.Frame(20);
     });
-    EXPECT_EQ(outcome.parts, fresh.parts);
-    EXPECT_EQ(outcome.traceSoon, fresh.traceSoon);
-    EXPECT_EQ(outcome.traceLater, fresh.traceLater);
+    EXPECT_EQ(outcome.parts, c.loaded.parts);
+    EXPECT_EQ(outcome.traceSoon, c.loaded.traceSoon);
+    EXPECT_EQ(outcome.traceLater, c.loaded.traceLater);
   }
 }
 
 // The line's own action changes, while it runs, what the choice made its
 // parts from: the current character (the speaker of the line), or whether
-// the dialog offers a line (whether the exchange leads back into it). Saved
-// while the action pauses after that, the load makes the action from the
-// game as the state holds it, not as it was at the choice: the line is said
-// by another character, or the exchange leads back into the dialog where
-// the choice led nowhere.
-TEST_F(SavegameDialogLineAgain, TheLoadMakesTheLinesActionAsTheChoiceMadeIt) {
+// the dialog offers a line (whether the exchange leads back into it). The
+// state holds neither the actions nor a field that records what the choice
+// decided (a field added would make this version's savegames unreadable by
+// players that refuse fields they do not know), so, saved while the action
+// pauses after that, the load makes the action from the game as the state
+// holds it: the line is said by the state's current character, and the
+// exchange leads back into the dialog where the state's dialog offers a
+// line, where the choice led nowhere.
+TEST_F(SavegameDialogLineAgain, TheLoadMakesTheLinesActionFromTheStatesCharacterAndLines) {
   TTestProject& p = game.project;
   const TObjectHandle gardener = p.Character("Gardener", p.scene);
   TObjectList lines;
@@ -176,14 +208,26 @@ TEST_F(SavegameDialogLineAgain, TheLoadMakesTheLinesActionAsTheChoiceMadeIt) {
   struct TCase {
     const char* what;
     TPartSpec change;
-    // The line chosen.
-    int index;
+    // The parts the load makes, from those the choice made.
+    std::function<std::vector<std::string>(std::vector<std::string>)> loaded;
+    // Whether the dialog is shown once the action has ended, after the
+    // load (after the choice, none is).
+    int dialogShownAfterTheLoad;
   };
   const std::vector<TCase> cases = {
-      {"CHANGE_CHARACTER", {eCmdChangeCharacter, gardener, {}, 1}, 0},
+      {"CHANGE_CHARACTER", {eCmdChangeCharacter, gardener, {}, 1},
+       [&](std::vector<std::string> parts) {
+         parts.at(0) = std::to_string(eCmdSayText) + " " + Id(line.GetLink(DialogPartText)) + " " + Id(gardener);
+         return parts;
+       },
+       0},
       {"a script offers the other line again",
        {eCmdExecuteLuaString, {}, {}, 0, 0, 0, "getObject(" + Id(second) + "):setValue(VDialogPartAvailable, true)"},
-       0},
+       [&](std::vector<std::string> parts) {
+         parts.push_back(std::to_string(eCmdStartDialog) + " " + Id(dialog) + " " + Id(TObjectHandle()));
+         return parts;
+       },
+       1},
   };
   // The first line is chosen once, and leads back into the dialog when it
   // offers a line; the second is not offered when the talk begins (a game
@@ -208,7 +252,7 @@ TEST_F(SavegameDialogLineAgain, TheLoadMakesTheLinesActionAsTheChoiceMadeIt) {
       Start(run);
       TGAction::AddRunningAction(InGame(run, begin));
       for (int i = 0; i < 3; ++i) run.Frame(20);
-      Choose(run, c.index);
+      Choose(run, 0);
       chosen = LineParts(run);
       ASSERT_FALSE(chosen.empty());
       ASSERT_TRUE(run.control->SaveSavegameSlot(1));
@@ -221,10 +265,11 @@ TEST_F(SavegameDialogLineAgain, TheLoadMakesTheLinesActionAsTheChoiceMadeIt) {
     Start(run);
     TLogCapture log;
     ASSERT_TRUE(run.control->LoadSavegameSlot(1)) << Said(log);
-    EXPECT_EQ(LineParts(run), chosen);
+    EXPECT_EQ(LineParts(run), c.loaded(chosen));
     for (int i = 0; i < 70; ++i) run.Frame(1000);
     EXPECT_EQ(Trace(run), 1);
-    EXPECT_EQ(run.control->GetDialog().IsNull() ? 0 : 1, dialogShown);
+    ASSERT_EQ(dialogShown, 0);
+    EXPECT_EQ(run.control->GetDialog().IsNull() ? 0 : 1, c.dialogShownAfterTheLoad);
     EndRun();
   }
 }

@@ -112,6 +112,24 @@ std::string JudgeLink(const TKestrovane& into, const TFieldDescriptor& field, co
   return {};
 }
 
+// The rule of a field whose object the game makes anew (kMadeAgain), one
+// rule where a value is set and where a state is checked: the field holds
+// only an object the running game made, or nothing. Set in the running
+// project, that is an object made in play (TKestrovaneObject::IsMadeInPlay),
+// never one a game file holds; named by a state, one its load makes again,
+// never one the load keeps. Empty when the object is the game's.
+std::string NotMadeByTheGame(const TKestrovane& project, int fieldId, const TObjectId& object, bool madeByTheGame) {
+  if (madeByTheGame) return {};
+  return "Field " + FieldName(fieldId) + " holds a parent link to " + DescribeObject(project, object) +
+         ", which the game did not make anew: the field holds only what the running game makes";
+}
+
+// Whether the running project's object is one the running game made.
+bool MadeInPlay(const TKestrovane& project, const TObjectId& object) {
+  const TKestrovaneObject* found = project.GetObjectByRef(object);
+  return found && !found->IsInvalid() && found->IsMadeInPlay();
+}
+
 }  // namespace
 
 // A link passes only where the game puts such links itself: it points
@@ -124,7 +142,11 @@ std::string JudgeSavegameLink(const TKestrovane& into, const TObjectId& holder, 
                               const TLink& link) {
   const bool projectHolds = IsProjectParentLink(into, field, link) &&
                             ProjectHolds(into, holder, field.GetFieldId(), link.GetObjectId());
-  return JudgeLink(into, field, link, projectHolds);
+  std::string problem = JudgeLink(into, field, link, projectHolds);
+  const TObjectId& target = link.GetObjectId();
+  if (problem.empty() && !target.IsNone() && ParentLinksOf(into, field.GetFieldId()) == TParentLinks::kMadeAgain)
+    problem = NotMadeByTheGame(into, field.GetFieldId(), target, MadeInPlay(into, target));
+  return problem;
 }
 
 namespace {
@@ -416,13 +438,16 @@ std::string TSavegameLinkCheck::JudgeParents(uint32_t& place) const {
   // A parent link names the object its load makes or keeps there; where
   // the game makes the object anew, the one it makes, which is no other.
   for (const TParentEdge& edge : edges) {
-    const bool madeAgain = ParentLinksOf(running_, edge.field) == TParentLinks::kMadeAgain;
-    if (madeAgain != Exists(edge.child)) continue;
+    if (ParentLinksOf(running_, edge.field) == TParentLinks::kMadeAgain) {
+      const std::string problem = NotMadeByTheGame(running_, edge.field, edge.child, !Exists(edge.child));
+      if (problem.empty()) continue;
+      place = edge.place;
+      return HeldBy(problem, edge.holder);
+    }
+    if (Exists(edge.child)) continue;
     place = edge.place;
     return "Field " + FieldName(edge.field) + " of " + Describe(edge.holder) + " holds a parent link to " +
-           Describe(edge.child) +
-           (madeAgain ? ", which the load keeps, where the game holds only what it makes anew"
-                      : ", which the load neither makes nor keeps");
+           Describe(edge.child) + ", which the load neither makes nor keeps";
   }
   std::unordered_map<TObjectId, THolding> stateHolders;
   for (const TParentEdge& edge : edges) {

@@ -74,8 +74,11 @@ class TLinkTables {
 // and a state's parent link names an object its load makes or keeps.
 // kMadeAgain: as kAlways, for a field whose object the game makes anew
 // after a load from what the state names (a dialog line's action, which
-// savegames do not hold): inside the state its id names that object alone,
-// never one the running project holds.
+// savegames do not hold). It holds only an object the running game made,
+// or nothing: a setter and a game file's load take no other object there
+// (an object made in play, TKestrovaneObject::IsMadeInPlay), and inside a
+// state its id names the object the load makes again alone, never one the
+// load keeps.
 enum class TParentLinks : uint8_t { kNever, kAlways, kMadeAgain };
 
 struct TSavegameLinkRule {

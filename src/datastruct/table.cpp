@@ -87,12 +87,16 @@ TKestrovaneObject* TTable::NewObject(TKestrovaneObject* parent, int parentField,
   if (id < 0) return nullptr;
   auto* object = TKestrovaneObject::Create(id, order, tableId_, owner_, typeGroup_);
   MarkIfMadeInPlay(*object);
+  // In its table before the parent's field takes it: the field's rule may
+  // ask what the object is (one the running game made, savegameLinks.h).
+  InsertNew(object);
   if (!object->SetParent(parent, parentField)) {
     // The parent's field does not take it (logged): no object is made.
+    object->Retain();
+    RemoveObject(object);
     object->Delete(false, true);
     return nullptr;
   }
-  InsertNew(object);
   if (runInitCallback) typeGroup_->RunInitCallback(object);
   return object;
 }

@@ -56,9 +56,11 @@ const TSavegameLinkRule kRules[] = {
     // The active copy of the current text.
     {GameCurrentText, {eActiveTexts}},
     // The dialog choice's copy of its part's action, or a new empty action,
-    // made under the game object in this field. Savegames hold no actions:
-    // the load makes the copy again from the line GameCurrentDialogAction
-    // names, and the state's id names that copy alone.
+    // made under the game object in this field; nothing else, so a game
+    // file's own action here is dropped at the game's load (and a choice
+    // never empties one). Savegames hold no actions: the load makes the
+    // copy again from the line GameCurrentDialogAction names, and the
+    // state's id names that copy alone.
     {GameDialogAction, {eActions}, TParentLinks::kMadeAgain},
     // The dialog choice names here the line (a DialogParts object, an
     // ordinary link) that GameDialogAction was made for, so that a load

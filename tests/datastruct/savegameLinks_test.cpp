@@ -317,6 +317,55 @@ TEST(SavegameLinks, TheSettersSetOnlyWhatTheRulesTake) {
   EXPECT_FALSE(project.CreateActiveObject(kActive, hero).IsNull());
 }
 
+// A field whose object the game makes anew holds only what the running
+// game made, or nothing, by every road that fills it: a setter takes an
+// object made in play and no other, and the game's load drops its file's
+// own object there with a warning (the object stays in its table, without
+// a parent). A state's check refuses one the load keeps (the parents'
+// table below).
+TEST(SavegameLinks, AFieldTheGameMakesAnewHoldsOnlyWhatTheRunningGameMade) {
+  EnsureTestXmlNames();
+  const std::string refused =
+      "Field F132 (id: 132) holds a parent link to object 2 of table Objects (id: 1), which the game did not make "
+      "anew: the field holds only what the running game makes.";
+  struct TCase {
+    const char* what;
+    bool madeInPlay;
+    std::function<void(TRuledProject&, TObjectHandle&, const TObjectHandle&)> set;
+    std::string warning;
+  };
+  const auto setter = [](TRuledProject&, TObjectHandle& holder, const TObjectHandle& target) {
+    target.Get()->SetParent(holder.Get(), kObjectTarget);
+  };
+  const std::vector<TCase> cases = {
+      {"a setter, the project's object", false, setter,
+       "The link is not set into object 1 of table Objects (id: 1). " + refused},
+      {"a setter, an object the running game made", true, setter, ""},
+      {"the game's load, its file's object", false,
+       [](TRuledProject& project, TObjectHandle& holder, const TObjectHandle& target) {
+         LinkAsProjectFile(holder, kObjectTarget, target, true);
+         DropLinksOutsideSavegameRules(project);
+       },
+       "The project's link in object 1 of table Objects (id: 1) is dropped. " + refused},
+  };
+  for (const TCase& row : cases) {
+    SCOPED_TRACE(row.what);
+    TRuledProject project;
+    TObjectHandle holder = project.CreateObject(kObjects, TObjectHandle(), -1);
+    if (row.madeInPlay) project.BeginPlay();
+    const TObjectHandle target = project.CreateObject(kObjects, TObjectHandle(), -1);
+    TLogCapture log;
+    row.set(project, holder, target);
+    EXPECT_EQ(log.Count(LOG_WARNING), row.warning.empty() ? 0u : 1u);
+    if (!row.warning.empty()) EXPECT_TRUE(log.HasWarning(row.warning, false));
+    const bool held = row.warning.empty();
+    EXPECT_EQ(holder.GetLink(kObjectTarget) == target, held);
+    EXPECT_FALSE(target.IsNull()) << "the object is gone from the project";
+    EXPECT_EQ(target.GetParent() == holder, held);
+    EXPECT_EQ(ParentTreeProblems(project), "");
+  }
+}
+
 // The running project: scene 1 owns object 1 (kSceneObjects), which owns
 // object 2 (kObjectChildren); object 3 stands alone; object 4 the running
 // game made once its game was loaded, which no load keeps. Each row is what a
@@ -374,8 +423,9 @@ TEST(SavegameLinks, TheParentsAfterTheLoadMakeATree) {
        "(id: 1), which the load neither makes nor keeps"},
       {"where the game makes the object anew, to an id no object holds", {{third, kObjectTarget, {made}}}, ""},
       {"where the game makes the object anew, to one the load keeps", {{third, kObjectTarget, {second}}},
-       "Field F132 (id: 132) of object 3 of table Objects (id: 1) holds a parent link to " + secondName +
-           ", which the load keeps, where the game holds only what it makes anew"},
+       "Field F132 (id: 132) holds a parent link to " + secondName +
+           ", which the game did not make anew: the field holds only what the running game makes; its holder is "
+           "object 3 of table Objects (id: 1)"},
   };
   for (const TCase& row : cases) {
     SCOPED_TRACE(row.what);

@@ -167,6 +167,7 @@ TEST(SavegameLoadParents, AValueNamedTwiceInOneStateLeavesNoParentBehind) {
 // running game retired into its actions while it still ran.
 TEST(SavegameLoadParents, AChildHeldByAnotherFieldOfItsHolderGetsNoSecondHolder) {
   TKestrovaneGame saved;
+  saved.BeginPlay();
   const TObjectHandle dialogAction = saved.CreateObject(eActions, saved.GetGameObject(), GameDialogAction);
   TScratchDir dir;
   ASSERT_TRUE(WriteSavegameState(saved, dir / "state.dat"));
@@ -179,6 +180,7 @@ TEST(SavegameLoadParents, AChildHeldByAnotherFieldOfItsHolderGetsNoSecondHolder)
     TObjectHandle retired = running.CreateObject(eActions, root, GameActions);
     ASSERT_EQ(retired.GetObjectId(), dialogAction.GetObjectId());
     TObjectHandle part = running.CreateObject(eActionParts, retired, ActionActionParts);
+    running.BeginPlay();
     const bool loaded = running.LoadSavegame(dir / name, "");
     EXPECT_EQ(ParentTreeProblems(running), "") << (loaded ? "loaded" : "refused");
     // The game makes its next dialog action in the slot: the one there goes

@@ -330,6 +330,8 @@ TEST(SavegameLoad, AStateDamagedInAnyVersionDoesNotLoad) {
 TEST(SavegameLoad, AStateWhoseLinksTheWriterNeverWritesDoesNotLoad) {
   TStateGame saved("Saved", 100);
   TObjectHandle root = saved.game.GetGameObject();
+  // The saving run plays: the dialog action is a copy it made.
+  saved.game.BeginPlay();
   const TObjectHandle dialogAction = saved.game.CreateObject(eActions, root, GameDialogAction);
   const TObjectHandle language = saved.game.CreateObject(eLanguages, root, GameLanguages);
   root.AddLink(GameStandardLanguage, language, false);
@@ -731,6 +733,7 @@ TEST(SavegameLoad, EachVersionsOwnStateLoadsAndEveryWayOutLeavesTheCurrentSchema
   TObjectHandle hero = saved.CreateObject(eCharacters, root, GameCharacterLinks);
   root.AddLink(GameCurrentScene, scene, false);
   hero.AddLink(CharacterScene, scene, false);
+  saved.BeginPlay();
   saved.CreateObject(eActions, root, GameDialogAction);
   const TObjectHandle table = saved.CreateObject(eScriptVariables, TObjectHandle(), -1);
   saved.CreateObject(eScriptVariables, saved.CreateObject(eScriptVariables, table, ScriptVariableItems),
@@ -928,24 +931,26 @@ TEST(SavegameLoad, AProjectObjectWithoutAnIdIsPassedOverSoItsGameSavesAStateThat
 // A load leaves no parent that no holder holds: a child of the running
 // game whose holder's field the state sets anew loses the parent it had
 // there, in either form of the state. (It kept it, and the walks up its
-// parents went to the game object that held it no more.)
+// parents went to the game object that held it no more.) The child is the
+// game file's own font, which its game object owns.
 TEST(SavegameLoad, AChildWhoseHoldersFieldTheStateSetsLosesThatParent) {
   TStateGame saved("Saved", 100);
   TScratchDir dir;
   ASSERT_TRUE(WriteSavegameState(saved.game, dir / "state.dat"));
-  std::ofstream(dir / "state.xml") << "<SaveGame version=\"171\"><Game><GameDialogAction parentLink=\"F\" id=\"-1\" "
+  std::ofstream(dir / "state.xml") << "<SaveGame version=\"171\"><Game><GameActionTextFont parentLink=\"F\" id=\"-1\" "
                                       "tableId=\"-1\" LinkAny=\"F\"/></Game></SaveGame>";
   for (const char* name : {"state.dat", "state.xml"}) {
     SCOPED_TRACE(name);
     TStateGame running("Running", 200);
     TObjectHandle root = running.game.GetGameObject();
-    const TObjectHandle action = running.game.CreateObject(eActions, root, GameDialogAction);
-    ASSERT_EQ(action.Get()->GetParentId(), kGameObjectId);
+    const TObjectHandle font = running.game.CreateObject(eFonts, TObjectHandle(), -1);
+    LinkAsProjectFile(root, GameActionTextFont, font, true);
+    ASSERT_EQ(font.Get()->GetParentId(), kGameObjectId);
     ASSERT_TRUE(running.game.LoadSavegame(dir / name, ""));
-    EXPECT_TRUE(root.GetLink(GameDialogAction).IsNull());
-    ASSERT_FALSE(action.IsNull()) << "the action stays, held by nothing";
-    EXPECT_TRUE(action.Get()->GetParentId().IsNone());
-    EXPECT_EQ(action.Get()->GetParentField(), -1);
+    EXPECT_TRUE(root.GetLink(GameActionTextFont).IsNull());
+    ASSERT_FALSE(font.IsNull()) << "the font stays, held by nothing";
+    EXPECT_TRUE(font.Get()->GetParentId().IsNone());
+    EXPECT_EQ(font.Get()->GetParentField(), -1);
   }
 }
 

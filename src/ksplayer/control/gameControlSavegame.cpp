@@ -128,10 +128,10 @@ bool THGameControl::LoadSavegameState(const std::filesystem::path& file, const s
 bool THGameControl::LoadSavegameStateNow(const std::filesystem::path& file, const std::string& storedGameFile,
                                          const TSavegameStateRead& state) {
   // The state was read and its form checked before; its links are judged
-  // here, against the game it loads into, before anything changes: a
-  // savegame that does not load leaves the game as it was, and no game
-  // file was switched to. A load that waited for its frame is judged as
-  // the game is when it runs.
+  // here, against the game it loads into, and the memory its objects take
+  // asked for, before anything changes (no shown text let go, no game file
+  // switched to): a savegame that does not load leaves the game as it was.
+  // A load that waited for its frame is judged as the game is when it runs.
   if (!game_) return false;
   bool loaded = false;
   loadingSavegame_ = true;

@@ -64,6 +64,8 @@ TObjectHandle TDialogArea::MakeDialogAction(TKestrovane& project, const TObjectH
   } else if (action.IsNull()) {
     action = project.CreateObject(eActions, game, GameDialogAction);
   } else {
+    // The field holds only a copy the running game made (its rule refuses
+    // a game file's own action there), so no game file's parts go.
     TObjectList parts;
     action.GetLinks(ActionActionParts, 0, parts);
     for (TObjectHandle& old : parts) old.Delete();

@@ -75,7 +75,7 @@ bool TSavegameStateRead::ReadState(TKestrovaneGame& project) {
 bool TSavegameStateRead::Judge(TKestrovaneGame& project) const {
   TLogErrorHold hold;
   if (!state_) LOG_ERR("No game state was read.");
-  if (state_ && state_->Judge(project)) return true;
+  if (state_ && state_->Judge(project) && state_->MemoryForLoadIsFree()) return true;
   SayRefused(hold.TakeReason());
   return false;
 }

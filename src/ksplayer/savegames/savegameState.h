@@ -50,8 +50,10 @@ class TSavegameStateRead {
   const std::string& GetGameFile() const { return gameFile_; }
   // The state's savegame title (GameSaveGameName).
   const std::string& GetTitle() const { return title_; }
-  // Whether the state's links may load into the project (its objects stay
-  // as they are); false (logged, naming the file) otherwise.
+  // Whether the state may load into the project: its links are judged
+  // (its objects stay as they are), and the memory its objects take is
+  // free now. False (logged, naming the file) otherwise. Every refusal the
+  // load can foresee is said here, before the running game changes.
   bool Judge(TKestrovaneGame& project) const;
   // Judges the state read against the project, loads it and upgrades it;
   // false (logged).

@@ -20,6 +20,7 @@
 #include "datastruct/typegrp.h"
 #include "kstables/kestrovaneGame.h"
 #include "ksplayer/savegames/savegameRun.h"
+#include "testsupport/project_file_links.h"
 #include "testsupport/savegame_file.h"
 
 namespace {
@@ -82,9 +83,9 @@ TEST_F(GameControlSavegameGameFile, AStateOfAnotherGameFileIsJudgedAgainstThatGa
 }
 
 // A state that holds a parent link to an object of the second game's file
-// (which the load keeps, and which the field does not own) is refused
-// before the switch: the running game, which holds no such action, goes on
-// as it was.
+// (which the load keeps, where the game holds only the action it makes) is
+// refused before the switch: the running game, which holds no such action,
+// goes on as it was.
 TEST_F(GameControlSavegameGameFile, AStateWhoseParentLinkNamesAnObjectOfTheOtherGameIsRefusedBeforeTheSwitch) {
   TGameControlRun run;
   Start(run);
@@ -93,7 +94,8 @@ TEST_F(GameControlSavegameGameFile, AStateWhoseParentLinkNamesAnObjectOfTheOther
   const TObjectHandle held = second.project.game.CreateObject(eActions, TObjectHandle(), -1);
   TProgramDirectoryFile secondFile("second.kpf");
   ASSERT_TRUE(second.project.game.Save(secondFile.Path(), nullptr));
-  second.project.gameObject.Get()->GetDataGroup()->SetOwnedLink(GameDialogAction, held.GetObjectId(), false);
+  // As a damaged state holds it: no setter takes it.
+  LinkAsProjectFile(second.project.gameObject, GameDialogAction, held, true);
   TScratchDir dir;
   ASSERT_TRUE(WriteSavegameFile(second.project.game, dir / "savegame01.dat"));
   TObjectHandle inTheRunningGame;
@@ -102,7 +104,7 @@ TEST_F(GameControlSavegameGameFile, AStateWhoseParentLinkNamesAnObjectOfTheOther
   TLogCapture log;
   EXPECT_FALSE(run.control->LoadSavegameFile(dir / "savegame01.dat", secondFile.Name()));
   EXPECT_EQ(log.Count(LOG_ERROR), 1u);
-  EXPECT_TRUE(log.HasError("which the load keeps"));
+  EXPECT_TRUE(log.HasError("which the game did not make anew"));
   EXPECT_EQ(run.control->GetGamePath(), firstGame);
   EXPECT_FALSE(run.control->IsLoadingSavegame());
 }

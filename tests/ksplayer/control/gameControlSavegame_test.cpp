@@ -5,6 +5,8 @@
 // from it; which file a slot number and the start-up's savegame name.
 #include <gtest/gtest.h>
 #include <lua.hpp>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <functional>
@@ -14,6 +16,7 @@
 #include "baselib/xmlStringWriter.h"
 #include "datastruct/datagrp.h"
 #include "datastruct/kestrovaneobject.h"
+#include "datastruct/table.h"
 #include "kscommon/scripting/kesLua.h"
 #include "kscommon/scripting/scriptServices.h"
 #include "ksplayer/actions/actionCommandTable.h"
@@ -32,7 +35,9 @@
 #include "testsupport/action_builder.h"
 #include "testsupport/log_capture.h"
 #include "testsupport/parent_tree_check.h"
+#include "testsupport/project_file_links.h"
 #include "testsupport/raw_container.h"
+#include "testsupport/sanitized.h"
 #include "testsupport/savegame_file.h"
 
 namespace {
@@ -465,6 +470,67 @@ TEST_F(GameControlSavegame, ALinkHiddenInsideAnItemIsJudgedBeforeTheLoad) {
     EXPECT_EQ(playing.control->GetGameData()->GetObjectCount(eCharacters), 1);
     TGAction::DeleteAllRunningActions();
   }
+}
+
+// The process's address space, limited to what it takes now and `more`
+// bytes, while the limit lives.
+class TAddressSpaceLimit {
+ public:
+  explicit TAddressSpaceLimit(rlim_t more) {
+    getrlimit(RLIMIT_AS, &old_);
+    rlim_t pages = 0;
+    std::ifstream("/proc/self/statm") >> pages;
+    const rlimit limit{pages * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + more, old_.rlim_max};
+    set_ = setrlimit(RLIMIT_AS, &limit) == 0;
+  }
+  ~TAddressSpaceLimit() { setrlimit(RLIMIT_AS, &old_); }
+  TAddressSpaceLimit(const TAddressSpaceLimit&) = delete;
+  TAddressSpaceLimit& operator=(const TAddressSpaceLimit&) = delete;
+  bool IsSet() const { return set_; }
+
+ private:
+  rlimit old_{};
+  bool set_ = false;
+};
+
+// A load whose state's objects take more memory than is free is refused
+// before the running game changes: the line shown stays. (The shown texts
+// were let go first, and the load refused after.)
+TEST_F(GameControlSavegame, ALoadRefusedForWantOfMemoryLeavesTheTextsShown) {
+  if (kSanitized) GTEST_SKIP() << "a sanitizer's shadow memory takes the address space the test limits";
+  game.project.gameObject.SetInt(GameFadeEffect, 0, kWriteOnChange);
+  const TObjectHandle line = game.project.Text("The gate is locked, as it always was.");
+  ASSERT_TRUE(run.Start(game.Write()));
+  THGameControl& control = *run.control;
+  TKestrovaneGame& project = static_cast<TKestrovaneGame&>(*control.GetGameData());
+  control.PrepareSave();
+  // A state of 400,000 active texts, made by id as the state's load makes
+  // them: more memory for its objects than the limit below leaves.
+  TTable* texts = nullptr;
+  ASSERT_TRUE(project.GetTable(eActiveTexts, &texts));
+  project.ClearTable(eActiveTexts);
+  for (int id = 1; id <= 400000; ++id) texts->CreateObjectWithId(id, id);
+  TScratchDir dir;
+  const std::filesystem::path file = dir / "savegame01.dat";
+  ASSERT_TRUE(WriteSavegameFile(project, file));
+  project.ClearTable(eActiveTexts);
+
+  control.ShowText(Loaded(line), control.GetCurrentCharacter(), 0, {}, {});
+  run.Frame(20);
+  const THText* shown = control.GetCurrentText();
+  ASSERT_NE(shown, nullptr);
+  {
+    TLogCapture log;
+    TAddressSpaceLimit limit(rlim_t{48} << 20);
+    ASSERT_TRUE(limit.IsSet());
+    EXPECT_FALSE(control.LoadSavegameFile(file, ""));
+    EXPECT_EQ(log.Count(LOG_ERROR), 1u);
+    EXPECT_TRUE(log.HasError("that the state's objects take are not free")) << log.Records().front().text;
+  }
+  EXPECT_EQ(control.GetCurrentText(), shown);
+  EXPECT_TRUE(control.IsTextActive(Loaded(line)));
+  run.Frame(20);
+  EXPECT_EQ(control.GetCurrentText(), shown);
 }
 
 // A whole game through a slot of the savegame directory, as the action

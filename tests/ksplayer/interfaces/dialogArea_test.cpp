@@ -37,6 +37,8 @@ class DialogAreaTest : public ::testing::Test {
     hero.SetSprite(CharacterDialogActiveScrollDown, ui.Sprite("down_lit", {400, 150}), kWriteOnChange);
     hero.SetSprite(CharacterDialogInactiveScrollDown, ui.Sprite("down", {400, 150}), kWriteOnChange);
     dialog = Dialog(gardener, CharacterDialogs);
+    // A running game's: the dialog action is one the game makes in play.
+    project.game.BeginPlay();
   }
 
   TObjectHandle Dialog(const TObjectHandle& owner, int field) {

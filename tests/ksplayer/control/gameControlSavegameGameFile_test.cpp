@@ -68,6 +68,8 @@ TEST_F(GameControlSavegameGameFile, AStateOfAnotherGameFileIsJudgedAgainstThatGa
   TTestGame second;
   TProgramDirectoryFile secondFile("second.kpf");
   ASSERT_TRUE(second.project.game.Save(secondFile.Path(), nullptr));
+  // The second game as it ran: its dialog action a copy it made.
+  second.project.game.BeginPlay();
   const TObjectHandle dialogAction =
       second.project.game.CreateObject(eActions, second.project.gameObject, GameDialogAction);
   ASSERT_EQ(dialogAction.GetObjectId(), look.GetObjectId());

@@ -11,7 +11,10 @@
 #include "kstables/gameXmlNames.h"
 #include "kstables/tableIds.h"
 #include "platform/systemClipboard.h"
+#include "baselib/logRepeatLimit.h"
+#include "kstables/kestrovaneGame.h"
 #include "testsupport/log_capture.h"
+#include "testsupport/project_file_links.h"
 #include "updateTestProject.h"
 
 namespace {
@@ -277,6 +280,44 @@ TEST(KestrovaneClipboard, TreesTravelThroughTheDesktopClipboard) {
   EXPECT_FALSE(project.Game().PasteObjectsFromClipboard(tree.target, SceneObjects, result));
   EXPECT_EQ(project.Game().GetObjectCount(eObjects), objects);
   EXPECT_EQ(tree.target.GetListSize(SceneObjects), 1);
+}
+
+// Clipboard text comes from any program, and its paste says the links it
+// drops as a load says the faults it passes over: a few lines of each
+// kind, then how many more in one. Text of a thousand characters, each
+// its own outfit, wrote a line for every one of them.
+TEST(KestrovaneClipboard, APasteSaysTheLinksItDropsAFewTimesThenCountsThem) {
+  constexpr int kCharacters = 1000;
+  std::string text;
+  {
+    TKestrovaneGame other;
+    TObjectList strangers;
+    for (int i = 0; i < kCharacters; ++i)
+      strangers.push_back(other.CreateObject(eCharacters, other.GetGameObject(), GameCharacterLinks));
+    TKestrovaneClipboard trees;
+    trees.AddObjects(strangers);
+    for (const TObjectHandle& stranger : strangers) {
+      TObjectHandle copied;
+      ASSERT_TRUE(trees.GetObject(stranger.GetObjectId(), &copied, false));
+      LinkAsProjectFile(copied, CharacterCurrentOutfit, copied, false);
+    }
+    text = trees.SaveToXmlString();
+    ASSERT_FALSE(text.empty());
+  }
+  TKestrovaneGame game;
+  TKestrovaneClipboard trees;
+  ASSERT_TRUE(trees.ReadFromText(text));
+  TObjectList pasted;
+  TLogCapture log;
+  ASSERT_TRUE(trees.PasteInto(game, game.GetGameObject(), GameCharacterLinks, pasted));
+  ASSERT_EQ(pasted.size(), static_cast<size_t>(kCharacters));
+  size_t said = 0, counted = 0;
+  for (const TLogRecord& record : log.Records()) {
+    if (record.text.rfind("The pasted link in ", 0) == 0) ++said;
+    if (record.text.find(" more lines like ") != std::string::npos) ++counted;
+  }
+  EXPECT_EQ(said, TLogRepeatLimit::kSaidPerKind);
+  EXPECT_EQ(counted, 1u);
 }
 
 }  // namespace

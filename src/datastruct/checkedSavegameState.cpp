@@ -96,7 +96,7 @@ uint64_t TCheckedSavegameState::Budget() const {
 }
 
 uint64_t TCheckedSavegameState::BudgetTaken() const {
-  if (binary_) return binary_->ObjectBytes();
+  if (binary_) return binary_->LoadBudgetTaken();
   return xml_ ? xml_->Budget().Taken() + xmlObjectBytes_ : 0;
 }
 

@@ -54,8 +54,8 @@ class TCheckedSavegameState {
   // back, before the load changes the running game. False (logged).
   bool MemoryForLoadIsFree() const;
   // The load's one budget (savegameLimits.h), and what the load takes of
-  // it: an XML state's tree and the objects of one walk, a KBIN state's
-  // objects.
+  // it: the state's tree (an XML state's elements, a KBIN state's schema
+  // tree) and the objects of one walk.
   uint64_t Budget() const;
   uint64_t BudgetTaken() const;
 

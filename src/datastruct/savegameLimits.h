@@ -43,9 +43,15 @@ inline constexpr uint32_t kMaxSavegamePayload = 256u * 1024 * 1024;
 // their bytes (the demo's, a game of 5,000 objects and a script's table of
 // 50,000 elements, KBIN and XML: 2.2 to 4.4 and 3.2 to 3.8 times), so ten
 // times leaves each more than twice what it takes. 512 MiB, twice the
-// largest payload a state may announce, caps it.
+// largest payload a state may announce, caps it. A KBIN state's schema
+// tree names every savegame field of the game whatever the state holds, a
+// part of the budget that does not shrink with the state: a state of 300
+// objects (13 KB of payload) loaded into a project that lacks them passed
+// ten times itself with its tree. 256 KiB, which no load can hurt with,
+// is the least budget.
 inline constexpr uint64_t kSavegameLoadPerByte = 10;
+inline constexpr uint64_t kMinSavegameLoad = 256ull * 1024;
 inline constexpr uint64_t kMaxSavegameLoad = 512ull * 1024 * 1024;
 inline constexpr uint64_t MaxSavegameLoad(uint64_t bytes) {
-  return std::min(bytes * kSavegameLoadPerByte, kMaxSavegameLoad);
+  return std::clamp(bytes * kSavegameLoadPerByte, kMinSavegameLoad, kMaxSavegameLoad);
 }

@@ -3,7 +3,8 @@
 // refused there with one line naming the file, and the program goes on. No
 // std::bad_alloc thrown by a load's reading, checking or building passes
 // its border: there it turns into the logged false of every other refusal,
-// after `letGo` has freed what the load had built so far.
+// after `letGo` has freed what the load had built so far. `file` is the
+// file's name as a log line may quote it (logText.h).
 #pragma once
 
 #include <new>

@@ -11,6 +11,7 @@
 #include "datastruct/kestrovaneobject.h"
 #include "datastruct/savegameLinks.h"
 #include "datastruct/schemaVersionScope.h"
+#include "datastruct/streamName.h"
 #include "datastruct/table.h"
 #include "datastruct/typegrp.h"
 #include "datastruct/valuekind.h"
@@ -22,8 +23,8 @@ TCheckedSavegameState::TCheckedSavegameState() = default;
 TCheckedSavegameState::~TCheckedSavegameState() = default;
 
 bool TCheckedSavegameState::Read(TKestrovane& registry, TKpfFile& file, const std::string& password,
-                                 const std::string& source) {
-  source_ = source;
+                                 const std::filesystem::path& opened) {
+  source_ = StreamName(file, opened);
   auto letGo = [this] {
     binary_.reset();
     xml_.reset();
@@ -96,7 +97,7 @@ uint64_t TCheckedSavegameState::Budget() const {
 }
 
 uint64_t TCheckedSavegameState::BudgetTaken() const {
-  if (binary_) return binary_->ObjectBytes();
+  if (binary_) return binary_->LoadBudgetTaken();
   return xml_ ? xml_->Budget().Taken() + xmlObjectBytes_ : 0;
 }
 

@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -36,9 +37,10 @@ class TCheckedSavegameState {
   // Reads the state at the file's position (KBIN or XML, as its first bytes
   // say; `password` undoes an XML stream's scrambling) and checks its form
   // against the tables and schemas of the registry's kind; the schemas are
-  // the current ones again afterwards. False (logged, naming `source`) for
-  // a damaged state, which is then held no longer.
-  bool Read(TKestrovane& registry, TKpfFile& file, const std::string& password, const std::string& source);
+  // the current ones again afterwards. False (logged, naming the stream as
+  // streamName.h names it, `opened` being the path the file was opened
+  // from) for a damaged state, which is then held no longer.
+  bool Read(TKestrovane& registry, TKpfFile& file, const std::string& password, const std::filesystem::path& opened);
   const std::string& GetSource() const { return source_; }
   // The stored text of a string or path field of the game object; empty
   // when the state sets no such field.
@@ -54,8 +56,8 @@ class TCheckedSavegameState {
   // back, before the load changes the running game. False (logged).
   bool MemoryForLoadIsFree() const;
   // The load's one budget (savegameLimits.h), and what the load takes of
-  // it: an XML state's tree and the objects of one walk, a KBIN state's
-  // objects.
+  // it: the state's tree (an XML state's elements, a KBIN state's schema
+  // tree) and the objects of one walk.
   uint64_t Budget() const;
   uint64_t BudgetTaken() const;
 

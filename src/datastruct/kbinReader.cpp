@@ -67,6 +67,10 @@ struct TCheckedState {
   TMemoryBuffer payload;
   TStreamHead head;
   std::vector<TValuePlace> gameValues;
+  // The load's one budget (savegameLimits.h), holding what the schema tree
+  // took of it as it was read: the check's count and the load's objects
+  // have what the tree left.
+  TLoadBudget budget{0};
   // What the objects its load makes take of the load's budget.
   uint64_t objectBytes = 0;
 };
@@ -97,18 +101,23 @@ class TPayloadReader {
   TPayloadReader(TKestrovane& registry, int mode, bool savegame, const std::string& source,
                  const TMemoryBuffer& payload)
       : registry_(registry), mode_(mode), savegame_(savegame), source_(source),
-        in_(payload.GetData(), payload.GetData() ? payload.GetSize() : 0),
-        loadBudget_(MaxSavegameLoad(payload.GetData() ? payload.GetSize() : 0)) {}
+        in_(payload.GetData(), payload.GetData() ? payload.GetSize() : 0) {}
 
   // A project's head, then its values into the registry.
   bool Run(int* storedVersion, TProgressEventHandler* handler);
+  // The schema tree's nodes take from the calling thread's running load
+  // budget (loadBudget.h) as they are allocated: past it the head is
+  // refused, its tree left half read.
   bool ReadHead(TStreamHead& head);
   // Everything a savegame must be, found before any object changes: the
   // values are walked with the schemas of the state's version, which are
-  // the current ones again afterwards. gameValues (if given) takes where
-  // the game node's values lie; with `links`, every link value is judged
-  // and the parents they build (the schemas current again) too.
-  bool CheckSavegame(const TStreamHead& head, std::vector<TValuePlace>* gameValues, TSavegameLinkCheck* links);
+  // the current ones again afterwards. The objects its load will make are
+  // counted against a copy of `budget`, the load's, which the tree took
+  // from. gameValues (if given) takes where the game node's values lie;
+  // with `links`, every link value is judged and the parents they build
+  // (the schemas current again) too.
+  bool CheckSavegame(const TStreamHead& head, const TLoadBudget& budget, std::vector<TValuePlace>* gameValues,
+                     TSavegameLinkCheck* links);
   // What the last check counted of the objects the load makes.
   uint64_t ObjectBytesCounted() const { return objectBytesCounted_; }
   bool Load(const TStreamHead& head, int* storedVersion, TProgressEventHandler* handler);
@@ -153,9 +162,6 @@ class TPayloadReader {
   bool loadingsRead_ = false;
   TSavegameLinkCheck* linkCheck_ = nullptr;
   TObjectId checked_;
-  // A savegame's load budget (savegameLimits.h), for the objects its load
-  // makes.
-  uint64_t loadBudget_;
   TLoadBudget* objectsToMake_ = nullptr;
   uint64_t objectBytesCounted_ = 0;
 };
@@ -169,6 +175,14 @@ bool TPayloadReader::ReadNode(TSchemaNode& node, int depth) {
   if (depth >= kMaxTreeDepth) return Fail("Schema tree nested too deeply");
   // Every child takes at least four bytes.
   if (static_cast<uint32_t>(count) > in_.Remaining() / 4) return Fail("Schema tree longer than the payload");
+  // A node of 32 bytes for every 4 of the payload: a tree of empty leaves
+  // takes eight times its bytes, so its nodes are held to the load's budget
+  // before they are allocated.
+  if (TLoadBudget* budget = TLoadBudget::Running();
+      budget && !budget->Take(TLoadBudget::HeapCost(sizeof(TSchemaNode) * static_cast<size_t>(count))))
+    return FailAt("The schema tree would take more than the " + std::to_string(budget->Limit()) +
+                      " bytes that its " + std::to_string(in_.Size()) + " bytes may take",
+                  node.offset);
   node.children.resize(static_cast<size_t>(count));
   for (TSchemaNode& child : node.children)
     if (!ReadNode(child, depth + 1)) return false;
@@ -220,8 +234,8 @@ bool TPayloadReader::CheckSavegameRoot(const TSchemaNode& root) {
 // the registry is asked only for its tables), nothing else runs on this
 // thread, and no other thread reads schemas; a build of one version always
 // builds the same schemas, so the objects find theirs unchanged.
-bool TPayloadReader::CheckSavegame(const TStreamHead& head, std::vector<TValuePlace>* gameValues,
-                                   TSavegameLinkCheck* links) {
+bool TPayloadReader::CheckSavegame(const TStreamHead& head, const TLoadBudget& budget,
+                                   std::vector<TValuePlace>* gameValues, TSavegameLinkCheck* links) {
   if (!CheckSavegameRoot(head.root)) return false;
   // The version follows the project type and the revision.
   if (head.version < kOldestUpdatableVersion) return FailAt(kOlderFormatRefusal, head.valuesAt - 4);
@@ -234,11 +248,11 @@ bool TPayloadReader::CheckSavegame(const TStreamHead& head, std::vector<TValuePl
     // A value read as another kind (fields that traded places) misreads the
     // rest: the stream then ends early or goes on past the last table.
     linkCheck_ = links;
-    TLoadBudget objects(loadBudget_);
+    TLoadBudget objects = budget;
     objectsToMake_ = &objects;
     const bool whole = CheckSavegameTree(head.root, head.version) && ReadBody(head.root, false, nullptr, gameValues);
     objectsToMake_ = nullptr;
-    objectBytesCounted_ = objects.Taken();
+    objectBytesCounted_ = objects.Taken() - budget.Taken();
     linkCheck_ = nullptr;
     if (!whole) return false;
     if (in_.Remaining() > 0)
@@ -718,7 +732,11 @@ bool TCheckedSavegame::IsRead() const { return state_ != nullptr; }
 
 uint64_t TCheckedSavegame::ObjectBytes() const { return state_ ? state_->objectBytes : 0; }
 
-uint64_t TCheckedSavegame::LoadBudget() const { return state_ ? MaxSavegameLoad(state_->payload.GetSize()) : 0; }
+uint64_t TCheckedSavegame::LoadBudget() const { return state_ ? state_->budget.Limit() : 0; }
+
+uint64_t TCheckedSavegame::LoadBudgetTaken() const {
+  return state_ ? state_->budget.Taken() + state_->objectBytes : 0;
+}
 
 bool TCheckedSavegame::Read(TKestrovane& registry, TFile& file, const std::string& source) {
   source_ = source;
@@ -735,7 +753,13 @@ bool TCheckedSavegame::Read(TKestrovane& registry, const uint8_t* data, uint32_t
 bool TCheckedSavegame::CheckForm(TKestrovane& registry, bool read) {
   if (read) {
     TPayloadReader reader(registry, 2, true, source_, state_->payload);
-    if (reader.ReadHead(state_->head) && reader.CheckSavegame(state_->head, &state_->gameValues, nullptr)) {
+    state_->budget = TLoadBudget(MaxSavegameLoad(state_->payload.GetSize()));
+    bool headRead = false;
+    {
+      TLoadBudgetScope scope(state_->budget);
+      headRead = reader.ReadHead(state_->head);
+    }
+    if (headRead && reader.CheckSavegame(state_->head, state_->budget, &state_->gameValues, nullptr)) {
       state_->objectBytes = reader.ObjectBytesCounted();
       return true;
     }
@@ -751,7 +775,7 @@ bool TCheckedSavegame::Judge(TKestrovane& target) const {
   }
   TSavegameLinkCheck links(target);
   TPayloadReader reader(target, 2, true, source_, state_->payload);
-  return reader.CheckSavegame(state_->head, nullptr, &links);
+  return reader.CheckSavegame(state_->head, state_->budget, nullptr, &links);
 }
 
 std::string TCheckedSavegame::GetGameText(int fieldId) const {
@@ -775,8 +799,8 @@ bool LoadCheckedSavegame(TKestrovane& registry, const TCheckedSavegame& state, i
   }
   TPayloadReader reader(registry, 2, true, state.GetSource(), state.state_->payload);
   // The check counted what the load makes; the load is held to it all the
-  // same, where each object is made.
-  TLoadBudget objects(MaxSavegameLoad(state.state_->payload.GetSize()));
+  // same, where each object is made, with what the tree left.
+  TLoadBudget objects = state.state_->budget;
   TLoadBudgetScope scope(objects);
   try {
     return reader.Load(state.state_->head, storedVersion, nullptr);

@@ -42,8 +42,10 @@ class TCheckedSavegame {
   // What the objects that its load makes take of the load's budget, as the
   // check of its form counted them (savegameLimits.h).
   uint64_t ObjectBytes() const;
-  // The load's budget, for the state's payload.
+  // The load's budget, for the state's payload, and what the load takes of
+  // it: the schema tree and the objects the load makes.
   uint64_t LoadBudget() const;
+  uint64_t LoadBudgetTaken() const;
   const std::string& GetSource() const { return source_; }
   // The stored text of a string or path field of the game node; empty when
   // the state names no such field.

@@ -215,7 +215,7 @@ class TKestrovane {
   // What surrounds a stream's walk into the objects: the back-link and
   // linked-order bookkeeping, the timing lines, and after anything but a
   // pre-load the parents and sorted links. `name` names the file in the
-  // failure line.
+  // failure line, as a log line may quote it (baselib/logText.h).
   template <typename TWalk>
   bool WalkStream(int mode, const std::string& name, TWalk walk);
   // Deletes what the running game made in the game file's tables.

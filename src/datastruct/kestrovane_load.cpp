@@ -11,6 +11,7 @@
 #include "baselib/log.h"
 #include "baselib/membuf.h"
 #include "baselib/logErrorHold.h"
+#include "baselib/logText.h"
 #include "baselib/outOfMemory.h"
 #include "baselib/stopwatch.h"
 #include "baselib/xmlNames.h"
@@ -52,7 +53,8 @@ bool TKestrovane::WalkStream(int mode, const std::string& name, TWalk walk) {
 bool TKestrovane::Load(const std::filesystem::path& file, const std::string& password, bool savegame, int mode,
                        int* storedVersion, TSignalSlot* receiver, TProgressEventHandler* handler) {
   return RefuseLoadOutOfMemory(
-      file.string(), [&] { return LoadStream(file, password, savegame, mode, storedVersion, receiver, handler); },
+      LoggableText(file.string()),
+      [&] { return LoadStream(file, password, savegame, mode, storedVersion, receiver, handler); },
       [&] {
         // What the load read is let go; a project's objects too, which a
         // load cut short leaves half made. A savegame's state is read, and
@@ -66,8 +68,11 @@ bool TKestrovane::Load(const std::filesystem::path& file, const std::string& pas
 
 bool TKestrovane::LoadStream(const std::filesystem::path& file, const std::string& password, bool savegame, int mode,
                        int* storedVersion, TSignalSlot* receiver, TProgressEventHandler* handler) {
+  // The file as this load's own lines name it; the readers' lines name the
+  // stream (streamName.h).
+  const std::string named = LoggableText(file.stem().string());
   if (mode < 0 || mode > 2) {
-    LOG_ERR("Failed to load kpf file %s: unknown load mode %d", file.stem().c_str(), mode);
+    LOG_ERR("Failed to load kpf file %s: unknown load mode %d", named.c_str(), mode);
     return false;
   }
   if (!file.empty()) projectFile_ = file;
@@ -75,7 +80,7 @@ bool TKestrovane::LoadStream(const std::filesystem::path& file, const std::strin
 
   TKpfFile reader;
   if (!TComposedFileManager::OpenFileOrEntry(reader, file.string())) {
-    LOG_ERR("Failed to open kpf file %s", file.string().c_str());
+    LOG_ERR("Failed to open kpf file %s", LoggableText(file.string()).c_str());
     return false;
   }
   const std::string source = StreamName(reader, file);
@@ -85,10 +90,10 @@ bool TKestrovane::LoadStream(const std::filesystem::path& file, const std::strin
   if (savegame) {
     TLogErrorHold hold;
     TCheckedSavegameState state;
-    bool loaded = state.Read(*this, reader, password, source);
+    bool loaded = state.Read(*this, reader, password, file);
     reader.Close();
     loaded = loaded && LoadSavegameState(state, storedVersion);
-    if (!loaded) LOG_ERR("Failed to load kpf file %s. %s", file.stem().c_str(), hold.TakeReason().c_str());
+    if (!loaded) LOG_ERR("Failed to load kpf file %s. %s", named.c_str(), hold.TakeReason().c_str());
     return loaded;
   }
 
@@ -102,12 +107,12 @@ bool TKestrovane::LoadStream(const std::filesystem::path& file, const std::strin
   reader.Close();
   if (!ready) {
     if (mode == 1) LOG_ERR("Error reading project file %s. The full load needs a pre-load first.", source.c_str());
-    LOG_ERR("Failed to load kpf file %s", file.stem().c_str());
+    LOG_ERR("Failed to load kpf file %s", named.c_str());
     return false;
   }
 
   if (mode != 1) Clear();
-  return WalkStream(mode, file.stem().string(), [&] {
+  return WalkStream(mode, named, [&] {
     return binary ? kbin::ReadPayload(*this, mode, receiver, storedVersion, handler, source)
                   : TXMLProjectReader(*this).WalkDocument(XMLNAME_FIRST_GAME, mode, storedVersion, receiver, handler,
                                                           source);

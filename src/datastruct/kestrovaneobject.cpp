@@ -28,11 +28,10 @@ size_t TKestrovaneObject::BlockOffset() {
 }
 
 uint64_t TKestrovaneObject::LoadCost(int blockSize) {
-  // The allocator's header and rounding, and the object's place in its
+  // The allocation as the heap hands it out, and the object's place in its
   // table's list, which may stand twice as long as it is while it grows.
-  constexpr uint64_t kHeader = 8, kRounding = 16, kListPlace = 2 * sizeof(TKestrovaneObject*);
-  const uint64_t bytes = BlockOffset() + static_cast<uint64_t>(std::max(0, blockSize)) + kHeader;
-  return (bytes + kRounding - 1) / kRounding * kRounding + kListPlace;
+  constexpr uint64_t kListPlace = 2 * sizeof(TKestrovaneObject*);
+  return TLoadBudget::HeapCost(BlockOffset() + static_cast<uint64_t>(std::max(0, blockSize))) + kListPlace;
 }
 
 void* TKestrovaneObject::operator new(size_t size, size_t blockSize) {

@@ -1,7 +1,9 @@
 // TLoadBudget: what the load of one stream may take of memory for what it
 // builds from the stream: the XML document's tree, taken block by block as
 // the parser's pool asks for it (xmlDocument.cpp), and the objects its
-// walks make, taken as each object is allocated (TKestrovaneObject). It
+// walks make, taken as each object is allocated (TKestrovaneObject), and
+// a KBIN savegame's schema tree, taken as each node's children are
+// allocated (kbinReader.cpp). It
 // must never let a load take more than its budget, whatever the stream
 // holds: an allocation that would pass it is stopped before the memory is
 // taken, and the load is refused with one line naming the stream. The
@@ -28,6 +30,13 @@ class TLoadBudget {
   // The budget the calling thread's objects are made under: the innermost
   // scope's, or null outside every load.
   static TLoadBudget* Running();
+
+  // What a block of that many bytes takes of the heap as the allocator
+  // hands it out: its header, and its size rounded to the allocator's step.
+  static constexpr uint64_t HeapCost(uint64_t bytes) {
+    constexpr uint64_t kHeader = 8, kRounding = 16;
+    return (bytes + kHeader + kRounding - 1) / kRounding * kRounding;
+  }
 
  private:
   uint64_t limit_;

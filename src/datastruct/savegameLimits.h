@@ -12,7 +12,8 @@
 // and the values its objects hold (texts, lists), each from an attribute
 // or an element that the tree took a record for. A KBIN state of n bytes
 // inflated takes at most n + MaxSavegameLoad(n) and its objects' values,
-// each read from its bytes.
+// each read from its bytes: its schema tree, held from the check to the
+// load, and the objects of the load count against the budget.
 #pragma once
 
 #include <algorithm>
@@ -26,9 +27,12 @@ inline constexpr uint32_t kMaxSavegamePayload = 256u * 1024 * 1024;
 // The one budget of a savegame's load (loadBudget.h), for a state of that
 // many bytes (an XML state's text, a KBIN state's payload inflated): what
 // the element tree of an XML state takes, checked as the parser takes each
-// block of it, and what the objects of one walk of the state take, checked
+// block of it, or the schema tree of a KBIN state (a node of 32 bytes for
+// every 4 bytes of the payload), checked as each node's children are
+// allocated, and what the objects of one walk of the state take, checked
 // as each is allocated. A KBIN state's check counts the objects its load
-// will make against the same budget before the running game changes.
+// will make against what its tree left of the budget, before the running
+// game changes.
 //
 // The parser makes a record of every element (96 bytes), attribute (56)
 // and run of text (96), whatever their size in the text, and an object
@@ -37,11 +41,17 @@ inline constexpr uint32_t kMaxSavegamePayload = 256u * 1024 * 1024;
 // object, takes 25 times itself: 3.2 million <ActiveText id="N"/> (82 MB
 // of text) took the player to 1.55 GB. Real states take at most 4.4 times
 // their bytes (the demo's, a game of 5,000 objects and a script's table of
-// 50,000 elements, KBIN and XML: 0 to 4.4 and 3.2 to 3.8 times), so ten
+// 50,000 elements, KBIN and XML: 2.2 to 4.4 and 3.2 to 3.8 times), so ten
 // times leaves each more than twice what it takes. 512 MiB, twice the
-// largest payload a state may announce, caps it.
+// largest payload a state may announce, caps it. A KBIN state's schema
+// tree names every savegame field of the game whatever the state holds, a
+// part of the budget that does not shrink with the state: a state of 300
+// objects (13 KB of payload) loaded into a project that lacks them passed
+// ten times itself with its tree. 256 KiB, which no load can hurt with,
+// is the least budget.
 inline constexpr uint64_t kSavegameLoadPerByte = 10;
+inline constexpr uint64_t kMinSavegameLoad = 256ull * 1024;
 inline constexpr uint64_t kMaxSavegameLoad = 512ull * 1024 * 1024;
 inline constexpr uint64_t MaxSavegameLoad(uint64_t bytes) {
-  return std::min(bytes * kSavegameLoadPerByte, kMaxSavegameLoad);
+  return std::clamp(bytes * kSavegameLoadPerByte, kMinSavegameLoad, kMaxSavegameLoad);
 }

@@ -41,6 +41,7 @@ void TKestrovaneClipboard::AddObjects(const TObjectList& objects) {
 void TKestrovaneClipboard::AddObjectTree(const TObjectHandle& object) { ImportTree(object); }
 
 bool TKestrovaneClipboard::ReadFromText(const std::string& text) {
+  TLogRepeatScope repeats(said_);
   TXMLProjectReader reader(*this);
   if (!reader.ReadXMLDoc(text)) return false;
   SetupParents();
@@ -94,6 +95,7 @@ bool TKestrovaneClipboard::PasteInto(TKestrovane& target, const TObjectHandle& p
   for (const TObjectHandle& object : copied)
     if (object.GetObjectId().GetTableId() != linkTable || !IsTree(object)) return false;
 
+  TLogRepeatScope repeats(said_);
   result.clear();
   target.RecordObjectCounts();
   TObjectList copies;

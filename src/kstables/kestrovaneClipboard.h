@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "baselib/logRepeatLimit.h"
 #include "datastruct/backlinks.h"
 #include "datastruct/kestrovane.h"
 
@@ -31,7 +32,10 @@ class TKestrovaneClipboard : public TKestrovane {
   // Copies each object with its tree and lists the objects in the root.
   void AddObjects(const TObjectList& objects);
   void AddObjectTree(const TObjectHandle& object);
-  // Reads clipboard text into this fresh clipboard.
+  // Reads clipboard text into this fresh clipboard. Clipboard text comes
+  // from any program: its read, and the paste of what it read, say each
+  // kind of fault a few times and then count it, under one limit for the
+  // text (logRepeatLimit.h), as a load does whatever its file holds.
   bool ReadFromText(const std::string& text);
   // Duplicates the copied trees under the parent's links field with new
   // ids; false, with the target untouched, when the field cannot hold them.
@@ -52,4 +56,6 @@ class TKestrovaneClipboard : public TKestrovane {
   void ImportTree(const TObjectHandle& object);
 
   std::deque<TClipboardEntry> entries_;
+  // What the read of the text and its paste said.
+  TLogRepeatLimit said_{"clipboard"};
 };

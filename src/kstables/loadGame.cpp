@@ -3,6 +3,7 @@
 #include <system_error>
 
 #include "baselib/logRepeatLimit.h"
+#include "baselib/logText.h"
 #include "baselib/outOfMemory.h"
 #include "baselib/progressevent.h"
 #include "datastruct/savegameLinks.h"
@@ -29,7 +30,7 @@ void ReturnToCurrentSchemas(TKestrovaneGame& project, int storedVersion) {
 bool TKestrovaneGame::LoadGame(const std::filesystem::path& file, const std::string& password, int mode,
                                bool checkFile, TSignalSlot* receiver, TProgressEventHandler* handler) {
   return RefuseLoadOutOfMemory(
-      file.string(), [&] { return LoadGameStream(file, password, mode, checkFile, receiver, handler); },
+      LoggableText(file.string()), [&] { return LoadGameStream(file, password, mode, checkFile, receiver, handler); },
       // A project cut short is let go whole, with the schemas of its version.
       [this] {
         Clear();
@@ -49,7 +50,8 @@ bool TKestrovaneGame::LoadGameStream(const std::filesystem::path& file, const st
   // Whatever the game file holds, its load says each kind of fault a few
   // times, then how often more (the readers hold their walks to limits of
   // their own, which nest inside).
-  TLogRepeatLimit repeats(file.string());
+  const std::string named = LoggableText(file.string());
+  TLogRepeatLimit repeats(named);
   TLogRepeatScope repeatScope(repeats);
   int storedVersion = kGameFormatVersion;
   if (!Load(file, password, false, mode, &storedVersion, receiver, handler)) {
@@ -63,7 +65,7 @@ bool TKestrovaneGame::LoadGameStream(const std::filesystem::path& file, const st
   // the savegame load keep, once the project is whole: one parent per
   // object, and its own parent links taken for the whole session.
   if (mode != 0) {
-    KeepOneParentPerObject(*this, file.string());
+    KeepOneParentPerObject(*this, named);
     DropLinksOutsideSavegameRules(*this);
     NoteProjectParentLinks(*this);
   }

@@ -11,7 +11,9 @@
 #include "datastruct/kbinFormat.h"
 #include "datastruct/kbinValues.h"
 #include "streamtest.h"
+#include "datastruct/savegameLimits.h"
 #include "testsupport/log_capture.h"
+#include "testsupport/peak_memory.h"
 
 using namespace streamproject;
 using namespace streamtest;
@@ -129,6 +131,52 @@ TEST_F(KbinStreamTest, PayloadThatCompressionDoesNotShrinkIsStoredRaw) {
     loaded.GetGameObject().GetVInt(TNumbersProject::kNumbers, read);
     EXPECT_EQ(read, c.numbers);
   }
+}
+
+// A savegame's schema tree is read whole before its form is checked, a
+// node of 32 bytes for every 4 bytes of the payload: a state whose tree is
+// nothing but leaves takes eight times its payload where the load's one
+// budget (ten times it, at most 512 MiB) never sees it. A payload of
+// 100 MiB, 100 KB stored, holds 26 million leaves. Measured in a child
+// process: how far its peak grew.
+TEST_F(KbinStreamTest, SavegameSchemaTreeIsHeldToTheLoadsBudget) {
+  if (const char* reason = PeakMemoryUnmeasurable()) GTEST_SKIP() << reason;
+  constexpr uint16_t kFanOut = 32767;
+  constexpr int kBranches = 800;
+  std::vector<uint8_t> tree;
+  auto u16 = [&tree](uint16_t value) {
+    tree.push_back(static_cast<uint8_t>(value));
+    tree.push_back(static_cast<uint8_t>(value >> 8));
+  };
+  // The root, its branches, and each branch's leaves (id 0, no children).
+  u16(100);
+  u16(kBranches);
+  for (int branch = 0; branch < kBranches; ++branch) {
+    u16(1);
+    u16(kFanOut);
+    tree.insert(tree.end(), size_t{4} * kFanOut, 0);
+  }
+  TMemoryBuffer packed;
+  packed.Append(tree.data(), static_cast<uint32_t>(tree.size()));
+  ASSERT_TRUE(packed.Compress());
+  const uint32_t rawSize = static_cast<uint32_t>(tree.size());
+  ASSERT_LE(rawSize, kMaxSavegamePayload);
+  std::vector<uint8_t> bytes(kbin::kMagic, kbin::kMagic + 4);
+  for (uint32_t value : {0u, rawSize, packed.GetSize()})
+    for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<uint8_t>(value >> (8 * i)));
+  bytes.insert(bytes.end(), packed.GetData(), packed.GetData() + packed.GetSize());
+  tree = {};
+  const std::filesystem::path file = dir / "leaves.kpx";
+  WriteBytes(file, bytes);
+  const int64_t growth = PeakGrowthInChild([&file] {
+    TStreamProject project;
+    Populate(project);
+    TLogCapture log;
+    return !project.Load(file, "", true, 2, nullptr, nullptr, nullptr);
+  });
+  ASSERT_GE(growth, 0) << "the state was not refused";
+  const int64_t bound = static_cast<int64_t>(rawSize + MaxSavegameLoad(rawSize)) + (8 << 20);
+  EXPECT_LT(growth, bound) << "payload " << rawSize << " bytes, peak growth " << growth;
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "baselib/logRepeatLimit.h"
 #include "baselib/xmlNames.h"
 #include "kstables/gameXmlNames.h"
 #include "kstables/isInTable.h"
@@ -328,6 +329,44 @@ TEST(KestrovaneClipboard, APastedLinkThatItsSavegameRuleRefusesIsDroppedSoTheGam
   TScratchDir dir;
   ASSERT_TRUE(WriteSavegameState(game, dir / "save.dat"));
   EXPECT_TRUE(game.LoadSavegame(dir / "save.dat", "")) << said();
+}
+
+// Clipboard text comes from any program, and its paste says the links it
+// drops as a load says the faults it passes over: a few lines of each
+// kind, then how many more in one. Text of a thousand characters, each
+// its own outfit, wrote a line for every one of them.
+TEST(KestrovaneClipboard, APasteSaysTheLinksItDropsAFewTimesThenCountsThem) {
+  constexpr int kCharacters = 1000;
+  std::string text;
+  {
+    TKestrovaneGame other;
+    TObjectList strangers;
+    for (int i = 0; i < kCharacters; ++i)
+      strangers.push_back(other.CreateObject(eCharacters, other.GetGameObject(), GameCharacterLinks));
+    TKestrovaneClipboard trees;
+    trees.AddObjects(strangers);
+    for (const TObjectHandle& stranger : strangers) {
+      TObjectHandle copied;
+      ASSERT_TRUE(trees.GetObject(stranger.GetObjectId(), &copied, false));
+      LinkAsProjectFile(copied, CharacterCurrentOutfit, copied, false);
+    }
+    text = trees.SaveToXmlString();
+    ASSERT_FALSE(text.empty());
+  }
+  TKestrovaneGame game;
+  TKestrovaneClipboard trees;
+  ASSERT_TRUE(trees.ReadFromText(text));
+  TObjectList pasted;
+  TLogCapture log;
+  ASSERT_TRUE(trees.PasteInto(game, game.GetGameObject(), GameCharacterLinks, pasted));
+  ASSERT_EQ(pasted.size(), static_cast<size_t>(kCharacters));
+  size_t said = 0, counted = 0;
+  for (const TLogRecord& record : log.Records()) {
+    if (record.text.rfind("The pasted link in ", 0) == 0) ++said;
+    if (record.text.find(" more lines like ") != std::string::npos) ++counted;
+  }
+  EXPECT_EQ(said, TLogRepeatLimit::kSaidPerKind);
+  EXPECT_EQ(counted, 1u);
 }
 
 }  // namespace

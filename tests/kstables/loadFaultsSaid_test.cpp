@@ -135,4 +135,43 @@ TEST(LoadFaultsSaid, AnXmlStatesWarningIsSaidOnceThoughEachWalkMeetsIt) {
   EXPECT_EQ(said, 1u);
 }
 
+// A file's name is the file's too: a load that names the file in its
+// lines writes it with control characters escaped, as it writes the names
+// and excerpts it takes from the file's content, so that no name makes a
+// line of its own in the log or a terminal's escape.
+TEST(LoadFaultsSaid, AFileNameReachesTheLogWithItsControlCharactersEscaped) {
+  TScratchDir dir;
+  const std::string name = "line\nError: forged\x1b[2J";
+  struct TCase {
+    const char* what;
+    std::string file;
+    std::string content;
+    std::function<bool(const std::filesystem::path&)> load;
+  };
+  const std::vector<TCase> cases = {
+      {"a game file with unknown elements", name + ".kpf", GameDocument("", "<Bogus/>"), LoadAsThePlayerDoes},
+      {"a savegame that is no XML", name + ".xml", "<SaveGame version=\"", CheckSavegame},
+      {"a savegame whose object has no id", name + ".xml",
+       "<SaveGame version=\"" + std::to_string(kGameFormatVersion) + "\"><ActiveTexts tableId=\"" +
+           std::to_string(eActiveTexts) + "\"><ActiveText/></ActiveTexts></SaveGame>",
+       [](const std::filesystem::path& file) {
+         TKestrovaneGame game;
+         return game.LoadSavegame(file, "");
+       }},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::filesystem::path file = dir / c.file;
+    std::ofstream(file) << c.content;
+    TLogCapture log;
+    c.load(file);
+    size_t naming = 0;
+    for (const TLogRecord& record : log.Records()) {
+      if (record.text.find("line") != std::string::npos && record.text.find("forged") != std::string::npos) ++naming;
+      EXPECT_EQ(record.text.find_first_of("\n\x1b"), std::string::npos) << record.text;
+    }
+    EXPECT_GE(naming, 1u) << "no line names the file";
+  }
+}
+
 }  // namespace

@@ -7,6 +7,7 @@
 #include "baselib/containerPasswords.h"
 #include "baselib/log.h"
 #include "baselib/logErrorHold.h"
+#include "baselib/logText.h"
 #include "baselib/standardpaths.h"
 #include "baselib/stopwatch.h"
 #include "graphicslib/graphics_instance.h"
@@ -85,7 +86,7 @@ bool THGameControl::PreLoadInto(TKestrovaneGame& project, std::string& gamePath,
   fs::path file = gamePath;
   if (!file.is_absolute()) {
     file = InProgramDirectory(file);
-    LOG_MSG("m_gamePath: %s", file.c_str());
+    LOG_MSG("m_gamePath: %s", LoggableText(file.string()).c_str());
   }
   password.clear();
   if (TComposedFileManager::IsContainerGameFile(file)) {
@@ -139,7 +140,7 @@ bool THGameControl::LoadProject(TKestrovaneGame& project, const std::string& gam
   EndMemoryMeasure();
   if (withLoadingScreen) EndLoadingScreen();
   if (!loaded) {
-    LOG_ERR("Error loading game data from file '%s'", gamePath.c_str());
+    LOG_ERR("Error loading game data from file '%s'", LoggableText(gamePath).c_str());
     return false;
   }
   return true;
@@ -260,13 +261,14 @@ bool THGameControl::ReplaceGame(const fs::path& gameFile, bool runStartAction) {
   const fs::path file = InProgramDirectory(gameFile);
   std::error_code error;
   if (!fs::exists(file, error)) {
-    LOG_ERR("game file does not exists %s", file.c_str());
+    LOG_ERR("game file does not exists %s", LoggableText(file.string()).c_str());
     return false;
   }
   std::string why;
   std::unique_ptr<TReplacement> replacement = LoadReplacement(file, runStartAction, why);
   if (!replacement) {
-    LOG_ERR("The game cannot be replaced by '%s' (%s); the running game goes on.", file.c_str(), why.c_str());
+    LOG_ERR("The game cannot be replaced by '%s' (%s); the running game goes on.", LoggableText(file.string()).c_str(),
+            why.c_str());
     return false;
   }
   if (busy_ > 0 || IsScriptRunning()) {
@@ -340,7 +342,7 @@ bool THGameControl::SwitchToReplacement(std::unique_ptr<TReplacement> replacemen
   const TObjectHandle newGameObject = replacement->project->GetGameObject();
   if (!OpenGameFiles(replacement->gameFile, newGameObject)) {
     LOG_ERR("The game cannot be replaced by '%s' (it does not open any more); the running game goes on.",
-            replacement->gameFile.c_str());
+            LoggableText(replacement->gameFile.string()).c_str());
     OpenGameFiles(gamePath_, game_->GetGameObject());
     return false;
   }

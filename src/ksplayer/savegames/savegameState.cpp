@@ -6,10 +6,10 @@
 #include "baselib/kpffile.h"
 #include "baselib/log.h"
 #include "baselib/logErrorHold.h"
+#include "baselib/logText.h"
 #include "baselib/outOfMemory.h"
 #include "baselib/xmlStringWriter.h"
 #include "datastruct/checkedSavegameState.h"
-#include "datastruct/streamName.h"
 #include "ksplayer/savegames/savegameGameFile.h"
 #include "ksplayer/savegames/savegameManaged.h"
 #include "kstables/gameXmlNames.h"
@@ -51,7 +51,7 @@ bool TSavegameStateRead::Read(TKestrovaneGame& project, const std::filesystem::p
   // Every layer of the read says why it stopped; the file is named once,
   // with the reason.
   TLogErrorHold hold;
-  if (RefuseLoadOutOfMemory(file_.string(), [&] { return ReadState(project); })) return true;
+  if (RefuseLoadOutOfMemory(LoggableText(file_.string()), [&] { return ReadState(project); })) return true;
   state_.reset();
   SayRefused(hold.TakeReason());
   return false;
@@ -65,7 +65,7 @@ bool TSavegameStateRead::ReadState(TKestrovaneGame& project) {
     return false;
   }
   state_ = std::make_unique<TCheckedSavegameState>();
-  if (!state_->Read(project, reader, TContainerPasswords::Savegame(), StreamName(reader, kSavegameStateEntry)))
+  if (!state_->Read(project, reader, TContainerPasswords::Savegame(), kSavegameStateEntry))
     return false;
   gameFile_ = BareGameFileName(state_->GetGameText(GameComposedFile));
   title_ = state_->GetGameText(GameSaveGameName);
@@ -83,11 +83,13 @@ bool TSavegameStateRead::Judge(TKestrovaneGame& project) const {
 bool TSavegameStateRead::LoadInto(TKestrovaneGame& project) const {
   TLogErrorHold hold;
   if (!state_) LOG_ERR("No game state was read.");
-  if (state_ && RefuseLoadOutOfMemory(file_.string(), [&] { return project.LoadSavegame(*state_); })) return true;
+  if (state_ && RefuseLoadOutOfMemory(LoggableText(file_.string()), [&] { return project.LoadSavegame(*state_); }))
+    return true;
   SayRefused(hold.TakeReason());
   return false;
 }
 
 void TSavegameStateRead::SayRefused(const std::string& reason) const {
-  LOG_ERR("The game state of the savegame '%s' cannot be loaded. %s", file_.c_str(), reason.c_str());
+  LOG_ERR("The game state of the savegame '%s' cannot be loaded. %s", LoggableText(file_.string()).c_str(),
+          reason.c_str());
 }

@@ -890,6 +890,96 @@ TEST_F(GameControlProgram, ALineReplacedWhileItWaitsDoesNotGoOnAfterALoadWhateve
                                      "trace: the second dialog line ends"));
 }
 
+// A savegame made by hand, whose dialog waits for a choice, names in a
+// field of the dialog's action a parent link to the id that the game's next
+// copy of a line's action takes: GameDialogAction as the writer writes a
+// copy that the state does not hold (with no line named to make it again),
+// or GameCurrentDialogAction, which takes a line only. Started with "-s",
+// the load says what it made of the value; then a line is chosen, and its
+// copy takes that id: its parts run. (Kept and given up at the choice, the
+// link deleted the new copy's parts as if the field had owned it, and the
+// line did nothing.)
+TEST_F(GameControlProgram, ASavegamesParentLinkToTheIdOfTheNextDialogCopyLeavesTheChosenLineItsParts) {
+  TTestProject& project = game.project;
+  project.gameObject.SetString(GameCompanyName, "Tests", kWriteOnChange);
+  project.gameObject.SetString(GameGameName, "Next Copy", kWriteOnChange);
+  const TObjectHandle dialog = game.HeroDialog(game.hero, {"AB"});
+  TObjectList lines;
+  dialog.GetLinksSorted(DialogDialogParts, lines);
+  TObjectHandle line = lines.at(0);
+  line.SetBool(DialogPartUseAltText, true, kWriteOnChange);  // none: the hero says nothing
+  const TObjectHandle action = project.game.CreateObject(eActions, line, DialogPartAction);
+  build.Part(action, Trace("print('trace: the line runs in copy ' .. game:getLink(VGameDialogAction):getId().id)"));
+  build.Part(action, Trace("print('trace: the line ends')"));
+  project.gameObject.AddLink(GameStartAction,
+                             build.Action("Talk", {Trace("print('first run')"), {eCmdStartDialog, dialog}}), false);
+  const fs::path gameFile = game.Write();
+  const fs::path savegame = scratch.Path() / "home" / "data" / "Tests" / "Next Copy" / "Savegames" / "savegame01.dat";
+  fs::create_directories(savegame.parent_path());
+
+  struct TRoad {
+    const char* field;
+    int fieldId;
+    std::string (*said)(int copy);
+  };
+  const std::vector<TRoad> roads = {
+      {"GameDialogAction", GameDialogAction,
+       [](int copy) {
+         return "The savegame's dialog action " + std::to_string(copy) +
+                " names no dialog line to make it again from: it is not made again.";
+       }},
+      {"GameCurrentDialogAction", GameCurrentDialogAction,
+       [](int copy) {
+         return "the value of GameCurrentDialogAction (id: 482) in the game object that an older player wrote (a "
+                "parent link to object " +
+                std::to_string(copy) + " of table Actions (id: 7)) is not used and is dropped.";
+       }},
+  };
+  for (const TRoad& road : roads) {
+    SCOPED_TRACE(road.field);
+    // The game as a run of it holds it with the dialog waiting: the hero in
+    // the scene, and the copy that the run's next choice makes.
+    TKestrovaneGame saved;
+    ASSERT_TRUE(GameFileLoader(gameFile)(saved));
+    TObjectHandle root = saved.GetGameObject();
+    TObjectHandle hero, scene, savedLine, savedDialog;
+    ASSERT_TRUE(saved.GetObject(game.hero.GetObjectId(), &hero, false));
+    ASSERT_TRUE(saved.GetObject(project.scene.GetObjectId(), &scene, false));
+    ASSERT_TRUE(saved.GetObject(line.GetObjectId(), &savedLine, false));
+    ASSERT_TRUE(saved.GetObject(dialog.GetObjectId(), &savedDialog, false));
+    root.AddLink(GameCurrentScene, scene, false);
+    root.AddLink(GameCurrentCharacter, hero, false);
+    hero.AddLink(CharacterScene, scene, false);
+    root.AddLink(GameDialog, savedDialog, false);
+    TObjectHandle copy = saved.CreateObject(eActions, root, GameDialogAction);
+    const int copyId = copy.GetObjectId().GetObjectId();
+    // The writer writes GameDialogAction's link to the copy as it is; the
+    // line in GameCurrentDialogAction becomes the parent link.
+    std::function<bool(TMemoryBuffer&)> changeLink = [](TMemoryBuffer&) { return true; };
+    if (road.fieldId == GameCurrentDialogAction) {
+      copy.Delete();
+      root.AddLink(GameCurrentDialogAction, savedLine, false);
+      const TStateLink named{line.GetObjectId().GetObjectId(), eDialogParts};
+      changeLink = [named, copyId](TMemoryBuffer& state) {
+        return ReplaceStateLink(state, named, {copyId, eActions, false, true});
+      };
+    }
+    ASSERT_TRUE(WriteDamagedSavegame(saved, changeLink, savegame));
+
+    log = scratch.Path() / (std::string(road.field) + ".log");
+    // The line at (14, 110).
+    EXPECT_EQ(Play(gameFile, "25 move 14 110\n27 press left\n29 release left\n60 quit\n", std::chrono::seconds(60),
+                   {"-s", "1"}),
+              0)
+        << player.Stderr();
+    const std::string said = Log();
+    EXPECT_EQ(CountOf(said, "first run"), 0) << "the savegame was not loaded: " << said;
+    EXPECT_EQ(CountOf(said, road.said(copyId)), 1) << said;
+    EXPECT_EQ(CountOf(said, "trace: the line runs in copy " + std::to_string(copyId)), 1) << said;
+    EXPECT_EQ(CountOf(said, "trace: the line ends"), 1) << said;
+  }
+}
+
 // The demo saved with its command bar's Save button while the hero stands
 // at the window comes back there when started with "-s", instead of starting
 // in the middle of the study.

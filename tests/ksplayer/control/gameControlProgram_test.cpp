@@ -758,11 +758,16 @@ void BindSaveAndLoadKeys(TTestProject& project, TActionBuilder& make) {
   make.Action("Tick", {Trace("print('trace: tick')")}).SetInt(ActionExecutionType, 't', kWriteOnChange);
 }
 
-// Plays the session in the run; answers the exit status.
-int PlaySession(TPlayerRun& run, const fs::path& root, const fs::path& gameFile, const std::string& session) {
-  std::ofstream(root / "saving.txt") << session;
-  run.Setenv("KSPLAYER_INPUT_FEED", (root / "saving.txt").string());
-  return run.Run({"-w", "-lf", (root / "saving.log").string(), gameFile.string()});
+// Plays the session in the run, logging into the file of that name under
+// the root; answers the exit status.
+int PlaySession(TPlayerRun& run, const fs::path& root, const fs::path& gameFile, const std::string& session,
+                const std::vector<std::string>& options = {}, const std::string& name = "saving") {
+  std::ofstream(root / (name + ".txt")) << session;
+  run.Setenv("KSPLAYER_INPUT_FEED", (root / (name + ".txt")).string());
+  std::vector<std::string> arguments = {"-w", "-lf", (root / (name + ".log")).string()};
+  arguments.insert(arguments.end(), options.begin(), options.end());
+  arguments.push_back(gameFile.string());
+  return run.Run(arguments);
 }
 
 // A dialog of two lines, each with its line, its answer and an alternative
@@ -840,6 +845,76 @@ TEST_F(GameControlProgram, ASaveDuringADialogLinesActionGoesOnAloneAndTheSameInA
     EXPECT_TRUE(SavegamesLoad(gameFile, run, root, &loads));
     ASSERT_EQ(dialogLoaded.size(), 1u);
     EXPECT_EQ(dialogLoaded[0].fresh, std::vector<std::string>({"trace: load", "trace: tick", "trace: B 1", "trace: C 1"}));
+  }
+}
+
+// The dialog's lines are laid out in the text language when the dialog is
+// set, and a load sets it again: the lines shown after the load are in the
+// language the state names, whatever language the loading run was in. The
+// line reads "AB" in English and "ABABAB" in Deutsch (light 8-pixel cells
+// from x 10, at y 100). A run switched to Deutsch by a script saves while
+// the dialog waits, and a run started in English loads it; a run in English
+// saves, and one started with "-l Deutsch" loads it.
+TEST_F(GameControlProgram, TheLinesOfADialogLoadedWhileItWaitsAreInTheStatesLanguage) {
+  struct TRoad {
+    const char* name;  // of the runs' directory too: the session's capture takes a path without blanks
+    std::string savingSession;
+    std::vector<std::string> loadingOptions;
+    bool deutschShown;
+  };
+  const std::vector<TRoad> roads = {
+      {"state-Deutsch-loaded-in-English", "20 key g\n30 key s\n40 quit\n", {}, true},
+      {"state-English-loaded-in-Deutsch", "30 key s\n40 quit\n", {"-l", "Deutsch"}, false},
+  };
+  for (const TRoad& road : roads) {
+    SCOPED_TRACE(road.name);
+    TTestGame played;
+    TTestProject& project = played.project;
+    TActionBuilder make{project};
+    TObjectList languages;
+    project.gameObject.GetLinks(GameLanguages, 0, languages);
+    languages.at(0).SetName(TUtf8String("English"));
+    TObjectHandle german = project.game.CreateObject(eLanguages, project.gameObject, GameLanguages);
+    german.SetName(TUtf8String("Deutsch"));
+    const TObjectHandle dialog = played.HeroDialog(played.hero, {"AB"});
+    TObjectList lines;
+    dialog.GetLinksSorted(DialogDialogParts, lines);
+    TObjectHandle text = lines.at(0).GetLink(DialogPartText);
+    TVText both;
+    text.GetVText(TextTextLanguages, both);
+    both.push_back(both.at(0));
+    both.back().text = TUtf8String("ABABAB");
+    both.back().language = german.GetObjectId().GetObjectId();
+    text.SetVText(TextTextLanguages, both, kWriteOnChange);
+    make.Part(project.game.CreateObject(eActions, lines.at(0), DialogPartAction), Trace("print('trace: chosen')"));
+    project.gameObject.AddLink(GameStartAction, make.Action("Talk", {{eCmdStartDialog, dialog}}), false);
+    BindSaveAndLoadKeys(project, make);
+    make.Action("German", {Trace("game:setValue(VGameStandardLanguage, getObject('Languages[Deutsch]'))")})
+        .SetInt(ActionExecutionType, 'g', kWriteOnChange);
+    const fs::path gameFile = played.Write();
+
+    const fs::path root = scratch.Path() / road.name;
+    TPlayerRun run{root};
+    run.Setenv("KSPLAYER_FRAME_MS", std::to_string(kFrameMs));
+    ASSERT_EQ(PlaySession(run, root, gameFile, road.savingSession), 0) << run.Stderr();
+    const fs::path before = root / "before.png", after = root / "after.png";
+    ASSERT_EQ(PlaySession(run, root, gameFile,
+                          "25 capture " + before.string() + "\n30 key l\n45 capture " + after.string() + "\n50 quit\n",
+                          road.loadingOptions, "loading"),
+              0)
+        << run.Stderr();
+    TScreenshot shownBefore, shownAfter;
+    ASSERT_TRUE(ReadPng(before.string(), shownBefore));
+    ASSERT_TRUE(ReadPng(after.string(), shownAfter));
+    const uint32_t background = shownAfter.At(200, 110);
+    EXPECT_NE(shownAfter.At(14, 110), background) << "the line is shown";
+    // The fifth letter stands only in the Deutsch line.
+    EXPECT_EQ(shownBefore.At(46, 110) != background, !road.deutschShown) << "the loading run's language";
+    EXPECT_EQ(shownAfter.At(46, 110) != background, road.deutschShown) << "the state's language";
+    TDialogSavegameLoads loads;
+    loads.options = road.loadingOptions;
+    loads.choice = "25 move 14 110\n27 press left\n29 release left\n";
+    EXPECT_TRUE(SavegamesLoad(gameFile, run, root, &loads));
   }
 }
 

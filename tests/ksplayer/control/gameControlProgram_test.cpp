@@ -758,11 +758,16 @@ void BindSaveAndLoadKeys(TTestProject& project, TActionBuilder& make) {
   make.Action("Tick", {Trace("print('trace: tick')")}).SetInt(ActionExecutionType, 't', kWriteOnChange);
 }
 
-// Plays the session in the run; answers the exit status.
-int PlaySession(TPlayerRun& run, const fs::path& root, const fs::path& gameFile, const std::string& session) {
-  std::ofstream(root / "saving.txt") << session;
-  run.Setenv("KSPLAYER_INPUT_FEED", (root / "saving.txt").string());
-  return run.Run({"-w", "-lf", (root / "saving.log").string(), gameFile.string()});
+// Plays the session in the run, logging into the file of that name under
+// the root; answers the exit status.
+int PlaySession(TPlayerRun& run, const fs::path& root, const fs::path& gameFile, const std::string& session,
+                const std::vector<std::string>& options = {}, const std::string& name = "saving") {
+  std::ofstream(root / (name + ".txt")) << session;
+  run.Setenv("KSPLAYER_INPUT_FEED", (root / (name + ".txt")).string());
+  std::vector<std::string> arguments = {"-w", "-lf", (root / (name + ".log")).string()};
+  arguments.insert(arguments.end(), options.begin(), options.end());
+  arguments.push_back(gameFile.string());
+  return run.Run(arguments);
 }
 
 // A dialog of two lines, each with its line, its answer and an alternative
@@ -843,6 +848,76 @@ TEST_F(GameControlProgram, ASaveDuringADialogLinesActionGoesOnAloneAndTheSameInA
   }
 }
 
+// The dialog's lines are laid out in the text language when the dialog is
+// set, and a load sets it again: the lines shown after the load are in the
+// language the state names, whatever language the loading run was in. The
+// line reads "AB" in English and "ABABAB" in Deutsch (light 8-pixel cells
+// from x 10, at y 100). A run switched to Deutsch by a script saves while
+// the dialog waits, and a run started in English loads it; a run in English
+// saves, and one started with "-l Deutsch" loads it.
+TEST_F(GameControlProgram, TheLinesOfADialogLoadedWhileItWaitsAreInTheStatesLanguage) {
+  struct TRoad {
+    const char* name;  // of the runs' directory too: the session's capture takes a path without blanks
+    std::string savingSession;
+    std::vector<std::string> loadingOptions;
+    bool deutschShown;
+  };
+  const std::vector<TRoad> roads = {
+      {"state-Deutsch-loaded-in-English", "20 key g\n30 key s\n40 quit\n", {}, true},
+      {"state-English-loaded-in-Deutsch", "30 key s\n40 quit\n", {"-l", "Deutsch"}, false},
+  };
+  for (const TRoad& road : roads) {
+    SCOPED_TRACE(road.name);
+    TTestGame played;
+    TTestProject& project = played.project;
+    TActionBuilder make{project};
+    TObjectList languages;
+    project.gameObject.GetLinks(GameLanguages, 0, languages);
+    languages.at(0).SetName(TUtf8String("English"));
+    TObjectHandle german = project.game.CreateObject(eLanguages, project.gameObject, GameLanguages);
+    german.SetName(TUtf8String("Deutsch"));
+    const TObjectHandle dialog = played.HeroDialog(played.hero, {"AB"});
+    TObjectList lines;
+    dialog.GetLinksSorted(DialogDialogParts, lines);
+    TObjectHandle text = lines.at(0).GetLink(DialogPartText);
+    TVText both;
+    text.GetVText(TextTextLanguages, both);
+    both.push_back(both.at(0));
+    both.back().text = TUtf8String("ABABAB");
+    both.back().language = german.GetObjectId().GetObjectId();
+    text.SetVText(TextTextLanguages, both, kWriteOnChange);
+    make.Part(project.game.CreateObject(eActions, lines.at(0), DialogPartAction), Trace("print('trace: chosen')"));
+    project.gameObject.AddLink(GameStartAction, make.Action("Talk", {{eCmdStartDialog, dialog}}), false);
+    BindSaveAndLoadKeys(project, make);
+    make.Action("German", {Trace("game:setValue(VGameStandardLanguage, getObject('Languages[Deutsch]'))")})
+        .SetInt(ActionExecutionType, 'g', kWriteOnChange);
+    const fs::path gameFile = played.Write();
+
+    const fs::path root = scratch.Path() / road.name;
+    TPlayerRun run{root};
+    run.Setenv("KSPLAYER_FRAME_MS", std::to_string(kFrameMs));
+    ASSERT_EQ(PlaySession(run, root, gameFile, road.savingSession), 0) << run.Stderr();
+    const fs::path before = root / "before.png", after = root / "after.png";
+    ASSERT_EQ(PlaySession(run, root, gameFile,
+                          "25 capture " + before.string() + "\n30 key l\n45 capture " + after.string() + "\n50 quit\n",
+                          road.loadingOptions, "loading"),
+              0)
+        << run.Stderr();
+    TScreenshot shownBefore, shownAfter;
+    ASSERT_TRUE(ReadPng(before.string(), shownBefore));
+    ASSERT_TRUE(ReadPng(after.string(), shownAfter));
+    const uint32_t background = shownAfter.At(200, 110);
+    EXPECT_NE(shownAfter.At(14, 110), background) << "the line is shown";
+    // The fifth letter stands only in the Deutsch line.
+    EXPECT_EQ(shownBefore.At(46, 110) != background, !road.deutschShown) << "the loading run's language";
+    EXPECT_EQ(shownAfter.At(46, 110) != background, road.deutschShown) << "the state's language";
+    TDialogSavegameLoads loads;
+    loads.options = road.loadingOptions;
+    loads.choice = "25 move 14 110\n27 press left\n29 release left\n";
+    EXPECT_TRUE(SavegamesLoad(gameFile, run, root, &loads));
+  }
+}
+
 // The first line of a dialog starts a second dialog and waits on; the line
 // chosen there replaces its action in the game's slot, and the game is saved
 // while both wait. The first line's copy is then held by no field, and the
@@ -888,6 +963,96 @@ TEST_F(GameControlProgram, ALineReplacedWhileItWaitsDoesNotGoOnAfterALoadWhateve
   EXPECT_THAT(dialogLoaded[0].fresh,
               ::testing::ElementsAre("trace: load", HasSubstr("is not held by the savegame, nor made again by its load"),
                                      "trace: the second dialog line ends"));
+}
+
+// A savegame made by hand, whose dialog waits for a choice, names in a
+// field of the dialog's action a parent link to the id that the game's next
+// copy of a line's action takes: GameDialogAction as the writer writes a
+// copy that the state does not hold (with no line named to make it again),
+// or GameCurrentDialogAction, which takes a line only. Started with "-s",
+// the load says what it made of the value; then a line is chosen, and its
+// copy takes that id: its parts run. (Kept and given up at the choice, the
+// link deleted the new copy's parts as if the field had owned it, and the
+// line did nothing.)
+TEST_F(GameControlProgram, ASavegamesParentLinkToTheIdOfTheNextDialogCopyLeavesTheChosenLineItsParts) {
+  TTestProject& project = game.project;
+  project.gameObject.SetString(GameCompanyName, "Tests", kWriteOnChange);
+  project.gameObject.SetString(GameGameName, "Next Copy", kWriteOnChange);
+  const TObjectHandle dialog = game.HeroDialog(game.hero, {"AB"});
+  TObjectList lines;
+  dialog.GetLinksSorted(DialogDialogParts, lines);
+  TObjectHandle line = lines.at(0);
+  line.SetBool(DialogPartUseAltText, true, kWriteOnChange);  // none: the hero says nothing
+  const TObjectHandle action = project.game.CreateObject(eActions, line, DialogPartAction);
+  build.Part(action, Trace("print('trace: the line runs in copy ' .. game:getLink(VGameDialogAction):getId().id)"));
+  build.Part(action, Trace("print('trace: the line ends')"));
+  project.gameObject.AddLink(GameStartAction,
+                             build.Action("Talk", {Trace("print('first run')"), {eCmdStartDialog, dialog}}), false);
+  const fs::path gameFile = game.Write();
+  const fs::path savegame = scratch.Path() / "home" / "data" / "Tests" / "Next Copy" / "Savegames" / "savegame01.dat";
+  fs::create_directories(savegame.parent_path());
+
+  struct TRoad {
+    const char* field;
+    int fieldId;
+    std::string (*said)(int copy);
+  };
+  const std::vector<TRoad> roads = {
+      {"GameDialogAction", GameDialogAction,
+       [](int copy) {
+         return "The savegame's dialog action " + std::to_string(copy) +
+                " names no dialog line to make it again from: it is not made again.";
+       }},
+      {"GameCurrentDialogAction", GameCurrentDialogAction,
+       [](int copy) {
+         return "the value of GameCurrentDialogAction (id: 482) in the game object that an older player wrote (a "
+                "parent link to object " +
+                std::to_string(copy) + " of table Actions (id: 7)) is not used and is dropped.";
+       }},
+  };
+  for (const TRoad& road : roads) {
+    SCOPED_TRACE(road.field);
+    // The game as a run of it holds it with the dialog waiting: the hero in
+    // the scene, and the copy that the run's next choice makes.
+    TKestrovaneGame saved;
+    ASSERT_TRUE(GameFileLoader(gameFile)(saved));
+    TObjectHandle root = saved.GetGameObject();
+    TObjectHandle hero, scene, savedLine, savedDialog;
+    ASSERT_TRUE(saved.GetObject(game.hero.GetObjectId(), &hero, false));
+    ASSERT_TRUE(saved.GetObject(project.scene.GetObjectId(), &scene, false));
+    ASSERT_TRUE(saved.GetObject(line.GetObjectId(), &savedLine, false));
+    ASSERT_TRUE(saved.GetObject(dialog.GetObjectId(), &savedDialog, false));
+    root.AddLink(GameCurrentScene, scene, false);
+    root.AddLink(GameCurrentCharacter, hero, false);
+    hero.AddLink(CharacterScene, scene, false);
+    root.AddLink(GameDialog, savedDialog, false);
+    TObjectHandle copy = saved.CreateObject(eActions, root, GameDialogAction);
+    const int copyId = copy.GetObjectId().GetObjectId();
+    // The writer writes GameDialogAction's link to the copy as it is; the
+    // line in GameCurrentDialogAction becomes the parent link.
+    std::function<bool(TMemoryBuffer&)> changeLink = [](TMemoryBuffer&) { return true; };
+    if (road.fieldId == GameCurrentDialogAction) {
+      copy.Delete();
+      root.AddLink(GameCurrentDialogAction, savedLine, false);
+      const TStateLink named{line.GetObjectId().GetObjectId(), eDialogParts};
+      changeLink = [named, copyId](TMemoryBuffer& state) {
+        return ReplaceStateLink(state, named, {copyId, eActions, false, true});
+      };
+    }
+    ASSERT_TRUE(WriteDamagedSavegame(saved, changeLink, savegame));
+
+    log = scratch.Path() / (std::string(road.field) + ".log");
+    // The line at (14, 110).
+    EXPECT_EQ(Play(gameFile, "25 move 14 110\n27 press left\n29 release left\n60 quit\n", std::chrono::seconds(60),
+                   {"-s", "1"}),
+              0)
+        << player.Stderr();
+    const std::string said = Log();
+    EXPECT_EQ(CountOf(said, "first run"), 0) << "the savegame was not loaded: " << said;
+    EXPECT_EQ(CountOf(said, road.said(copyId)), 1) << said;
+    EXPECT_EQ(CountOf(said, "trace: the line runs in copy " + std::to_string(copyId)), 1) << said;
+    EXPECT_EQ(CountOf(said, "trace: the line ends"), 1) << said;
+  }
 }
 
 // The demo saved with its command bar's Save button while the hero stands

@@ -1,10 +1,13 @@
-// The displayed texts of the real game control: the blocking current text
-// with GameCurrentText and the cursor, its timing by the frame and skipping,
-// one background line per speaker, one text per object handed to its drawn
-// object (again after a scene change), stopping by Texts object, drawing,
-// a line with nothing to say over at once, and every kind going through a
-// savegame, an object's text over an object that no text owner is in kept
-// by none.
+// The displayed texts of the real game control:
+// - the blocking current text: GameCurrentText, the cursor hidden until its
+//   time by the frame is over, skipping part by part;
+// - texts drawn with the scene's scroll, what is drawn after them not;
+// - one background line per speaker, stopped by its Texts object;
+// - one text per object, handed to its drawn object (again after a scene
+//   change);
+// - a line with nothing to say in the game's language, over at once;
+// - every kind of text through a savegame, and an object's text over an
+//   object that no text owner is in, kept by none.
 #include <gtest/gtest.h>
 
 #include <utility>

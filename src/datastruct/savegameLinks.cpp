@@ -156,7 +156,13 @@ namespace {
 bool IsOlderWritersValue(const TKestrovane& into, const TObjectId& holder, const TFieldDescriptor& field,
                          const TLink& link) {
   const TSavegameLinkRule* rule = into.GetSavegameLinkRules().Find(field.GetFieldId());
-  return rule && rule->olderValuesDropped && !JudgeSavegameLink(into, holder, field, link).empty();
+  if (!rule || !rule->olderValuesDropped) return false;
+  // Asked once the state's values are in: the field holds the state's own
+  // value now, so only a parent link the game file held there is the
+  // project's.
+  const bool projectHolds = IsProjectParentLink(into, field, link) &&
+                            into.HadOwnParentLink(holder, link.GetObjectId(), field.GetFieldId());
+  return !JudgeLink(into, field, link, projectHolds).empty();
 }
 
 }  // namespace

@@ -108,19 +108,13 @@ TEST(SavegameOlderValues, ACurrentDialogActionThatIsNoLineIsDroppedAtTheLoad) {
        "object 1 of table Actions (id: 7)"},
       {"a scene", [](const TDialogGame& g) { return LinkTo(g.scene, false); }, false,
        "object 1 of table Scenes (id: 4)"},
+      // Kept, it would give the line a second holder, the game object
+      // beside its dialog.
+      {"a parent link to the line", [](const TDialogGame& g) { return LinkTo(g.line, true); }, false,
+       "a parent link to object 1 of table DialogParts (id: 12)"},
       {"an ordinary link to the line", [](const TDialogGame& g) { return LinkTo(g.line, false); }, true, ""},
   };
   for (const TCurrentDialogActionCase& c : cases) ExpectLoadedAsTheRuleSays(c);
-}
-
-// A parent link to the line is no value the rule takes either: kept, it
-// gives the line a second holder, the game object beside its dialog. The
-// judge of an older value takes the state's own value, read into the field
-// by the walk, for one the running game holds there itself, and the load
-// keeps it; disabled until that judge asks only what the game file held.
-TEST(SavegameOlderValues, DISABLED_AParentLinkToTheLineInCurrentDialogActionIsDroppedAtTheLoad) {
-  ExpectLoadedAsTheRuleSays({"a parent link to the line", [](const TDialogGame& g) { return LinkTo(g.line, true); },
-                             false, "a parent link to object 1 of table DialogParts (id: 12)"});
 }
 
 }  // namespace

@@ -1252,6 +1252,56 @@ TEST(ReplacingFile, AFreeNameIsTakenWhereTheRenameThatKeepsItIsNotKnown) {
   }
 }
 
+// Another save of the caller's (another process) may take a free name
+// while this save is about to: it renames its file to the name right
+// before this save's rename that keeps the name free, or over the empty
+// file that claims the name on a file system with neither that rename nor
+// hard links. An end of this save while it then takes on the file at the
+// name removes its own temporary and never the other save's file.
+TEST(ReplacingFile, AnEndAfterAnotherSaveTookTheFreeNameRemovesOnlyTheSavesOwnFile) {
+  GTEST_FLAG_SET(death_test_style, "fast");
+  enum class TTaken { kRightBeforeTheRename, kOverTheClaim };
+  struct Row {
+    const char* what;
+    int renameRefusal, linkRefusal;
+    TTaken taken;
+  };
+  const Row rows[] = {
+      {"the other save's file replaces the claim, no hard links", EINVAL, EPERM, TTaken::kOverTheClaim},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    const TScratchDir dir;
+    const auto file = dir / "file", others = dir / ".file.1.tmp";
+    const auto anotherSaveRenames = [&] {
+      std::ofstream(others) << "another save's";
+      ::syscall(SYS_renameat, AT_FDCWD, others.c_str(), AT_FDCWD, file.c_str());
+    };
+    EXPECT_EXIT(
+        {
+          TRenameCalls::renameat2Refusal = row.renameRefusal;
+          beforeLink = [&](const char*, int) { return row.linkRefusal; };
+          TRenameCalls::before = [&](const char* to) {
+            if (row.taken == TTaken::kRightBeforeTheRename && std::strcmp(to, "file") == 0 &&
+                !std::filesystem::exists(file))
+              anotherSaveRenames();
+          };
+          // The end comes as the temporary begins to take on the file that
+          // holds the name.
+          const TCallWatch end([&](const char* call, TCallMoment moment) {
+            if (std::strcmp(call, "fchmod") != 0 || moment != TCallMoment::kBefore) return;
+            if (row.taken == TTaken::kOverTheClaim) anotherSaveRenames();
+            platform::RemoveUnfinishedFiles();
+            std::_Exit(0);
+          });
+          std::_Exit(ReplaceWith(file.string(), "new") == 0 ? 2 : 3);
+        },
+        ::testing::ExitedWithCode(0), "");
+    EXPECT_EQ(Text(file), "another save's") << "the end removed a file that the save did not make";
+    EXPECT_EQ(DirectoryNames(dir.Path()), std::vector<std::string>{"file"}) << "the end left the save's temporary";
+  }
+}
+
 // In a user namespace every user it cannot name shows as the same overflow
 // id (65534): the owner of a shared directory like /tmp and another user
 // who planted a link or a file there look alike, and the kernel, which

@@ -1267,6 +1267,7 @@ TEST(ReplacingFile, AnEndAfterAnotherSaveTookTheFreeNameRemovesOnlyTheSavesOwnFi
     TTaken taken;
   };
   const Row rows[] = {
+      {"the other save's file takes the free name right before the rename", 0, 0, TTaken::kRightBeforeTheRename},
       {"the other save's file replaces the claim, no hard links", EINVAL, EPERM, TTaken::kOverTheClaim},
   };
   for (const Row& row : rows) {

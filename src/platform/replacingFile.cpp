@@ -581,9 +581,8 @@ int TReplacingFile::PutInPlace(TReplaceStep& failed) {
     if (keepBackup_ && !claim) backupError_ = LinkBackupTemporary(old);
     // Off the list before the rename frees the temporary's name for another
     // writer. An end in between leaves the temporary to the next
-    // replacement's cleanup, and a claim where it is.
+    // replacement's cleanup.
     unfinished_.Forget();
-    claimUnfinished_.Forget();
     failed = TReplaceStep::kRename;
     if (::renameat(directory_, temporaryName_.c_str(), directory_, finalName_.c_str()) != 0) {
       error = errno;
@@ -619,23 +618,25 @@ int TReplacingFile::TakeFreeName(TReplaceStep& failed) {
   return ClaimFreeName();
 }
 
+// The claim is not noted for an end to remove: it holds the target's own
+// name, which another save may take with a file of its own at any moment,
+// and an end would then remove that file. An end, as a crash, leaves the
+// empty claim at the name, which the next save replaces as the caller's
+// own file.
 int TReplacingFile::ClaimFreeName() {
-  claimUnfinished_.Reserve(directory_, finalName_);
   const TDescriptor claim(
       ::openat(directory_, finalName_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, newFileMode_));
-  if (claim.Get() < 0 || ::fstat(claim.Get(), &claim_) != 0) {
-    const int error = errno;
-    claimUnfinished_.Forget();
-    return error;
-  }
-  claimUnfinished_.Created();
+  if (claim.Get() < 0 || ::fstat(claim.Get(), &claim_) != 0) return errno;
   claimed_ = true;
   return EEXIST;
 }
 
 // Removes the caller's claim of a free name where it still holds the name.
+// No call removes a name only while it holds a given file: a file that
+// another process renames over the claim in the instant between the look
+// and the removal is removed in its place (in a sticky directory only the
+// caller's own processes and the directory owner's may rename over it).
 void TReplacingFile::DropClaim() {
-  claimUnfinished_.Forget();
   struct stat held {};
   if (claimed_ && ::fstatat(directory_, finalName_.c_str(), &held, AT_SYMLINK_NOFOLLOW) == 0 &&
       SameFile(held, claim_))

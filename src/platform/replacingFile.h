@@ -41,8 +41,9 @@
 // a hard link, which is never made over a file; where the file system has
 // no hard links either, an empty file of the caller's claims the name as
 // open(2) with O_CREAT makes it, and the temporary is renamed over that
-// claim, judged as any file there; a crash in between leaves that empty
-// file at the name, with what a new file gets there); a hard
+// claim, judged as any file there; a crash or an end in between leaves
+// that empty file at the name, with what a new file gets there, and the
+// next save replaces it as the caller's own file); a hard
 // link that another user made there to a file of the caller's is that file,
 // and is replaced as it would be (the new file grants what it granted).
 // Names of temporaries that another user took there cannot keep a save from
@@ -212,7 +213,6 @@ class TReplacingFile {
   unsigned newFileMode_ = 0666;
   bool claimed_ = false;
   struct stat claim_ {};
-  TUnfinishedFile claimUnfinished_;
 };
 
 }  // namespace platform

@@ -611,11 +611,12 @@ int TReplacingFile::TakeFreeName(TReplaceStep& failed) {
   unfinished_.Forget();
   failed = TReplaceStep::kRename;
   const int error = RenameToFreeName(directory_, temporaryName_, finalName_);
-  if (!HasNoHardLinks(error)) return error;
-  // The temporary still holds its name and its lock.
+  if (error == 0) return 0;
+  // No rename took place: the temporary still holds its name and its lock,
+  // and an end removes it again.
   unfinished_.Reserve(directory_, temporaryName_);
   unfinished_.Created();
-  return ClaimFreeName();
+  return HasNoHardLinks(error) ? ClaimFreeName() : error;
 }
 
 // The claim is not noted for an end to remove: it holds the target's own

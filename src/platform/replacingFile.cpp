@@ -578,7 +578,11 @@ int TReplacingFile::PutInPlace(TReplaceStep& failed) {
     // replacement took place.
     // The caller's claim of a free name is no file to keep.
     const bool claim = claimed_ && SameFile(old.status, claim_);
-    if (keepBackup_ && !claim) backupError_ = LinkBackupTemporary(old);
+    bool nameChanged = false;
+    if (keepBackup_ && !claim) backupError_ = LinkBackupTemporary(old, nameChanged);
+    // The name no longer holds the file judged: the file changed since the
+    // look, and what holds the name now is looked at and judged anew.
+    if (nameChanged) continue;
     // Off the list before the rename frees the temporary's name for another
     // writer. An end in between leaves the temporary to the next
     // replacement's cleanup.
@@ -651,8 +655,9 @@ void TReplacingFile::DropClaim() {
 // where it is the file judged. The link holds the lock of the old file's
 // open for reading (a file the caller may not read gets no backup), so
 // that no cleaner of abandoned temporaries removes it while it waits for
-// the rename.
-int TReplacingFile::LinkBackupTemporary(const TOldFile& old) {
+// the rename. `nameChanged` tells that the name no longer holds the file
+// judged (it is free, or another file took it): no link is made then.
+int TReplacingFile::LinkBackupTemporary(const TOldFile& old, bool& nameChanged) {
   if (finalName_.size() + sizeof kBackupSuffix - 1 > NAME_MAX) return ENAMETOOLONG;
   if (old.readable.Get() < 0) return EACCES;
   backupLock_.Reset(::fcntl(old.readable.Get(), F_DUPFD_CLOEXEC, 0));
@@ -665,13 +670,17 @@ int TReplacingFile::LinkBackupTemporary(const TOldFile& old) {
       directory_, finalName_, backupUnfinished_, backupTemporaryName_, [&](const std::string& candidate) {
         if (::linkat(old.path.Get(), "", directory_, candidate.c_str(), AT_EMPTY_PATH) == 0) return 0;
         if (errno != ENOENT) return errno;
-        if (::linkat(directory_, finalName_.c_str(), directory_, candidate.c_str(), 0) != 0) return errno;
+        if (::linkat(directory_, finalName_.c_str(), directory_, candidate.c_str(), 0) != 0) {
+          nameChanged = errno == ENOENT;
+          return errno;
+        }
         struct stat linked {};
-        if (::fstatat(directory_, candidate.c_str(), &linked, AT_SYMLINK_NOFOLLOW) == 0 &&
-            SameFile(linked, old.status))
-          return 0;
+        const bool looked = ::fstatat(directory_, candidate.c_str(), &linked, AT_SYMLINK_NOFOLLOW) == 0;
+        if (looked && SameFile(linked, old.status)) return 0;
+        const int error = looked ? EAGAIN : errno;
         ::unlinkat(directory_, candidate.c_str(), 0);
-        return EAGAIN;
+        nameChanged = looked;
+        return error;
       });
   if (error != 0) backupLock_.Reset(-1);
   return error;

@@ -24,7 +24,10 @@
 // cleaners of abandoned temporaries) and takes the backup's name only once
 // the replacement took place, where a target would be taken: so a save
 // that fails, or a rename that the kernel refuses, leaves the earlier
-// backup as it was and makes none.
+// backup as it was and makes none. Where that link finds that the target's
+// name no longer holds the file judged, the file changed since the look:
+// what holds the name then is looked at and judged anew, never renamed
+// over as found.
 //
 // Invariant: at no moment does the temporary grant anyone but its owner
 // anything that the old file denies, and the new file grants no more than
@@ -181,8 +184,9 @@ class TReplacingFile {
   int ClaimFreeName();
   void DropClaim();
   // Links the judged `old` to a temporary name of the rule, noted as
-  // unfinished, before the rename; 0 or why not.
-  int LinkBackupTemporary(const TOldFile& old);
+  // unfinished, before the rename; 0 or why not, and whether the name no
+  // longer holds `old`.
+  int LinkBackupTemporary(const TOldFile& old, bool& nameChanged);
   // Moves that link to the backup's name after the rename; 0 or why not.
   int PlaceBackup(const TOldFile& old);
   void DropBackupTemporary();

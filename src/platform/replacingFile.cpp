@@ -578,12 +578,15 @@ int TReplacingFile::PutInPlace(TReplaceStep& failed) {
     // replacement took place.
     // The caller's claim of a free name is no file to keep.
     const bool claim = claimed_ && SameFile(old.status, claim_);
-    if (keepBackup_ && !claim) backupError_ = LinkBackupTemporary(old);
+    bool nameChanged = false;
+    if (keepBackup_ && !claim) backupError_ = LinkBackupTemporary(old, nameChanged);
+    // The name no longer holds the file judged: the file changed since the
+    // look, and what holds the name now is looked at and judged anew.
+    if (nameChanged) continue;
     // Off the list before the rename frees the temporary's name for another
     // writer. An end in between leaves the temporary to the next
-    // replacement's cleanup, and a claim where it is.
+    // replacement's cleanup.
     unfinished_.Forget();
-    claimUnfinished_.Forget();
     failed = TReplaceStep::kRename;
     if (::renameat(directory_, temporaryName_.c_str(), directory_, finalName_.c_str()) != 0) {
       error = errno;
@@ -612,30 +615,33 @@ int TReplacingFile::TakeFreeName(TReplaceStep& failed) {
   unfinished_.Forget();
   failed = TReplaceStep::kRename;
   const int error = RenameToFreeName(directory_, temporaryName_, finalName_);
-  if (!HasNoHardLinks(error)) return error;
-  // The temporary still holds its name and its lock.
+  if (error == 0) return 0;
+  // No rename took place: the temporary still holds its name and its lock,
+  // and an end removes it again.
   unfinished_.Reserve(directory_, temporaryName_);
   unfinished_.Created();
-  return ClaimFreeName();
+  return HasNoHardLinks(error) ? ClaimFreeName() : error;
 }
 
+// The claim is not noted for an end to remove: it holds the target's own
+// name, which another save may take with a file of its own at any moment,
+// and an end would then remove that file. An end, as a crash, leaves the
+// empty claim at the name, which the next save replaces as the caller's
+// own file.
 int TReplacingFile::ClaimFreeName() {
-  claimUnfinished_.Reserve(directory_, finalName_);
   const TDescriptor claim(
       ::openat(directory_, finalName_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, newFileMode_));
-  if (claim.Get() < 0 || ::fstat(claim.Get(), &claim_) != 0) {
-    const int error = errno;
-    claimUnfinished_.Forget();
-    return error;
-  }
-  claimUnfinished_.Created();
+  if (claim.Get() < 0 || ::fstat(claim.Get(), &claim_) != 0) return errno;
   claimed_ = true;
   return EEXIST;
 }
 
 // Removes the caller's claim of a free name where it still holds the name.
+// No call removes a name only while it holds a given file: a file that
+// another process renames over the claim in the instant between the look
+// and the removal is removed in its place (in a sticky directory only the
+// caller's own processes and the directory owner's may rename over it).
 void TReplacingFile::DropClaim() {
-  claimUnfinished_.Forget();
   struct stat held {};
   if (claimed_ && ::fstatat(directory_, finalName_.c_str(), &held, AT_SYMLINK_NOFOLLOW) == 0 &&
       SameFile(held, claim_))
@@ -649,8 +655,9 @@ void TReplacingFile::DropClaim() {
 // where it is the file judged. The link holds the lock of the old file's
 // open for reading (a file the caller may not read gets no backup), so
 // that no cleaner of abandoned temporaries removes it while it waits for
-// the rename.
-int TReplacingFile::LinkBackupTemporary(const TOldFile& old) {
+// the rename. `nameChanged` tells that the name no longer holds the file
+// judged (it is free, or another file took it): no link is made then.
+int TReplacingFile::LinkBackupTemporary(const TOldFile& old, bool& nameChanged) {
   if (finalName_.size() + sizeof kBackupSuffix - 1 > NAME_MAX) return ENAMETOOLONG;
   if (old.readable.Get() < 0) return EACCES;
   backupLock_.Reset(::fcntl(old.readable.Get(), F_DUPFD_CLOEXEC, 0));
@@ -663,13 +670,17 @@ int TReplacingFile::LinkBackupTemporary(const TOldFile& old) {
       directory_, finalName_, backupUnfinished_, backupTemporaryName_, [&](const std::string& candidate) {
         if (::linkat(old.path.Get(), "", directory_, candidate.c_str(), AT_EMPTY_PATH) == 0) return 0;
         if (errno != ENOENT) return errno;
-        if (::linkat(directory_, finalName_.c_str(), directory_, candidate.c_str(), 0) != 0) return errno;
+        if (::linkat(directory_, finalName_.c_str(), directory_, candidate.c_str(), 0) != 0) {
+          nameChanged = errno == ENOENT;
+          return errno;
+        }
         struct stat linked {};
-        if (::fstatat(directory_, candidate.c_str(), &linked, AT_SYMLINK_NOFOLLOW) == 0 &&
-            SameFile(linked, old.status))
-          return 0;
+        const bool looked = ::fstatat(directory_, candidate.c_str(), &linked, AT_SYMLINK_NOFOLLOW) == 0;
+        if (looked && SameFile(linked, old.status)) return 0;
+        const int error = looked ? EAGAIN : errno;
         ::unlinkat(directory_, candidate.c_str(), 0);
-        return EAGAIN;
+        nameChanged = looked;
+        return error;
       });
   if (error != 0) backupLock_.Reset(-1);
   return error;

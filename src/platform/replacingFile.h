@@ -24,7 +24,10 @@
 // cleaners of abandoned temporaries) and takes the backup's name only once
 // the replacement took place, where a target would be taken: so a save
 // that fails, or a rename that the kernel refuses, leaves the earlier
-// backup as it was and makes none.
+// backup as it was and makes none. Where that link finds that the target's
+// name no longer holds the file judged, the file changed since the look:
+// what holds the name then is looked at and judged anew, never renamed
+// over as found.
 //
 // Invariant: at no moment does the temporary grant anyone but its owner
 // anything that the old file denies, and the new file grants no more than
@@ -41,8 +44,9 @@
 // a hard link, which is never made over a file; where the file system has
 // no hard links either, an empty file of the caller's claims the name as
 // open(2) with O_CREAT makes it, and the temporary is renamed over that
-// claim, judged as any file there; a crash in between leaves that empty
-// file at the name, with what a new file gets there); a hard
+// claim, judged as any file there; a crash or an end in between leaves
+// that empty file at the name, with what a new file gets there, and the
+// next save replaces it as the caller's own file); a hard
 // link that another user made there to a file of the caller's is that file,
 // and is replaced as it would be (the new file grants what it granted).
 // Names of temporaries that another user took there cannot keep a save from
@@ -180,8 +184,9 @@ class TReplacingFile {
   int ClaimFreeName();
   void DropClaim();
   // Links the judged `old` to a temporary name of the rule, noted as
-  // unfinished, before the rename; 0 or why not.
-  int LinkBackupTemporary(const TOldFile& old);
+  // unfinished, before the rename; 0 or why not, and whether the name no
+  // longer holds `old`.
+  int LinkBackupTemporary(const TOldFile& old, bool& nameChanged);
   // Moves that link to the backup's name after the rename; 0 or why not.
   int PlaceBackup(const TOldFile& old);
   void DropBackupTemporary();
@@ -212,7 +217,6 @@ class TReplacingFile {
   unsigned newFileMode_ = 0666;
   bool claimed_ = false;
   struct stat claim_ {};
-  TUnfinishedFile claimUnfinished_;
 };
 
 }  // namespace platform

@@ -1252,6 +1252,57 @@ TEST(ReplacingFile, AFreeNameIsTakenWhereTheRenameThatKeepsItIsNotKnown) {
   }
 }
 
+// Another save of the caller's (another process) may take a free name
+// while this save is about to: it renames its file to the name right
+// before this save's rename that keeps the name free, or over the empty
+// file that claims the name on a file system with neither that rename nor
+// hard links. An end of this save while it then takes on the file at the
+// name removes its own temporary and never the other save's file.
+TEST(ReplacingFile, AnEndAfterAnotherSaveTookTheFreeNameRemovesOnlyTheSavesOwnFile) {
+  GTEST_FLAG_SET(death_test_style, "fast");
+  enum class TTaken { kRightBeforeTheRename, kOverTheClaim };
+  struct Row {
+    const char* what;
+    int renameRefusal, linkRefusal;
+    TTaken taken;
+  };
+  const Row rows[] = {
+      {"the other save's file takes the free name right before the rename", 0, 0, TTaken::kRightBeforeTheRename},
+      {"the other save's file replaces the claim, no hard links", EINVAL, EPERM, TTaken::kOverTheClaim},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    const TScratchDir dir;
+    const auto file = dir / "file", others = dir / ".file.1.tmp";
+    const auto anotherSaveRenames = [&] {
+      std::ofstream(others) << "another save's";
+      ::syscall(SYS_renameat, AT_FDCWD, others.c_str(), AT_FDCWD, file.c_str());
+    };
+    EXPECT_EXIT(
+        {
+          TRenameCalls::renameat2Refusal = row.renameRefusal;
+          beforeLink = [&](const char*, int) { return row.linkRefusal; };
+          TRenameCalls::before = [&](const char* to) {
+            if (row.taken == TTaken::kRightBeforeTheRename && std::strcmp(to, "file") == 0 &&
+                !std::filesystem::exists(file))
+              anotherSaveRenames();
+          };
+          // The end comes as the temporary begins to take on the file that
+          // holds the name.
+          const TCallWatch end([&](const char* call, TCallMoment moment) {
+            if (std::strcmp(call, "fchmod") != 0 || moment != TCallMoment::kBefore) return;
+            if (row.taken == TTaken::kOverTheClaim) anotherSaveRenames();
+            platform::RemoveUnfinishedFiles();
+            std::_Exit(0);
+          });
+          std::_Exit(ReplaceWith(file.string(), "new") == 0 ? 2 : 3);
+        },
+        ::testing::ExitedWithCode(0), "");
+    EXPECT_EQ(Text(file), "another save's") << "the end removed a file that the save did not make";
+    EXPECT_EQ(DirectoryNames(dir.Path()), std::vector<std::string>{"file"}) << "the end left the save's temporary";
+  }
+}
+
 // In a user namespace every user it cannot name shows as the same overflow
 // id (65534): the owner of a shared directory like /tmp and another user
 // who planted a link or a file there look alike, and the kernel, which
@@ -1472,6 +1523,39 @@ TEST(ReplacingFile, TheBackupIsTheFileJudgedAtANameItMayTake) {
       EXPECT_EQ(kept.st_uid, row.heldOwner);
     }
   }
+}
+
+// In a shared directory of another user's, its owner may remove the
+// caller's file while it is being replaced, and a third user may then take
+// the free name with a file of their own. The backup's link, made right
+// before the rename, finds that file at the name instead of the one judged:
+// the rename then never replaces it.
+TEST(ReplacingFile, AnotherUsersFileFoundAtTheNameWhileTheBackupIsLinkedIsNotReplaced) {
+  if (!CanActAsOtherUsers()) GTEST_SKIP() << "needs root to give files to several users";
+  const TScratchDir dir;
+  ASSERT_EQ(::chmod(dir.Path().c_str(), 0755), 0);
+  const auto directory = dir / "shared";
+  std::filesystem::create_directory(directory);
+  ASSERT_EQ(::chown(directory.c_str(), kNobodyUid, kNoGroupGid), 0);
+  ASSERT_EQ(::chmod(directory.c_str(), 01777), 0);
+  const auto file = directory / "file";
+  MakeFile(file, "old", kRootUid, kRootGid, 0644);
+  bool planted = false;
+  beforeLink = [&](const char* to, int flags) {
+    if (planted || std::strncmp(to, ".file.", 6) != 0 || (flags & AT_EMPTY_PATH) == 0) return 0;
+    planted = true;
+    std::filesystem::remove(file);  // the directory's owner
+    MakeFile(file, "planted", kStranger.uid, kStranger.gid, 0644);
+    return 0;
+  };
+  const int answer = ReplaceWith(file.string(), "new", true);
+  beforeLink = nullptr;
+  ASSERT_TRUE(planted) << "the old file was not linked as the backup";
+  struct stat after {};
+  ASSERT_EQ(::lstat(file.c_str(), &after), 0);
+  EXPECT_NE(answer, 0);
+  EXPECT_EQ(after.st_uid, kStranger.uid) << "another user's file in a shared directory was replaced";
+  EXPECT_EQ(Text(file), "planted");
 }
 
 // See below, where the tests that need no /proc are.

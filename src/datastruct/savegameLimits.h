@@ -52,6 +52,8 @@ inline constexpr uint32_t kMaxSavegamePayload = 256u * 1024 * 1024;
 inline constexpr uint64_t kSavegameLoadPerByte = 10;
 inline constexpr uint64_t kMinSavegameLoad = 256ull * 1024;
 inline constexpr uint64_t kMaxSavegameLoad = 512ull * 1024 * 1024;
-inline constexpr uint64_t MaxSavegameLoad(uint64_t bytes) {
-  return std::clamp(bytes * kSavegameLoadPerByte, kMinSavegameLoad, kMaxSavegameLoad);
+// `cap` in place of kMaxSavegameLoad: a test's smaller one shows a state
+// past the cap with a small file.
+inline constexpr uint64_t MaxSavegameLoad(uint64_t bytes, uint64_t cap = kMaxSavegameLoad) {
+  return std::min(std::max(bytes * kSavegameLoadPerByte, kMinSavegameLoad), cap);
 }

@@ -1,6 +1,7 @@
 // Reading, judging and loading a savegame's state, KBIN or XML.
 #include "datastruct/checkedSavegameState.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "baselib/kpffile.h"
@@ -9,6 +10,7 @@
 #include "datastruct/kbinSavegame.h"
 #include "datastruct/kestrovane.h"
 #include "datastruct/kestrovaneobject.h"
+#include "datastruct/loadBudget.h"
 #include "datastruct/savegameLinks.h"
 #include "datastruct/schemaVersionScope.h"
 #include "datastruct/streamName.h"
@@ -19,7 +21,7 @@
 #include "datastruct/xmlProjectReader.h"
 #include "datastruct/xmlProjectWalk.h"
 
-TCheckedSavegameState::TCheckedSavegameState() = default;
+TCheckedSavegameState::TCheckedSavegameState(uint64_t budgetCap) : budgetCap_(budgetCap) {}
 TCheckedSavegameState::~TCheckedSavegameState() = default;
 
 bool TCheckedSavegameState::Read(TKestrovane& registry, TKpfFile& file, const std::string& password,
@@ -30,6 +32,7 @@ bool TCheckedSavegameState::Read(TKestrovane& registry, TKpfFile& file, const st
     xml_.reset();
     xmlTrial_.reset();
     xmlObjectBytes_ = 0;
+    xmlJudgedBytes_ = 0;
   };
   letGo();
   return RefuseLoadOutOfMemory(source_, [&] { return ReadState(registry, file, password); }, letGo);
@@ -38,7 +41,7 @@ bool TCheckedSavegameState::Read(TKestrovane& registry, TKpfFile& file, const st
 bool TCheckedSavegameState::ReadState(TKestrovane& registry, TKpfFile& file, const std::string& password) {
   file.DetectBinary();
   if (file.IsBinary()) {
-    binary_ = std::make_unique<kbin::TCheckedSavegame>();
+    binary_ = std::make_unique<kbin::TCheckedSavegame>(budgetCap_);
     if (binary_->Read(registry, file, source_)) return true;
     binary_.reset();
     return false;
@@ -49,7 +52,11 @@ bool TCheckedSavegameState::ReadState(TKestrovane& registry, TKpfFile& file, con
   // the same elements whatever objects the project holds (a savegame sets
   // no sprite, the one field whose children are checked), so a state that
   // walks into the trial walks into the running game.
-  if (xml_->Read(file, password, source_, true)) xmlTrial_ = WalkXmlTrial(registry, nullptr, true, &xmlObjectBytes_);
+  if (xml_->Read(file, password, source_, true, budgetCap_)) {
+    TLoadBudget objects(xml_->Budget().Left());
+    xmlTrial_ = WalkXmlTrial(registry, nullptr, true, objects);
+    xmlObjectBytes_ = objects.Taken();
+  }
   if (xmlTrial_) {
     // Of the trial, the game object holds what is asked later; its objects
     // would be held, as much again as the game's, through the load.
@@ -79,15 +86,19 @@ bool TCheckedSavegameState::Judge(TKestrovane& target) const {
   // The state is walked into a project of its own again, the links judged
   // against the target's objects, which the walk leaves as they are; a
   // judging walk builds none of the state's objects (xmlProjectWalk.cpp).
+  // The check's records take from what the tree left of the budget; the
+  // load's records of the links it judges are counted with the objects of
+  // the first walk, which the load makes, against the same: the check is
+  // freed before the load begins.
   return RefuseLoadOutOfMemory(source_, [&] {
+    TLoadBudget load(xml_->Budget().Left());
+    load.Take(xmlObjectBytes_);
+    TLoadBudget check(xml_->Budget().Left());
     TSavegameLinkCheck links(target);
-    if (!WalkXmlTrial(target, &links, false)) return false;
-    uint32_t line = 0;
-    if (const std::string problem = links.JudgeParents(line); !problem.empty()) {
-      LOG_ERR("%s", XMLProjectErrorLine(problem + ".", source_, line).c_str());
-      return false;
-    }
-    return true;
+    links.CountLoadRecordsIn(&load);
+    const bool judged = WalkXmlTrial(target, &links, false, check) && JudgeXmlParents(links, check);
+    xmlJudgedBytes_ = std::max(load.Taken(), check.Taken());
+    return judged;
   });
 }
 
@@ -96,9 +107,24 @@ uint64_t TCheckedSavegameState::Budget() const {
   return xml_ ? xml_->Budget().Limit() : 0;
 }
 
+bool TCheckedSavegameState::JudgeXmlParents(TSavegameLinkCheck& links, TLoadBudget& budget) const {
+  TLoadBudgetScope scope(budget);
+  uint32_t line = 0;
+  std::string problem;
+  try {
+    problem = links.JudgeParents(line);
+  } catch (const TLoadOverBudget&) {
+    TXMLProjectReader::SayOverBudget(source_, budget);
+    return false;
+  }
+  if (problem.empty()) return true;
+  LOG_ERR("%s", XMLProjectErrorLine(problem + ".", source_, line).c_str());
+  return false;
+}
+
 uint64_t TCheckedSavegameState::BudgetTaken() const {
   if (binary_) return binary_->LoadBudgetTaken();
-  return xml_ ? xml_->Budget().Taken() + xmlObjectBytes_ : 0;
+  return xml_ ? xml_->Budget().Taken() + std::max(xmlObjectBytes_, xmlJudgedBytes_) : 0;
 }
 
 bool TCheckedSavegameState::MemoryForLoadIsFree() const {
@@ -117,7 +143,7 @@ bool TCheckedSavegameState::MemoryForLoadIsFree() const {
 }
 
 std::unique_ptr<TKestrovane> TCheckedSavegameState::WalkXmlTrial(const TKestrovane& kind, TSavegameLinkCheck* links,
-                                                                 bool first, uint64_t* objectBytes) const {
+                                                                 bool first, TLoadBudget& budget) const {
   std::unique_ptr<TKestrovane> trial = kind.CreateEmptyProject();
   if (!trial) {
     LOG_ERR("Error reading project file %s. This project reads no XML savegame state.", source_.c_str());
@@ -127,7 +153,7 @@ std::unique_ptr<TKestrovane> TCheckedSavegameState::WalkXmlTrial(const TKestrova
   // parents are judged, and the game texts read, with the current ones.
   TSchemaVersionScope schemas(*trial);
   TXMLProjectReader reader(*trial);
-  if (!reader.WalkSavegame(*xml_, source_, schemas.Version(), links, first, objectBytes)) return nullptr;
+  if (!reader.WalkSavegame(*xml_, source_, schemas.Version(), links, first, budget)) return nullptr;
   return trial;
 }
 
@@ -137,5 +163,6 @@ bool TCheckedSavegameState::WalkInto(TKestrovane& registry, int* storedVersion) 
     LOG_ERR("Error reading project file %s. The savegame state was not read whole.", source_.c_str());
     return false;
   }
-  return TXMLProjectReader(registry).WalkSavegame(*xml_, source_, storedVersion, nullptr, false);
+  TLoadBudget objects(xml_->Budget().Left());
+  return TXMLProjectReader(registry).WalkSavegame(*xml_, source_, storedVersion, nullptr, false, objects);
 }

@@ -18,9 +18,11 @@
 #include <memory>
 #include <string>
 
+#include "datastruct/savegameLimits.h"
 
 class TKestrovane;
 class TKpfFile;
+class TLoadBudget;
 class TSavegameLinkCheck;
 class TXMLDocument;
 namespace kbin {
@@ -29,7 +31,8 @@ class TCheckedSavegame;
 
 class TCheckedSavegameState {
  public:
-  TCheckedSavegameState();
+  // `budgetCap`: the cap of its load's budget (MaxSavegameLoad).
+  explicit TCheckedSavegameState(uint64_t budgetCap = kMaxSavegameLoad);
   ~TCheckedSavegameState();
   TCheckedSavegameState(const TCheckedSavegameState&) = delete;
   TCheckedSavegameState& operator=(const TCheckedSavegameState&) = delete;
@@ -57,7 +60,8 @@ class TCheckedSavegameState {
   bool MemoryForLoadIsFree() const;
   // The load's one budget (savegameLimits.h), and what the load takes of
   // it: the state's tree (an XML state's elements, a KBIN state's schema
-  // tree) and the objects of one walk.
+  // tree), and the most of what the objects and link records of one walk
+  // take and of what the last Judge took.
   uint64_t Budget() const;
   uint64_t BudgetTaken() const;
 
@@ -67,20 +71,27 @@ class TCheckedSavegameState {
   // TKestrovane::LoadSavegameState judged and prepared for them.
   bool WalkInto(TKestrovane& registry, int* storedVersion) const;
   // An XML state walked into a new project of the kind's, its links judged
-  // when `links` is given; null (logged) when the walk fails. objectBytes
-  // (if given) takes what its objects took of the load's budget.
+  // when `links` is given; null (logged) when the walk fails. Its objects
+  // and the records of its links take from `budget`.
   std::unique_ptr<TKestrovane> WalkXmlTrial(const TKestrovane& kind, TSavegameLinkCheck* links, bool first,
-                                            uint64_t* objectBytes = nullptr) const;
+                                            TLoadBudget& budget) const;
+  // After the judging walk: the parents its links build, the check's
+  // records taking from `budget`. False (logged) otherwise.
+  bool JudgeXmlParents(TSavegameLinkCheck& links, TLoadBudget& budget) const;
   // Read's work, inside the border where a read that runs out of memory is
   // refused.
   bool ReadState(TKestrovane& registry, TKpfFile& file, const std::string& password);
 
+  uint64_t budgetCap_;
   std::string source_;
   std::unique_ptr<kbin::TCheckedSavegame> binary_;
   std::unique_ptr<TXMLDocument> xml_;
   // The project an XML state's form was checked in: its game object holds
   // the state's game texts.
   std::unique_ptr<TKestrovane> xmlTrial_;
-  // What the objects of an XML state's walk took of its budget.
+  // What the objects of an XML state's walk, and the records of its links,
+  // took of its budget; and what its last judge took, those with the link
+  // check's records and what the load's records of the links judged take.
   uint64_t xmlObjectBytes_ = 0;
+  mutable uint64_t xmlJudgedBytes_ = 0;
 };

@@ -100,6 +100,8 @@ class TCursor {
     const char* begin = reinterpret_cast<const char*>(p);
     text.AssignRange(begin, begin + size);
   }
+  // Moves past n bytes; past the end the cursor is short.
+  void Skip(uint32_t n) { Take(n); }
   // A list count whose elements take at least elementSize bytes each: a
   // count that the remaining bytes cannot hold marks the cursor short, so
   // nothing is ever sized by a corrupt count.

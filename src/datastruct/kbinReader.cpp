@@ -71,8 +71,12 @@ struct TCheckedState {
   // took of it as it was read: the check's count and the load's objects
   // have what the tree left.
   TLoadBudget budget{0};
-  // What the objects its load makes take of the load's budget.
+  // What the objects its load makes, and the records it keeps of the links
+  // it reads, take of the load's budget, as the check of its form counted
+  // them; and what the last judge of its links took, those and its own
+  // records, which it frees before the load.
   uint64_t objectBytes = 0;
+  uint64_t judgedBytes = 0;
 };
 
 namespace {
@@ -111,15 +115,21 @@ class TPayloadReader {
   bool ReadHead(TStreamHead& head);
   // Everything a savegame must be, found before any object changes: the
   // values are walked with the schemas of the state's version, which are
-  // the current ones again afterwards. The objects its load will make are
-  // counted against a copy of `budget`, the load's, which the tree took
-  // from. gameValues (if given) takes where the game node's values lie;
-  // with `links`, every link value is judged and the parents they build
-  // (the schemas current again) too.
+  // the current ones again afterwards. The objects its load will make and
+  // the records it keeps of the links it reads are counted against a copy
+  // of `budget`, the load's, which the tree took from; the records of the
+  // link check, freed before the load, take from another: past either the
+  // state is refused. gameValues (if given)
+  // takes where the game node's values lie; with `links`, every link value
+  // is judged, one link at a time, and the parents they build (the schemas
+  // current again) too.
   bool CheckSavegame(const TStreamHead& head, const TLoadBudget& budget, std::vector<TValuePlace>* gameValues,
                      TSavegameLinkCheck* links);
-  // What the last check counted of the objects the load makes.
-  uint64_t ObjectBytesCounted() const { return objectBytesCounted_; }
+  // What the last check counted of the load's budget past the tree: the
+  // objects and link records the load makes; and the most of that and of
+  // what the link check's records took.
+  uint64_t BytesCounted() const { return bytesCounted_; }
+  uint64_t MostBytesTaken() const { return mostBytesTaken_; }
   bool Load(const TStreamHead& head, int* storedVersion, TProgressEventHandler* handler);
 
  private:
@@ -129,6 +139,9 @@ class TPayloadReader {
     in_.Fail();
     return false;
   }
+  // CheckSavegame's work, its counts taking from the calling thread's
+  // running budget.
+  bool CheckSavegameIn(const TStreamHead& head, std::vector<TValuePlace>* gameValues, TSavegameLinkCheck* links);
   bool ReadNode(TSchemaNode& node, int depth);
   const TTypeGroup* TableGroupOf(const TSchemaNode& node) const;
   bool CheckSavegameRoot(const TSchemaNode& root);
@@ -150,9 +163,13 @@ class TPayloadReader {
   // link values judged (savegameLinks.h).
   void CheckingObject(const TObjectId& object);
   bool CheckLinks(const TFieldDescriptor& field);
+  // While a savegame's form is checked: the link value read past, each of
+  // its links counted for the record the load keeps of it.
+  bool CountLinks(int kind);
   // While a savegame is checked: the object its load will make for a
   // record, counted against the load's budget before anything is made.
   bool CountObjectToMake(const TObjectId& object, bool existingObjects, const TTypeGroup& group);
+  bool OverBudget(const char* what);
 
   TKestrovane& registry_;
   int mode_;
@@ -163,7 +180,8 @@ class TPayloadReader {
   TSavegameLinkCheck* linkCheck_ = nullptr;
   TObjectId checked_;
   TLoadBudget* objectsToMake_ = nullptr;
-  uint64_t objectBytesCounted_ = 0;
+  uint64_t bytesCounted_ = 0;
+  uint64_t mostBytesTaken_ = 0;
 };
 
 bool TPayloadReader::ReadNode(TSchemaNode& node, int depth) {
@@ -236,6 +254,33 @@ bool TPayloadReader::CheckSavegameRoot(const TSchemaNode& root) {
 // builds the same schemas, so the objects find theirs unchanged.
 bool TPayloadReader::CheckSavegame(const TStreamHead& head, const TLoadBudget& budget,
                                    std::vector<TValuePlace>* gameValues, TSavegameLinkCheck* links) {
+  TLoadBudget load = budget;
+  TLoadBudget check = budget;
+  TLoadBudgetScope scope(check);
+  objectsToMake_ = &load;
+  if (links) links->CountLoadRecordsIn(&load);
+  bool checked = false;
+  try {
+    checked = CheckSavegameIn(head, gameValues, links);
+  } catch (const TLoadOverBudget&) {
+    checked = OverBudget("The check of the state's links");
+  }
+  objectsToMake_ = nullptr;
+  linkCheck_ = nullptr;
+  if (links) links->CountLoadRecordsIn(nullptr);
+  bytesCounted_ = load.Taken() - budget.Taken();
+  mostBytesTaken_ = std::max(load.Taken(), check.Taken()) - budget.Taken();
+  return checked;
+}
+
+bool TPayloadReader::OverBudget(const char* what) {
+  return FailAt(std::string(what) + " would take more than the " + std::to_string(objectsToMake_->Limit()) +
+                    " bytes that its " + std::to_string(in_.Size()) + " bytes may take",
+                in_.Position());
+}
+
+bool TPayloadReader::CheckSavegameIn(const TStreamHead& head, std::vector<TValuePlace>* gameValues,
+                                     TSavegameLinkCheck* links) {
   if (!CheckSavegameRoot(head.root)) return false;
   // The version follows the project type and the revision.
   if (head.version < kOldestUpdatableVersion) return FailAt(kOlderFormatRefusal, head.valuesAt - 4);
@@ -248,11 +293,7 @@ bool TPayloadReader::CheckSavegame(const TStreamHead& head, const TLoadBudget& b
     // A value read as another kind (fields that traded places) misreads the
     // rest: the stream then ends early or goes on past the last table.
     linkCheck_ = links;
-    TLoadBudget objects = budget;
-    objectsToMake_ = &objects;
     const bool whole = CheckSavegameTree(head.root, head.version) && ReadBody(head.root, false, nullptr, gameValues);
-    objectsToMake_ = nullptr;
-    objectBytesCounted_ = objects.Taken() - budget.Taken();
     linkCheck_ = nullptr;
     if (!whole) return false;
     if (in_.Remaining() > 0)
@@ -376,19 +417,27 @@ void TPayloadReader::CheckingObject(const TObjectId& object) {
   linkCheck_->NameObject(object);
 }
 
+// The links of a list are judged one at a time as they are read: the
+// list is never held whole.
 bool TPayloadReader::CheckLinks(const TFieldDescriptor& field) {
   const uint32_t at = in_.Position();
-  TLink link;
-  TLinks links;
-  if (field.GetKind() == eKindLink)
+  const uint32_t count = field.GetKind() == eKindLink ? 1 : in_.Count(kLinkSize);
+  linkCheck_->StartValue(checked_, field);
+  for (uint32_t i = 0; i < count && in_.Ok(); ++i) {
+    TLink link;
     ReadLink(in_, link, field.GetFieldId());
-  else
-    ReadFieldValue(in_, &links, eKindLinks, field.GetFieldId());
+    if (!in_.Ok()) break;
+    if (const std::string problem = linkCheck_->JudgeLink(link, at); !problem.empty()) return FailAt(problem, at);
+  }
+  return in_.Ok() || Fail("Unexpected end of data");
+}
+
+bool TPayloadReader::CountLinks(int kind) {
+  const uint32_t count = kind == eKindLink ? 1 : in_.Count(kLinkSize);
+  in_.Skip(count * kLinkSize);
   if (!in_.Ok()) return Fail("Unexpected end of data");
-  const std::string problem = linkCheck_->Judge(
-      checked_, field, field.GetKind() == eKindLink ? std::span<const TLink>(&link, 1) : std::span<const TLink>(links),
-      at);
-  return problem.empty() || FailAt(problem, at);
+  if (!objectsToMake_ || objectsToMake_->Take(uint64_t{count} * TKestrovane::kReadLinkLoadCost)) return true;
+  return OverBudget("The records of the state's links");
 }
 
 bool TPayloadReader::CountObjectToMake(const TObjectId& object, bool existingObjects, const TTypeGroup& group) {
@@ -397,9 +446,7 @@ bool TPayloadReader::CountObjectToMake(const TObjectId& object, bool existingObj
   // table those the project lacks (ReadTable).
   if (existingObjects && registry_.GetObjectByRef(object)) return true;
   if (objectsToMake_->Take(TKestrovaneObject::LoadCost(group.GetBlockSize()))) return true;
-  return FailAt("The state's objects would take more than the " + std::to_string(objectsToMake_->Limit()) +
-                    " bytes that its " + std::to_string(in_.Size()) + " bytes may take",
-                in_.Position());
+  return OverBudget("The state's objects");
 }
 
 void TPayloadReader::ForgetLinks(TKestrovaneObject* object, const TLink* links, size_t count) {
@@ -421,7 +468,7 @@ bool TPayloadReader::ReadValue(int fieldId, TTypeGroup& group, TKestrovaneObject
   const bool wanted = object && (!savegame_ || field.IsSavedIn(true));
   void* slot = wanted ? object->GetDataGroup()->GetValueAddress(field) : nullptr;
   if (!slot) {
-    if (linkCheck_ && (kind == eKindLink || kind == eKindLinks)) return CheckLinks(field);
+    if (kind == eKindLink || kind == eKindLinks) return linkCheck_ ? CheckLinks(field) : CountLinks(kind);
     if (!SkipFieldValue(in_, kind)) return Fail("Field without a readable kind");
     return in_.Ok() || Fail("Unexpected end of data");
   }
@@ -725,7 +772,7 @@ bool ReadPayload(TKestrovane& registry, int mode, TSignalSlot* receiver, int* st
   return ok;
 }
 
-TCheckedSavegame::TCheckedSavegame() = default;
+TCheckedSavegame::TCheckedSavegame(uint64_t budgetCap) : budgetCap_(budgetCap) {}
 TCheckedSavegame::~TCheckedSavegame() = default;
 
 bool TCheckedSavegame::IsRead() const { return state_ != nullptr; }
@@ -735,7 +782,7 @@ uint64_t TCheckedSavegame::ObjectBytes() const { return state_ ? state_->objectB
 uint64_t TCheckedSavegame::LoadBudget() const { return state_ ? state_->budget.Limit() : 0; }
 
 uint64_t TCheckedSavegame::LoadBudgetTaken() const {
-  return state_ ? state_->budget.Taken() + state_->objectBytes : 0;
+  return state_ ? state_->budget.Taken() + std::max(state_->objectBytes, state_->judgedBytes) : 0;
 }
 
 bool TCheckedSavegame::Read(TKestrovane& registry, TFile& file, const std::string& source) {
@@ -753,14 +800,14 @@ bool TCheckedSavegame::Read(TKestrovane& registry, const uint8_t* data, uint32_t
 bool TCheckedSavegame::CheckForm(TKestrovane& registry, bool read) {
   if (read) {
     TPayloadReader reader(registry, 2, true, source_, state_->payload);
-    state_->budget = TLoadBudget(MaxSavegameLoad(state_->payload.GetSize()));
+    state_->budget = TLoadBudget(MaxSavegameLoad(state_->payload.GetSize(), budgetCap_));
     bool headRead = false;
     {
       TLoadBudgetScope scope(state_->budget);
       headRead = reader.ReadHead(state_->head);
     }
     if (headRead && reader.CheckSavegame(state_->head, state_->budget, &state_->gameValues, nullptr)) {
-      state_->objectBytes = reader.ObjectBytesCounted();
+      state_->objectBytes = reader.BytesCounted();
       return true;
     }
   }
@@ -775,7 +822,9 @@ bool TCheckedSavegame::Judge(TKestrovane& target) const {
   }
   TSavegameLinkCheck links(target);
   TPayloadReader reader(target, 2, true, source_, state_->payload);
-  return reader.CheckSavegame(state_->head, state_->budget, nullptr, &links);
+  const bool judged = reader.CheckSavegame(state_->head, state_->budget, nullptr, &links);
+  state_->judgedBytes = reader.MostBytesTaken();
+  return judged;
 }
 
 std::string TCheckedSavegame::GetGameText(int fieldId) const {

@@ -15,6 +15,8 @@
 #include <memory>
 #include <string>
 
+#include "datastruct/savegameLimits.h"
+
 class TFile;
 class TKestrovane;
 
@@ -24,7 +26,8 @@ struct TCheckedState;
 
 class TCheckedSavegame {
  public:
-  TCheckedSavegame();
+  // `budgetCap`: the cap of its load's budget (MaxSavegameLoad).
+  explicit TCheckedSavegame(uint64_t budgetCap = kMaxSavegameLoad);
   ~TCheckedSavegame();
   TCheckedSavegame(const TCheckedSavegame&) = delete;
   TCheckedSavegame& operator=(const TCheckedSavegame&) = delete;
@@ -39,11 +42,13 @@ class TCheckedSavegame {
   bool Read(TKestrovane& registry, const uint8_t* data, uint32_t size, const std::string& source);
 
   bool IsRead() const;
-  // What the objects that its load makes take of the load's budget, as the
-  // check of its form counted them (savegameLimits.h).
+  // What the objects that its load makes, and the records it keeps of the
+  // links it reads, take of the load's budget, as the check of its form
+  // counted them (savegameLimits.h).
   uint64_t ObjectBytes() const;
   // The load's budget, for the state's payload, and what the load takes of
-  // it: the schema tree and the objects the load makes.
+  // it: the schema tree, and the most of what the objects and link records
+  // the load makes take and of what the judge of its links took (Judge).
   uint64_t LoadBudget() const;
   uint64_t LoadBudgetTaken() const;
   const std::string& GetSource() const { return source_; }
@@ -61,6 +66,7 @@ class TCheckedSavegame {
   friend bool LoadCheckedSavegame(TKestrovane& registry, const TCheckedSavegame& state, int* storedVersion);
   bool CheckForm(TKestrovane& registry, bool read);
 
+  uint64_t budgetCap_;
   std::string source_;
   std::unique_ptr<TCheckedState> state_;
 };

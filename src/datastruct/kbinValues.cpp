@@ -60,7 +60,6 @@ void WriteLink(TWriter& out, const TLink& link) {
 // Smallest encoded size of a list element, for the count check.
 constexpr uint32_t kStringMin = 4;
 constexpr uint32_t kSpriteMin = 4 + 4 + 4 + 4 * 4;
-constexpr uint32_t kLinkSize = 10;
 constexpr uint32_t kTextMin = 4 + 4 + 4;
 
 template <class T, class ReadOne>
@@ -180,15 +179,60 @@ bool ReadFieldValue(TCursor& in, void* slot, int kind, int fieldId) {
   return true;
 }
 
+namespace {
+
+void SkipString(TCursor& in) { in.Skip(in.U32()); }
+
+void SkipSprite(TCursor& in) {
+  SkipString(in);
+  in.Skip(4);
+  SkipString(in);
+  in.Skip(4 * 4);
+}
+
+// A list's elements, each of `size` bytes or read past by `skipOne`.
+template <class SkipOne>
+void SkipList(TCursor& in, uint32_t elementSize, SkipOne skipOne) {
+  const uint32_t n = in.Count(elementSize);
+  for (uint32_t i = 0; i < n && in.Ok(); ++i) skipOne();
+}
+
+void SkipFixedList(TCursor& in, uint32_t elementSize) {
+  // The count was checked against what remains, so the product fits.
+  in.Skip(in.Count(elementSize) * elementSize);
+}
+
+}  // namespace
+
 bool SkipFieldValue(TCursor& in, int kind) {
-  if (!IsValueKind(kind)) return false;
-  // Room for the largest in-memory value of any kind.
-  alignas(std::max_align_t) std::byte scratch[128];
-  static_assert(sizeof(TSprite) <= sizeof(scratch) && sizeof(TVText) <= sizeof(scratch));
-  ConstructValue(kind, scratch);
-  const bool known = ReadFieldValue(in, scratch, kind, -1);
-  DestroyValue(kind, scratch, nullptr);
-  return known;
+  switch (kind) {
+    case eKindBool: in.Skip(1); break;
+    case eKindInt:
+    case eKindFloat: in.Skip(4); break;
+    case eKindString:
+    case eKindPath: SkipString(in); break;
+    case eKindPoint: in.Skip(8); break;
+    case eKindRect: in.Skip(16); break;
+    case eKindSprite: SkipSprite(in); break;
+    case eKindLink: in.Skip(kLinkSize); break;
+    case eKindVRect: SkipFixedList(in, 16); break;
+    case eKindVPoint: SkipFixedList(in, 8); break;
+    case eKindVInt:
+    case eKindVFloat: SkipFixedList(in, 4); break;
+    case eKindLinks: SkipFixedList(in, kLinkSize); break;
+    case eKindVString:
+    case eKindVPath: SkipList(in, kStringMin, [&] { SkipString(in); }); break;
+    case eKindVSprite: SkipList(in, kSpriteMin, [&] { SkipSprite(in); }); break;
+    case eKindVText:
+      SkipList(in, kTextMin, [&] {
+        SkipString(in);
+        SkipString(in);
+        in.Skip(4);
+      });
+      break;
+    default: return false;
+  }
+  return true;
 }
 
 }  // namespace kbin

@@ -15,9 +15,12 @@ void WriteFieldValue(TWriter& out, void* slot, int kind);
 // field id given. Answers false for a kind that has no encoding; a short
 // payload shows in the cursor.
 bool ReadFieldValue(TCursor& in, void* slot, int kind, int fieldId);
+// What a link takes in the stream: a list of links is its count, then
+// that many links.
+inline constexpr uint32_t kLinkSize = 10;
 void ReadLink(TCursor& in, TLink& link, int fieldId);
-// Reads a value of the kind and drops it; false for a kind without an
-// encoding.
+// Moves past a value of the kind, holding nothing of it however long a
+// list it is; false for a kind without an encoding.
 bool SkipFieldValue(TCursor& in, int kind);
 
 }  // namespace kbin

@@ -10,6 +10,7 @@
 #include "datastruct/data.h"
 #include "datastruct/datagrp.h"
 #include "datastruct/kestrovaneobject.h"
+#include "datastruct/loadBudget.h"
 #include "datastruct/savegameLinks.h"
 #include "datastruct/table.h"
 #include "datastruct/typegrp.h"
@@ -384,6 +385,8 @@ void TKestrovane::AddParentRecord(const TObjectId& parent, const TObjectId& chil
 
 void TKestrovane::RecordReadLink(const TObjectId& holder, const TLink& link) {
   if (link.GetObjectId().IsNone()) return;
+  if (TLoadBudget* budget = TLoadBudget::Running(); budget && !budget->Take(kReadLinkLoadCost))
+    throw TLoadOverBudget();
   if (link.IsParentLink())
     AddParentRecord(holder, link.GetObjectId(), link.GetFieldId());
   else

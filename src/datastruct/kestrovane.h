@@ -5,6 +5,7 @@
 // and build the field schemas of a format version.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -125,8 +126,14 @@ class TKestrovane {
   // about to be overwritten by a savegame value, or let go of otherwise,
   // gives up its back link, or its child the parent it held it by (when
   // that child's parent is the holder and the link's field). It deletes
-  // nothing.
+  // nothing. Inside a load's budget (loadBudget.h) each record takes
+  // kReadLinkLoadCost of it before it is kept, and one past it throws
+  // TLoadOverBudget; a savegame's check counts the same for each link of
+  // the state before the load begins (savegameLinks.h).
   void RecordReadLink(const TObjectId& holder, const TLink& link);
+  // What the record of one link read takes of a load's budget: its place in
+  // a list that may stand twice as long as it is while it grows.
+  static constexpr uint64_t kReadLinkLoadCost = 2 * std::max(sizeof(TParentRecord), sizeof(TBackLink));
   void ForgetReadLink(const TObjectId& holder, const TLink& link);
   void SetupParents();
   // The parent links that the project's own data held, once its game was

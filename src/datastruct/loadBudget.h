@@ -3,14 +3,18 @@
 // the parser's pool asks for it (xmlDocument.cpp), and the objects its
 // walks make, taken as each object is allocated (TKestrovaneObject), and
 // a KBIN savegame's schema tree, taken as each node's children are
-// allocated (kbinReader.cpp). It
+// allocated (kbinReader.cpp), the records of a savegame's link check, taken
+// as its containers grow (savegameLinks.h), and the record the load keeps
+// of each link it reads (TKestrovane::RecordReadLink). It
 // must never let a load take more than its budget, whatever the stream
 // holds: an allocation that would pass it is stopped before the memory is
 // taken, and the load is refused with one line naming the stream. The
 // amounts are in savegameLimits.h and xmlDocument.cpp.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <new>
 
 class TLoadBudget {
@@ -62,4 +66,29 @@ class TLoadBudgetScope {
 class TLoadOverBudget : public std::bad_alloc {
  public:
   const char* what() const noexcept override { return "the load's budget is spent"; }
+};
+
+// The allocator of a container that a load fills from its file (the
+// records of a savegame's link check): each block takes from the calling
+// thread's running budget before it is allocated, and one past it throws
+// TLoadOverBudget; outside every load it takes nothing. A block given back
+// is not returned to the budget, so what the container takes is never
+// less than what it holds at any time.
+template <class T>
+struct TLoadBudgetAllocator {
+  using value_type = T;
+  TLoadBudgetAllocator() = default;
+  template <class U>
+  TLoadBudgetAllocator(const TLoadBudgetAllocator<U>&) noexcept {}
+
+  T* allocate(std::size_t count) {
+    if (TLoadBudget* budget = TLoadBudget::Running(); budget && !budget->Take(TLoadBudget::HeapCost(count * sizeof(T))))
+      throw TLoadOverBudget();
+    return std::allocator<T>().allocate(count);
+  }
+  void deallocate(T* block, std::size_t count) noexcept { std::allocator<T>().deallocate(block, count); }
+  template <class U>
+  bool operator==(const TLoadBudgetAllocator<U>&) const noexcept {
+    return true;
+  }
 };

@@ -29,8 +29,10 @@ inline constexpr uint32_t kMaxSavegamePayload = 256u * 1024 * 1024;
 // the element tree of an XML state takes, checked as the parser takes each
 // block of it, or the schema tree of a KBIN state (a node of 32 bytes for
 // every 4 bytes of the payload), checked as each node's children are
-// allocated, and what the objects of one walk of the state take, checked
-// as each is allocated. A KBIN state's check counts the objects its load
+// allocated, and what the objects of one walk of the state and the
+// records of its links take, checked as each is allocated (the judge's
+// records of the links as its containers grow, the load's as each link is
+// read). A KBIN state's check counts the objects and link records its load
 // will make against what its tree left of the budget, before the running
 // game changes.
 //
@@ -39,10 +41,11 @@ inline constexpr uint32_t kMaxSavegamePayload = 256u * 1024 * 1024;
 // takes its allocation and its place in its table (an active text 208
 // bytes), so a text of empty elements, or of elements that each make an
 // object, takes 25 times itself: 3.2 million <ActiveText id="N"/> (82 MB
-// of text) took the player to 1.55 GB. Real states take at most 4.4 times
-// their bytes (the demo's, a game of 5,000 objects and a script's table of
-// 50,000 elements, KBIN and XML: 2.2 to 4.4 and 3.2 to 3.8 times), so ten
-// times leaves each more than twice what it takes. 512 MiB, twice the
+// of text) took the player to 1.55 GB. Real states take at most 4.9 times
+// their bytes with the records of their links (the demo's, a game of 5,000
+// objects and a script's table of 50,000 elements, KBIN and XML: 2.5 to
+// 4.9 and 3.4 to 3.9 times), so ten times leaves each more than twice
+// what it takes. 512 MiB, twice the
 // largest payload a state may announce, caps it. A KBIN state's schema
 // tree names every savegame field of the game whatever the state holds, a
 // part of the budget that does not shrink with the state: a state of 300
@@ -52,6 +55,8 @@ inline constexpr uint32_t kMaxSavegamePayload = 256u * 1024 * 1024;
 inline constexpr uint64_t kSavegameLoadPerByte = 10;
 inline constexpr uint64_t kMinSavegameLoad = 256ull * 1024;
 inline constexpr uint64_t kMaxSavegameLoad = 512ull * 1024 * 1024;
-inline constexpr uint64_t MaxSavegameLoad(uint64_t bytes) {
-  return std::clamp(bytes * kSavegameLoadPerByte, kMinSavegameLoad, kMaxSavegameLoad);
+// `cap` in place of kMaxSavegameLoad: a test's smaller one shows a state
+// past the cap with a small file.
+inline constexpr uint64_t MaxSavegameLoad(uint64_t bytes, uint64_t cap = kMaxSavegameLoad) {
+  return std::min(std::max(bytes * kSavegameLoadPerByte, kMinSavegameLoad), cap);
 }

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <tuple>
 #include <utility>
 
 #include "baselib/log.h"
@@ -336,32 +337,71 @@ void DropPastedLinksOutsideSavegameRules(TKestrovane& project, std::span<const T
       });
 }
 
-void TSavegameLinkCheck::NameObject(const TObjectId& object) { named_.insert(object); }
+void TSavegameLinkCheck::NameObject(const TObjectId& object) { named_.push_back(object); }
 
 void TSavegameLinkCheck::NameRunningObject(const TObjectId& object) {
-  if (Stays(object)) named_.insert(object);
+  if (Stays(object)) named_.push_back(object);
+}
+
+namespace {
+
+auto OrderOf(const TObjectId& object) { return std::pair(object.GetTableId(), object.GetObjectId()); }
+
+}  // namespace
+
+void TSavegameLinkCheck::SortRecords() {
+  std::ranges::sort(named_, {}, OrderOf);
+  named_.erase(std::unique(named_.begin(), named_.end()), named_.end());
+  std::ranges::sort(values_, {}, [](const TValueSet& set) {
+    return std::tuple(OrderOf(set.holding.holder), set.holding.field, set.value);
+  });
+}
+
+bool TSavegameLinkCheck::IsNamed(const TObjectId& object) const {
+  return std::ranges::binary_search(named_, OrderOf(object), {}, OrderOf);
+}
+
+uint32_t TSavegameLinkCheck::LastValue(const TObjectId& holder, int fieldId) const {
+  const auto key = std::pair(OrderOf(holder), fieldId);
+  auto it = std::ranges::upper_bound(values_, key, {},
+                                     [](const TValueSet& set) { return std::pair(OrderOf(set.holding.holder), set.holding.field); });
+  if (it == values_.begin()) return 0;
+  --it;
+  return it->holding == THolding{holder, fieldId} ? it->value : 0;
 }
 
 bool TSavegameLinkCheck::IsSetAgain(const TObjectId& holder, int fieldId) const {
-  return named_.count(holder) != 0 && lastValues_.count({holder, fieldId}) != 0;
+  return IsNamed(holder) && LastValue(holder, fieldId) != 0;
 }
 
 std::string TSavegameLinkCheck::Judge(const TObjectId& holder, const TFieldDescriptor& field,
                                       std::span<const TLink> links, uint32_t place) {
-  const uint32_t value = ++values_;
-  lastValues_[{holder, field.GetFieldId()}] = value;
-  for (const TLink& link : links) {
-    // Never used: the load drops it (DropOlderWritersValues).
-    if (IsOlderWritersValue(running_, holder, field, link)) continue;
-    // Whether the running project holds such a parent link itself is asked
-    // once its objects' schemas are back (JudgeParents).
-    const bool projectParent = IsProjectParentLink(running_, field, link);
-    std::string problem = JudgeLink(running_, field, link, projectParent);
-    if (!problem.empty()) return HeldBy(problem, holder);
-    if (!link.HoldsChild()) continue;
-    edges_.push_back({holder, link.GetObjectId(), field.GetFieldId(), place, value});
-    if (projectParent) projectParents_.push_back(edges_.back());
-  }
+  StartValue(holder, field);
+  for (const TLink& link : links)
+    if (std::string problem = JudgeLink(link, place); !problem.empty()) return problem;
+  return {};
+}
+
+void TSavegameLinkCheck::StartValue(const TObjectId& holder, const TFieldDescriptor& field) {
+  holder_ = holder;
+  field_ = &field;
+  values_.push_back({{holder, field.GetFieldId()}, static_cast<uint32_t>(values_.size() + 1)});
+}
+
+std::string TSavegameLinkCheck::JudgeLink(const TLink& link, uint32_t place) {
+  const TFieldDescriptor& field = *field_;
+  // What the load's record of the link will take, before the load begins.
+  if (loadRecords_ && !loadRecords_->Take(TKestrovane::kReadLinkLoadCost)) throw TLoadOverBudget();
+  // Never used: the load drops it (DropOlderWritersValues).
+  if (IsOlderWritersValue(running_, holder_, field, link)) return {};
+  // Whether the running project holds such a parent link itself is asked
+  // once its objects' schemas are back (JudgeParents).
+  const bool projectParent = IsProjectParentLink(running_, field, link);
+  std::string problem = ::JudgeLink(running_, field, link, projectParent);
+  if (!problem.empty()) return HeldBy(problem, holder_);
+  if (!link.HoldsChild()) return {};
+  edges_.push_back({holder_, link.GetObjectId(), field.GetFieldId(), place, values_.back().value});
+  if (projectParent) projectParents_.push_back(edges_.back());
   return {};
 }
 
@@ -387,19 +427,10 @@ TSavegameLinkCheck::THolding TSavegameLinkCheck::RunningHolder(const TObjectId& 
 }
 
 bool TSavegameLinkCheck::IsKept(const TParentEdge& edge) const {
-  return named_.count(edge.holder) != 0 && lastValues_.at({edge.holder, edge.field}) == edge.value;
+  return IsNamed(edge.holder) && LastValue(edge.holder, edge.field) == edge.value;
 }
 
-std::vector<TSavegameLinkCheck::TParentEdge> TSavegameLinkCheck::KeptEdges() const {
-  std::vector<TParentEdge> kept;
-  kept.reserve(edges_.size());
-  for (const TParentEdge& edge : edges_)
-    if (IsKept(edge)) kept.push_back(edge);
-  return kept;
-}
-
-TObjectId TSavegameLinkCheck::ParentAfterLoad(const TObjectId& object,
-                                              const std::unordered_map<TObjectId, THolding>& stateHolders) const {
+TObjectId TSavegameLinkCheck::ParentAfterLoad(const TObjectId& object, const TStateHolders& stateHolders) const {
   if (auto it = stateHolders.find(object); it != stateHolders.end()) return it->second.holder;
   if (!Stays(object)) return {};
   const TKestrovaneObject* running = running_.GetObjectByRef(object);
@@ -434,16 +465,17 @@ std::string TSavegameLinkCheck::HeldBy(const std::string& problem, const TObject
 // Judged whole, they must give no object two holders and make none its
 // own ancestor: the walks up the parents and the detaching of owned
 // children rely on a tree.
-std::string TSavegameLinkCheck::JudgeParents(uint32_t& place) const {
+std::string TSavegameLinkCheck::JudgeParents(uint32_t& place) {
+  SortRecords();
   for (const TParentEdge& edge : projectParents_) {
     if (!IsKept(edge) || ProjectHolds(running_, edge.holder, edge.field, edge.child)) continue;
     place = edge.place;
     return HeldBy(ParentLinkRefused(edge.field), edge.holder);
   }
-  const std::vector<TParentEdge> edges = KeptEdges();
   // A parent link names the object its load makes or keeps there; where
   // the game makes the object anew, the one it makes, which is no other.
-  for (const TParentEdge& edge : edges) {
+  for (const TParentEdge& edge : edges_) {
+    if (!IsKept(edge)) continue;
     if (ParentLinksOf(running_, edge.field) == TParentLinks::kMadeAgain) {
       const std::string problem = NotMadeByTheGame(running_, edge.field, edge.child, !Exists(edge.child));
       if (problem.empty()) continue;
@@ -455,8 +487,9 @@ std::string TSavegameLinkCheck::JudgeParents(uint32_t& place) const {
     return "Field " + FieldName(edge.field) + " of " + Describe(edge.holder) + " holds a parent link to " +
            Describe(edge.child) + ", which the load neither makes nor keeps";
   }
-  std::unordered_map<TObjectId, THolding> stateHolders;
-  for (const TParentEdge& edge : edges) {
+  TStateHolders stateHolders;
+  for (const TParentEdge& edge : edges_) {
+    if (!IsKept(edge)) continue;
     const THolding holding{edge.holder, edge.field};
     auto [first, added] = stateHolders.emplace(edge.child, holding);
     const THolding other = added ? RunningHolder(edge.child) : first->second;
@@ -470,10 +503,12 @@ std::string TSavegameLinkCheck::JudgeParents(uint32_t& place) const {
     }
   }
   constexpr uint8_t kOnWalk = 1, kDone = 2;
-  std::unordered_map<TObjectId, uint8_t> marks;
-  std::vector<TObjectId> walked;
-  for (const TParentEdge& edge : edges) {
-    if (!Exists(edge.child)) continue;  // made anew by the game, after the load
+  TMap<TObjectId, uint8_t> marks;
+  TVector<TObjectId> walked;
+  for (const TParentEdge& edge : edges_) {
+    // One the load does not keep builds no parent; one whose child the load
+    // neither makes nor keeps is made anew by the game, after the load.
+    if (!IsKept(edge) || !Exists(edge.child)) continue;
     walked.clear();
     for (TObjectId object = edge.child;;) {
       uint8_t& mark = marks[object];

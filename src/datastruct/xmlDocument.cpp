@@ -144,7 +144,7 @@ uint64_t TXMLDocument::LineOf(const char* place) const {
   return lines_.LineAt(static_cast<std::size_t>(place - begin));
 }
 
-bool TXMLDocument::Parse(const char* prefix, const std::string& name, bool savegame) {
+bool TXMLDocument::Parse(const char* prefix, const std::string& name, bool savegame, uint64_t budgetCap) {
   text_.WriteU8(0);
   char* begin = reinterpret_cast<char*>(text_.GetData());
   char* end = begin + text_.GetSize() - 1;
@@ -154,7 +154,7 @@ bool TXMLDocument::Parse(const char* prefix, const std::string& name, bool saveg
     tree_->set_allocator(TParseBounds::Allocate, TParseBounds::Release);
   }
   tree_->clear();
-  budget_ = TLoadBudget(savegame ? MaxSavegameLoad(textBytes) : textBytes * kMaxProjectTreePerTextByte);
+  budget_ = TLoadBudget(savegame ? MaxSavegameLoad(textBytes, budgetCap) : textBytes * kMaxProjectTreePerTextByte);
   // The parse rewrites the text; where its lines break is taken first.
   lines_.Take(begin, textBytes);
   try {
@@ -190,7 +190,8 @@ bool TXMLDocument::Parse(const char* prefix, const std::string& name, bool saveg
   return true;
 }
 
-bool TXMLDocument::Read(TFile& file, const std::string& password, const std::string& name, bool savegame) {
+bool TXMLDocument::Read(TFile& file, const std::string& password, const std::string& name, bool savegame,
+                        uint64_t budgetCap) {
   Free();
   said_ = std::make_unique<TXMLPassedOver>(name);
   // A stream's kind is told by its first bytes (a KBIN stream's magic,
@@ -220,7 +221,7 @@ bool TXMLDocument::Read(TFile& file, const std::string& password, const std::str
     Free();
     return false;
   }
-  return Parse(kStreamCorrupt, name, savegame);
+  return Parse(kStreamCorrupt, name, savegame, budgetCap);
 }
 
 bool TXMLDocument::Read(const uint8_t* data, uint64_t size, bool chunked, bool scrambled, const std::string& password,

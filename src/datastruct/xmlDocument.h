@@ -16,6 +16,7 @@
 
 #include "baselib/membuf.h"
 #include "datastruct/loadBudget.h"
+#include "datastruct/savegameLimits.h"
 #include "datastruct/textLines.h"
 #include "datastruct/xmlPassedOver.h"
 
@@ -39,8 +40,10 @@ class TXMLDocument {
   // naming `name`) when it cannot be read or does not parse. A savegame's
   // document is held to the savegame limits before each cost is paid: what
   // its headers announce before the text is inflated, what its tree takes
-  // before each block of it is taken.
-  bool Read(TFile& file, const std::string& password, const std::string& name, bool savegame);
+  // before each block of it is taken, with `budgetCap` the cap of its
+  // load's budget (MaxSavegameLoad).
+  bool Read(TFile& file, const std::string& password, const std::string& name, bool savegame,
+            uint64_t budgetCap = kMaxSavegameLoad);
   // The same for a stream in memory (never a savegame's).
   bool Read(const uint8_t* data, uint64_t size, bool chunked, bool scrambled, const std::string& password,
             const std::string& name);
@@ -63,7 +66,7 @@ class TXMLDocument {
   TXMLPassedOver& Said() const { return *said_; }
 
  private:
-  bool Parse(const char* prefix, const std::string& name, bool savegame);
+  bool Parse(const char* prefix, const std::string& name, bool savegame, uint64_t budgetCap = kMaxSavegameLoad);
 
   TMemoryBuffer text_;
   TTextLines lines_;

@@ -62,25 +62,25 @@ bool TXMLProjectReader::WalkDocument(int rootId, int mode, int* storedVersion, T
 }
 
 bool TXMLProjectReader::WalkSavegame(const TXMLDocument& document, const std::string& name, int* storedVersion,
-                                     TSavegameLinkCheck* linkCheck, bool first, uint64_t* objectBytes) {
+                                     TSavegameLinkCheck* linkCheck, bool first, TLoadBudget& budget) {
   TXMLReadState state;
   state.savegame = true;
   state.storedVersion = storedVersion;
   state.linkCheck = linkCheck;
   state.warnNewerFormat = first;
-  // The objects the walk makes take what the tree left of the load's budget.
-  TLoadBudget objects(document.Budget().Left());
-  TLoadBudgetScope scope(objects);
+  TLoadBudgetScope scope(budget);
   try {
-    const bool walked = Walk(document, XMLNAME_SAVEGAME, state, nullptr, name);
-    if (objectBytes) *objectBytes = objects.Taken();
-    return walked;
+    return Walk(document, XMLNAME_SAVEGAME, state, nullptr, name);
   } catch (const TLoadOverBudget&) {
-    LOG_ERR("Error reading project file %s. The XML stream's objects would take more than the %llu bytes that its "
-            "tree left of what its text may take.",
-            name.c_str(), static_cast<unsigned long long>(objects.Limit()));
+    SayOverBudget(name, budget);
     return false;
   }
+}
+
+void TXMLProjectReader::SayOverBudget(const std::string& name, const TLoadBudget& budget) {
+  LOG_ERR("Error reading project file %s. The XML stream's objects and links would take more than the %llu bytes that "
+          "its tree left of what its text may take.",
+          name.c_str(), static_cast<unsigned long long>(budget.Limit()));
 }
 
 bool TXMLProjectReader::Walk(const TXMLDocument& document, int rootId, TXMLReadState& state, TSignalSlot* receiver,

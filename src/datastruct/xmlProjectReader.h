@@ -13,6 +13,7 @@
 class TFile;
 class TKestrovane;
 class TProgressEventHandler;
+class TLoadBudget;
 class TSavegameLinkCheck;
 class TSignalSlot;
 class TXMLDocument;
@@ -45,11 +46,14 @@ class TXMLProjectReader {
   // stays as it is. `linkCheck` (if given) judges the links the state sets.
   // A state's first walk says that it is of a newer format (`first`); the
   // walks of one document share what they said (TXMLDocument::Said).
-  // The objects it makes take what the tree left of the load's budget
-  // (objectBytes, if given, takes what they took); past it the walk stops
-  // and answers false.
+  // The objects it makes, the records of the links it reads and those of
+  // the link check take from `budget`, the part of the load's budget that
+  // the tree left; past it the walk stops and answers false.
   bool WalkSavegame(const TXMLDocument& document, const std::string& name, int* storedVersion,
-                    TSavegameLinkCheck* linkCheck, bool first, uint64_t* objectBytes = nullptr);
+                    TSavegameLinkCheck* linkCheck, bool first, TLoadBudget& budget);
+  // The one line of a savegame's document whose walk or link check would
+  // pass `budget`.
+  static void SayOverBudget(const std::string& name, const TLoadBudget& budget);
   static bool HasDocument();
   static void FreeDocument();
 

@@ -473,19 +473,33 @@ void TXMLProjectWalk::StartField(TNode* node, int id) {
     case eKindVPath: s_.strings.clear(); break;
     case eKindVInt: s_.ints.clear(); break;
     case eKindVFloat: s_.floats.clear(); break;
-    case eKindLinks: s_.links.clear(); break;
+    case eKindLinks:
+      s_.links.clear();
+      if (s_.linkCheck) s_.linkCheck->StartValue(s_.linkHolder, field);
+      s_.linkRefused = false;
+      break;
     case eKindVText: s_.texts.clear(); break;
     default: break;
   }
 }
 
-// The links the walk sets into the open field, judged for a savegame's
-// check as they are set.
-void TXMLProjectWalk::JudgeLinks(TNode* node, std::span<const TLink> links) {
+// The link the walk sets into the open link field, judged for a savegame's
+// check as it is set.
+void TXMLProjectWalk::JudgeSingleLink(TNode* node, const TLink& link) {
   if (!s_.linkCheck) return;
   const TFieldDescriptor& field = s_.typeGroup->GetTypeData(s_.fieldElementId);
-  const std::string problem = s_.linkCheck->Judge(s_.linkHolder, field, links, static_cast<uint32_t>(LineOf(node)));
+  const std::string problem = s_.linkCheck->Judge(s_.linkHolder, field, {&link, 1}, static_cast<uint32_t>(LineOf(node)));
   if (!problem.empty()) Fail(node, "%s.", problem.c_str());
+}
+
+// A link of the open links field, judged as it is read, so that the check
+// never holds the list; its first problem is the value's.
+void TXMLProjectWalk::JudgeListLink(TNode* node, const TLink& link) {
+  if (!s_.linkCheck || s_.linkRefused) return;
+  const std::string problem = s_.linkCheck->JudgeLink(link, static_cast<uint32_t>(LineOf(node)));
+  if (problem.empty()) return;
+  s_.linkRefused = true;
+  Fail(node, "%s.", problem.c_str());
 }
 
 // Every item starts from the empty element, so an attribute an item lacks
@@ -532,7 +546,14 @@ void TXMLProjectWalk::StartItem(TNode* node, int id) {
       s_.state = 5;
       break;
     }
-    case eKindLinks: ReadLink(names_, node, s_.links.emplace_back(), s_.fieldElementId); break;
+    case eKindLinks: {
+      TLink link;
+      ReadLink(names_, node, link, s_.fieldElementId);
+      JudgeListLink(node, link);
+      // The judging walk sets no object: it keeps nothing of the list.
+      if (s_.fieldAddress) s_.links.push_back(link);
+      break;
+    }
     default: break;
   }
 }
@@ -552,7 +573,7 @@ void TXMLProjectWalk::RegisterLink(const TLink& link) {
 void TXMLProjectWalk::SetSingleLink(TNode* node) {
   TLink read;
   ReadLink(names_, node, read, s_.fieldElementId);
-  JudgeLinks(node, {&read, 1});
+  JudgeSingleLink(node, read);
   if (!s_.fieldAddress) return;
   TLink& link = SlotAs<TLink>(s_.fieldAddress);
   if (s_.savegame) ForgetLink(link);
@@ -563,7 +584,6 @@ void TXMLProjectWalk::SetSingleLink(TNode* node) {
 // The collected items replace the list, so a savegame read over a loaded
 // project does not add to what the project held.
 void TXMLProjectWalk::FinishList(TNode* node) {
-  if (s_.fieldKind == eKindLinks) JudgeLinks(node, s_.links);
   void* slot = s_.fieldAddress;
   if (!slot) return;
   // Lists of plain records are copied with one exact allocation; lists that

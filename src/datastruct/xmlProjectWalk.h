@@ -49,6 +49,8 @@ struct TXMLReadState {
   // `linkHolder` is the object whose fields follow.
   TSavegameLinkCheck* linkCheck = nullptr;
   TObjectId linkHolder;
+  // Whether the check refused a link of the open links field.
+  bool linkRefused = false;
   TTable* table = nullptr;
   TTypeGroup* typeGroup = nullptr;
   bool skip = false;
@@ -115,7 +117,8 @@ class TXMLProjectWalk {
   void StartObject(TNode* node, int id);
   void StartField(TNode* node, int id);
   void StartItem(TNode* node, int id);
-  void JudgeLinks(TNode* node, std::span<const TLink> links);
+  void JudgeSingleLink(TNode* node, const TLink& link);
+  void JudgeListLink(TNode* node, const TLink& link);
   void ReadFieldAttributes(TNode* node);
   // A savegame sets only savegame state: project fields named in one are
   // read past.

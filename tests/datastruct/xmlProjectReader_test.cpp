@@ -380,7 +380,7 @@ TEST_F(XmlProjectReaderTest, XmlSavegameWhoseObjectsPassTheLoadsBudgetIsRefusedW
     const int actives = project.GetObjectCount(kActive);
     TLogCapture log;
     EXPECT_FALSE(project.Load(file, "", true, 2, nullptr, nullptr, nullptr));
-    EXPECT_TRUE(log.HasError("The XML stream's objects would take more than the "));
+    EXPECT_TRUE(log.HasError("The XML stream's objects and links would take more than the "));
     EXPECT_EQ(log.Count(LOG_ERROR), 1u);
     EXPECT_EQ(project.GetObjectCount(kActive), actives);
   }

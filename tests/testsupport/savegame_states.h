@@ -34,7 +34,7 @@ inline void BuildGameStateOf5000Objects(TKestrovaneGame& game) {
     game.CreateActiveObject(eActiveAnimations, animation).SetInt(AnimationCurrentSpriteIndex, i, kWriteOnChange);
   }
   for (int i = 0; i < 300; ++i) {
-    TObjectHandle text = game.CreateObject(eTexts, root, GameTexts);
+    TObjectHandle text = game.CreateObject(eTexts, {}, -1);
     game.CreateActiveObject(eActiveTexts, text).SetString(TextCurrentText, "Hello there", kWriteOnChange);
   }
 }

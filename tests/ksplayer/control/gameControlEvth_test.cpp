@@ -82,7 +82,7 @@ TEST_F(GameFieldReactions, TheQuakeFollowsItsThreeFields) {
 
 TEST_F(GameFieldReactions, TheCursorShowsOnlyWithoutTextAndUnhidden) {
   TCursorControl* shown = run.control->GetCursorControl();
-  TObjectHandle said = run.control->GetGameData()->CreateObject(eTexts, gameObject, GameTexts);
+  TObjectHandle said = run.control->GetGameData()->CreateObject(eTexts, {}, -1);
   TObjectHandle text = run.control->GetGameData()->CreateActiveObject(eActiveTexts, said);
   gameObject.AddLink(GameCurrentText, text, true);
   EXPECT_FALSE(shown->IsVisible());

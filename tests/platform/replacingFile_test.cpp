@@ -1252,6 +1252,34 @@ TEST(ReplacingFile, AFreeNameIsTakenWhereTheRenameThatKeepsItIsNotKnown) {
   }
 }
 
+// Another process may give the temporary, which a free name's save makes
+// with what any new file gets there, a second name: the target's, right
+// before the temporary takes the free name (a stranger may so link a file
+// that grants it reading and writing; the caller's own processes any). The
+// name then holds the very file that the save wrote, which is replaced as
+// any file of the caller's: the save succeeds (taking on that file's
+// status changes it, which is no change by anyone else) and ends with the
+// file at the name alone, whether it keeps a backup or not.
+TEST(ReplacingFile, ATemporaryLinkedAtTheFreeNameIsReplacedAsTheCallersFile) {
+  for (const bool backup : {false, true}) {
+    SCOPED_TRACE(backup ? "with a backup" : "without a backup");
+    const TScratchDir dir;
+    const auto file = dir / "file";
+    bool linked = false;
+    TRenameCalls::before = [&](const char* to) {
+      if (linked || std::strcmp(to, "file") != 0) return;
+      linked = true;
+      ::link(TemporaryIn(dir.Path()).c_str(), file.c_str());
+    };
+    const int answer = ReplaceWith(file.string(), "new", backup);
+    TRenameCalls::before = nullptr;
+    ASSERT_TRUE(linked);
+    EXPECT_EQ(answer, 0) << std::strerror(answer);
+    EXPECT_EQ(Text(file), "new");
+    EXPECT_EQ(DirectoryNames(dir.Path()), std::vector<std::string>{"file"});
+  }
+}
+
 // Another save of the caller's (another process) may take a free name
 // while this save is about to: it renames its file to the name right
 // before this save's rename that keeps the name free, or over the empty

@@ -1588,22 +1588,30 @@ TEST(ReplacingFile, AnotherUsersFileFoundAtTheNameWhileTheBackupIsLinkedIsNotRep
 
 // The owner of a shared directory may also move the caller's file aside
 // (it keeps its data and its other name) rather than remove it, and a
-// third user then takes the name. Whether the backup's link is made by the
-// file's descriptor, which finds nothing about the name, or no backup is
-// kept and the name changes right before the rename: the file another user
-// planted at the name is never replaced.
+// third user then takes the name: the target's, or the backup's where an
+// earlier backup was. Whether the backup's link is made by the file's
+// descriptor, which finds nothing about the name, or the name changes right
+// before a rename: the file another user planted there is never replaced.
 TEST(ReplacingFile, AnotherUsersFileThatTakesTheNameRightBeforeTheRenameIsNotReplaced) {
   if (!CanActAsOtherUsers()) GTEST_SKIP() << "needs root to give files to several users";
   enum class TAside { kRemoved, kMoved };
+  enum class TMoment { kBackupLinked, kRightBeforeTheRename };
   struct Row {
     const char* what;
+    const char* name;  // the name taken
     bool backup;
     TAside aside;
+    TMoment moment;
   };
   const Row rows[] = {
-      {"moved aside while the backup is linked by its descriptor", true, TAside::kMoved},
-      {"removed right before the rename, no backup", false, TAside::kRemoved},
-      {"moved aside right before the rename, no backup", false, TAside::kMoved},
+      {"the target moved aside while the backup is linked by its descriptor", "file", true, TAside::kMoved,
+       TMoment::kBackupLinked},
+      {"the target removed right before the rename, no backup", "file", false, TAside::kRemoved,
+       TMoment::kRightBeforeTheRename},
+      {"the target moved aside right before the rename, no backup", "file", false, TAside::kMoved,
+       TMoment::kRightBeforeTheRename},
+      {"the earlier backup moved aside right before the backup takes its name", "file.bak", true, TAside::kMoved,
+       TMoment::kRightBeforeTheRename},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
@@ -1613,35 +1621,38 @@ TEST(ReplacingFile, AnotherUsersFileThatTakesTheNameRightBeforeTheRenameIsNotRep
     std::filesystem::create_directory(directory);
     ASSERT_EQ(::chown(directory.c_str(), kNobodyUid, kNoGroupGid), 0);
     ASSERT_EQ(::chmod(directory.c_str(), 01777), 0);
-    const auto file = directory / "file";
+    const auto file = directory / "file", taken = directory / row.name;
     MakeFile(file, "old", kRootUid, kRootGid, 0644);
+    if (row.backup) MakeFile(directory / "file.bak", "earlier", kRootUid, kRootGid, 0644);
     bool planted = false;
     const auto plant = [&] {
       planted = true;
       // The directory's owner, then the stranger.
       if (row.aside == TAside::kMoved) {
-        std::filesystem::rename(file, directory / "moved");
+        std::filesystem::rename(taken, directory / "moved");
       } else {
-        std::filesystem::remove(file);
+        std::filesystem::remove(taken);
       }
-      MakeFile(file, "planted", kStranger.uid, kStranger.gid, 0644);
+      MakeFile(taken, "planted", kStranger.uid, kStranger.gid, 0644);
     };
     beforeLink = [&](const char* to, int flags) {
-      if (row.backup && !planted && std::strncmp(to, ".file.", 6) == 0 && (flags & AT_EMPTY_PATH) != 0) plant();
+      if (row.moment == TMoment::kBackupLinked && !planted && std::strncmp(to, ".file.", 6) == 0 &&
+          (flags & AT_EMPTY_PATH) != 0)
+        plant();
       return 0;
     };
     TRenameCalls::before = [&](const char* to) {
-      if (!row.backup && !planted && std::strcmp(to, "file") == 0) plant();
+      if (row.moment == TMoment::kRightBeforeTheRename && !planted && std::strcmp(to, row.name) == 0) plant();
     };
     const int answer = ReplaceWith(file.string(), "new", row.backup);
     beforeLink = nullptr;
     TRenameCalls::before = nullptr;
     ASSERT_TRUE(planted) << "the name was not taken on the way";
     struct stat after {};
-    ASSERT_EQ(::lstat(file.c_str(), &after), 0);
+    ASSERT_EQ(::lstat(taken.c_str(), &after), 0);
     EXPECT_NE(answer, 0);
     EXPECT_EQ(after.st_uid, kStranger.uid) << "another user's file in a shared directory was replaced";
-    EXPECT_EQ(Text(file), "planted");
+    EXPECT_EQ(Text(taken), "planted");
   }
 }
 

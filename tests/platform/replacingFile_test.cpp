@@ -1586,6 +1586,42 @@ TEST(ReplacingFile, AnotherUsersFileFoundAtTheNameWhileTheBackupIsLinkedIsNotRep
   EXPECT_EQ(Text(file), "planted");
 }
 
+// The caller's own other process may remove the file being replaced, or
+// replace it with a save of its own, while the backup is linked: the save
+// looks at the name again and replaces what holds it then. Its backup's
+// answer tells of that file: none needed where the name fell free.
+TEST(ReplacingFile, TheBackupsAnswerTellsOfTheFileThatWasReplaced) {
+  struct Row {
+    const char* what;
+    const char* other;  // what another save put at the name, or null where it removed the file
+  };
+  const Row rows[] = {
+      {"the file removed", nullptr},
+      {"another save's file put at the name", "another save's"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    const TScratchDir dir;
+    const auto file = dir / "file", backup = dir / "file.bak";
+    std::ofstream(file) << "old";
+    bool changed = false;
+    beforeLink = [&](const char* to, int flags) {
+      if (changed || std::strncmp(to, ".file.", 6) != 0 || (flags & AT_EMPTY_PATH) == 0) return 0;
+      changed = true;
+      std::filesystem::remove(file);
+      if (row.other != nullptr) std::ofstream(file) << row.other;
+      return 0;
+    };
+    const int answer = ReplaceWith(file.string(), "new", true);
+    beforeLink = nullptr;
+    ASSERT_TRUE(changed) << "the old file was not linked as the backup";
+    EXPECT_EQ(answer, 0) << std::strerror(answer);
+    EXPECT_EQ(Text(file), "new");
+    if (row.other != nullptr) EXPECT_EQ(Text(backup), row.other);
+    EXPECT_EQ(std::filesystem::exists(backup), row.other != nullptr);
+  }
+}
+
 // The owner of a shared directory may also move the caller's file aside
 // (it keeps its data and its other name) rather than remove it, and a
 // third user then takes the name: the target's, or the backup's where an

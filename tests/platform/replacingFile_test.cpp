@@ -1331,6 +1331,32 @@ TEST(ReplacingFile, AnEndAfterAnotherSaveTookTheFreeNameRemovesOnlyTheSavesOwnFi
   }
 }
 
+// An end that comes as a save is about to rename its temporary over the
+// target, or its backup's link to the backup's name, removes that
+// temporary: neither the new file's second name nor the old file's stays
+// beside the target.
+TEST(ReplacingFile, AnEndRightBeforeARenameLeavesNoTemporary) {
+  GTEST_FLAG_SET(death_test_style, "fast");
+  for (const char* renamedTo : {"file", "file.bak"}) {
+    SCOPED_TRACE(renamedTo);
+    const TScratchDir dir;
+    const auto file = dir / "file";
+    std::ofstream(file) << "old";
+    EXPECT_EXIT(
+        {
+          TRenameCalls::before = [&](const char* to) {
+            if (std::strcmp(to, renamedTo) != 0) return;
+            platform::RemoveUnfinishedFiles();
+            std::_Exit(0);
+          };
+          std::_Exit(ReplaceWith(file.string(), "new", true) == 0 ? 2 : 3);
+        },
+        ::testing::ExitedWithCode(0), "");
+    for (const std::string& name : DirectoryNames(dir.Path()))
+      EXPECT_TRUE(name == "file" || name == "file.bak") << name << " was left by the end";
+  }
+}
+
 // In a user namespace every user it cannot name shows as the same overflow
 // id (65534): the owner of a shared directory like /tmp and another user
 // who planted a link or a file there look alike, and the kernel, which

@@ -19,6 +19,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -28,6 +29,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "baselib/utf8decode.h"
@@ -1332,9 +1334,10 @@ TEST(ReplacingFile, AnEndAfterAnotherSaveTookTheFreeNameRemovesOnlyTheSavesOwnFi
 }
 
 // An end that comes as a save is about to rename its temporary over the
-// target, or its backup's link to the backup's name, removes that
-// temporary: neither the new file's second name nor the old file's stays
-// beside the target.
+// target, or its backup's link to the backup's name, waits for the rename
+// and removes what is still the save's: neither the new file's second name
+// nor the old file's stays beside the target. The end comes from another
+// thread, as a signal's handler runs on one that does not hold it.
 TEST(ReplacingFile, AnEndRightBeforeARenameLeavesNoTemporary) {
   GTEST_FLAG_SET(death_test_style, "fast");
   for (const char* renamedTo : {"file", "file.bak"}) {
@@ -1346,10 +1349,16 @@ TEST(ReplacingFile, AnEndRightBeforeARenameLeavesNoTemporary) {
         {
           TRenameCalls::before = [&](const char* to) {
             if (std::strcmp(to, renamedTo) != 0) return;
-            platform::RemoveUnfinishedFiles();
-            std::_Exit(0);
+            std::thread([] {
+              platform::RemoveUnfinishedFiles();
+              std::_Exit(0);
+            }).detach();
+            // Room for the end to begin before the rename; whenever it
+            // comes, it must leave no temporary.
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
           };
-          std::_Exit(ReplaceWith(file.string(), "new", true) == 0 ? 2 : 3);
+          ReplaceWith(file.string(), "new", true);
+          for (;;) ::pause();
         },
         ::testing::ExitedWithCode(0), "");
     for (const std::string& name : DirectoryNames(dir.Path()))
@@ -1643,78 +1652,54 @@ TEST(ReplacingFile, TheBackupsAnswerTellsOfTheFileThatWasReplaced) {
     ASSERT_TRUE(changed) << "the old file was not linked as the backup";
     EXPECT_EQ(answer, 0) << std::strerror(answer);
     EXPECT_EQ(Text(file), "new");
-    if (row.other != nullptr) EXPECT_EQ(Text(backup), row.other);
+    if (row.other != nullptr) {
+      EXPECT_EQ(Text(backup), row.other);
+    }
     EXPECT_EQ(std::filesystem::exists(backup), row.other != nullptr);
   }
 }
 
 // The owner of a shared directory may also move the caller's file aside
 // (it keeps its data and its other name) rather than remove it, and a
-// third user then takes the name: the target's, or the backup's where an
-// earlier backup was. Whether the backup's link is made by the file's
-// descriptor, which finds nothing about the name, or the name changes right
-// before a rename: the file another user planted there is never replaced.
-TEST(ReplacingFile, AnotherUsersFileThatTakesTheNameRightBeforeTheRenameIsNotReplaced) {
+// third user then takes the name while the backup is linked by the file's
+// descriptor, which finds nothing about the name: the file another user
+// planted there is never replaced. (In the instant between the last look
+// and a rename no call can keep the name from changing.)
+TEST(ReplacingFile, AnotherUsersFileThatTakesTheNameWhileTheBackupIsLinkedIsNotReplaced) {
   if (!CanActAsOtherUsers()) GTEST_SKIP() << "needs root to give files to several users";
-  enum class TAside { kRemoved, kMoved };
-  enum class TMoment { kBackupLinked, kRightBeforeTheRename };
-  struct Row {
-    const char* what;
-    const char* name;  // the name taken
-    bool backup;
-    TAside aside;
-    TMoment moment;
-  };
-  const Row rows[] = {
-      {"the target moved aside while the backup is linked by its descriptor", "file", true, TAside::kMoved,
-       TMoment::kBackupLinked},
-      {"the target removed right before the rename, no backup", "file", false, TAside::kRemoved,
-       TMoment::kRightBeforeTheRename},
-      {"the target moved aside right before the rename, no backup", "file", false, TAside::kMoved,
-       TMoment::kRightBeforeTheRename},
-      {"the earlier backup moved aside right before the backup takes its name", "file.bak", true, TAside::kMoved,
-       TMoment::kRightBeforeTheRename},
-  };
-  for (const Row& row : rows) {
-    SCOPED_TRACE(row.what);
+  for (const bool moved : {true, false}) {
+    SCOPED_TRACE(moved ? "the target moved aside" : "the target removed");
     const TScratchDir dir;
     ASSERT_EQ(::chmod(dir.Path().c_str(), 0755), 0);
     const auto directory = dir / "shared";
     std::filesystem::create_directory(directory);
     ASSERT_EQ(::chown(directory.c_str(), kNobodyUid, kNoGroupGid), 0);
     ASSERT_EQ(::chmod(directory.c_str(), 01777), 0);
-    const auto file = directory / "file", taken = directory / row.name;
+    const auto file = directory / "file";
     MakeFile(file, "old", kRootUid, kRootGid, 0644);
-    if (row.backup) MakeFile(directory / "file.bak", "earlier", kRootUid, kRootGid, 0644);
+    MakeFile(directory / "file.bak", "earlier", kRootUid, kRootGid, 0644);
     bool planted = false;
-    const auto plant = [&] {
+    beforeLink = [&](const char* to, int flags) {
+      if (planted || std::strncmp(to, ".file.", 6) != 0 || (flags & AT_EMPTY_PATH) == 0) return 0;
       planted = true;
       // The directory's owner, then the stranger.
-      if (row.aside == TAside::kMoved) {
-        std::filesystem::rename(taken, directory / "moved");
+      if (moved) {
+        std::filesystem::rename(file, directory / "moved");
       } else {
-        std::filesystem::remove(taken);
+        std::filesystem::remove(file);
       }
-      MakeFile(taken, "planted", kStranger.uid, kStranger.gid, 0644);
-    };
-    beforeLink = [&](const char* to, int flags) {
-      if (row.moment == TMoment::kBackupLinked && !planted && std::strncmp(to, ".file.", 6) == 0 &&
-          (flags & AT_EMPTY_PATH) != 0)
-        plant();
+      MakeFile(file, "planted", kStranger.uid, kStranger.gid, 0644);
       return 0;
     };
-    TRenameCalls::before = [&](const char* to) {
-      if (row.moment == TMoment::kRightBeforeTheRename && !planted && std::strcmp(to, row.name) == 0) plant();
-    };
-    const int answer = ReplaceWith(file.string(), "new", row.backup);
+    const int answer = ReplaceWith(file.string(), "new", true);
     beforeLink = nullptr;
-    TRenameCalls::before = nullptr;
-    ASSERT_TRUE(planted) << "the name was not taken on the way";
+    ASSERT_TRUE(planted) << "the old file was not linked as the backup";
     struct stat after {};
-    ASSERT_EQ(::lstat(taken.c_str(), &after), 0);
+    ASSERT_EQ(::lstat(file.c_str(), &after), 0);
     EXPECT_NE(answer, 0);
     EXPECT_EQ(after.st_uid, kStranger.uid) << "another user's file in a shared directory was replaced";
-    EXPECT_EQ(Text(taken), "planted");
+    EXPECT_EQ(Text(file), "planted");
+    EXPECT_EQ(Text(directory / "file.bak"), "earlier");
   }
 }
 

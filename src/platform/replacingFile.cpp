@@ -560,12 +560,16 @@ int TReplacingFile::TakeOnOldFile(const TOldFile& old, TGiven& given, TReplaceSt
 int TReplacingFile::PutInPlace(TReplaceStep& failed) {
   int error = EAGAIN;
   for (int look = 0; look < kLooksAtAChangingName; ++look) {
+    // A backup tells of the file that the rename replaces, none where the
+    // name fell free.
+    backupError_ = 0;
     TOldFile old;
     if ((error = LookAtOldFile(directory_, finalName_, old, failed)) != 0) return error;
     if (!old.exists) {
       if ((error = TakeFreeName(failed)) != EEXIST) return error;
       continue;
     }
+    if (IsTheNewFile(old.status)) return DropTemporaryName(failed);
     TGiven given;
     if ((error = TakeOnOldFile(old, given, failed)) != 0) return error;
     failed = TReplaceStep::kResolve;
@@ -578,21 +582,29 @@ int TReplacingFile::PutInPlace(TReplaceStep& failed) {
     // replacement took place.
     // The caller's claim of a free name is no file to keep.
     const bool claim = claimed_ && SameFile(old.status, claim_);
-    bool nameChanged = false;
-    if (keepBackup_ && !claim) backupError_ = LinkBackupTemporary(old, nameChanged);
-    // The name no longer holds the file judged: the file changed since the
-    // look, and what holds the name now is looked at and judged anew.
-    if (nameChanged) continue;
-    // Off the list before the rename frees the temporary's name for another
-    // writer. An end in between leaves the temporary to the next
-    // replacement's cleanup.
-    unfinished_.Forget();
+    if (keepBackup_ && !claim) {
+      backupError_ = LinkBackupTemporary(old);
+      // The link took a moment in which the file judged may have left the
+      // name (removed, or moved aside by a shared directory's owner) and
+      // another file taken it: what holds the name then is looked at and
+      // judged anew, never renamed over as found.
+      failed = TReplaceStep::kResolve;
+      const int looked = ::fstatat(directory_, finalName_.c_str(), &last, AT_SYMLINK_NOFOLLOW) == 0 ? 0 : errno;
+      if (looked != 0 || !SameFile(last, old.status)) {
+        DropBackupTemporary();
+        if (looked != 0 && looked != ENOENT) return looked;
+        continue;
+      }
+    }
     failed = TReplaceStep::kRename;
+    unfinished_.Freeing();
     if (::renameat(directory_, temporaryName_.c_str(), directory_, finalName_.c_str()) != 0) {
       error = errno;
+      unfinished_.Created();
       DropBackupTemporary();
       return error;
     }
+    unfinished_.Forget();
     claimed_ = false;
     if (!backupTemporaryName_.empty()) backupError_ = PlaceBackup(old);
     NarrowToChangedOldFile(old, given);
@@ -612,15 +624,38 @@ bool HasNoHardLinks(int error) { return error == EPERM || error == EOPNOTSUPP; }
 // open(2) with O_CREAT makes one, and EEXIST sends the caller to look at
 // the name again: it then replaces its claim as any file it judged.
 int TReplacingFile::TakeFreeName(TReplaceStep& failed) {
-  unfinished_.Forget();
   failed = TReplaceStep::kRename;
+  unfinished_.Freeing();
   const int error = RenameToFreeName(directory_, temporaryName_, finalName_);
-  if (error == 0) return 0;
-  // No rename took place: the temporary still holds its name and its lock,
-  // and an end removes it again.
-  unfinished_.Reserve(directory_, temporaryName_);
+  if (error == 0) {
+    unfinished_.Forget();
+    return 0;
+  }
+  // No rename took place: the temporary still holds its name and its lock.
   unfinished_.Created();
   return HasNoHardLinks(error) ? ClaimFreeName() : error;
+}
+
+bool TReplacingFile::IsTheNewFile(const struct stat& held) const {
+  struct stat written {};
+  return ::fstat(lock_, &written) == 0 && SameFile(held, written);
+}
+
+// Another process gave the temporary the target's name as a second name
+// (the caller's own may, a stranger where the new file grants it reading
+// and writing): the name holds the file written, and the temporary's own
+// name goes, as a rename would take it.
+int TReplacingFile::DropTemporaryName(TReplaceStep& failed) {
+  failed = TReplaceStep::kRename;
+  unfinished_.Freeing();
+  if (::unlinkat(directory_, temporaryName_.c_str(), 0) != 0) {
+    const int error = errno;
+    unfinished_.Created();
+    return error;
+  }
+  unfinished_.Forget();
+  claimed_ = false;
+  return 0;
 }
 
 // The claim is not noted for an end to remove: it holds the target's own
@@ -655,9 +690,9 @@ void TReplacingFile::DropClaim() {
 // where it is the file judged. The link holds the lock of the old file's
 // open for reading (a file the caller may not read gets no backup), so
 // that no cleaner of abandoned temporaries removes it while it waits for
-// the rename. `nameChanged` tells that the name no longer holds the file
-// judged (it is free, or another file took it): no link is made then.
-int TReplacingFile::LinkBackupTemporary(const TOldFile& old, bool& nameChanged) {
+// the rename. Where the name no longer holds the file judged, no link is
+// made.
+int TReplacingFile::LinkBackupTemporary(const TOldFile& old) {
   if (finalName_.size() + sizeof kBackupSuffix - 1 > NAME_MAX) return ENAMETOOLONG;
   if (old.readable.Get() < 0) return EACCES;
   backupLock_.Reset(::fcntl(old.readable.Get(), F_DUPFD_CLOEXEC, 0));
@@ -670,16 +705,12 @@ int TReplacingFile::LinkBackupTemporary(const TOldFile& old, bool& nameChanged) 
       directory_, finalName_, backupUnfinished_, backupTemporaryName_, [&](const std::string& candidate) {
         if (::linkat(old.path.Get(), "", directory_, candidate.c_str(), AT_EMPTY_PATH) == 0) return 0;
         if (errno != ENOENT) return errno;
-        if (::linkat(directory_, finalName_.c_str(), directory_, candidate.c_str(), 0) != 0) {
-          nameChanged = errno == ENOENT;
-          return errno;
-        }
+        if (::linkat(directory_, finalName_.c_str(), directory_, candidate.c_str(), 0) != 0) return errno;
         struct stat linked {};
         const bool looked = ::fstatat(directory_, candidate.c_str(), &linked, AT_SYMLINK_NOFOLLOW) == 0;
         if (looked && SameFile(linked, old.status)) return 0;
         const int error = looked ? EAGAIN : errno;
         ::unlinkat(directory_, candidate.c_str(), 0);
-        nameChanged = looked;
         return error;
       });
   if (error != 0) backupLock_.Reset(-1);
@@ -692,17 +723,15 @@ int TReplacingFile::LinkBackupTemporary(const TOldFile& old, bool& nameChanged) 
 // anything else stays, and the backup is not made. 0 or why not.
 int TReplacingFile::PlaceBackup(const TOldFile& old) {
   const std::string backup = finalName_ + kBackupSuffix;
-  // Off the list before the rename frees the name; the lock keeps it ours
-  // until then.
-  backupUnfinished_.Forget();
   int error = EAGAIN;
   for (int look = 0; look < kLooksAtAChangingName && error == EAGAIN; ++look) {
     struct stat held {}, parent {};
     if (::fstat(directory_, &parent) != 0) {
       error = errno;
     } else if (::fstatat(directory_, backup.c_str(), &held, AT_SYMLINK_NOFOLLOW) != 0) {
-      error = errno != ENOENT ? errno : RenameToFreeName(directory_, backupTemporaryName_, backup);
-      if (error == 0) backupTemporaryName_.clear();
+      error = errno != ENOENT ? errno : FreeBackupTemporary([&] {
+        return RenameToFreeName(directory_, backupTemporaryName_, backup);
+      });
       if (error == EEXIST) error = EAGAIN;  // a file took the name: look at it
     } else if (SameFile(held, old.status)) {
       error = 0;  // the backup is there already; a rename between two names of one file does nothing
@@ -710,19 +739,34 @@ int TReplacingFile::PlaceBackup(const TOldFile& old) {
       error = EEXIST;
     } else if ((error = MayUseInSharedDirectory(held, parent)) == 0 &&
                (error = MayRenameOverInStickyDirectory(held, parent)) == 0) {
-      error = ::renameat(directory_, backupTemporaryName_.c_str(), directory_, backup.c_str()) == 0 ? 0 : errno;
-      if (error == 0) backupTemporaryName_.clear();
+      error = FreeBackupTemporary([&] {
+        return ::renameat(directory_, backupTemporaryName_.c_str(), directory_, backup.c_str()) == 0 ? 0 : errno;
+      });
     }
   }
   DropBackupTemporary();
   return error;
 }
 
+template <typename TFree>
+int TReplacingFile::FreeBackupTemporary(TFree free) {
+  backupUnfinished_.Freeing();
+  const int error = free();
+  if (error != 0) {
+    backupUnfinished_.Created();
+    return error;
+  }
+  backupUnfinished_.Forget();
+  backupTemporaryName_.clear();
+  return 0;
+}
+
 // Removes the backup's second name where it did not take the backup's
 // name, and lets the old file's lock go.
 void TReplacingFile::DropBackupTemporary() {
+  if (!backupTemporaryName_.empty())
+    FreeBackupTemporary([&] { return ::unlinkat(directory_, backupTemporaryName_.c_str(), 0) == 0 ? 0 : errno; });
   backupUnfinished_.Forget();
-  if (!backupTemporaryName_.empty()) ::unlinkat(directory_, backupTemporaryName_.c_str(), 0);
   backupTemporaryName_.clear();
   backupLock_.Reset(-1);
 }
@@ -778,8 +822,11 @@ int TReplacingFile::Commit(std::FILE* stream, TReplaceStep& failed) {
 
 void TReplacingFile::Discard(std::FILE* stream) {
   if (stream != nullptr) std::fclose(stream);
-  unfinished_.Forget();  // before the name is free for another writer
-  if (!temporaryName_.empty()) ::unlinkat(directory_, temporaryName_.c_str(), 0);
+  if (!temporaryName_.empty()) {
+    unfinished_.Freeing();
+    ::unlinkat(directory_, temporaryName_.c_str(), 0);
+  }
+  unfinished_.Forget();
   temporaryName_.clear();
   DropBackupTemporary();
   DropClaim();

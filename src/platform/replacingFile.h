@@ -24,10 +24,9 @@
 // cleaners of abandoned temporaries) and takes the backup's name only once
 // the replacement took place, where a target would be taken: so a save
 // that fails, or a rename that the kernel refuses, leaves the earlier
-// backup as it was and makes none. Where that link finds that the target's
-// name no longer holds the file judged, the file changed since the look:
-// what holds the name then is looked at and judged anew, never renamed
-// over as found.
+// backup as it was and makes none. The name is looked at again once that
+// link is made: where it no longer holds the file judged, what holds it
+// then is looked at and judged anew, never renamed over as found.
 //
 // Invariant: at no moment does the temporary grant anyone but its owner
 // anything that the old file denies, and the new file grants no more than
@@ -48,7 +47,13 @@
 // that empty file at the name, with what a new file gets there, and the
 // next save replaces it as the caller's own file); a hard
 // link that another user made there to a file of the caller's is that file,
-// and is replaced as it would be (the new file grants what it granted).
+// and is replaced as it would be (the new file grants what it granted); a
+// link to the temporary itself puts the new file in place.
+// What the rename replaces is what the last look found, but for the
+// instant between that look and the rename (no call renames over a name
+// only while it holds a given file): in a shared directory only the
+// caller's processes and the directory's owner can free a name that holds
+// the caller's file, and the owner may remove any file there anyway.
 // Names of temporaries that another user took there cannot keep a save from
 // its temporary.
 //
@@ -77,7 +82,8 @@
 // power cut) and is removed when the same target is replaced next; in a
 // shared directory only the caller's and the directory owner's, since any
 // other is another user's file. One that this process leaves when it ends
-// at once goes then (unfinishedFiles.h). The backup is the target's name
+// at once goes then (unfinishedFiles.h), also when the end comes as the
+// write frees its name: the end waits for the rename or the removal. The backup is the target's name
 // plus ".bak".
 #pragma once
 
@@ -184,12 +190,20 @@ class TReplacingFile {
   int ClaimFreeName();
   void DropClaim();
   // Links the judged `old` to a temporary name of the rule, noted as
-  // unfinished, before the rename; 0 or why not, and whether the name no
-  // longer holds `old`.
-  int LinkBackupTemporary(const TOldFile& old, bool& nameChanged);
+  // unfinished, before the rename; 0 or why not (no link where the name no
+  // longer holds `old`).
+  int LinkBackupTemporary(const TOldFile& old);
   // Moves that link to the backup's name after the rename; 0 or why not.
   int PlaceBackup(const TOldFile& old);
   void DropBackupTemporary();
+  // Frees the backup's temporary name by `free` (a rename or a removal, 0
+  // or its errno), an end waiting meanwhile (TUnfinishedFile::Freeing).
+  template <typename TFree>
+  int FreeBackupTemporary(TFree free);
+  // Whether `held` is the file written, and the removal of its temporary
+  // name where another process linked it at the target's.
+  bool IsTheNewFile(const struct stat& held) const;
+  int DropTemporaryName(TReplaceStep& failed);
   void NarrowToChangedOldFile(TOldFile& old, const TGiven& given);
   void Release();
 

@@ -108,6 +108,19 @@ void TUnfinishedFile::Forget() {
   RestoreSignals();
 }
 
+void TUnfinishedFile::Freeing() {
+  if (slot_ < 0) return;
+  sigset_t all;
+  sigfillset(&all);
+  pthread_sigmask(SIG_BLOCK, &all, &previousMask_);
+  signalsHeld_ = true;
+  int noted = kNoted;
+  if (theSlots[slot_].state.compare_exchange_strong(noted, kReserved)) return;
+  // The end took the file: its name is no longer this writer's to free.
+  slot_ = -1;
+  HoldUntilTheEnd();
+}
+
 void TUnfinishedFile::RestoreSignals() {
   if (!signalsHeld_) return;
   signalsHeld_ = false;

@@ -8,7 +8,9 @@
 //
 // Invariant: the end removes only files that this process created and that
 // still hold their name; a name is noted only while no one else can take
-// it, so the file of another writer who took a freed name is never removed.
+// it, so the file of another writer who took a freed name is never removed;
+// and while its name is being freed the end waits, so that a file whose
+// rename or removal fails is still removed.
 // A child of a fork, however it was forked, copies the table and the
 // handler that runs the end: its end leaves the files that its parent noted,
 // since the parent may have freed their names since.
@@ -43,11 +45,16 @@ class TUnfinishedFile {
   // process (it holds the lock that a cleaner needs): an end removes it
   // from now on.
   void Created();
-  // The file was not created, or its name is about to go free: call this
-  // before the rename or the removal, since another writer may take the
-  // name at once. When the end has taken the file already, this never
-  // returns: the name may be another writer's by now.
+  // The file was not created, or its name went free. When the end has
+  // taken the file already, this never returns: the name may be another
+  // writer's by now.
   void Forget();
+  // Call right before the rename or the removal that frees a noted file's
+  // name, then Forget once it went free or Created where it still holds
+  // the file: in between, an end waits for this thread, as it waits for a
+  // creation, so that it neither misses the file nor removes a name that
+  // another writer took once it went free.
+  void Freeing();
 
  private:
   void RestoreSignals();

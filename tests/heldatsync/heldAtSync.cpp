@@ -3,13 +3,17 @@
 // tells the test through the descriptor that KS_HOLD_AT_SYNC_FD names and
 // never returns, so that the test can signal the program at that moment.
 // With KS_HOLD_AT=rename it is the program's first rename instead (the
-// temporary about to take its target's name) that tells and never returns.
+// temporary about to take its target's name) that tells, and goes on to the
+// kernel once a request to end (SIGTERM, SIGHUP, SIGINT) is pending or has
+// been handled: a rename that the request comes in the middle of.
 // Without the variable every sync and rename goes on to the kernel.
 #include <fcntl.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace {
@@ -20,9 +24,24 @@ bool HoldsAt(const char* moment) {
   return ::getenv("KS_HOLD_AT_SYNC_FD") != nullptr && ::strcmp(at != nullptr ? at : "sync", moment) == 0;
 }
 
+void Tell() { (void)!::write(::atoi(::getenv("KS_HOLD_AT_SYNC_FD")), "s", 1); }
+
 [[noreturn]] void Hold() {
-  (void)!::write(::atoi(::getenv("KS_HOLD_AT_SYNC_FD")), "s", 1);
+  Tell();
   for (;;) ::pause();
+}
+
+// A handler that returns (or ends the program) takes the request; one the
+// program holds stays pending.
+void HoldUntilARequestComes() {
+  Tell();
+  const timespec step{0, 1000000};
+  for (;;) {
+    sigset_t pending;
+    sigpending(&pending);
+    if (sigismember(&pending, SIGTERM) || sigismember(&pending, SIGHUP) || sigismember(&pending, SIGINT)) return;
+    nanosleep(&step, nullptr);
+  }
 }
 
 }  // namespace
@@ -34,11 +53,11 @@ extern "C" int fsync(int fd) {
 }
 
 extern "C" int renameat(int fromDirectory, const char* from, int toDirectory, const char* to) {
-  if (HoldsAt("rename")) Hold();
+  if (HoldsAt("rename")) HoldUntilARequestComes();
   return static_cast<int>(::syscall(SYS_renameat2, fromDirectory, from, toDirectory, to, 0));
 }
 
 extern "C" int renameat2(int fromDirectory, const char* from, int toDirectory, const char* to, unsigned flags) {
-  if (HoldsAt("rename")) Hold();
+  if (HoldsAt("rename")) HoldUntilARequestComes();
   return static_cast<int>(::syscall(SYS_renameat2, fromDirectory, from, toDirectory, to, flags));
 }

@@ -286,16 +286,12 @@ TEST_F(KestoolTest, APackCutShortFailsAndKeepsTheOldContainer) {
 
 // A request to end (SIGTERM, SIGHUP, Ctrl-C) while kestool writes a
 // container or a project ends it as the player's end cut short does: the
-// temporary goes, the old file stays, no backup is made, and the status is
-// 128 + the signal. The tool is held at the sync of its temporary, which it
-// wrote whole, and at the rename that is to put it in place (before it took
-// the name). A tool started with the three signals blocked (a launcher
-// whose threads block them, say) ends on them as well.
-// Held at the rename, the temporary is no longer the end's to remove: once
-// it is given to the rename its name is never touched again by its writer,
-// since right after the rename another user could have taken that name in
-// a shared directory. Such a leftover goes at the next save of the same
-// target, which the test makes.
+// temporary goes, no backup is made, and the status is 128 + the signal.
+// The tool is held at the sync of its temporary, which it wrote whole: the
+// old file stays. A request that comes in the middle of the rename that
+// puts the temporary in place waits for it: the new file is in place, and
+// no temporary stays. A tool started with the three signals blocked (a
+// launcher whose threads block them, say) ends on them as well.
 TEST_F(KestoolTest, ARequestToEndWhileWritingRemovesTheTemporary) {
   const std::string game = std::string(KS_BUILD_DIR) + "/tests/testgame/testgame.kes";
   WriteBytes(dir / "x", TestBytes(100000, 9));
@@ -345,14 +341,15 @@ TEST_F(KestoolTest, ARequestToEndWhileWritingRemovesTheTemporary) {
       char byte = 0;
       const bool held = ::read(told[0], &byte, 1) == 1;
       ::close(told[0]);
-      // A request that the tool keeps blocked while it is held never
-      // reaches it: it would wait for ever. Looked at before the request,
-      // whose handler blocks the requests while it ends the tool.
+      // A request that the tool keeps blocked while it is held at the sync
+      // never reaches it: it would wait for ever. Looked at before the
+      // request, whose handler blocks the requests while it ends the tool.
+      const bool atRename = std::strcmp(moment, "rename") == 0;
       std::ifstream state("/proc/" + std::to_string(tool) + "/status");
       unsigned long long blocked = 0;
       for (std::string line; std::getline(state, line);)
         if (line.rfind("SigBlk:", 0) == 0) blocked = std::stoull(line.substr(7), nullptr, 16);
-      const bool requestBlocked = held && (blocked >> (signal - 1) & 1) != 0;
+      const bool requestBlocked = held && !atRename && (blocked >> (signal - 1) & 1) != 0;
       EXPECT_FALSE(requestBlocked) << "the tool keeps the request blocked";
       if (held) ::kill(tool, requestBlocked ? SIGKILL : signal);
       int status = 0;
@@ -361,27 +358,12 @@ TEST_F(KestoolTest, ARequestToEndWhileWritingRemovesTheTemporary) {
       EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 128 + signal)
           << (WIFSIGNALED(status) ? "ended by the signal's default action" : "status ")
           << (WIFEXITED(status) ? WEXITSTATUS(status) : 0);
-      EXPECT_EQ(ReadBytes(dir / command.out), old);
-      const std::string temporaryStart = std::string(".") + command.out + ".";
-      std::vector<std::string> names = DirectoryNames(dir.Path());
-      if (std::strcmp(moment, "rename") == 0) {
-        const auto leftover = std::find_if(names.begin(), names.end(), [&](const std::string& name) {
-          return name.rfind(temporaryStart, 0) == 0;
-        });
-        EXPECT_NE(leftover, names.end()) << "no temporary was left at the rename";
-        if (leftover != names.end()) names.erase(leftover);
+      if (atRename) {
+        EXPECT_NE(ReadBytes(dir / command.out), old) << "the rename did not put the new file in place";
+      } else {
+        EXPECT_EQ(ReadBytes(dir / command.out), old);
       }
-      EXPECT_EQ(names, (std::vector<std::string>{command.out, "x"}));
-      if (std::strcmp(moment, "rename") == 0) {
-        const TToolRun again = Run(command.args);
-        EXPECT_EQ(again.exit, 0) << again.err;
-        std::vector<std::string> after = {command.out, "x"};
-        if (command.args[0] == "convert") after.insert(after.begin() + 1, std::string(command.out) + ".bak");
-        // The run's own output goes beside the files.
-        std::filesystem::remove(dir / "stdout");
-        std::filesystem::remove(dir / "stderr");
-        EXPECT_EQ(DirectoryNames(dir.Path()), after) << "the next save left the temporary";
-      }
+      EXPECT_EQ(DirectoryNames(dir.Path()), (std::vector<std::string>{command.out, "x"}));
       for (const std::string& name : DirectoryNames(dir.Path()))
         if (name != "x") std::filesystem::remove(dir / name);
     }

@@ -19,6 +19,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -28,6 +29,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "baselib/utf8decode.h"
@@ -1252,6 +1254,34 @@ TEST(ReplacingFile, AFreeNameIsTakenWhereTheRenameThatKeepsItIsNotKnown) {
   }
 }
 
+// Another process may give the temporary, which a free name's save makes
+// with what any new file gets there, a second name: the target's, right
+// before the temporary takes the free name (a stranger may so link a file
+// that grants it reading and writing; the caller's own processes any). The
+// name then holds the very file that the save wrote, which is replaced as
+// any file of the caller's: the save succeeds (taking on that file's
+// status changes it, which is no change by anyone else) and ends with the
+// file at the name alone, whether it keeps a backup or not.
+TEST(ReplacingFile, ATemporaryLinkedAtTheFreeNameIsReplacedAsTheCallersFile) {
+  for (const bool backup : {false, true}) {
+    SCOPED_TRACE(backup ? "with a backup" : "without a backup");
+    const TScratchDir dir;
+    const auto file = dir / "file";
+    bool linked = false;
+    TRenameCalls::before = [&](const char* to) {
+      if (linked || std::strcmp(to, "file") != 0) return;
+      linked = true;
+      ::link(TemporaryIn(dir.Path()).c_str(), file.c_str());
+    };
+    const int answer = ReplaceWith(file.string(), "new", backup);
+    TRenameCalls::before = nullptr;
+    ASSERT_TRUE(linked);
+    EXPECT_EQ(answer, 0) << std::strerror(answer);
+    EXPECT_EQ(Text(file), "new");
+    EXPECT_EQ(DirectoryNames(dir.Path()), std::vector<std::string>{"file"});
+  }
+}
+
 // Another save of the caller's (another process) may take a free name
 // while this save is about to: it renames its file to the name right
 // before this save's rename that keeps the name free, or over the empty
@@ -1300,6 +1330,39 @@ TEST(ReplacingFile, AnEndAfterAnotherSaveTookTheFreeNameRemovesOnlyTheSavesOwnFi
         ::testing::ExitedWithCode(0), "");
     EXPECT_EQ(Text(file), "another save's") << "the end removed a file that the save did not make";
     EXPECT_EQ(DirectoryNames(dir.Path()), std::vector<std::string>{"file"}) << "the end left the save's temporary";
+  }
+}
+
+// An end that comes as a save is about to rename its temporary over the
+// target, or its backup's link to the backup's name, waits for the rename
+// and removes what is still the save's: neither the new file's second name
+// nor the old file's stays beside the target. The end comes from another
+// thread, as a signal's handler runs on one that does not hold it.
+TEST(ReplacingFile, AnEndRightBeforeARenameLeavesNoTemporary) {
+  GTEST_FLAG_SET(death_test_style, "fast");
+  for (const char* renamedTo : {"file", "file.bak"}) {
+    SCOPED_TRACE(renamedTo);
+    const TScratchDir dir;
+    const auto file = dir / "file";
+    std::ofstream(file) << "old";
+    EXPECT_EXIT(
+        {
+          TRenameCalls::before = [&](const char* to) {
+            if (std::strcmp(to, renamedTo) != 0) return;
+            std::thread([] {
+              platform::RemoveUnfinishedFiles();
+              std::_Exit(0);
+            }).detach();
+            // Room for the end to begin before the rename; whenever it
+            // comes, it must leave no temporary.
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+          };
+          ReplaceWith(file.string(), "new", true);
+          for (;;) ::pause();
+        },
+        ::testing::ExitedWithCode(0), "");
+    for (const std::string& name : DirectoryNames(dir.Path()))
+      EXPECT_TRUE(name == "file" || name == "file.bak") << name << " was left by the end";
   }
 }
 
@@ -1556,6 +1619,88 @@ TEST(ReplacingFile, AnotherUsersFileFoundAtTheNameWhileTheBackupIsLinkedIsNotRep
   EXPECT_NE(answer, 0);
   EXPECT_EQ(after.st_uid, kStranger.uid) << "another user's file in a shared directory was replaced";
   EXPECT_EQ(Text(file), "planted");
+}
+
+// The caller's own other process may remove the file being replaced, or
+// replace it with a save of its own, while the backup is linked: the save
+// looks at the name again and replaces what holds it then. Its backup's
+// answer tells of that file: none needed where the name fell free.
+TEST(ReplacingFile, TheBackupsAnswerTellsOfTheFileThatWasReplaced) {
+  struct Row {
+    const char* what;
+    const char* other;  // what another save put at the name, or null where it removed the file
+  };
+  const Row rows[] = {
+      {"the file removed", nullptr},
+      {"another save's file put at the name", "another save's"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    const TScratchDir dir;
+    const auto file = dir / "file", backup = dir / "file.bak";
+    std::ofstream(file) << "old";
+    bool changed = false;
+    beforeLink = [&](const char* to, int flags) {
+      if (changed || std::strncmp(to, ".file.", 6) != 0 || (flags & AT_EMPTY_PATH) == 0) return 0;
+      changed = true;
+      std::filesystem::remove(file);
+      if (row.other != nullptr) std::ofstream(file) << row.other;
+      return 0;
+    };
+    const int answer = ReplaceWith(file.string(), "new", true);
+    beforeLink = nullptr;
+    ASSERT_TRUE(changed) << "the old file was not linked as the backup";
+    EXPECT_EQ(answer, 0) << std::strerror(answer);
+    EXPECT_EQ(Text(file), "new");
+    if (row.other != nullptr) {
+      EXPECT_EQ(Text(backup), row.other);
+    }
+    EXPECT_EQ(std::filesystem::exists(backup), row.other != nullptr);
+  }
+}
+
+// The owner of a shared directory may also move the caller's file aside
+// (it keeps its data and its other name) rather than remove it, and a
+// third user then takes the name while the backup is linked by the file's
+// descriptor, which finds nothing about the name: the file another user
+// planted there is never replaced. (In the instant between the last look
+// and a rename no call can keep the name from changing.)
+TEST(ReplacingFile, AnotherUsersFileThatTakesTheNameWhileTheBackupIsLinkedIsNotReplaced) {
+  if (!CanActAsOtherUsers()) GTEST_SKIP() << "needs root to give files to several users";
+  for (const bool moved : {true, false}) {
+    SCOPED_TRACE(moved ? "the target moved aside" : "the target removed");
+    const TScratchDir dir;
+    ASSERT_EQ(::chmod(dir.Path().c_str(), 0755), 0);
+    const auto directory = dir / "shared";
+    std::filesystem::create_directory(directory);
+    ASSERT_EQ(::chown(directory.c_str(), kNobodyUid, kNoGroupGid), 0);
+    ASSERT_EQ(::chmod(directory.c_str(), 01777), 0);
+    const auto file = directory / "file";
+    MakeFile(file, "old", kRootUid, kRootGid, 0644);
+    MakeFile(directory / "file.bak", "earlier", kRootUid, kRootGid, 0644);
+    bool planted = false;
+    beforeLink = [&](const char* to, int flags) {
+      if (planted || std::strncmp(to, ".file.", 6) != 0 || (flags & AT_EMPTY_PATH) == 0) return 0;
+      planted = true;
+      // The directory's owner, then the stranger.
+      if (moved) {
+        std::filesystem::rename(file, directory / "moved");
+      } else {
+        std::filesystem::remove(file);
+      }
+      MakeFile(file, "planted", kStranger.uid, kStranger.gid, 0644);
+      return 0;
+    };
+    const int answer = ReplaceWith(file.string(), "new", true);
+    beforeLink = nullptr;
+    ASSERT_TRUE(planted) << "the old file was not linked as the backup";
+    struct stat after {};
+    ASSERT_EQ(::lstat(file.c_str(), &after), 0);
+    EXPECT_NE(answer, 0);
+    EXPECT_EQ(after.st_uid, kStranger.uid) << "another user's file in a shared directory was replaced";
+    EXPECT_EQ(Text(file), "planted");
+    EXPECT_EQ(Text(directory / "file.bak"), "earlier");
+  }
 }
 
 // See below, where the tests that need no /proc are.

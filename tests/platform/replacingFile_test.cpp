@@ -1588,39 +1588,6 @@ TEST(ReplacingFile, TheBackupIsTheFileJudgedAtANameItMayTake) {
   }
 }
 
-// In a shared directory of another user's, its owner may remove the
-// caller's file while it is being replaced, and a third user may then take
-// the free name with a file of their own. The backup's link, made right
-// before the rename, finds that file at the name instead of the one judged:
-// the rename then never replaces it.
-TEST(ReplacingFile, AnotherUsersFileFoundAtTheNameWhileTheBackupIsLinkedIsNotReplaced) {
-  if (!CanActAsOtherUsers()) GTEST_SKIP() << "needs root to give files to several users";
-  const TScratchDir dir;
-  ASSERT_EQ(::chmod(dir.Path().c_str(), 0755), 0);
-  const auto directory = dir / "shared";
-  std::filesystem::create_directory(directory);
-  ASSERT_EQ(::chown(directory.c_str(), kNobodyUid, kNoGroupGid), 0);
-  ASSERT_EQ(::chmod(directory.c_str(), 01777), 0);
-  const auto file = directory / "file";
-  MakeFile(file, "old", kRootUid, kRootGid, 0644);
-  bool planted = false;
-  beforeLink = [&](const char* to, int flags) {
-    if (planted || std::strncmp(to, ".file.", 6) != 0 || (flags & AT_EMPTY_PATH) == 0) return 0;
-    planted = true;
-    std::filesystem::remove(file);  // the directory's owner
-    MakeFile(file, "planted", kStranger.uid, kStranger.gid, 0644);
-    return 0;
-  };
-  const int answer = ReplaceWith(file.string(), "new", true);
-  beforeLink = nullptr;
-  ASSERT_TRUE(planted) << "the old file was not linked as the backup";
-  struct stat after {};
-  ASSERT_EQ(::lstat(file.c_str(), &after), 0);
-  EXPECT_NE(answer, 0);
-  EXPECT_EQ(after.st_uid, kStranger.uid) << "another user's file in a shared directory was replaced";
-  EXPECT_EQ(Text(file), "planted");
-}
-
 // The caller's own other process may remove the file being replaced, or
 // replace it with a save of its own, while the backup is linked: the save
 // looks at the name again and replaces what holds it then. Its backup's
@@ -1659,13 +1626,15 @@ TEST(ReplacingFile, TheBackupsAnswerTellsOfTheFileThatWasReplaced) {
   }
 }
 
-// The owner of a shared directory may also move the caller's file aside
-// (it keeps its data and its other name) rather than remove it, and a
-// third user then takes the name while the backup is linked by the file's
-// descriptor, which finds nothing about the name: the file another user
-// planted there is never replaced. (In the instant between the last look
-// and a rename no call can keep the name from changing.)
-TEST(ReplacingFile, AnotherUsersFileThatTakesTheNameWhileTheBackupIsLinkedIsNotReplaced) {
+// In a shared directory of another user's, its owner may remove the
+// caller's file while it is being replaced, or move it aside (it keeps its
+// data and its other name, so the backup's link by its descriptor finds
+// nothing amiss), and a third user may then take the name with a file of
+// their own. The name is looked at again once the backup is linked: the
+// file planted there is never replaced, and the earlier backup stays. (In
+// the instant between that look and the rename no call can keep the name
+// from changing.)
+TEST(ReplacingFile, AnotherUsersFileFoundAtTheNameWhileTheBackupIsLinkedIsNotReplaced) {
   if (!CanActAsOtherUsers()) GTEST_SKIP() << "needs root to give files to several users";
   for (const bool moved : {true, false}) {
     SCOPED_TRACE(moved ? "the target moved aside" : "the target removed");

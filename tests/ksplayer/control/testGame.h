@@ -95,6 +95,20 @@ class TGameControlRun {
     control->Update();
   }
   TObjectHandle GameObject() const { return control->GetGameData()->GetGameObject(); }
+  // Clicks the line (0, 1, ...) of the shown dialog, whose lines stand 25
+  // pixels apart from 105 down in the test games; Choose lets the line's
+  // text pass too.
+  void ClickDialogLine(int line) {
+    const TPoint at{15, 105 + 25 * line};
+    control->OnMouseMove(at);
+    Frame(10);
+    control->OnMouseClick(at, eEvtMouseLeftButtonDown);
+    control->OnMouseClick(at, eEvtMouseLeftButtonUp);
+  }
+  void ChooseDialogLine(int line) {
+    ClickDialogLine(line);
+    for (int i = 0; i < 5; ++i) Frame(1000);
+  }
 
   TFixedClock clock{1000};
   TRecordingGraphics graphics;

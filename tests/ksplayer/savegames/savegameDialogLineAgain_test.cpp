@@ -62,14 +62,6 @@ class SavegameDialogLineAgain : public ::testing::Test {
     if (!made.IsEmpty()) run.control->GetGameData()->GetObject(made.GetObjectId(), &found, true);
     return found;
   }
-  static void Choose(TGameControlRun& run, int index) {
-    const TPoint at{15, 105 + 25 * index};
-    run.control->OnMouseMove(at);
-    run.Frame(10);
-    run.control->OnMouseClick(at, eEvtMouseLeftButtonDown);
-    run.control->OnMouseClick(at, eEvtMouseLeftButtonUp);
-    for (int i = 0; i < 5; ++i) run.Frame(1000);
-  }
   static std::string Said(const TLogCapture& log) {
     std::string said;
     for (const TLogRecord& record : log.Records())
@@ -141,7 +133,7 @@ TEST_F(SavegameDialogLineAgain, TheLoadMakesTheLinesActionFromTheLineAsTheLoadin
     Start(run);
     TGAction::AddRunningAction(InGame(run, talk));
     for (int i = 0; i < 3; ++i) run.Frame(20);
-    Choose(run, 0);
+    run.ChooseDialogLine(0);
     ASSERT_FALSE(run.GameObject().GetLink(GameDialogAction).IsNull());
     chosen = LineParts(run);
     ASSERT_TRUE(run.control->SaveSavegameSlot(1));
@@ -252,7 +244,7 @@ TEST_F(SavegameDialogLineAgain, TheLoadMakesTheLinesActionFromTheStatesCharacter
       Start(run);
       TGAction::AddRunningAction(InGame(run, begin));
       for (int i = 0; i < 3; ++i) run.Frame(20);
-      Choose(run, 0);
+      run.ChooseDialogLine(0);
       chosen = LineParts(run);
       ASSERT_FALSE(chosen.empty());
       ASSERT_TRUE(run.control->SaveSavegameSlot(1));
@@ -293,7 +285,7 @@ TEST_F(SavegameDialogLineAgain, AGameFilesOwnActionInTheLinesPlaceKeepsItsParts)
   EXPECT_TRUE(log.HasWarning("The project's link in the game object is dropped. Field GameDialogAction"));
   TGAction::AddRunningAction(InGame(run, talk));
   for (int i = 0; i < 3; ++i) run.Frame(20);
-  Choose(run, 1);
+  run.ChooseDialogLine(1);
   const TObjectHandle made = run.GameObject().GetLink(GameDialogAction);
   ASSERT_FALSE(made.IsNull());
   EXPECT_NE(made.GetObjectId(), other.GetObjectId());

@@ -38,15 +38,6 @@ class SavegameDialogLines : public TSavegameRun {
     build.Part(second, {eCmdSetValue, trace, {}, 0, 2});
     talk = build.Action("Talk", {{eCmdStartDialog, dialog}});
   }
-  // Chooses the line (0 or 1) of the shown dialog and lets its text pass.
-  static void Choose(TGameControlRun& run, int line) {
-    const TPoint at{15, 105 + 25 * line};
-    run.control->OnMouseMove(at);
-    run.Frame(10);
-    run.control->OnMouseClick(at, eEvtMouseLeftButtonDown);
-    run.control->OnMouseClick(at, eEvtMouseLeftButtonUp);
-    for (int i = 0; i < 5; ++i) run.Frame(1000);
-  }
   // Seventy seconds, past the pause of a line's action.
   static void PastThePause(TGameControlRun& run) {
     for (int i = 0; i < 70; ++i) run.Frame(1000);
@@ -68,7 +59,7 @@ TEST_F(SavegameDialogLines, ASaveInTheMiddleOfALinesActionGoesOnWhereverItLoads)
     SCOPED_TRACE(nextRun ? "loaded in the next run" : "loaded after the line was chosen again");
     auto inTheLine = [this](TGameControlRun& run) {
       Play(run, talk);
-      Choose(run, 0);
+      run.ChooseDialogLine(0);
       ASSERT_FALSE(run.GameObject().GetLink(GameDialogAction).IsNull());
       ASSERT_TRUE(run.control->GetDialog().IsNull());
     };
@@ -83,7 +74,7 @@ TEST_F(SavegameDialogLines, ASaveInTheMiddleOfALinesActionGoesOnWhereverItLoads)
       PastThePause(run);
       ASSERT_EQ(Trace(run), 1);
       ASSERT_EQ(run.control->GetDialog(), InGame(run, dialog));
-      Choose(run, 0);
+      run.ChooseDialogLine(0);
       TLogCapture log;
       ASSERT_TRUE(run.control->LoadSavegameSlot(1)) << Said(log);
     }
@@ -112,7 +103,7 @@ TEST_F(SavegameDialogLines, ASaveInTheMiddleOfALinesCutsceneEndsItInTheNextRun) 
   SaveInARunOfItsOwn(
       [&start](TGameControlRun& run) {
         Play(run, start);
-        Choose(run, 0);
+        run.ChooseDialogLine(0);
         ASSERT_TRUE(run.GameObject().GetBool(GameHideCursor));
       },
       [](TGameControlRun& run) {
@@ -162,13 +153,13 @@ TEST_F(SavegameDialogLines, ASaveLoadedAfterTheRunningLineWasChosenAgainHasTheCo
   TGameControlRun run;
   Start(run);
   Play(run, talk);
-  Choose(run, 1);
+  run.ChooseDialogLine(1);
   const TObjectHandle saved = run.GameObject().GetLink(GameDialogAction);
   ASSERT_FALSE(saved.IsNull());
   ASSERT_EQ(run.control->GetDialog(), InGame(run, dialog));
   const int actions = Count(run, eActions);
   ASSERT_TRUE(run.control->SaveSavegameSlot(1));
-  Choose(run, 1);
+  run.ChooseDialogLine(1);
   ASSERT_NE(run.GameObject().GetLink(GameDialogAction), saved);
 
   TLogCapture log;
@@ -211,10 +202,10 @@ TEST_F(SavegameDialogLines, ASaveWhileALineLetGoOfStillRunsGoesOnWithTheChosenLi
       TGameControlRun saving;
       Start(saving);
       Play(saving, talk);
-      Choose(saving, 1);
+      saving.ChooseDialogLine(1);
       const TObjectHandle second = saving.GameObject().GetLink(GameDialogAction);
       ASSERT_EQ(saving.control->GetDialog(), InGame(saving, dialog));
-      Choose(saving, 0);
+      saving.ChooseDialogLine(0);
       ASSERT_NE(TGAction::FindRunningAction(second), nullptr) << "the copy let go runs on";
       ASSERT_TRUE(saving.control->SaveSavegameSlot(1));
       if (!road.nextRun) {
@@ -222,7 +213,7 @@ TEST_F(SavegameDialogLines, ASaveWhileALineLetGoOfStillRunsGoesOnWithTheChosenLi
         ASSERT_EQ(InGame(saving, secondTrace).GetInt(ValueInt), 1) << "in the run that saved";
         InGame(saving, secondTrace).SetInt(ValueInt, 0, kWriteOnChange);
         Play(saving, talk);
-        Choose(saving, 0);
+        saving.ChooseDialogLine(0);
         TLogCapture log;
         ASSERT_TRUE(saving.control->LoadSavegameSlot(1)) << Said(log);
         EXPECT_TRUE(log.HasWarning("is not held by the savegame")) << Said(log);
@@ -259,19 +250,15 @@ TEST_F(SavegameDialogLines, ALineChosenAfterALoadThatGaveBackARetiredCopyRuns) {
   TGameControlRun run;
   Start(run);
   Play(run, start);
-  Choose(run, 1);
+  run.ChooseDialogLine(1);
   ASSERT_EQ(run.control->GetDialog(), InGame(run, plain));
   ASSERT_TRUE(run.control->SaveSavegameSlot(1));
-  Choose(run, 1);
+  run.ChooseDialogLine(1);
   TLogCapture log;
   ASSERT_TRUE(run.control->LoadSavegameSlot(1)) << Said(log);
   PastThePause(run);
   ASSERT_EQ(run.control->GetDialog(), InGame(run, plain));
-  const TPoint at{15, 105};
-  run.control->OnMouseMove(at);
-  run.Frame(10);
-  run.control->OnMouseClick(at, eEvtMouseLeftButtonDown);
-  run.control->OnMouseClick(at, eEvtMouseLeftButtonUp);
+  run.ClickDialogLine(0);
   const TObjectHandle line = run.GameObject().GetLink(GameDialogAction);
   EXPECT_FALSE(line.IsNull()) << "the chosen line's action was deleted";
   EXPECT_NE(TGAction::FindRunningAction(line), nullptr) << "the chosen line's action does not run";

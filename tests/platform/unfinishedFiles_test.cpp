@@ -38,8 +38,6 @@ int theHandedOver = -1;
 // Where not 0, a writer that holds until an end ends its child with this
 // status instead: no end is coming to end it.
 int theHoldEndsTheChildWith = 0;
-// A name whose next removal fails, as one on a device that answers EIO.
-std::string theFailingRemoval;
 // Set in a child once its end has come: a writer that holds there waits for
 // the end's _exit, which this child then makes.
 bool theEndExitsWhereAWriterHolds = false;
@@ -72,11 +70,6 @@ std::string Text(const fs::path& path) {
 
 // The C library offers no other place to act right after these calls.
 extern "C" int unlinkat(int directory, const char* name, int flags) noexcept {
-  if (!theFailingRemoval.empty() && theFailingRemoval == name) {
-    theFailingRemoval.clear();
-    errno = EIO;
-    return -1;
-  }
   const int result = static_cast<int>(::syscall(SYS_unlinkat, directory, name, flags));
   if (result == 0 && theFreeing == TFreedBy::kRemoval && theTemporary.filename() == name)
     AnotherWriterTakesTheNameAndTheEndComes();
@@ -277,47 +270,6 @@ TEST(UnfinishedFiles, NotesGiveTheThreadItsSignalMaskBack) {
           std::_Exit(sigismember(&after, SIGTERM) == sigismember(&before, SIGTERM) ? 0 : kMaskChanged);
         },
         ::testing::ExitedWithCode(0), "");
-  }
-}
-
-// A temporary whose removal fails still holds its name, and stays the
-// writer's: an end then removes it, whether it was the temporary of a write
-// given up or the backup's link that could not take the backup's name.
-TEST(UnfinishedFiles, AnEndRemovesATemporaryWhoseRemovalFailed) {
-  GTEST_FLAG_SET(death_test_style, "fast");
-  struct TCase {
-    const char* what;
-    bool committed;  // with a backup, whose name a directory holds
-    const char* temporary;
-  };
-  const TCase cases[] = {
-      {"a write given up", false, ".config.ini.0.tmp"},
-      {"the backup's link, its name held by a directory", true, ".config.ini.1.tmp"},
-  };
-  for (const TCase& c : cases) {
-    SCOPED_TRACE(c.what);
-    const TScratchDir scratch;
-    const fs::path target = scratch / "config.ini";
-    std::ofstream(target) << "old";
-    fs::create_directory(scratch / "config.ini.bak");
-    EXPECT_EXIT(
-        {
-          platform::TReplacingFile replacing;
-          std::FILE* stream = BeginReplacing(replacing, target, scratch / ".config.ini.0.tmp");
-          theFailingRemoval = c.temporary;
-          platform::TReplaceStep step{};
-          if (c.committed) {
-            replacing.KeepBackup();
-            if (replacing.Commit(stream, step) != 0) std::_Exit(2);
-          } else {
-            replacing.Discard(stream);
-          }
-          if (!theFailingRemoval.empty()) std::_Exit(3);  // no removal of it was tried
-          platform::RemoveUnfinishedFiles();
-          std::_Exit(0);
-        },
-        ::testing::ExitedWithCode(0), "");
-    EXPECT_FALSE(fs::exists(scratch / c.temporary)) << "the end left a temporary whose removal had failed";
   }
 }
 

@@ -547,6 +547,20 @@ int TReplacingFile::TakeOnOldFile(const TOldFile& old, TGiven& given, TReplaceSt
   return ::fsync(lock_) == 0 ? 0 : errno;
 }
 
+namespace {
+
+// A rename between two names of one file does nothing and answers 0: where
+// another process made the target's name a second name of the renamed
+// file, the file's own name still holds it after the rename, and goes as
+// the rename would have taken it.
+void DropNameTheRenameLeft(int directory, const std::string& name, const struct stat& file) {
+  struct stat held {};
+  if (::fstatat(directory, name.c_str(), &held, AT_SYMLINK_NOFOLLOW) == 0 && SameFile(held, file))
+    ::unlinkat(directory, name.c_str(), 0);
+}
+
+}  // namespace
+
 // The old file is looked at after the long steps, and once more right
 // before the rename, after the last sync: a narrowing made while the new
 // file was written, or while it was synced, holds; one that changed the
@@ -604,6 +618,7 @@ int TReplacingFile::PutInPlace(TReplaceStep& failed) {
       DropBackupTemporary();
       return error;
     }
+    DropNameTheRenameLeft(directory_, temporaryName_, given.status);
     unfinished_.Forget();
     claimed_ = false;
     if (!backupTemporaryName_.empty()) backupError_ = PlaceBackup(old);
@@ -740,7 +755,9 @@ int TReplacingFile::PlaceBackup(const TOldFile& old) {
     } else if ((error = MayUseInSharedDirectory(held, parent)) == 0 &&
                (error = MayRenameOverInStickyDirectory(held, parent)) == 0) {
       error = FreeBackupTemporary([&] {
-        return ::renameat(directory_, backupTemporaryName_.c_str(), directory_, backup.c_str()) == 0 ? 0 : errno;
+        if (::renameat(directory_, backupTemporaryName_.c_str(), directory_, backup.c_str()) != 0) return errno;
+        DropNameTheRenameLeft(directory_, backupTemporaryName_, old.status);
+        return 0;
       });
     }
   }

@@ -7,6 +7,7 @@
 
 #include <fcntl.h>
 #include <limits.h>
+#include <signal.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -61,15 +62,33 @@ void WaitWhile(TStillWaiting stillWaiting) {
   for (;;) pause();
 }
 
+// A thread holds every signal while any of its notes is in a window (its
+// file being created or its name freed), and gets the mask it had before
+// the first back after the last, in whatever order they end.
+thread_local int theWindowsOpen = 0;
+thread_local sigset_t theMaskBeforeWindows;
+
 }  // namespace
+
+void TUnfinishedFile::HoldSignals() {
+  if (signalsHeld_) return;
+  signalsHeld_ = true;
+  if (theWindowsOpen++ > 0) return;
+  sigset_t all;
+  sigfillset(&all);
+  pthread_sigmask(SIG_BLOCK, &all, &theMaskBeforeWindows);
+}
+
+void TUnfinishedFile::RestoreSignals() {
+  if (!signalsHeld_) return;
+  signalsHeld_ = false;
+  if (--theWindowsOpen == 0) pthread_sigmask(SIG_SETMASK, &theMaskBeforeWindows, nullptr);
+}
 
 void TUnfinishedFile::Reserve(int directory, const std::string& name) {
   Forget();
   if (name.empty() || name.size() > NAME_MAX) return;
-  sigset_t all;
-  sigfillset(&all);
-  pthread_sigmask(SIG_BLOCK, &all, &previousMask_);
-  signalsHeld_ = true;
+  HoldSignals();
   for (int slot = 0; slot < kSlots; ++slot) {
     int free = kFree;
     if (!theSlots[slot].state.compare_exchange_strong(free, kFilling)) continue;
@@ -110,21 +129,13 @@ void TUnfinishedFile::Forget() {
 
 void TUnfinishedFile::Freeing() {
   if (slot_ < 0) return;
-  sigset_t all;
-  sigfillset(&all);
-  pthread_sigmask(SIG_BLOCK, &all, &previousMask_);
-  signalsHeld_ = true;
-  int noted = kNoted;
-  if (theSlots[slot_].state.compare_exchange_strong(noted, kReserved)) return;
+  HoldSignals();
+  // Reserved: still in the window of its creation.
+  int state = kNoted;
+  if (theSlots[slot_].state.compare_exchange_strong(state, kReserved) || state == kReserved) return;
   // The end took the file: its name is no longer this writer's to free.
   slot_ = -1;
   HoldUntilTheEnd();
-}
-
-void TUnfinishedFile::RestoreSignals() {
-  if (!signalsHeld_) return;
-  signalsHeld_ = false;
-  pthread_sigmask(SIG_SETMASK, &previousMask_, nullptr);
 }
 
 void RemoveUnfinishedFiles() {

@@ -10,7 +10,9 @@
 // still hold their name; a name is noted only while no one else can take
 // it, so the file of another writer who took a freed name is never removed;
 // and while its name is being freed the end waits, so that a file whose
-// rename or removal fails is still removed.
+// rename fails is still removed. (A removal by its writer that fails as it
+// gives the file up leaves it, as a crash does, to the next replacement's
+// cleanup: the note cannot outlive the directory's descriptor.)
 // A child of a fork, however it was forked, copies the table and the
 // handler that runs the end: its end leaves the files that its parent noted,
 // since the parent may have freed their names since.
@@ -18,8 +20,6 @@
 // it holds until the end's _exit, as a writer that would note a file once
 // the end has begun does.
 #pragma once
-
-#include <signal.h>
 
 #include <string>
 
@@ -57,11 +57,11 @@ class TUnfinishedFile {
   void Freeing();
 
  private:
+  void HoldSignals();
   void RestoreSignals();
 
   int slot_ = -1;
   bool signalsHeld_ = false;
-  sigset_t previousMask_{};
 };
 
 // Removes every file that this process noted and has not forgotten, once

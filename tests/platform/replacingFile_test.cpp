@@ -1261,24 +1261,33 @@ TEST(ReplacingFile, AFreeNameIsTakenWhereTheRenameThatKeepsItIsNotKnown) {
 // name then holds the very file that the save wrote, which is replaced as
 // any file of the caller's: the save succeeds (taking on that file's
 // status changes it, which is no change by anyone else) and ends with the
-// file at the name alone, whether it keeps a backup or not.
-TEST(ReplacingFile, ATemporaryLinkedAtTheFreeNameIsReplacedAsTheCallersFile) {
+// file at the name alone, whether it keeps a backup or not. The same holds
+// where the name held an old file that the link replaced right before the
+// rename over it: that rename, between two names of one file, does nothing.
+TEST(ReplacingFile, ATemporaryLinkedAtTheTargetsNameIsReplacedAsTheCallersFile) {
+  for (const bool oldFile : {false, true})
   for (const bool backup : {false, true}) {
-    SCOPED_TRACE(backup ? "with a backup" : "without a backup");
+    SCOPED_TRACE(testing::Message() << (oldFile ? "over an old file" : "at a free name")
+                                    << (backup ? ", with a backup" : ", without a backup"));
     const TScratchDir dir;
     const auto file = dir / "file";
+    if (oldFile) std::ofstream(file) << "old";
     bool linked = false;
     TRenameCalls::before = [&](const char* to) {
       if (linked || std::strcmp(to, "file") != 0) return;
       linked = true;
-      ::link(TemporaryIn(dir.Path()).c_str(), file.c_str());
+      // The rule's first temporary: the one the save writes.
+      const auto temporary = dir / ".file.0.tmp", aside = dir / "aside";
+      ::link(temporary.c_str(), aside.c_str());
+      ::syscall(SYS_renameat, AT_FDCWD, aside.c_str(), AT_FDCWD, file.c_str());
     };
     const int answer = ReplaceWith(file.string(), "new", backup);
     TRenameCalls::before = nullptr;
     ASSERT_TRUE(linked);
     EXPECT_EQ(answer, 0) << std::strerror(answer);
     EXPECT_EQ(Text(file), "new");
-    EXPECT_EQ(DirectoryNames(dir.Path()), std::vector<std::string>{"file"});
+    for (const std::string& name : DirectoryNames(dir.Path()))
+      EXPECT_TRUE(name == "file" || name == "file.bak") << name << " was left beside the file";
   }
 }
 

@@ -35,6 +35,9 @@ enum class TFreedBy { kNothing, kRename, kRemoval, kCleaner, kTheEnd };
 TFreedBy theFreeing = TFreedBy::kNothing;
 fs::path theTemporary;
 int theHandedOver = -1;
+// Where not 0, a writer that holds until an end ends its child with this
+// status instead: no end is coming to end it.
+int theHoldEndsTheChildWith = 0;
 // Set in a child once its end has come: a writer that holds there waits for
 // the end's _exit, which this child then makes.
 bool theEndExitsWhereAWriterHolds = false;
@@ -90,6 +93,7 @@ extern "C" int close(int fd) {
 
 extern "C" int pause() {
   if (theEndExitsWhereAWriterHolds) std::_Exit(0);
+  if (theHoldEndsTheChildWith != 0) std::_Exit(theHoldEndsTheChildWith);
   return static_cast<int>(::syscall(SYS_pause));
 }
 
@@ -205,6 +209,67 @@ TEST(UnfinishedFiles, AnEndLeavesTheFileOfAnotherWriterWhoTookTheTemporarysName)
         ::testing::ExitedWithCode(0), "");
     EXPECT_EQ(Text(scratch / ".config.ini.0.tmp"), "another writer's");
     EXPECT_EQ(Text(target), c.target);
+  }
+}
+
+// Each note holds every signal only for a moment and gives the thread back
+// the mask it had before, however the notes of one thread follow each
+// other, and no note holds a thread that no end is coming for.
+TEST(UnfinishedFiles, NotesGiveTheThreadItsSignalMaskBack) {
+  GTEST_FLAG_SET(death_test_style, "fast");
+  enum : int { kHeldForever = 4, kMaskChanged = 5 };
+  using TNotes = platform::TUnfinishedFile[2];
+  struct TCase {
+    const char* what;
+    void (*steps)(TNotes& notes, int directory);
+  };
+  const TCase cases[] = {
+      {"one note, created, freed, forgotten",
+       [](TNotes& notes, int directory) {
+         notes[0].Reserve(directory, "a");
+         notes[0].Created();
+         notes[0].Freeing();
+         notes[0].Forget();
+       }},
+      {"a file freed before it was noted as created",
+       [](TNotes& notes, int directory) {
+         notes[0].Reserve(directory, "a");
+         notes[0].Freeing();
+         notes[0].Forget();
+       }},
+      {"two notes reserved, created in the order they were reserved",
+       [](TNotes& notes, int directory) {
+         notes[0].Reserve(directory, "a");
+         notes[1].Reserve(directory, "b");
+         notes[0].Created();
+         notes[1].Created();
+       }},
+      {"one note freeing while another is reserved, forgotten in the order they began",
+       [](TNotes& notes, int directory) {
+         notes[0].Reserve(directory, "a");
+         notes[0].Created();
+         notes[0].Freeing();
+         notes[1].Reserve(directory, "b");
+         notes[0].Forget();
+         notes[1].Forget();
+       }},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    const TScratchDir scratch;
+    EXPECT_EXIT(
+        {
+          theHoldEndsTheChildWith = kHeldForever;
+          const int directory = ::open(scratch.Path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+          sigset_t before;
+          sigset_t after;
+          pthread_sigmask(SIG_SETMASK, nullptr, &before);
+          TNotes notes;
+          c.steps(notes, directory);
+          pthread_sigmask(SIG_SETMASK, nullptr, &after);
+          std::_Exit(sigismember(&after, SIGTERM) == sigismember(&before, SIGTERM) ? 0 : kMaskChanged);
+        },
+        ::testing::ExitedWithCode(0), "");
   }
 }
 

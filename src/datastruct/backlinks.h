@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "datastruct/valuetypes.h"
@@ -31,6 +32,12 @@ class TBackLinkIndex {
     sortedCount_ = -1;
   }
   const std::vector<TBackLink>& Records() const { return records_; }
+  // Takes these records, and how many of them are sorted, in place of the
+  // index's own; allocates nothing.
+  void Restore(std::vector<TBackLink>&& records, int sortedCount) {
+    records_ = std::move(records);
+    sortedCount_ = sortedCount;
+  }
   int SortedCount() const { return sortedCount_; }
 
  private:

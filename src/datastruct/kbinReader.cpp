@@ -443,8 +443,11 @@ bool TPayloadReader::CountLinks(int kind) {
 bool TPayloadReader::CountObjectToMake(const TObjectId& object, bool existingObjects, const TTypeGroup& group) {
   if (!objectsToMake_) return true;
   // The load makes the objects of a savegame-only table, and of a project
-  // table those the project lacks (ReadTable).
-  if (existingObjects && registry_.GetObjectByRef(object)) return true;
+  // table those the project lacks (ReadTable): an object the running game
+  // made is set aside before the walk, so the load makes the state's anew.
+  if (const TKestrovaneObject* found = existingObjects ? registry_.GetObjectByRef(object) : nullptr;
+      found && !found->IsInvalid() && !found->IsMadeInPlay())
+    return true;
   if (objectsToMake_->Take(TKestrovaneObject::LoadCost(group.GetBlockSize()))) return true;
   return OverBudget("The state's objects");
 }

@@ -57,12 +57,15 @@ TKestrovane::TKestrovane(TTypeGroup* gameTypeGroup, int formatVersion)
       pluralNames_(kNameMapBuckets) {}
 
 TKestrovane::~TKestrovane() {
-  Clear();
+  // A project let go of while memory runs out (a check's trial project, a
+  // load cut short) must need none to go: nothing here allocates (Clear
+  // builds save lists), and no object's going touches the index or
+  // another object.
+  clearing_ = true;
   for (TTable* table : tablesInOrder_) delete table;
   tablesById_.clear();
   tablesInOrder_.clear();
   tableNames_.clear();
-  clearing_ = true;  // the special objects need no link clean-up
   if (gameObject_) gameObject_->Delete(true, false);
   emptyObject_->Delete(true, false);
   anyObject_->Delete(true, false);

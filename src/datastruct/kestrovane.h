@@ -20,6 +20,7 @@
 
 class TCheckedSavegameState;
 class TFile;
+class TLoadCheckpoint;
 class TProgressEventHandler;
 class TProjectFileWriter;
 class TSavegameLinkRules;
@@ -136,6 +137,8 @@ class TKestrovane {
   static constexpr uint64_t kReadLinkLoadCost = 2 * std::max(sizeof(TParentRecord), sizeof(TBackLink));
   void ForgetReadLink(const TObjectId& holder, const TLink& link);
   void SetupParents();
+  // The parent records a stream read left for SetupParents.
+  size_t GetPendingParentRecordCount() const { return parentRecords_.size(); }
   // The parent links that the project's own data held, once its game was
   // loaded, in fields of savegame state where the game makes none
   // (savegameLinks.h). They stay the project's own for the session, held
@@ -169,17 +172,24 @@ class TKestrovane {
   bool Load(const std::filesystem::path& file, const std::string& password, bool savegame, int mode,
             int* storedVersion, TSignalSlot* receiver, TProgressEventHandler* handler);
   // A savegame's state, read and checked before (checkedSavegameState.h),
-  // judged against this project and then loaded into its objects; the
-  // schemas are left at the state's version (storedVersion), as after Load.
-  // False (logged) when the judge refuses it or the memory its objects take
-  // is not there: then nothing changed. A load that runs out of memory all
-  // the same is refused with the state's objects let go.
+  // judged against this project, loaded into its objects and brought up to
+  // date (UpdateSavegameVersion, with the schemas of the state's version,
+  // storedVersion); the project's own schemas afterwards. False (logged)
+  // when the judge refuses it, the memory its objects take is not there,
+  // or the load fails at any later point (its reader, its budget, memory,
+  // the version steps): whatever the way out, the project is then as it
+  // was before the call (TLoadCheckpoint), values, links, objects, index
+  // and all, and storedVersion is the project's own.
   //
   // A load depends on the game file and the state alone, whatever the run
   // did before it: the judge takes no object the run made for one the
   // state names (TSavegameLinkCheck), and the load deletes them before the
   // state's values come in, so no id of the state finds one.
   bool LoadSavegameState(const TCheckedSavegameState& state, int* storedVersion);
+  // The savegame steps of a state older than the project's format, run by
+  // LoadSavegameState with the schemas of the state's version; false
+  // refuses the load. None by default.
+  virtual bool UpdateSavegameVersion(int /*storedVersion*/) { return true; }
   // XML, or KBIN for the extension "kpx".
   bool Save(const std::filesystem::path& target, TProgressEventHandler* handler);
   bool SaveToProjectWriter(TProjectFileWriter& writer, TProgressEventHandler* handler);
@@ -218,15 +228,20 @@ class TKestrovane {
   std::filesystem::path lastFile_;
 
  private:
+  // What a savegame's load may change it keeps, and puts back.
+  friend class TLoadCheckpoint;
   TTable* TableOrNull(int tableId) const;
   // What surrounds a stream's walk into the objects: the back-link and
   // linked-order bookkeeping, the timing lines, and after anything but a
-  // pre-load the parents and sorted links. `name` names the file in the
-  // failure line, as a log line may quote it (baselib/logText.h).
+  // pre-load the parents and sorted links. On every way out that is no
+  // success (false, or an exception through it) the index is sorted and no
+  // parent record is left pending. `name` names the file in the failure
+  // line, as a log line may quote it (baselib/logText.h).
   template <typename TWalk>
   bool WalkStream(int mode, const std::string& name, TWalk walk);
-  // Deletes what the running game made in the game file's tables.
-  void DeleteObjectsMadeInPlay();
+  // The project's own schemas again after those of another version were
+  // built: the obsolete values first, while those schemas describe them.
+  void ReturnToOwnSchemas();
   // Load's work, inside the border where a load that runs out of memory is
   // refused.
   bool LoadStream(const std::filesystem::path& file, const std::string& password, bool savegame, int mode,

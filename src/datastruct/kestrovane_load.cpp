@@ -19,16 +19,31 @@
 #include "datastruct/kbinStream.h"
 #include "datastruct/kestrovane.h"
 #include "datastruct/kestrovaneobject.h"
+#include "datastruct/loadCheckpoint.h"
 #include "datastruct/objecthandle.h"
 #include "datastruct/savegameLinks.h"
 #include "datastruct/streamName.h"
 #include "datastruct/table.h"
+#include "datastruct/typegrp.h"
 #include "datastruct/xmlProjectReader.h"
 
 template <typename TWalk>
 bool TKestrovane::WalkStream(int mode, const std::string& name, TWalk walk) {
   TStopwatch watch;
   BeginUnsortedBackLinks();
+  // A walk cut short leaves records behind the sorted prefix, where no
+  // search finds them, and parent records no one will set up: the index is
+  // whole again and the records go, whatever ends the walk.
+  struct TWalkCutShort {
+    TKestrovane& project;
+    bool cut = true;
+    ~TWalkCutShort() {
+      if (!cut) return;
+      project.parentRecords_.clear();
+      project.SortLinks();
+      project.ForgetLinkedOrders();
+    }
+  } cutShort{*this};
   // The readers fill and replace link lists under what is known of their
   // orders.
   ForgetLinkedOrders();
@@ -47,6 +62,7 @@ bool TKestrovane::WalkStream(int mode, const std::string& name, TWalk walk) {
     SortLinks();
     LOG_MSG("SortLinks finished. Needed time: %ld ms", static_cast<long>(watch.Elapsed()));
   }
+  cutShort.cut = false;
   return true;
 }
 
@@ -119,39 +135,40 @@ bool TKestrovane::LoadStream(const std::filesystem::path& file, const std::strin
   });
 }
 
-void TKestrovane::DeleteObjectsMadeInPlay() {
-  TObjectList made;
-  for (TTable* table : GetTablesInOrder())
-    if (!table->IsSavegameOnly())
-      for (TKestrovaneObject* object : table->GetObjectPointers())
-        if (object->IsMadeInPlay() && !object->IsInvalid()) made.emplace_back(object);
-  // An owner takes its children with it; what is gone by then is null.
-  for (TObjectHandle& object : made)
-    if (!object.IsNull()) object.Delete();
+void TKestrovane::ReturnToOwnSchemas() {
+  if (!gameTypeGroup_ || gameTypeGroup_->GetStoredVersion() == formatVersion_) return;
+  FreeObsoleteValues();
+  BuildSchemas(formatVersion_);
 }
 
 bool TKestrovane::LoadSavegameState(const TCheckedSavegameState& state, int* storedVersion) {
+  int version = formatVersion_;
+  if (!storedVersion) storedVersion = &version;
+  *storedVersion = formatVersion_;
   // Judged right before anything changes: the project may have changed
   // since the state was read. The memory its objects take is asked for
   // then too, so that a load that cannot have it is refused before the
   // running game loses its state.
   if (!state.Judge(*this) || !state.MemoryForLoadIsFree()) return false;
-  // The judge took them for absent; gone now, no id the state holds finds
-  // them, and the walk makes in their place what the state names.
-  DeleteObjectsMadeInPlay();
-  return RefuseLoadOutOfMemory(
-      state.GetSource(),
-      [&] {
-        for (TTable* table : GetTablesInOrder()) table->ClearIfSavegameOnly();
-        return WalkStream(2, state.GetSource(), [&] {
-          if (!state.WalkInto(*this, storedVersion)) return false;
-          // Before the parents are set up, so a value never used gives none.
-          DropOlderWritersValues(*this, state.GetSource());
-          return true;
-        });
-      },
-      // A load cut short leaves no object of it half made.
-      [&] {
-        for (TTable* table : GetTablesInOrder()) table->ClearIfSavegameOnly();
-      });
+  const bool loaded = RefuseLoadOutOfMemory(state.GetSource(), [&] {
+    // From here on the running game changes only under the checkpoint:
+    // every way out but its commit, an exception included, puts it back.
+    TLoadCheckpoint checkpoint(*this);
+    // The judge took them for absent; set aside now, no id the state holds
+    // finds them, and the walk makes in their place what the state names.
+    checkpoint.SetAsideReplacedObjects();
+    const bool walked = WalkStream(2, state.GetSource(), [&] {
+      if (!state.WalkInto(*this, storedVersion)) return false;
+      // Before the parents are set up, so a value never used gives none.
+      DropOlderWritersValues(*this, state.GetSource());
+      return true;
+    });
+    // An older state's steps read the values its version held.
+    if (!walked || !UpdateSavegameVersion(*storedVersion)) return false;
+    ReturnToOwnSchemas();
+    checkpoint.Commit();
+    return true;
+  });
+  if (!loaded) *storedVersion = formatVersion_;
+  return loaded;
 }

@@ -249,6 +249,12 @@ void TTable::ReindexName(TKestrovaneObject* object, int position) {
 }
 
 bool TTable::RemoveObject(TKestrovaneObject* object) {
+  if (!TakeOut(object)) return false;
+  object->Release();
+  return true;
+}
+
+bool TTable::TakeOut(TKestrovaneObject* object) {
   if (!object) return false;
   int position = -1;
   if (FindNamePosition(object->GetName(), object->GetObjectId().GetObjectId(), &position) &&
@@ -268,7 +274,6 @@ bool TTable::RemoveObject(TKestrovaneObject* object) {
   objects_.erase(it);
   // Links to it find nothing from now on.
   if (owner_) owner_->ForgetLinkedOrders();
-  object->Release();
   return true;
 }
 
@@ -277,9 +282,7 @@ void TTable::Clear() {
   versionedId_ = -1;
   std::vector<TKestrovaneObject*> objects;
   objects.swap(objects_);
-  nameIndex_.clear();
-  pendingNames_.clear();
-  nameIndexBuilt_ = false;
+  ForgetNames();
   if (owner_) owner_->ForgetLinkedOrders();
   // The values (mostly small texts) go before the objects. Freed object by
   // object, the objects' blocks merge into a growing free area, and once it
@@ -287,6 +290,32 @@ void TTable::Clear() {
   // that grows it: one sweep per object instead of one in all.
   for (TKestrovaneObject* object : objects) object->DropDataGroup();
   for (TKestrovaneObject* object : objects) object->Delete(false, true);
+}
+
+TTable::TContents TTable::TakeContents() {
+  TContents taken{std::move(objects_), nextId_, versionedId_};
+  objects_.clear();
+  nextId_ = 0;
+  versionedId_ = -1;
+  ForgetNames();
+  if (owner_) owner_->ForgetLinkedOrders();
+  return taken;
+}
+
+std::vector<TKestrovaneObject*> TTable::PutBackContents(TContents&& contents) {
+  std::vector<TKestrovaneObject*> held = std::move(objects_);
+  objects_ = std::move(contents.objects);
+  nextId_ = contents.nextId;
+  versionedId_ = contents.versionedId;
+  ForgetNames();
+  if (owner_) owner_->ForgetLinkedOrders();
+  return held;
+}
+
+void TTable::ForgetNames() {
+  nameIndex_.clear();
+  pendingNames_.clear();
+  nameIndexBuilt_ = false;
 }
 
 void TTable::ClearIfSavegameOnly() {

@@ -54,8 +54,27 @@ class TTable {
   const std::vector<TKestrovaneObject*>& GetObjectPointers() const { return objects_; }
 
   bool RemoveObject(TKestrovaneObject* object);
+  // RemoveObject that keeps the table's reference for the caller, who owns
+  // it from then on.
+  bool TakeOut(TKestrovaneObject* object);
   void Clear();
   void ClearIfSavegameOnly();
+
+  // What a load may change of the table: its objects (each holding the
+  // table's reference) and its id counters.
+  struct TContents {
+    std::vector<TKestrovaneObject*> objects;
+    int32_t nextId = 0;
+    int32_t versionedId = -1;
+  };
+  TContents CopyContents() const { return {objects_, nextId_, versionedId_}; }
+  // Every object out, as Clear leaves the table, their references the
+  // caller's; what the table held is answered.
+  TContents TakeContents();
+  // Puts the contents in place of what the table holds, whose objects (and
+  // their references) are answered; allocates nothing. The name index is
+  // built again when it is next asked.
+  std::vector<TKestrovaneObject*> PutBackContents(TContents&& contents);
   void RaiseNextId(int id);
   void SetVersionedId(int value) { versionedId_ = value; }
   void AllocateObsoleteBlocks();
@@ -88,6 +107,8 @@ class TTable {
   // The counter passes an id that an object was given or read with.
   void CountId(int32_t id);
   void MergePendingNames();
+  // Empties the name index, which is built again when it is next asked.
+  void ForgetNames();
   // Siblings of the object sorted by order, and its index among them; false
   // when it has no parent.
   bool Siblings(TKestrovaneObject* object, TObjectList& siblings, size_t& index) const;

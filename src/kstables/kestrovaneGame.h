@@ -47,7 +47,7 @@ class TKestrovaneGame : public TKestrovane {
   bool LoadSavegame(const TCheckedSavegameState& state);
   // Applies the savegame state steps for a state older than the current
   // format; always true.
-  bool UpdateSavegameVersion(int storedVersion);
+  bool UpdateSavegameVersion(int storedVersion) override;
   // The project upgrade after a load of an older project.
   bool UpdateVersion(int storedVersion, bool skipChecks);
 
@@ -67,6 +67,4 @@ class TKestrovaneGame : public TKestrovane {
   // memory is refused.
   bool LoadGameStream(const std::filesystem::path& file, const std::string& password, int mode, bool checkFile,
                       TSignalSlot* receiver, TProgressEventHandler* handler);
-  // The savegame steps after a state was read, and the current schemas.
-  bool FinishSavegameLoad(bool loaded, int storedVersion);
 };

@@ -90,22 +90,9 @@ bool TKestrovaneGame::FinishGameLoad(int storedVersion, bool skipChecks, TProgre
 }
 
 bool TKestrovaneGame::LoadSavegame(const std::filesystem::path& file, const std::string& password) {
-  int storedVersion = kGameFormatVersion;
-  const bool loaded = Load(file, password, true, 2, &storedVersion, nullptr, nullptr);
-  return FinishSavegameLoad(loaded, storedVersion);
+  // The state's version steps (UpdateSavegameVersion) run inside the load,
+  // which leaves the current schemas on every way out.
+  return Load(file, password, true, 2, nullptr, nullptr, nullptr);
 }
 
-bool TKestrovaneGame::LoadSavegame(const TCheckedSavegameState& state) {
-  int storedVersion = kGameFormatVersion;
-  const bool loaded = LoadSavegameState(state, &storedVersion);
-  return FinishSavegameLoad(loaded, storedVersion);
-}
-
-bool TKestrovaneGame::FinishSavegameLoad(bool loaded, int storedVersion) {
-  const bool updated = loaded && UpdateSavegameVersion(storedVersion);
-  // An older state is read with the schemas of its version; left so, the
-  // running game would go on with them and write its next savegame without
-  // every field that version did not know.
-  ReturnToCurrentSchemas(*this, storedVersion);
-  return updated;
-}
+bool TKestrovaneGame::LoadSavegame(const TCheckedSavegameState& state) { return LoadSavegameState(state, nullptr); }

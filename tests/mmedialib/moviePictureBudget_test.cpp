@@ -8,7 +8,7 @@
 
 #include <climits>
 
-#include "failingAllocation.h"
+#include "testsupport/failing_allocation.h"
 #include "movieTestSupport.h"
 #include "testsupport/log_capture.h"
 

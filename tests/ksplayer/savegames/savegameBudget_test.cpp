@@ -27,6 +27,7 @@
 #include "ksplayer/demo/demoGameFile.h"
 #include "kstables/kestrovaneGame.h"
 #include "kstables/tableIds.h"
+#include "testsupport/checked_savegame_state.h"
 #include "testsupport/log_capture.h"
 #include "testsupport/peak_memory.h"
 #include "testsupport/savegame_states.h"
@@ -34,17 +35,6 @@
 #include "testsupport/xml_savegame_state.h"
 
 namespace {
-
-// The state read and checked from the file, as a load reads it, its
-// budget capped at `budgetCap`; null when it does not read.
-std::unique_ptr<TCheckedSavegameState> ReadState(TKestrovaneGame& game, const std::filesystem::path& file,
-                                                 uint64_t budgetCap = kMaxSavegameLoad) {
-  TKpfFile reader;
-  if (!TComposedFileManager::OpenFileOrEntry(reader, file.string())) return nullptr;
-  auto state = std::make_unique<TCheckedSavegameState>(budgetCap);
-  if (!state->Read(game, reader, "", file.filename().string())) return nullptr;
-  return state;
-}
 
 TEST(SavegameBudget, RealStatesTakeLessThanHalfOfTheirBudget) {
   TScratchDir dir;
@@ -79,7 +69,7 @@ TEST(SavegameBudget, RealStatesTakeLessThanHalfOfTheirBudget) {
     std::ofstream(dir / "state.xml", std::ios::binary) << XmlSavegameState(game);
     for (const char* form : {"state.kbin", "state.xml"}) {
       SCOPED_TRACE(form);
-      const std::unique_ptr<TCheckedSavegameState> state = ReadState(game, dir / form);
+      const std::unique_ptr<TCheckedSavegameState> state = ReadCheckedState(game, dir / form);
       ASSERT_TRUE(state);
       // The judge of its links takes from the same budget.
       ASSERT_TRUE(state->Judge(game));
@@ -169,7 +159,7 @@ TEST(SavegameBudget, AStateWhoseLinksPassTheBudgetIsRefusedWithinIt) {
     ASSERT_GT(payload, 0u);
     {
       TLogCapture log;
-      const std::unique_ptr<TCheckedSavegameState> state = ReadState(game, file, kCap);
+      const std::unique_ptr<TCheckedSavegameState> state = ReadCheckedState(game, file, kCap);
       EXPECT_FALSE(state && state->Judge(game)) << "the state was taken";
       ASSERT_EQ(log.Count(LOG_ERROR), 1u);
       EXPECT_TRUE(log.HasError("listed.kbin"));
@@ -180,7 +170,7 @@ TEST(SavegameBudget, AStateWhoseLinksPassTheBudgetIsRefusedWithinIt) {
     }
     const int64_t growth = PeakGrowthInChild([&] {
       TLogCapture log;
-      const std::unique_ptr<TCheckedSavegameState> state = ReadState(game, file, kCap);
+      const std::unique_ptr<TCheckedSavegameState> state = ReadCheckedState(game, file, kCap);
       if (state) state->Judge(game);
       return true;
     });

@@ -3,7 +3,7 @@
 // match the standard library's new (AddressSanitizer's run-time, which
 // brings a new and delete of its own, reports the mismatch), so the whole
 // unaligned family is replaced and all of it goes through malloc and free.
-#include "failingAllocation.h"
+#include "testsupport/failing_allocation.h"
 
 #include <atomic>
 #include <cstdlib>
@@ -12,6 +12,18 @@
 namespace {
 std::atomic<std::size_t> armedBytes{0};
 std::atomic<bool> failed{false};
+// The calling thread's arming: the number of the request that fails (0:
+// none), and whether every one fails.
+thread_local uint64_t t_counted = 0;
+thread_local uint64_t t_failingNumber = 0;
+thread_local bool t_failEvery = false;
+thread_local void (*t_raise)() = nullptr;
+
+[[noreturn]] void Fail(void (*raise)()) {
+  failed = true;
+  if (raise) raise();
+  throw std::bad_alloc();
+}
 }  // namespace
 
 namespace failingalloc {
@@ -21,17 +33,41 @@ void FailNextAllocationOf(std::size_t bytes) {
   armedBytes = bytes;
 }
 
+void FailAllocationNumber(uint64_t number, void (*raise)()) {
+  failed = false;
+  t_counted = 0;
+  t_failingNumber = number;
+  t_raise = raise;
+}
+
+void FailEveryAllocation() {
+  failed = false;
+  t_failEvery = true;
+}
+
+void CountAllocations() { t_counted = 0; }
+
+uint64_t AllocationsCounted() { return t_counted; }
+
 bool HasFailed() { return failed; }
 
-void Disarm() { armedBytes = 0; }
+void Disarm() {
+  armedBytes = 0;
+  t_failingNumber = 0;
+  t_failEvery = false;
+  t_raise = nullptr;
+}
 
 }  // namespace failingalloc
 
 void* operator new(std::size_t bytes) {
   std::size_t armed = armedBytes.load(std::memory_order_relaxed);
-  if (armed != 0 && bytes == armed && armedBytes.compare_exchange_strong(armed, 0)) {
-    failed = true;
-    throw std::bad_alloc();
+  if (armed != 0 && bytes == armed && armedBytes.compare_exchange_strong(armed, 0)) Fail(nullptr);
+  ++t_counted;
+  if (t_failEvery) Fail(nullptr);
+  if (t_failingNumber != 0 && t_counted == t_failingNumber) {
+    t_failingNumber = 0;
+    Fail(t_raise);
   }
   for (;;) {
     if (void* memory = std::malloc(bytes ? bytes : 1)) return memory;

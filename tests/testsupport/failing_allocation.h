@@ -1,0 +1,30 @@
+// Test helper: makes allocations fail, for tests of what a piece of work
+// does when memory runs out at any point. The test program that links
+// failing_allocation.cpp gets an operator new of its own, which allocates
+// as the standard one does until it is armed:
+// - FailNextAllocationOf: the next request of exactly that size fails, on
+//   whichever thread makes it;
+// - FailAllocationNumber: the calling thread's request of that number from
+//   now fails (1 is the next one), by the given raise (std::bad_alloc by
+//   default), so a test can fail a load at each depth in turn;
+// - FailEveryAllocation: each request of the calling thread fails until
+//   Disarm, for work that must need no memory at all.
+// CountAllocations counts the calling thread's requests from now on.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace failingalloc {
+
+void FailNextAllocationOf(std::size_t bytes);
+void FailAllocationNumber(uint64_t number, void (*raise)() = nullptr);
+void FailEveryAllocation();
+void CountAllocations();
+// The calling thread's requests since CountAllocations or the last arming.
+uint64_t AllocationsCounted();
+// Whether an armed allocation was asked for (and failed) since arming.
+bool HasFailed();
+void Disarm();
+
+}  // namespace failingalloc

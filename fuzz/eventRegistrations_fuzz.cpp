@@ -13,10 +13,10 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   SilenceLogOnce();
   TEventRegistrations registrations;
-  ApplyEventRegistrations(std::string(reinterpret_cast<const char*>(data), size), registrations);
+  ApplyEventRegistrations(std::string(reinterpret_cast<const char*>(data), size), registrations, "fuzz.dat");
   const std::string written = FormatEventRegistrations(registrations);
   TEventRegistrations again;
-  ApplyEventRegistrations(written, again);
+  ApplyEventRegistrations(written, again, "fuzz.dat");
   if (FormatEventRegistrations(again) != written) std::abort();
   return 0;
 }

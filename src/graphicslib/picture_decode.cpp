@@ -36,7 +36,7 @@ bool DecodePicture(TPictureFormat& format, const TPictureInput& input, TPictureM
   }
   MarkHeaderRead(picture);
   picture.SetSize(width, height);
-  if (!picture.InitMemory(true, layout)) {
+  if (picture.IsOverSizeLimit() || !picture.InitMemory(true, layout)) {
     format.Close();
     return false;
   }

@@ -16,7 +16,11 @@ std::unique_ptr<TPictureFormat> CreatePictureFormat(std::string_view extension);
 // is set, and an undefined transparency becomes the alpha channel.
 void MarkHeaderRead(TSprite& sprite);
 
-// Reads the header (the picture's size; the sprite is marked as above), makes a 4-byte buffer in the layout and decodes into it.
-// Failures answer false; decoding errors are logged with the file name.
+// Reads the header (the picture's size; the sprite is marked as above),
+// makes a 4-byte buffer in the layout and decodes into it. A header past
+// what any picture may size (TPictureMEM::kMaxSide, kMaxBytes) or past the
+// picture's own size limit sizes no buffer. Failures answer false; decoding
+// errors and sizes past the cap are logged with the file name, a size past
+// the picture's own limit is left to its owner to say.
 bool DecodePicture(TPictureFormat& format, const TPictureInput& input, TPictureMEM& picture,
                    TPixelLayout layout = {});

@@ -13,9 +13,11 @@
 
 namespace {
 
-// Working memory libjpeg may take for one picture (progressive pictures keep
-// every coefficient); more makes it fail instead of exhausting the machine.
-constexpr long kMaxDecoderMemory = 512L * 1024 * 1024;
+// Working memory libjpeg may take for one picture; more makes it fail
+// instead of exhausting the machine. A progressive picture keeps every
+// coefficient: three components of two bytes per pixel, within twice the
+// bytes of the largest picture buffer.
+constexpr long kMaxDecoderMemory = 2 * TPictureMEM::kMaxBytes;
 
 struct TJpegErrorManager {
   jpeg_error_mgr base;

@@ -17,6 +17,12 @@ TPictureMEM::TPictureMEM(const TSprite& sprite) : TSprite(sprite) {}
 
 TPictureMEM::~TPictureMEM() = default;
 
+bool TPictureMEM::IsAcceptedSize(int width, int height, int bytesPerPixel) {
+  // Sides within the limit can still multiply past the buffer's.
+  return width >= 0 && height >= 0 && width <= kMaxSide && height <= kMaxSide &&
+         static_cast<int64_t>(width) * bytesPerPixel * height <= kMaxBytes;
+}
+
 void TPictureMEM::FreePixels() {
   ownedPixels_.reset();
   pixels_ = nullptr;
@@ -29,13 +35,12 @@ bool TPictureMEM::InitMemory(bool withAlpha, TPixelLayout layout) {
   const int width = GetWidth();
   const int height = GetHeight();
   const int bytesPerPixel = withAlpha ? 4 : 3;
-  const int64_t stride = static_cast<int64_t>(width) * bytesPerPixel;
-  const int64_t size = stride * height;
-  // Sides within the limit can still multiply past what int32 sizes hold.
-  if (width < 0 || height < 0 || width > kMaxSide || height > kMaxSide || size > INT32_MAX) {
+  if (!IsAcceptedSize(width, height, bytesPerPixel)) {
     LOG_WARN("Image size of %s is invalid", GetPath().CStr());
     return false;
   }
+  const int64_t stride = static_cast<int64_t>(width) * bytesPerPixel;
+  const int64_t size = stride * height;
   bufferWidth_ = width;
   bufferHeight_ = height;
 

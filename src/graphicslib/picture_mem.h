@@ -22,8 +22,15 @@ struct TPixelLayout {
 
 class TPictureMEM : public TSprite {
  public:
-  // Largest picture side we accept; larger headers are corrupt or hostile.
+  // What a picture's header may size, whatever its codec: a side of at most
+  // kMaxSide and a buffer of at most kMaxBytes (8192 x 8192 at 4 bytes per
+  // pixel, more than twice the picture block a game has by default). Larger
+  // headers are corrupt or hostile. The codecs' own working memory is
+  // bounded from the same figures.
   static constexpr int kMaxSide = 100000;
+  static constexpr int64_t kMaxBytes = int64_t{256} << 20;
+  // Whether a buffer of that size and depth stays within both.
+  static bool IsAcceptedSize(int width, int height, int bytesPerPixel);
 
   TPictureMEM();
   explicit TPictureMEM(const TSprite& sprite);
@@ -37,6 +44,19 @@ class TPictureMEM : public TSprite {
   // Later buffers are placed in this block (borrowed; null: allocate).
   void SetMemoryBlock(TMemoryBlock* block) { memoryBlock_ = block; }
   TMemoryBlock* GetMemoryBlock() const { return memoryBlock_; }
+
+  // The largest size this picture may be decoded at, below what any picture
+  // may be (a savegame's thumbnail is written at its slot's size): a header
+  // that says more on either side is refused on the decode road before the
+  // buffer is sized, without a line, since only the owner knows what the
+  // picture is for and says so. {0, 0}: no limit of its own.
+  void LimitSize(TSize largest) { sizeLimit_ = largest; }
+  // Whether the sprite's size (the header's, once a decode read it) is past
+  // that limit.
+  bool IsOverSizeLimit() const {
+    return (sizeLimit_.width > 0 || sizeLimit_.height > 0) &&
+           (GetWidth() > sizeLimit_.width || GetHeight() > sizeLimit_.height);
+  }
 
   // Makes a buffer for the sprite's width x height, 4 bytes per pixel with
   // alpha else 3, in the given layout (the renderer's). Logs and answers
@@ -121,6 +141,7 @@ class TPictureMEM : public TSprite {
 
  private:
   TMemoryBlock* memoryBlock_ = nullptr;
+  TSize sizeLimit_;
   std::unique_ptr<uint8_t[]> ownedPixels_;
   uint8_t* pixels_ = nullptr;
   int32_t bufferWidth_ = 0;

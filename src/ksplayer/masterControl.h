@@ -138,7 +138,8 @@ class TMasterControl : public TSignalSlot, public TPaintControl {
   virtual void OnMouseMove(const TPoint& position) {}
   virtual void OnMouseClick(const TPoint& position, int code) {}
   virtual void OnLeftHolding(const TPoint& position) {}
-  // A second registration of the same name changes nothing.
+  // A second registration of the same name changes nothing, nor one past
+  // kHandlerListLimit handlers (said in a warning).
   void AddMouseEventHandler(const std::string& functionName, const std::vector<int>& codes);
   bool RemoveMouseEventHandler(const std::string& functionName);
   const std::vector<TMouseEventHandler>& GetMouseEventHandlers() const { return mouseEventHandlers_; }

@@ -2,7 +2,9 @@
 // common decode road, in every transparency kind and both buffer layouts.
 #include <gtest/gtest.h>
 #include <png.h>
+#include <zlib.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -11,6 +13,7 @@
 #include "graphicslib/picture_decode.h"
 #include "picture_fixtures.h"
 #include "testsupport/log_capture.h"
+#include "testsupport/peak_memory.h"
 
 namespace {
 
@@ -298,6 +301,96 @@ TEST(PictureCodecs, ExtensionsChooseCodecsByTheirFirstThreeLetters) {
     auto format = CreatePictureFormat(c.extension);
     EXPECT_EQ(format ? format->GetFormatNumber() : 0, c.format) << c.extension;
   }
+}
+
+// A picture of the codec whose header says width x height: a small
+// picture with its size fields rewritten (and the PNG header's check sum
+// with them); GIF written whole, a clear and an end code as its data.
+Bytes WithHeaderSize(const std::string& extension, int width, int height) {
+  const TRgbaImage small = fixtures::Gradient(4, 4, false);
+  const auto putBig16 = [](Bytes& bytes, size_t at, int value) {
+    bytes[at] = static_cast<uint8_t>(value >> 8);
+    bytes[at + 1] = static_cast<uint8_t>(value);
+  };
+  const auto putLittle16 = [](Bytes& bytes, size_t at, int value) {
+    bytes[at] = static_cast<uint8_t>(value);
+    bytes[at + 1] = static_cast<uint8_t>(value >> 8);
+  };
+  if (extension == "png") {
+    Bytes png = fixtures::EncodePng(small, PNG_COLOR_TYPE_RGB, 8, false);
+    for (size_t at : {16u, 20u}) {
+      const uint32_t value = static_cast<uint32_t>(at == 16 ? width : height);
+      for (int i = 0; i < 4; ++i) png[at + i] = static_cast<uint8_t>(value >> (24 - 8 * i));
+    }
+    const uint32_t sum = static_cast<uint32_t>(crc32(0, png.data() + 12, 17));
+    for (int i = 0; i < 4; ++i) png[29 + i] = static_cast<uint8_t>(sum >> (24 - 8 * i));
+    return png;
+  }
+  if (extension == "jpg") {
+    Bytes jpeg = fixtures::EncodeJpeg(small, fixtures::TJpegKind::Color, 90);
+    for (size_t i = 2; i + 8 < jpeg.size(); ++i)
+      if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xC0) {
+        putBig16(jpeg, i + 5, height);
+        putBig16(jpeg, i + 7, width);
+        break;
+      }
+    return jpeg;
+  }
+  if (extension == "webp") {
+    // A lossless picture: the 14-bit sides less one follow the signature.
+    Bytes webp = fixtures::EncodeWebP(small, true);
+    const uint32_t sides = static_cast<uint32_t>(width - 1) | static_cast<uint32_t>(height - 1) << 14;
+    for (int i = 0; i < 3; ++i) webp[21 + i] = static_cast<uint8_t>(sides >> (8 * i));
+    webp[24] = static_cast<uint8_t>((webp[24] & 0xF0) | (sides >> 24));
+    return webp;
+  }
+  if (extension == "pcx") {
+    Bytes pcx = fixtures::EncodePcxRgb(small, 4);
+    putLittle16(pcx, 8, width - 1);
+    putLittle16(pcx, 10, height - 1);
+    return pcx;
+  }
+  Bytes gif = {'G', 'I', 'F', '8', '9', 'a', 0, 0, 0, 0, 0, 0, 0, ',', 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 1, 0x2C, 0, ';'};
+  for (size_t at : {6u, 18u}) {
+    putLittle16(gif, at, width);
+    putLittle16(gif, at + 2, height);
+  }
+  return gif;
+}
+
+// A header of 16383 x 16383 (the largest side WebP can say) asks for 1 GiB
+// of pixels, past what a header may size: each codec's picture is refused
+// before its buffer is made, in one line naming it. Made, the buffer was
+// cleared whole for a GIF or PCX of a few bytes.
+TEST(PictureCodecs, AHeaderPastTheCapSizesNoBuffer) {
+  // The codecs that did not refuse their picture as asked.
+  const auto decodeAll = [] {
+    std::string failed;
+    for (const char* extension : {"png", "jpg", "webp", "gif", "pcx"}) {
+      TLogCapture log;
+      const Bytes bytes = WithHeaderSize(extension, 16383, 16383);
+      auto format = CreatePictureFormat(extension);
+      TPictureMEM picture;
+      const std::string name = std::string("huge.") + extension;
+      picture.SetPath(TUtf8String(name));
+      const bool decoded = DecodePicture(*format, {bytes, name, "huge"}, picture);
+      if (decoded || picture.GetWidth() != 16383 || picture.GetPixels() || log.Records().size() != 1 ||
+          !log.HasWarning("Image size of " + name + " is invalid", false))
+        failed += std::string(" ") + extension;
+    }
+    return failed;
+  };
+  EXPECT_EQ(decodeAll(), "");
+  if (const char* why = PeakMemoryUnmeasurable()) {
+    std::printf("peak not measured: %s\n", why);
+    return;
+  }
+  const int64_t growth = PeakGrowthInChild([&] {
+    decodeAll();
+    return true;
+  });
+  EXPECT_GE(growth, 0);
+  EXPECT_LT(growth, int64_t{64} << 20);
 }
 
 TEST(PictureCodecs, DecodesIntoASharedBlockOnlyWhenItFits) {

@@ -43,6 +43,9 @@ TEST(PictureMemory, SizeLimitsAndSizesBeyondInt32AreRefused) {
       {100000, 1, true, true},   {100001, 1, true, false}, {1, 100001, false, false},
       {-1, 5, true, false},      {0, 0, true, true},        {100000, 100000, true, false},  // 4e10 bytes
       {30000, 30000, true, false},                                                       // 3.6e9 bytes
+      // No more than kMaxBytes of pixels, whatever the sides.
+      {8192, 8192, true, true},  {8192, 8193, true, false}, {16383, 16383, true, false},  // 1.07e9 bytes
+      {10923, 8192, false, false},
   };
   for (const auto& c : cases) {
     TLogCapture capture;
@@ -112,15 +115,15 @@ TEST(PictureMemoryDeathTest, FailedHeapBufferNamesTheLargestFreeBlock) {
         }
         rlimit limit{};
         getrlimit(RLIMIT_AS, &limit);
-        limit.rlim_cur = pages * static_cast<unsigned long long>(sysconf(_SC_PAGESIZE)) + (256ull << 20);
+        limit.rlim_cur = pages * static_cast<unsigned long long>(sysconf(_SC_PAGESIZE)) + (64ull << 20);
         setrlimit(RLIMIT_AS, &limit);
         TLogCapture capture;
         TPictureMEM picture;
         picture.SetPath(TUtf8String("huge.png"));
-        picture.SetSize(20000, 20000);  // 1.6e9 bytes: within the int32 range
+        picture.SetSize(8192, 8192);  // 256 MiB: what a picture may take
         const bool made = picture.InitMemory(true);
         const auto records = capture.Records();
-        const std::string prefix = "Could not reserve memory (1562500 KB) for image 'huge.png'. Largest available "
+        const std::string prefix = "Could not reserve memory (262144 KB) for image 'huge.png'. Largest available "
                                    "memory block is ";
         const bool named = records.size() == 1 && records[0].text.rfind(prefix, 0) == 0 &&
                            std::isdigit(static_cast<unsigned char>(records[0].text[prefix.size()]));

@@ -83,7 +83,7 @@ void THGameControl::TearDownRunningGame() {
   characters_.clear();
   DeleteSceneActionAreas();
   // Script handlers name functions of the game's own scripts.
-  mainLoopHandlers_.clear();
+  mainLoopHandlers_.Assign({});
   SetMouseEventHandlers({});
   TGAnimation::SetStartedHandler({});
   TGAnimation::SetStoppedHandler({});

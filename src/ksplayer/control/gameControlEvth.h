@@ -29,6 +29,7 @@
 #include "baselib/stopwatch.h"
 #include "datastruct/eventhandler.h"
 #include "ksplayer/control/keyActions.h"
+#include "ksplayer/control/mainLoopHandlerList.h"
 #include "ksplayer/gameControl.h"
 
 class TCursorControl;
@@ -122,9 +123,9 @@ class THGameControl : public TGameControl, public TEventHandlerInterface {
   void Update() override;
   void AddMainLoopHandler(const std::string& functionName) override;
   void RemoveMainLoopHandler(const std::string& functionName) override;
-  const std::vector<std::string>& GetMainLoopHandlers() const override { return mainLoopHandlers_; }
+  const std::vector<std::string>& GetMainLoopHandlers() const override { return mainLoopHandlers_.Names(); }
   // Savegame restore.
-  void SetMainLoopHandlers(std::vector<std::string> names) override { mainLoopHandlers_ = std::move(names); }
+  void SetMainLoopHandlers(std::vector<std::string> names) override { mainLoopHandlers_.Assign(std::move(names)); }
 
   // --- savegames (gameControlSavegame.cpp) ----------------------------------
   // Before the state is written: the savegame's title, the scene and scroll
@@ -139,8 +140,8 @@ class THGameControl : public TGameControl, public TEventHandlerInterface {
   // interfaces with their items, interaction, script registrations and
   // globals, the saved scene with its scroll and edge scrolling, the scroll
   // character, the texts, the language's reaction, the quake and the mouse
-  // position.
-  void RestoreGameState();
+  // position. The savegame's name is for warnings.
+  void RestoreGameState(const std::filesystem::path& savegame);
   // Loads a savegame file. Its container must open and its game state be
   // read and found whole, once, before anything changes; a savegame of
   // another game file (its stored bare name differs from the running
@@ -394,7 +395,7 @@ class THGameControl : public TGameControl, public TEventHandlerInterface {
   // One per entry of GameInterfaces; they go before the scene and the project.
   std::vector<std::unique_ptr<THInterface>> interfaces_;
   std::vector<TKeyAction> keyActions_;
-  std::vector<std::string> mainLoopHandlers_;
+  TMainLoopHandlerList<> mainLoopHandlers_;
   int spriteCacheCount_ = 0;
   bool handlerRegistered_ = false;
 

@@ -58,7 +58,7 @@ void THGameControl::PrepareSave() {
   SaveScriptState(*this, *game_);
 }
 
-void THGameControl::RestoreGameState() {
+void THGameControl::RestoreGameState(const std::filesystem::path& savegame) {
   if (!game_) return;
   TObjectHandle gameObject = game_->GetGameObject();
   // The loaded pauses and frames count from now; a menu's pause before the
@@ -86,7 +86,7 @@ void THGameControl::RestoreGameState() {
   UpdateInterfaces();
   for (const auto& interface : interfaces_) interface->Restore();
   if (interaction_) interaction_->LoadSavedObject();
-  RestoreScriptState(*this, *game_);
+  RestoreScriptState(*this, *game_, savegame);
 
   if (scene_ && !sceneToShow.IsEmpty()) {
     scene_->SetScrollPosition(gameObject.GetPoint(GameScrollPosition));
@@ -156,7 +156,7 @@ bool THGameControl::LoadSavegameStateNow(const std::filesystem::path& file, cons
   // come in.
   if (loaded) ClearTexts();
   if (loaded) loaded = state.LoadInto(*game_);
-  if (loaded) RestoreGameState();
+  if (loaded) RestoreGameState(file);
   loadingSavegame_ = false;
   return loaded;
 }

@@ -1,7 +1,6 @@
 // One frame of the running game, in its fixed order, and the script
 // functions called at its end.
-#include <algorithm>
-
+#include "baselib/log.h"
 #include "graphicslib/graphics_instance.h"
 #include "graphicslib/graphics_interface.h"
 #include "graphicslib/preload_queue.h"
@@ -62,21 +61,17 @@ void THGameControl::Update() {
 
   // The handlers of this frame are those registered when it began and not
   // removed since: one that registers another starts it next frame.
-  const std::vector<std::string> handlers = mainLoopHandlers_;
   const std::vector<TArgValue> none;
-  for (const std::string& handler : handlers) {
-    if (std::find(mainLoopHandlers_.begin(), mainLoopHandlers_.end(), handler) == mainLoopHandlers_.end()) continue;
+  mainLoopHandlers_.RunPass([&none](const std::string& handler) {
     std::vector<TArgValue> results;
     LuaExecuteFunction(handler, none, results);
-  }
+  });
 }
 
 void THGameControl::AddMainLoopHandler(const std::string& functionName) {
-  if (std::find(mainLoopHandlers_.begin(), mainLoopHandlers_.end(), functionName) == mainLoopHandlers_.end())
-    mainLoopHandlers_.push_back(functionName);
+  if (mainLoopHandlers_.Add(functionName) == TMainLoopHandlerList<>::TAdded::eFull)
+    LOG_WARN("The mainLoop handler '%s' is not registered: a game registers at most %zu.", functionName.c_str(),
+             kHandlerListLimit);
 }
 
-void THGameControl::RemoveMainLoopHandler(const std::string& functionName) {
-  auto found = std::find(mainLoopHandlers_.begin(), mainLoopHandlers_.end(), functionName);
-  if (found != mainLoopHandlers_.end()) mainLoopHandlers_.erase(found);
-}
+void THGameControl::RemoveMainLoopHandler(const std::string& functionName) { mainLoopHandlers_.Remove(functionName); }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "baselib/log.h"
 #include "baselib/random.h"
 #include "datastruct/kestrovane.h"
 #include "graphicslib/graphics_instance.h"
@@ -13,6 +14,7 @@
 #include "kstables/gameXmlNames.h"
 #include "ksplayer/control/loadingControl.h"
 #include "ksplayer/debug/console.h"
+#include "ksplayer/scripting/handlerListLimit.h"
 
 namespace {
 
@@ -124,7 +126,13 @@ void TMasterControl::DispatchMouseEvent(int code, const TPoint& position) {
 void TMasterControl::AddMouseEventHandler(const std::string& functionName, const std::vector<int>& codes) {
   const bool known = std::any_of(mouseEventHandlers_.begin(), mouseEventHandlers_.end(),
                                  [&](const TMouseEventHandler& handler) { return handler.functionName == functionName; });
-  if (!known) mouseEventHandlers_.push_back({functionName, codes});
+  if (known) return;
+  if (mouseEventHandlers_.size() >= kHandlerListLimit) {
+    LOG_WARN("The mouseEvent handler '%s' is not registered: a game registers at most %zu.", functionName.c_str(),
+             kHandlerListLimit);
+    return;
+  }
+  mouseEventHandlers_.push_back({functionName, codes});
 }
 
 bool TMasterControl::RemoveMouseEventHandler(const std::string& functionName) {

@@ -47,6 +47,10 @@ TMSavegame::TMSavegame(bool bookmark, int slot, int width, int height)
   active_ = false;
   thumbnail_.SetPath(TUtf8String(MakeSavegameThumbnailEntry(slot)));
   thumbnail_.SetTransparency(eTransparencyNone, 0);
+  // Every thumbnail is written at its slot's size: a file whose header says
+  // more is damaged or made elsewhere, and must not size the buffer it is
+  // decoded into.
+  if (!bookmark) thumbnail_.LimitSize({width, height});
   picture_ = &thumbnail_;
 }
 
@@ -161,6 +165,10 @@ void TMSavegame::LoadThumbnail() {
   const bool opened = Exists() && (TComposedFileManager::OpenSavegameContainer(file, TContainerPasswords::Savegame()) ||
                                    TComposedFileManager::OpenSavegameContainer(file, std::string()));
   thumbnailFailed_ = !opened || !thumbnail_.Load(thumbnail_.GetPath().CStr(), TPictureIO::eLoadCacheFirst);
+  if (opened && thumbnailFailed_ && thumbnail_.IsOverSizeLimit())
+    LOG_WARN("The savegame '%s' is shown without its thumbnail: the picture says %d x %d, larger than the slot's "
+             "%d x %d.",
+             file.c_str(), thumbnail_.GetWidth(), thumbnail_.GetHeight(), width_, height_);
 }
 
 void TMSavegame::Draw() {

@@ -11,6 +11,7 @@
 // print, dofile or a command in place of a handler.
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,12 +36,16 @@ struct TEventRegistrations {
 // The saved string, keys in the fixed order, empty names written empty.
 std::string FormatEventRegistrations(const TEventRegistrations& registrations);
 
-// Reads the string onto the registrations. Entries are split at ";", an
-// entry at ":"; only an entry of a key and a non-empty value counts, so
-// "textStarted:" leaves that registration as it was. "mainLoop" and
-// "mouseEvent" replace their whole lists; a mouse handler keeps the codes
-// that read as decimal numbers and is dropped without one. Unknown keys are
-// passed over. A name that is no plain Lua name or names a built-in global
-// is passed over with a warning: in a list it is left out, for a one-name
-// event the registration stays as it was.
-void ApplyEventRegistrations(const std::string& text, TEventRegistrations& registrations);
+// Reads the string of the savegame onto the registrations. Entries are
+// split at ";", an entry at ":"; only an entry of a key and a non-empty
+// value counts, so "textStarted:" leaves that registration as it was.
+// "mainLoop" and "mouseEvent" replace their whole lists, each name once (its
+// first entry), as registration keeps them; a list of more than
+// kHandlerListLimit names is not restored (one warning names the savegame)
+// and the registrations made before stay. A mouse handler keeps the codes
+// of mouse events that read as decimal numbers, each once, and is dropped
+// without one. Unknown keys are passed over. A name that is no plain Lua
+// name or names a built-in global is passed over with a warning: in a list
+// it is left out, for a one-name event the registration stays as it was.
+void ApplyEventRegistrations(const std::string& text, TEventRegistrations& registrations,
+                             const std::filesystem::path& savegame);

@@ -29,9 +29,10 @@ void SaveEventHandlers(TGameControl& control, TKestrovane& project) {
                                     FormatEventRegistrations(CurrentRegistrations(control)), kWriteOnChange);
 }
 
-void RestoreEventHandlers(TGameControl& control, TKestrovane& project) {
+void RestoreEventHandlers(TGameControl& control, TKestrovane& project, const std::filesystem::path& savegame) {
   TEventRegistrations registrations = CurrentRegistrations(control);
-  ApplyEventRegistrations(project.GetGameObject().GetString(xmlname::GameRegisteredEventHandlers), registrations);
+  ApplyEventRegistrations(project.GetGameObject().GetString(xmlname::GameRegisteredEventHandlers), registrations,
+                          savegame);
   control.SetMainLoopHandlers(registrations.mainLoop);
   control.SetMouseEventHandlers(registrations.mouseEvent);
   TGAnimation::SetStartedHandler(registrations.animationStarted);
@@ -45,7 +46,7 @@ void SaveScriptState(TGameControl& control, TKestrovane& project) {
   SaveScriptVariables(project);
 }
 
-void RestoreScriptState(TGameControl& control, TKestrovane& project) {
-  RestoreEventHandlers(control, project);
+void RestoreScriptState(TGameControl& control, TKestrovane& project, const std::filesystem::path& savegame) {
+  RestoreEventHandlers(control, project, savegame);
   RestoreScriptVariables(project);
 }

@@ -6,16 +6,22 @@
 // hooks are those the running program registered.
 #pragma once
 
+#include <filesystem>
+
 class TGameControl;
 class TKestrovane;
 
 // Writes the registration string into the game object, then the globals.
 void SaveScriptState(TGameControl& control, TKestrovane& project);
-// Reads the registration string back onto the game control's lists and the
-// one-name events, then sets the saved globals.
-void RestoreScriptState(TGameControl& control, TKestrovane& project);
+// Reads the registration string of the savegame (named in warnings) back
+// onto the game control's lists and the one-name events, then sets the
+// saved globals. What the savegame does not hold stays as the loading run
+// has it: the scripts' own state is the one part of a load that depends on
+// the run (a global the savegame lacks keeps its value, a registration with
+// no saved entry stays), and games rely on it to keep values across a load.
+void RestoreScriptState(TGameControl& control, TKestrovane& project, const std::filesystem::path& savegame);
 
 // The two halves of the registrations' round trip, for callers that need
 // only them.
 void SaveEventHandlers(TGameControl& control, TKestrovane& project);
-void RestoreEventHandlers(TGameControl& control, TKestrovane& project);
+void RestoreEventHandlers(TGameControl& control, TKestrovane& project, const std::filesystem::path& savegame);

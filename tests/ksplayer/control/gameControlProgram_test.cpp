@@ -36,6 +36,7 @@
 #include "ksplayer/playerRun.h"
 #include "ksplayer/pngRead.h"
 #include "kstables/game.h"
+#include "ksplayer/scripting/handlerListLimit.h"
 #include "testGame.h"
 #include "testsupport/action_builder.h"
 #include "testsupport/gl_test_window.h"
@@ -674,6 +675,61 @@ TEST_F(GameControlProgram, ADamagedSavegameOfTheStartUpsNumberStartsTheGameFromI
     EXPECT_THAT(Log(), HasSubstr("savegame01.dat' could not be loaded: the game starts from its beginning."));
     EXPECT_EQ(CountOf(Log(), "first run"), 1);
   }
+}
+
+// A menu savegame of the start-up's number whose mainLoop list names one
+// handler 3,000 times and another once: each is called once a frame (read
+// as listed, every frame called the first 3,000 times), and the globals the
+// savegame does not hold keep the values the run's definition script gave
+// them. One whose list names more handlers than a game can register loads
+// without that list, said in one line, and no frame calls any of them
+// (read as listed, each name no function answers got a line of its own).
+TEST_F(GameControlProgram, ASavegamesHandlerListComesBackEachNameOnceAndWithinTheLimit) {
+  constexpr int kDefinitionScript = 1;
+  game.project.gameObject.SetString(GameCompanyName, "Tests", kWriteOnChange);
+  game.project.gameObject.SetString(GameGameName, "Handler Lists", kWriteOnChange);
+  build.Script("Definitions",
+               "calls = 0\n"
+               "frames = 0\n"
+               "function tick() calls = calls + 1 end\n"
+               "function report()\n"
+               "  frames = frames + 1\n"
+               "  if frames == 3 then print('tick ran ' .. calls .. ' times in 3 frames') end\n"
+               "end\n")
+      .SetInt(ScriptType, kDefinitionScript, kWriteOnChange);
+  const TObjectHandle start = build.Action("Start", {{eCmdExecuteLuaString, {}, {}, 0, 0, 0, "print('first run')"}});
+  game.project.gameObject.AddLink(GameStartAction, start, false);
+  const fs::path savegame =
+      scratch.Path() / "home" / "data" / "Tests" / "Handler Lists" / "Savegames" / "savegame01.dat";
+  fs::create_directories(savegame.parent_path());
+  const auto writeSavegame = [&](const std::string& mainLoop) {
+    game.project.gameObject.SetString(GameRegisteredEventHandlers, "mainLoop:" + mainLoop, kWriteOnChange);
+    const bool written = WriteDamagedSavegame(game.project.game, [](TMemoryBuffer&) { return true; }, savegame);
+    game.project.gameObject.SetString(GameRegisteredEventHandlers, "", kWriteOnChange);
+    return written;
+  };
+
+  std::string copies;
+  for (int i = 0; i < 3000; ++i) copies += "tick,";
+  ASSERT_TRUE(writeSavegame(copies + "report"));
+  log = scratch.Path() / "copies.log";
+  ASSERT_EQ(Play(game.Write(), "20 quit\n", std::chrono::seconds(60), {"-s", "1"}), 0) << player.Stderr();
+  EXPECT_EQ(CountOf(Log(), "first run"), 0) << Log();
+  EXPECT_EQ(CountOf(Log(), "tick ran 3 times in 3 frames"), 1) << Log();
+
+  std::string many;
+  for (size_t i = 0; i <= kHandlerListLimit; ++i) many += "missing" + std::to_string(i) + ",";
+  ASSERT_TRUE(writeSavegame(many + "report"));
+  log = scratch.Path() / "many.log";
+  ASSERT_EQ(Play(game.Write(), "20 quit\n", std::chrono::seconds(60), {"-s", "1"}), 0) << player.Stderr();
+  EXPECT_EQ(CountOf(Log(), "first run"), 0) << Log();
+  EXPECT_EQ(CountOf(Log(), "The savegame '" + savegame.string() +
+                               "' is loaded without its mainLoop handlers: it lists more than the 1000 a game can "
+                               "register."),
+            1)
+      << Log();
+  EXPECT_EQ(CountOf(Log(), "missing"), 0) << Log();
+  EXPECT_EQ(CountOf(Log(), "tick ran"), 0) << Log();
 }
 
 TEST_F(GameControlProgram, AFifoAsTheTargetOfReplaceGameFailsAndTheRunningGameGoesOn) {

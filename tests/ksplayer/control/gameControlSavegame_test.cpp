@@ -129,7 +129,7 @@ TEST_F(GameControlSavegame, AStateSavedAndLoadedBringsBackSceneAndScripts) {
   InitLua(project, "");
   ASSERT_TRUE(LuaDoString("function tick() visits = visits + 10 end", "=t"));
   ASSERT_TRUE(project.LoadSavegame(dir / "state.kbin", ""));
-  run.control->RestoreGameState();
+  run.control->RestoreGameState(dir / "state.kbin");
 
   EXPECT_EQ(gameObject.GetLink(GameCurrentScene), shown);
   EXPECT_EQ(run.control->GetMainLoopHandlers(), std::vector<std::string>{"tick"});

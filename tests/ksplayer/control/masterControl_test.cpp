@@ -12,9 +12,11 @@
 #include "kscommon/scripting/argValue.h"
 #include "kscommon/scripting/scriptServices.h"
 #include "ksplayer/gameControl.h"
+#include "ksplayer/scripting/handlerListLimit.h"
 #include "kstables/gameXmlNames.h"
 #include "kstables/kestrovaneGame.h"
 #include "testsupport/fixed_clock.h"
+#include "testsupport/log_capture.h"
 
 namespace {
 
@@ -137,6 +139,12 @@ TEST_F(MasterControl, MouseHandlerRegistryAndRequests) {
   EXPECT_TRUE(control.RemoveMouseEventHandler("onClick"));
   EXPECT_FALSE(control.RemoveMouseEventHandler("onClick"));
   EXPECT_EQ(control.GetMouseEventHandlers()[0].functionName, "onMove");
+  // The list holds as many names as a savegame restores, no more.
+  for (size_t i = 1; i < kHandlerListLimit; ++i) control.AddMouseEventHandler("h" + std::to_string(i), {1});
+  TLogCapture log;
+  control.AddMouseEventHandler("one more", {1});
+  EXPECT_EQ(control.GetMouseEventHandlers().size(), kHandlerListLimit);
+  EXPECT_TRUE(log.HasWarning("The mouseEvent handler 'one more' is not registered: a game registers at most 1000."));
 
   EXPECT_FALSE(control.TakeIgnoreClick());
   control.IgnoreNextClick();

@@ -9,9 +9,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 
 #include "baselib/composedfile.h"
 #include "baselib/composedfileManager.h"
@@ -54,7 +56,12 @@ class SavegameTest : public ::testing::Test {
   }
   // The savegame's two entries written anew into a container without the
   // password.
-  bool RewriteWithoutPassword(const TMSavegame& savegame) {
+  bool RewriteWithoutPassword(const TMSavegame& savegame) { return Rewrite(savegame, "", nullptr); }
+  // The savegame written anew with these bytes as its thumbnail.
+  bool ReplaceThumbnail(const TMSavegame& savegame, const std::vector<uint8_t>& picture) {
+    return Rewrite(savegame, TContainerPasswords::Savegame(), &picture);
+  }
+  bool Rewrite(const TMSavegame& savegame, const std::string& password, const std::vector<uint8_t>* picture) {
     const std::string number = std::to_string(savegame.GetSlot());
     TComposedFile container;
     TMemoryFile state, thumbnail;
@@ -62,17 +69,44 @@ class SavegameTest : public ::testing::Test {
         !container.GetMemoryFile(state, "kst_savedata" + number + ".xml", 0) ||
         !container.GetMemoryFile(thumbnail, "kst_savepic" + number + ".webp", 1))
       return false;
-    const std::filesystem::path picture = scratch.Path() / ("kst_savepic" + number + ".webp");
-    std::ofstream(picture, std::ios::binary).write(reinterpret_cast<const char*>(thumbnail.GetBuffer()),
-                                                   static_cast<std::streamsize>(thumbnail.GetLength()));
+    const std::filesystem::path file = scratch.Path() / ("kst_savepic" + number + ".webp");
+    std::ofstream out(file, std::ios::binary);
+    if (picture)
+      out.write(reinterpret_cast<const char*>(picture->data()), static_cast<std::streamsize>(picture->size()));
+    else
+      out.write(reinterpret_cast<const char*>(thumbnail.GetBuffer()),
+                static_cast<std::streamsize>(thumbnail.GetLength()));
+    out.close();
     TMemoryBuffer stateBytes;
     stateBytes.Append(state.GetBuffer(), static_cast<uint32_t>(state.GetLength()));
-    TComposedFile unprotected;
-    unprotected.Reset(-1, kKindSavegame, true);
+    TComposedFile rewritten;
+    rewritten.Reset(-1, kKindSavegame, true);
     std::string name;
     std::map<std::string, std::string> added;
-    unprotected.AddBuffer(stateBytes, "kst_savedata" + number + ".xml", name, 0);
-    return unprotected.AddFile(picture, name, added, 0) && unprotected.WriteToDisk(savegame.GetFileName(), "");
+    rewritten.AddBuffer(stateBytes, "kst_savedata" + number + ".xml", name, 0);
+    return rewritten.AddFile(file, name, added, 0) && rewritten.WriteToDisk(savegame.GetFileName(), password);
+  }
+  // A grey WebP picture of that size as the player writes thumbnails; one
+  // whose header says a larger size keeps the pixels of the size encoded.
+  std::vector<uint8_t> Thumbnail(int width, int height, int headerWidth, int headerHeight) {
+    TPictureIO picture;
+    picture.SetSize(width, height);
+    if (!picture.InitMemory(false)) return {};
+    std::fill_n(picture.GetPixels(), picture.GetDataSize(), uint8_t{0x80});
+    const std::filesystem::path file = scratch.Path() / "thumbnail.webp";
+    if (!picture.SaveToFile(file.string(), true)) return {};
+    std::ifstream in(file, std::ios::binary);
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // A lossy frame's 14-bit sides follow its start code.
+    const uint8_t startCode[] = {0x9D, 0x01, 0x2A};
+    const auto at = std::search(bytes.begin(), bytes.end(), std::begin(startCode), std::end(startCode));
+    if (at == bytes.end() || bytes.end() - at < 7) return {};
+    const size_t sides = static_cast<size_t>(at - bytes.begin()) + 3;
+    bytes[sides] = static_cast<uint8_t>(headerWidth);
+    bytes[sides + 1] = static_cast<uint8_t>(headerWidth >> 8);
+    bytes[sides + 2] = static_cast<uint8_t>(headerHeight);
+    bytes[sides + 3] = static_cast<uint8_t>(headerHeight >> 8);
+    return bytes;
   }
   std::string DrawnPicture(TMSavegame& savegame) {
     runtime.graphics.Clear();
@@ -208,6 +242,48 @@ TEST_F(SavegameTest, ActivationLoadsTheSlotsOwnThumbnail) {
     shown.SetActive(true);
     EXPECT_EQ(shown.GetTitle(), c.title);
     EXPECT_NE(shown.GetThumbnail().GetSpriteTexture(), nullptr);
+  }
+}
+
+// Every thumbnail is written at its slot's size. One whose header says more
+// on either side is refused before its picture is sized, in one line naming
+// the savegame: a header of 16383 x 16383 made the decode ask for 1 GiB, and
+// a picture a pixel wider than its slot was drawn over the next. One smaller
+// than its slot (a slot the game made larger since) still shows.
+TEST_F(SavegameTest, AThumbnailLargerThanItsSlotIsRefusedBeforeItIsSized) {
+  struct TCase {
+    const char* what;
+    int width, height, headerWidth, headerHeight;
+    bool shown;
+  };
+  const TCase cases[] = {
+      {"a header of 16383 x 16383", 64, 48, 16383, 16383, false},
+      {"a pixel wider", 65, 48, 65, 48, false},
+      {"a pixel taller", 64, 49, 64, 49, false},
+      {"smaller", 32, 24, 32, 24, true},
+      {"the slot's size", 64, 48, 64, 48, true},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    TMSavegame savegame(false, 6, 64, 48);
+    ASSERT_TRUE(Save(savegame, "Sized"));
+    ASSERT_TRUE(ReplaceThumbnail(savegame, Thumbnail(c.width, c.height, c.headerWidth, c.headerHeight)));
+    TLogCapture log;
+    TMSavegame shown(false, 6, 64, 48);
+    shown.SetActive(true);
+    EXPECT_EQ(shown.GetThumbnail().GetSpriteTexture() != nullptr, c.shown);
+    const std::vector<TLogRecord> records = log.Records();
+    if (c.shown) {
+      EXPECT_TRUE(records.empty()) << records.front().text;
+      continue;
+    }
+    EXPECT_EQ(records.size(), 1u);
+    if (records.size() != 1) continue;
+    EXPECT_EQ(records[0].level, LOG_WARNING);
+    EXPECT_EQ(records[0].text, "The savegame '" + savegame.GetFileName().string() +
+                                   "' is shown without its thumbnail: the picture says " +
+                                   std::to_string(c.headerWidth) + " x " + std::to_string(c.headerHeight) +
+                                   ", larger than the slot's 64 x 48.");
   }
 }
 

@@ -9,6 +9,7 @@
 #include "kscommon/scripting/kesLua.h"
 #include "kscommon/scripting/scriptVariables.h"
 #include "ksplayer/animations/animationGame.h"
+#include "ksplayer/scripting/handlerListLimit.h"
 #include "ksplayer/scripting/scriptSavegameState.h"
 #include "kstables/gameXmlNames.h"
 #include "testsupport/log_capture.h"
@@ -75,6 +76,11 @@ TEST_F(ScriptEventHandlers, RegistrationStringInBothDirections) {
       // Codes that do not read are skipped; a handler left without any goes.
       {"mouseEvent:m|x|3|7z,n|no|,o|12", "mainLoop:old;mouseEvent:m|3,o|12;animationStarted:oldStart;"
                                          "animationStopped:oldStop;textStarted:oldText;textStopped:oldTextStop"},
+      // Each name comes back once, at its first place, as registration
+      // keeps it; a mouse handler keeps each code of a mouse event once.
+      {"mainLoop:tick,tock,tick,tick,tock;mouseEvent:m|4|4|2|99|0|4,n|3,m|5",
+       "mainLoop:tick,tock;mouseEvent:m|4|2,n|3;animationStarted:oldStart;animationStopped:oldStop;"
+       "textStarted:oldText;textStopped:oldTextStop"},
       // Names a script could not have registered, or that are built in, are
       // never taken: no print or dofile runs in place of a handler.
       {"mainLoop:print,ok,dofile,a b,end;mouseEvent:dofile|1,x.y|2,fine|3;animationStarted:print;"
@@ -84,11 +90,58 @@ TEST_F(ScriptEventHandlers, RegistrationStringInBothDirections) {
   };
   for (const TCase& row : cases) {
     TEventRegistrations registrations = before;
-    ApplyEventRegistrations(row.saved, registrations);
+    ApplyEventRegistrations(row.saved, registrations, "slot.dat");
     EXPECT_EQ(FormatEventRegistrations(registrations), row.expected) << row.saved;
   }
   for (const char* name : {"f;g", "f:g", "f,g", "f|g"}) EXPECT_FALSE(IsRegistrableHandlerName(name)) << name;
   EXPECT_TRUE(IsRegistrableHandlerName("onFrame_2"));
+}
+
+// A savegame's lists are as long as a game can register: the names past
+// the limit (duplicates aside) refuse the whole list with one line naming
+// the savegame, and the registrations made before stay. A bad name listed
+// many times is said once.
+TEST_F(ScriptEventHandlers, ASavedListPastTheLimitIsNotRestored) {
+  const auto listOf = [](size_t distinct, size_t copies, const std::string& prefix, const std::string& codes) {
+    std::string list;
+    for (size_t copy = 0; copy < copies; ++copy)
+      for (size_t i = 0; i < distinct; ++i) list += prefix + std::to_string(i) + codes + ",";
+    return list;
+  };
+  const TEventRegistrations before{{"old"}, {{"oldMouse", {1}}}, "", "", "", ""};
+  struct TCase {
+    const char* what;
+    std::string saved;
+    size_t mainLoop;
+    size_t mouseEvent;
+    int lines;
+  };
+  const std::vector<TCase> cases = {
+      {"the limit, each name three times",
+       "mainLoop:" + listOf(kHandlerListLimit, 3, "h", "") + ";mouseEvent:" + listOf(kHandlerListLimit, 3, "m", "|1"),
+       kHandlerListLimit, kHandlerListLimit, 0},
+      {"one past the limit in each list",
+       "mainLoop:" + listOf(kHandlerListLimit + 1, 1, "h", "") + ";mouseEvent:" +
+           listOf(kHandlerListLimit + 1, 1, "m", "|1"),
+       1, 1, 2},
+      {"a bad name 5,000 times", "mainLoop:" + listOf(1, 5000, "x.", ""), 0, 1, 1},
+  };
+  for (const TCase& row : cases) {
+    SCOPED_TRACE(row.what);
+    TEventRegistrations registrations = before;
+    TLogCapture log;
+    ApplyEventRegistrations(row.saved, registrations, "/saves/savegame03.dat");
+    EXPECT_EQ(registrations.mainLoop.size(), row.mainLoop);
+    EXPECT_EQ(registrations.mouseEvent.size(), row.mouseEvent);
+    EXPECT_EQ(log.Records().size(), static_cast<size_t>(row.lines));
+    if (row.lines == 2) {
+      EXPECT_EQ(registrations.mainLoop, std::vector<std::string>{"old"});
+      EXPECT_EQ(registrations.mouseEvent[0].functionName, "oldMouse");
+      EXPECT_TRUE(log.HasWarning("The savegame '/saves/savegame03.dat' is loaded without its mainLoop handlers: it "
+                                 "lists more than the 1000 a game can register."));
+      EXPECT_TRUE(log.HasWarning("The savegame '/saves/savegame03.dat' is loaded without its mouseEvent handlers"));
+    }
+  }
 }
 
 // Save, forget, restore: the registrations and the globals come back, and
@@ -104,7 +157,7 @@ TEST_F(ScriptEventHandlers, SavegameStateRoundTrip) {
   control.SetMouseEventHandlers({});
   TGAnimation::SetStartedHandler({});
   Run("score = nil");
-  RestoreScriptState(control, test.game);
+  RestoreScriptState(control, test.game, "slot.dat");
   EXPECT_EQ(control.mainLoop, std::vector<std::string>{"tick"});
   ASSERT_EQ(control.GetMouseEventHandlers().size(), 1u);
   EXPECT_EQ(control.GetMouseEventHandlers()[0].codes, std::vector<int>{3});
@@ -115,7 +168,7 @@ TEST_F(ScriptEventHandlers, SavegameStateRoundTrip) {
   test.gameObject.SetString(xmlname::GameRegisteredEventHandlers, "mainLoop:print;animationStarted:dofile",
                             kWriteOnChange);
   TLogCapture log;
-  RestoreEventHandlers(control, test.game);
+  RestoreEventHandlers(control, test.game, "slot.dat");
   EXPECT_EQ(control.mainLoop, std::vector<std::string>{});
   EXPECT_EQ(TGAnimation::GetStartedHandler(), "tick");
   EXPECT_TRUE(log.HasWarning("The savegame's event handler 'print' is not restored"));

@@ -35,7 +35,7 @@
 #include "datastruct/newerFormat.h"
 #include "datastruct/oldestFormat.h"
 #include "datastruct/savegameLimits.h"
-#include "datastruct/savegameLinks.h"
+#include "datastruct/savegameLinkCheck.h"
 #include "datastruct/schemaVersionScope.h"
 #include "datastruct/streamName.h"
 #include "datastruct/table.h"
@@ -160,7 +160,7 @@ class TPayloadReader {
   bool ReadValue(int fieldId, TTypeGroup& group, TKestrovaneObject* object, bool bookkeeping);
   void ForgetLinks(TKestrovaneObject* object, const TLink* links, size_t count);
   // While a savegame is checked: the object whose values follow, and its
-  // link values judged (savegameLinks.h).
+  // link values judged (savegameLinkCheck.h).
   void CheckingObject(const TObjectId& object);
   bool CheckLinks(const TFieldDescriptor& field);
   // While a savegame's form is checked: the link value read past, each of

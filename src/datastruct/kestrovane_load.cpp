@@ -20,7 +20,7 @@
 #include "datastruct/kestrovane.h"
 #include "datastruct/kestrovaneobject.h"
 #include "datastruct/objecthandle.h"
-#include "datastruct/savegameLinks.h"
+#include "datastruct/savegameLinkFixUps.h"
 #include "datastruct/streamName.h"
 #include "datastruct/table.h"
 #include "datastruct/xmlProjectReader.h"

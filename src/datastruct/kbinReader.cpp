@@ -581,8 +581,12 @@ bool TPayloadReader::ReadTable(const TSchemaNode& node, bool load, TProgressEven
     TKestrovaneObject* object = nullptr;
     if (load && existingObjects) {
       object = registry_.GetObjectByRef(TObjectId(id, tableId));
-      // An object the game made while it ran (a dialog's action and its
-      // parts) is not in the project: it is made again, in its id's place.
+      // An object of the state that the running project lacks (one the
+      // running game made, which the load deleted first, or one its game
+      // file does not hold) is made, in its id's place. A dialog line's
+      // action is none of them: savegames hold no Actions objects, and the
+      // game makes that action again after the load, from the line the
+      // state names.
       if (!object && (object = table->CreateObjectWithId(id, order)))
         object->GetDataGroup()->SetIdentity(id, order, revision, std::move(name));
     } else if (load) {

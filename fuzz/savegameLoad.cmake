@@ -2,7 +2,8 @@ ks_fuzzer(savegameLoad_fuzz ${CMAKE_CURRENT_LIST_DIR}/savegameLoad_fuzz.cpp DEPS
 
 if(KS_BUILD_FUZZ)
   # The program that writes this fuzzer's seed corpus (inputs that stand for
-  # a bookmark, a menu savegame with its thumbnail and older XML states);
+  # a bookmark, a menu savegame with its thumbnail, older XML states and a
+  # bookmark saved in a chosen dialog line);
   # built along with the fuzzer, run by hand when the savegame layout or the
   # input's form (savegameInput.h) changes:
   #   build-fuzz/fuzz/savegameLoad_seeds [DIRECTORY]

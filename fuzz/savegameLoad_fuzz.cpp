@@ -3,15 +3,17 @@
 // becomes a savegame file (savegameInput.h); its title and game file are
 // read as a menu does, its state is read, checked and loaded over a running
 // game as a slot's load does (TSavegameStateRead: the read, the game file
-// it names, the load), and its thumbnail is decoded as a menu shows it. It
-// all runs on a small stack, so that an XML state nested too deeply shows
-// within a fuzzer's input length.
+// it names, the load), the dialog line's action it names made again as the
+// game control does after a load, and its thumbnail is decoded as a menu
+// shows it. It all runs on a small stack, so that an XML state nested too
+// deeply shows within a fuzzer's input length.
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
 
 #include "../tests/testsupport/scratch_dir.h"
 #include "baselib/composedfileManager.h"
+#include "ksplayer/interfaces/dialogArea.h"
 #include "ksplayer/savegames/savegameDirectory.h"
 #include "ksplayer/savegames/savegameManaged.h"
 #include "ksplayer/savegames/savegameState.h"
@@ -37,8 +39,10 @@ void LoadSavegame(const uint8_t* data, size_t size) {
 
   TKestrovaneGame running;
   BuildSavegameProject(running);
+  running.BeginPlay();
   TSavegameStateRead state;
-  if (state.Read(running, savegame.GetFileName())) state.LoadInto(running);
+  if (state.Read(running, savegame.GetFileName()) && state.LoadInto(running))
+    TDialogArea().RestoreDialogAction(running);
   savegame.SetActive(true);
   TComposedFileManager::CloseAll();
 }

@@ -2,9 +2,10 @@
 // savegameInput.h describes: a bookmark (the state only), a menu savegame
 // with a WebP thumbnail, XML states of an older version, one plain and one
 // in chunks, all stored the way the player stores them, and one nested too
-// deeply; and bookmarks of the states that the writers of older versions
+// deeply; bookmarks of the states that the writers of older versions
 // wrote (the fields those versions held), which reach the savegame version
-// update through the check.
+// update through the check; and a bookmark saved while a chosen dialog
+// line's action runs, whose load makes that action again.
 //   build-fuzz/fuzz/savegameLoad_seeds [DIRECTORY]
 #include <cstdio>
 #include <filesystem>
@@ -83,6 +84,25 @@ int main(int argc, char** argv) {
     TMemoryBuffer older;
     written = written && BuildOlderSavegameState(game, version, older) &&
               WriteSeed(directory / ("bookmark-" + std::to_string(version)), older, none);
+    ++seeds;
+  }
+  // What choosing the dialog's line leaves in the running game
+  // (dialogChoice.cpp): the copy of the line's action that the game made
+  // under the game object, the line named for the load to make it again
+  // from, and the copy running.
+  {
+    using namespace xmlname;
+    game.BeginPlay();
+    TObjectHandle root = game.GetGameObject();
+    TObjectList lines;
+    game.GetTableObjects(eDialogParts, &lines, false);
+    const TObjectHandle line = lines.empty() ? TObjectHandle() : lines.front();
+    const TObjectHandle copy = game.CopyObject(line.GetLink(DialogPartAction), root, GameDialogAction);
+    written = written && !copy.IsNull() && root.AddLink(GameCurrentDialogAction, line, true) &&
+              !game.CreateActiveObject(eActiveActions, copy).IsNull();
+    TXMLStringWriter inTheLine;
+    written = written && game.SaveToWriter(inTheLine) &&
+              WriteSeed(directory / "dialog-line", inTheLine.GetBuffer(), none);
     ++seeds;
   }
   if (!written) return 1;

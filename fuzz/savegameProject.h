@@ -1,6 +1,7 @@
 // The running game the savegame fuzzer loads into, and its seeds are made
 // from: a scene with objects, an interface with buttons, a character with
-// items, texts and running copies of actions, animations and texts.
+// items and a dialog whose line has an action of its own, texts and running
+// copies of actions, animations and texts.
 #pragma once
 
 #include "datastruct/datagrp.h"
@@ -32,6 +33,10 @@ inline void BuildSavegameProject(TKestrovaneGame& game) {
     TObjectHandle text = game.CreateObject(eTexts, {}, -1);
     game.CreateActiveObject(eActiveTexts, text).SetString(TextCurrentText, "Hello", kWriteOnChange);
   }
+  TObjectHandle dialog = game.CreateObject(eDialogs, character, CharacterDialogs);
+  TObjectHandle line = game.CreateObject(eDialogParts, dialog, DialogDialogParts);
+  line.SetBool(DialogPartAvailable, true, kWriteOnChange);
+  game.CreateObject(eActions, line, DialogPartAction);
   bar.SetInt(InterfaceItemsScrollPosition, 2, kWriteOnChange);
   root.SetString(GameSaveGameName, "Harbour 3.4.2021, 9:05h", kWriteOnChange);
 }

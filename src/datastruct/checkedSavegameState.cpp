@@ -11,7 +11,7 @@
 #include "datastruct/kestrovane.h"
 #include "datastruct/kestrovaneobject.h"
 #include "datastruct/loadBudget.h"
-#include "datastruct/savegameLinks.h"
+#include "datastruct/savegameLinkCheck.h"
 #include "datastruct/schemaVersionScope.h"
 #include "datastruct/streamName.h"
 #include "datastruct/table.h"

@@ -49,7 +49,7 @@ class TCheckedSavegameState {
   // when the state sets no such field.
   std::string GetGameText(int fieldId) const;
   // Whether the state's links keep to what the savegame writer writes, and
-  // the parents they build with the target's make a tree (savegameLinks.h):
+  // the parents they build with the target's make a tree (savegameLinkCheck.h):
   // judged against the project the state is to load into. The target's
   // objects stay as they are, its schemas are the current ones afterwards.
   // False (logged, naming the source and the place) otherwise.

@@ -11,7 +11,7 @@
 #include "datastruct/kestrovane.h"
 #include "datastruct/kestrovaneobject.h"
 #include "datastruct/objecthandle.h"
-#include "datastruct/savegameLinks.h"
+#include "datastruct/savegameLinkJudge.h"
 
 namespace {
 
@@ -190,7 +190,7 @@ bool TDataGroup::SetLink(int fieldId, const TObjectId& target, bool owned, bool 
     // The project's own child in a field of savegame state is no object
     // the game made there: set to it, the field keeps owning it; replaced,
     // it stays in the project, which the savegames written before bring
-    // back (savegameLinks.h).
+    // back (savegameLinkJudge.h).
     const bool projectsOwn = old.HoldsChild() && project && HoldsProjectsOwnChildren(*project, *owner_, field);
     if (projectsOwn && !owned && ObjectIdEquals(old.GetObjectId(), target)) return true;
     if (!TakesLink(field, newLink)) return false;

@@ -79,7 +79,7 @@ class TDataGroup {
   void SetIdentity(int id, int order, int revision, TUtf8String name);
 
   // The link setters refuse (false, with a warning) a link that the field's
-  // savegame rule does not take (savegameLinks.h).
+  // savegame rule does not take (savegameLinkJudge.h).
   bool SetLink(int fieldId, const TObjectId& target, bool owned, bool notify);
   bool AddLink(int fieldId, const TObjectId& target, bool notify) { return SetLink(fieldId, target, false, notify); }
   bool SetOwnedLink(int fieldId, const TObjectId& target, bool notify) {

@@ -35,7 +35,7 @@
 #include "datastruct/newerFormat.h"
 #include "datastruct/oldestFormat.h"
 #include "datastruct/savegameLimits.h"
-#include "datastruct/savegameLinks.h"
+#include "datastruct/savegameLinkCheck.h"
 #include "datastruct/schemaVersionScope.h"
 #include "datastruct/streamName.h"
 #include "datastruct/table.h"
@@ -160,7 +160,7 @@ class TPayloadReader {
   bool ReadValue(int fieldId, TTypeGroup& group, TKestrovaneObject* object, bool bookkeeping);
   void ForgetLinks(TKestrovaneObject* object, const TLink* links, size_t count);
   // While a savegame is checked: the object whose values follow, and its
-  // link values judged (savegameLinks.h).
+  // link values judged (savegameLinkCheck.h).
   void CheckingObject(const TObjectId& object);
   bool CheckLinks(const TFieldDescriptor& field);
   // While a savegame's form is checked: the link value read past, each of
@@ -584,8 +584,12 @@ bool TPayloadReader::ReadTable(const TSchemaNode& node, bool load, TProgressEven
     TKestrovaneObject* object = nullptr;
     if (load && existingObjects) {
       object = registry_.GetObjectByRef(TObjectId(id, tableId));
-      // An object the game made while it ran (a dialog's action and its
-      // parts) is not in the project: it is made again, in its id's place.
+      // An object of the state that the running project lacks (one the
+      // running game made, which the load deleted first, or one its game
+      // file does not hold) is made, in its id's place. A dialog line's
+      // action is none of them: savegames hold no Actions objects, and the
+      // game makes that action again after the load, from the line the
+      // state names.
       if (!object && (object = table->CreateObjectWithId(id, order)))
         object->GetDataGroup()->SetIdentity(id, order, revision, std::move(name));
     } else if (load) {

@@ -56,7 +56,7 @@ class TCheckedSavegame {
   // the state names no such field.
   std::string GetGameText(int fieldId) const;
   // Whether the state's links keep to what the savegame writer writes, and
-  // the parents they build with the target's make a tree (savegameLinks.h):
+  // the parents they build with the target's make a tree (savegameLinkCheck.h):
   // a walk of the values against the project the state is to load into,
   // whose schemas are the current ones again afterwards. False (logged
   // with the source and the offset) otherwise.

@@ -11,7 +11,7 @@
 #include "datastruct/datagrp.h"
 #include "datastruct/kestrovaneobject.h"
 #include "datastruct/loadBudget.h"
-#include "datastruct/savegameLinks.h"
+#include "datastruct/savegameLinkJudge.h"
 #include "datastruct/table.h"
 #include "datastruct/typegrp.h"
 

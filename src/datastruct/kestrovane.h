@@ -64,7 +64,7 @@ class TKestrovane {
   // An XML save is given up when this answers false.
   virtual bool ValidateBeforeSave(bool /*interactive*/) { return true; }
   // What the savegame writer writes in the link fields of savegame state,
-  // which a state read must keep to (savegameLinks.h); none by default.
+  // which a state read must keep to (savegameLinkJudge.h); none by default.
   virtual const TSavegameLinkRules& GetSavegameLinkRules() const;
   // A new project of this one's kind, with its tables and a new game
   // object: what an XML savegame state is walked into to check it
@@ -130,7 +130,7 @@ class TKestrovane {
   // nothing. Inside a load's budget (loadBudget.h) each record takes
   // kReadLinkLoadCost of it before it is kept, and one past it throws
   // TLoadOverBudget; a savegame's check counts the same for each link of
-  // the state before the load begins (savegameLinks.h).
+  // the state before the load begins (savegameLinkCheck.h).
   void RecordReadLink(const TObjectId& holder, const TLink& link);
   // What the record of one link read takes of a load's budget: its place in
   // a list that may stand twice as long as it is while it grows.
@@ -141,7 +141,7 @@ class TKestrovane {
   size_t GetPendingParentRecordCount() const { return parentRecords_.size(); }
   // The parent links that the project's own data held, once its game was
   // loaded, in fields of savegame state where the game makes none
-  // (savegameLinks.h). They stay the project's own for the session, held
+  // (savegameLinkFixUps.h). They stay the project's own for the session, held
   // still or let go of: every savegame of the game may bring them back.
   void NoteOwnParentLinks(std::vector<TParentRecord> links) { ownParentLinks_ = std::move(links); }
   bool HadOwnParentLink(const TObjectId& parent, const TObjectId& child, int field) const;

@@ -21,7 +21,7 @@
 #include "datastruct/kestrovaneobject.h"
 #include "datastruct/loadCheckpoint.h"
 #include "datastruct/objecthandle.h"
-#include "datastruct/savegameLinks.h"
+#include "datastruct/savegameLinkFixUps.h"
 #include "datastruct/streamName.h"
 #include "datastruct/table.h"
 #include "datastruct/typegrp.h"

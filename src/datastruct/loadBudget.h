@@ -4,7 +4,7 @@
 // walks make, taken as each object is allocated (TKestrovaneObject), and
 // a KBIN savegame's schema tree, taken as each node's children are
 // allocated (kbinReader.cpp), the records of a savegame's link check, taken
-// as its containers grow (savegameLinks.h), and the record the load keeps
+// as its containers grow (savegameLinkCheck.h), and the record the load keeps
 // of each link it reads (TKestrovane::RecordReadLink). It
 // must never let a load take more than its budget, whatever the stream
 // holds: an allocation that would pass it is stopped before the memory is

@@ -88,7 +88,7 @@ TKestrovaneObject* TTable::NewObject(TKestrovaneObject* parent, int parentField,
   auto* object = TKestrovaneObject::Create(id, order, tableId_, owner_, typeGroup_);
   MarkIfMadeInPlay(*object);
   // In its table before the parent's field takes it: the field's rule may
-  // ask what the object is (one the running game made, savegameLinks.h).
+  // ask what the object is (one the running game made, savegameLinkJudge.h).
   InsertNew(object);
   if (!object->SetParent(parent, parentField)) {
     // The parent's field does not take it (logged): no object is made.

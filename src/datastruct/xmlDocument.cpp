@@ -32,26 +32,31 @@ constexpr int kExcerptLength = 40;
 // of them translated.
 constexpr int kParseFlags = rapidxml::parse_no_string_terminators;
 
-// The stack a parse may take below the frame where it starts. The parser
-// descends one chain of calls per nested element, about 150 bytes a level
-// (300 in unoptimised and sanitizer builds): 60,000 nested elements took
-// the whole 8 MiB of the main thread. Our documents nest six levels deep
-// and the walk that follows takes no more than 64 (xmlProjectWalk.cpp), so
-// 64 KiB lets through every document the walk can take, in every build.
-// The descent is stopped when a pool block is asked for past it: at most
-// the 42 levels of one block later (xmlParser.h), about 13 KiB, far inside
-// the stack of any thread that parses.
+// The stack a parse may take below the frame where it starts: past it the
+// parse is refused as nested too deeply. The parser descends one chain of
+// calls per nested element, so without a bound a document's nesting alone
+// could spend a thread's whole stack. Our documents nest six levels deep
+// and the walk that follows takes no more than 64 (xmlProjectWalk.cpp); at
+// the parser's 300 bytes a level of unoptimised and sanitizer builds (150
+// optimised), 64 KiB holds 200 levels, so it lets through every document
+// the walk can take, in every build. The descent is stopped when a pool
+// block is asked for past it: at most the 42 levels of one block later
+// (xmlParser.h), about 13 KiB, far inside the stack of any thread that
+// parses.
 constexpr std::ptrdiff_t kMaxParseStack = 64 * 1024;
 
 // Why a parse was stopped where it allocated.
 enum class TParseStop { kTooDeep, kOverBudget, kNoMemory };
 
-// A game file's project, or clipboard text, is made by the editor: its tree
-// takes 3 to 4 times its text (the demo's 3.9 times, the test game's 3.7;
-// a run of links or points up to 6 times), as a savegame's does. A text of
-// empty elements takes 25 times itself (a game file of 64 MiB of them took
-// 1.7 GB); twelve times is twice what any project's tree takes, and far
-// below that.
+// The tree of a game file's project, or of clipboard text, may take twelve
+// times the bytes of its text: each block the parser's pool asks for takes
+// from that budget first, and a parse that would pass it is refused. The
+// parser makes a record of every element (96 bytes), attribute (56) and
+// run of text (96), whatever their size in the text, so a text of empty
+// elements would build a tree of 24 times itself ("<a/>", four bytes, takes
+// a record of 96). An element the editor writes carries its id, its name
+// and its values in its text, so the trees of its projects stay inside
+// twelve times (the test game's, which the tests play, among them).
 constexpr uint64_t kMaxProjectTreePerTextByte = 12;
 
 // What one parse may take: the stack below the frame it starts from, and

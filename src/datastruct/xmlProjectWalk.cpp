@@ -22,7 +22,7 @@
 #include "datastruct/kestrovaneobject.h"
 #include "datastruct/newerFormat.h"
 #include "datastruct/oldestFormat.h"
-#include "datastruct/savegameLinks.h"
+#include "datastruct/savegameLinkCheck.h"
 #include "datastruct/table.h"
 #include "datastruct/typegrp.h"
 #include "datastruct/xmlDocument.h"

@@ -45,7 +45,7 @@ struct TXMLReadState {
 
   TKestrovaneObject* object = nullptr;
   // A savegame's trial walk judges every link the state sets, also those
-  // of objects that the trial project does not hold (savegameLinks.h);
+  // of objects that the trial project does not hold (savegameLinkCheck.h);
   // `linkHolder` is the object whose fields follow.
   TSavegameLinkCheck* linkCheck = nullptr;
   TObjectId linkHolder;

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "baselib/xmlNames.h"
-#include "datastruct/savegameLinks.h"
+#include "datastruct/savegameLinkFixUps.h"
 #include "datastruct/typegrp.h"
 #include "datastruct/xmlProjectReader.h"
 #include "kstables/clipboardRoot.h"

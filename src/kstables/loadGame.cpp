@@ -6,7 +6,7 @@
 #include "baselib/logText.h"
 #include "baselib/outOfMemory.h"
 #include "baselib/progressevent.h"
-#include "datastruct/savegameLinks.h"
+#include "datastruct/savegameLinkFixUps.h"
 #include "datastruct/typegrp.h"
 #include "kstables/kestrovaneGame.h"
 #include "kstables/tableIds.h"

@@ -16,7 +16,7 @@
 // setters keep never takes "every table, either kind".
 #include "kstables/savegameLinkRules.h"
 
-#include "datastruct/savegameLinks.h"
+#include "datastruct/savegameLinkJudge.h"
 #include "kstables/gameXmlNames.h"
 #include "kstables/kestrovaneGame.h"
 #include "kstables/tableIds.h"

@@ -9,7 +9,7 @@
 
 #include "baselib/xmlStringWriter.h"
 #include "datastruct/datagrp.h"
-#include "datastruct/savegameLinks.h"
+#include "datastruct/savegameLinkJudge.h"
 #include "streamtest.h"
 #include "testsupport/log_capture.h"
 #include "testsupport/parent_tree_check.h"

@@ -9,7 +9,7 @@
 
 #include "baselib/xmlNames.h"
 #include "datastruct/oldestFormat.h"
-#include "datastruct/savegameLinks.h"
+#include "datastruct/savegameLinkJudge.h"
 #include "datastruct/table.h"
 #include "datastruct/typegrp.h"
 #include "kstables/kestrovaneGame.h"

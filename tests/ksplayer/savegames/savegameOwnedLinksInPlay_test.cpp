@@ -3,7 +3,9 @@
 // in GameActionTextFont), in a game played by the real game control: the
 // action parts and script calls that set those fields let go of the owned
 // object, which stays in the game with every link to it, and a savegame
-// written before loads, giving the field its owned object back.
+// written before loads, giving the field its owned object back. The data
+// store's side, savegames of the game file alone, is in
+// kstables/savegameOwnedLinksInStore_test.cpp.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -18,13 +20,13 @@ namespace {
 
 using namespace xmlname;
 
-class SavegameOwnedLinks : public TSavegameRun {};
+class SavegameOwnedLinksInPlay : public TSavegameRun {};
 
 // SET_WAY_SYSTEM with another way system, or with the owned one itself (an
 // ordinary link to the object the field owns): the owned way system stays,
 // the scene walks on the one set, and a savegame written before gives the
 // scene its owned way system back.
-TEST_F(SavegameOwnedLinks, SetWaySystemKeepsTheWaySystemTheSceneOwnsAndAnEarlierSaveLoads) {
+TEST_F(SavegameOwnedLinksInPlay, SetWaySystemKeepsTheWaySystemTheSceneOwnsAndAnEarlierSaveLoads) {
   TTestProject& p = game.project;
   TObjectHandle owned = p.game.CreateObject(eWaySystems, TObjectHandle(), -1);
   owned.SetVPoint(WaySystemBorder, {{0, 300}, {640, 300}, {640, 480}, {0, 480}}, kWriteOnChange);
@@ -57,7 +59,7 @@ TEST_F(SavegameOwnedLinks, SetWaySystemKeepsTheWaySystemTheSceneOwnsAndAnEarlier
 // A script sets another action text font, clears it, or sets the very font
 // the game object owns (an ordinary link to it): the owned font stays, the
 // hero who speaks with it keeps it, and a savegame written before loads.
-TEST_F(SavegameOwnedLinks, AScriptThatReplacesAnOwnedActionTextFontKeepsTheFontAndTheSavegames) {
+TEST_F(SavegameOwnedLinksInPlay, AScriptThatReplacesAnOwnedActionTextFontKeepsTheFontAndTheSavegames) {
   TTestProject& p = game.project;
   const TObjectHandle font = p.game.CreateObject(eFonts, TObjectHandle(), -1);
   LinkAsProjectFile(p.gameObject, GameActionTextFont, font, true);

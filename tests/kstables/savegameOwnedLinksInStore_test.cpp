@@ -2,7 +2,9 @@
 // player's saves: a chain of a game's own savegames loads in any order, and
 // a game file that the game loads saves a game that loads. The game file
 // is loaded as the player loads it, the states written and loaded as the
-// player's savegames are.
+// player's savegames are, by the data store alone; the game control's
+// action parts and scripts that set those fields are played in
+// ksplayer/savegames/savegameOwnedLinksInPlay_test.cpp.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -38,7 +40,7 @@ TObjectHandle Find(TKestrovaneGame& game, int table, int id) {
 // S1's ordinary link let go of the owned way system, which stays in the
 // game, and S0's link to it, the game file's own, loads: the scene has its
 // first way system back.
-TEST(SavegameOwnedLinks, AnEarlierSaveLoadsAfterALaterOneThatChangedAnOwnedWaySystem) {
+TEST(SavegameOwnedLinksInStore, AnEarlierSaveLoadsAfterALaterOneThatChangedAnOwnedWaySystem) {
   TScratchDir dir;
   int sceneId = -1, ownedId = -1, otherId = -1;
   {
@@ -76,7 +78,7 @@ TEST(SavegameOwnedLinks, AnEarlierSaveLoadsAfterALaterOneThatChangedAnOwnedWaySy
 // SceneCurrentWaySystem (an editor's damage). The game's load keeps the
 // parent link, with a warning, and plays; its savegame, written and loaded
 // at once, loads: what the game load takes, the savegame load takes too.
-TEST(SavegameOwnedLinks, AGameFileThatTheGameLoadsSavesAGameThatLoads) {
+TEST(SavegameOwnedLinksInStore, AGameFileThatTheGameLoadsSavesAGameThatLoads) {
   TScratchDir dir;
   int currentId = -1;
   {

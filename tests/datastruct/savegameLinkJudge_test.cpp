@@ -1,7 +1,7 @@
-// The judges of a savegame state's links: one link value against its
-// field's rule, and the parents a load would build from the state's parent
-// links and the running project's.
-#include "datastruct/savegameLinks.h"
+// The judge of one link value against its field's rule, by every road
+// that fills a field of savegame state: the setters, the game's load, and
+// a state's check.
+#include "datastruct/savegameLinkJudge.h"
 
 #include <gtest/gtest.h>
 
@@ -11,42 +11,19 @@
 
 #include "datastruct/kestrovaneobject.h"
 #include "datastruct/objecthandle.h"
+#include "datastruct/savegameLinkCheck.h"
+#include "datastruct/savegameLinkFixUps.h"
+#include "ruledProject.h"
+#include "testnames.h"
 #include "testsupport/log_capture.h"
 #include "testsupport/parent_tree_check.h"
 #include "testsupport/project_file_links.h"
-#include "testnames.h"
-#include "testproject.h"
 
 using namespace testproject;
 
 namespace {
 
-// The test project with rules: a scene's hero is an object or a scene, its
-// references and single object objects, the objects of scenes and the children of
-// objects are owned objects, an object's target one that the game makes
-// anew after a load, an active object copies an object; other fields keep
-// to their declared tables and hold no parent links.
-class TRuledProject : public TTestProject {
- public:
-  const TSavegameLinkRules& GetSavegameLinkRules() const override {
-    static const TSavegameLinkRule rules[] = {
-        {kSceneHero, {kObjects, kScenes}},
-        {kSceneObjects, {kObjects}, TParentLinks::kAlways},
-        {kSceneRefs, {kObjects}},
-        {kSceneOwnedOne, {kObjects}},
-        {kObjectChildren, {kObjects}, TParentLinks::kAlways},
-        {kObjectTarget, {kObjects}, TParentLinks::kMadeAgain},
-        {kActiveSource, {kObjects}},
-    };
-    static const TSavegameLinkRules ruled(rules);
-    return ruled;
-  }
-};
-
-const TFieldDescriptor& SceneField(int id) { return SceneGroup().GetTypeData(id); }
-const TFieldDescriptor& ObjectField(int id) { return ObjectGroup().GetTypeData(id); }
-
-TEST(SavegameLinks, ALinkKeepsToWhatTheWriterWritesInItsField) {
+TEST(SavegameLinkJudge, ALinkKeepsToWhatTheWriterWritesInItsField) {
   EnsureTestXmlNames();
   TRuledProject project;
   const TObjectId object(3, kObjects), scene(2, kScenes), active(1, kActive);
@@ -105,7 +82,7 @@ TEST(SavegameLinks, ALinkKeepsToWhatTheWriterWritesInItsField) {
 // goes into holds that very link: its own data (a project file's scene
 // owning its object there), which the writer writes as the game holds it,
 // and a state of the game brings back.
-TEST(SavegameLinks, AParentLinkPassesWhereTheProjectItselfHoldsIt) {
+TEST(SavegameLinkJudge, AParentLinkPassesWhereTheProjectItselfHoldsIt) {
   EnsureTestXmlNames();
   TRuledProject project;
   const TObjectHandle scene = project.NewScene(), other = project.NewScene();
@@ -148,7 +125,7 @@ TEST(SavegameLinks, AParentLinkPassesWhereTheProjectItselfHoldsIt) {
 // project without a parent; the any link, which the field does not take,
 // leaves it owned. The parent link noted at the project's load passes the
 // judge either way: a state saved before holds it.
-TEST(SavegameLinks, ASetterLetsGoOfTheProjectsOwnObjectWhichStaysInTheProject) {
+TEST(SavegameLinkJudge, ASetterLetsGoOfTheProjectsOwnObjectWhichStaysInTheProject) {
   EnsureTestXmlNames();
   struct TCase {
     const char* what;
@@ -189,73 +166,12 @@ TEST(SavegameLinks, ASetterLetsGoOfTheProjectsOwnObjectWhichStaysInTheProject) {
   }
 }
 
-// A project's own link that its field's rule does not take is dropped at
-// the game's load, with a warning, the same way whether it stands alone or
-// in a list, owned or not: the field holds it no more, and the object it
-// named stays in its table, with no parent fact or back link that points
-// at the holder. The links beside it stay.
-TEST(SavegameLinks, ARefusedLinkOfTheProjectIsLetGoOfAloneOrInAList) {
-  EnsureTestXmlNames();
-  struct TCase {
-    const char* what;
-    int field;
-    int targetTable;
-    bool owned;
-  };
-  const std::vector<TCase> cases = {
-      {"a single owned link", kSceneOwnedOne, kScenes, true},
-      {"a single ordinary link", kSceneHero, kActive, false},
-      {"an owned entry of a list", kSceneObjects, kScenes, true},
-      {"an ordinary entry of a list", kSceneRefs, kScenes, false},
-  };
-  for (const TCase& row : cases) {
-    SCOPED_TRACE(row.what);
-    TRuledProject project;
-    const TObjectHandle scene = project.NewScene();
-    const TObjectHandle kept = project.NewChild(scene, kSceneObjects);
-    scene.Get()->AddLink(kSceneRefs, kept.GetObjectId(), false);
-    const TObjectHandle target = project.CreateObject(row.targetTable, TObjectHandle(), -1);
-    // As a project file read in holds it.
-    TDataGroup* group = scene.Get()->GetDataGroup();
-    void* slot = group->GetValueAddress(SceneField(row.field));
-    const TLink link(target.GetObjectId(), row.field, row.owned);
-    if (SceneField(row.field).GetKind() == eKindLink)
-      GetRefLink(slot) = link;
-    else
-      GetRefLinks(slot).push_back(link);
-    if (row.owned)
-      target.Get()->SetParentFacts(scene.GetObjectId(), row.field);
-    else
-      project.AddBackLink(scene.GetObjectId(), target.GetObjectId(), row.field, true);
-    const int inTable = project.GetObjectCount(row.targetTable);
-
-    TLogCapture log;
-    DropLinksOutsideSavegameRules(project);
-    EXPECT_EQ(log.Count(LOG_WARNING), 1u);
-    EXPECT_TRUE(log.HasWarning("The project's link in object 1 of table Scenes (id: 0) is dropped. Field "));
-    EXPECT_EQ(project.GetObjectCount(row.targetTable), inTable) << "an object was deleted";
-    EXPECT_FALSE(scene.Get()->IsLinkedTo(row.field, target.Get()));
-    EXPECT_TRUE(target.Get()->GetParentId().IsNone());
-    EXPECT_EQ(target.GetParentField(), -1);
-    std::vector<TBackLink> referrers;
-    project.GetReferrers(target.GetObjectId(), &referrers);
-    EXPECT_TRUE(referrers.empty());
-    TObjectList owned, refs;
-    scene.GetLinks(kSceneObjects, 0, owned);
-    scene.GetLinks(kSceneRefs, 0, refs);
-    EXPECT_EQ(owned, TObjectList{kept});
-    EXPECT_EQ(refs, TObjectList{kept});
-    EXPECT_EQ(kept.GetParent(), scene);
-    EXPECT_EQ(ParentTreeProblems(project), "");
-  }
-}
-
 // The setters keep the same rules: a link a field's rule does not take is
 // not set, whatever sets it, and a warning names the holder, the field and
 // the object. The field keeps what it held; no object is made for a parent
 // that does not take it, nor an active copy of an object its table does not
 // copy.
-TEST(SavegameLinks, TheSettersSetOnlyWhatTheRulesTake) {
+TEST(SavegameLinkJudge, TheSettersSetOnlyWhatTheRulesTake) {
   EnsureTestXmlNames();
   TRuledProject project;
   TObjectHandle scene = project.NewScene();
@@ -323,7 +239,7 @@ TEST(SavegameLinks, TheSettersSetOnlyWhatTheRulesTake) {
 // own object there with a warning (the object stays in its table, without
 // a parent). A state's check refuses one the load keeps (the parents'
 // table below).
-TEST(SavegameLinks, AFieldTheGameMakesAnewHoldsOnlyWhatTheRunningGameMade) {
+TEST(SavegameLinkJudge, AFieldTheGameMakesAnewHoldsOnlyWhatTheRunningGameMade) {
   EnsureTestXmlNames();
   const std::string refused =
       "Field F132 (id: 132) holds a parent link to object 2 of table Objects (id: 1), which the game did not make "
@@ -357,98 +273,14 @@ TEST(SavegameLinks, AFieldTheGameMakesAnewHoldsOnlyWhatTheRunningGameMade) {
     TLogCapture log;
     row.set(project, holder, target);
     EXPECT_EQ(log.Count(LOG_WARNING), row.warning.empty() ? 0u : 1u);
-    if (!row.warning.empty()) EXPECT_TRUE(log.HasWarning(row.warning, false));
+    if (!row.warning.empty()) {
+      EXPECT_TRUE(log.HasWarning(row.warning, false));
+    }
     const bool held = row.warning.empty();
     EXPECT_EQ(holder.GetLink(kObjectTarget) == target, held);
     EXPECT_FALSE(target.IsNull()) << "the object is gone from the project";
     EXPECT_EQ(target.GetParent() == holder, held);
     EXPECT_EQ(ParentTreeProblems(project), "");
-  }
-}
-
-// The running project: scene 1 owns object 1 (kSceneObjects), which owns
-// object 2 (kObjectChildren); object 3 stands alone; object 4 the running
-// game made once its game was loaded, which no load keeps. Each row is what a
-// state sets: values of fields of the objects it names, their parent links
-// among them. The parents the load builds count the running project's
-// parent links that the state leaves: a child whose holder's field the
-// state sets has no parent but the one the state gives it (the load takes
-// the other from it). A field is set again per holder: one the state names
-// without that field keeps its children, whatever other objects of its
-// table the state sets it for.
-TEST(SavegameLinks, TheParentsAfterTheLoadMakeATree) {
-  EnsureTestXmlNames();
-  struct TValue {
-    TObjectId holder;
-    int field;                        // -1: the state names the holder, without a value
-    std::vector<TObjectId> children;  // held as parent links
-  };
-  const TObjectId scene(1, kScenes), first(1, kObjects), second(2, kObjects), third(3, kObjects),
-      made(4, kObjects);
-  struct TCase {
-    const char* what;
-    std::vector<TValue> values;
-    std::string problem;
-  };
-  const std::string firstName = "object 1 of table Objects (id: 1)";
-  const std::string secondName = "object 2 of table Objects (id: 1)";
-  const std::vector<TCase> cases = {
-      {"the running project's own parents", {{scene, kSceneObjects, {first}}, {first, kObjectChildren, {second}}}, ""},
-      {"a child given to another object", {{first, kObjectChildren, {}}, {third, kObjectChildren, {second}}}, ""},
-      {"a child taken by another object from one the state leaves", {{third, kObjectChildren, {second}}},
-       secondName + " would have two parents: " + firstName + " and object 3 of table Objects (id: 1)"},
-      {"a child taken by another object from one the state names without that field",
-       {{first, -1, {}}, {third, kObjectChildren, {second}}},
-       secondName + " would have two parents: " + firstName + " and object 3 of table Objects (id: 1)"},
-      {"a child held twice in the state",
-       {{first, kObjectChildren, {second}}, {third, kObjectChildren, {second}}},
-       secondName + " would have two parents: " + firstName + " and object 3 of table Objects (id: 1)"},
-      {"a child held twice by one holder", {{first, kObjectChildren, {second, second}}}, ""},
-      {"an object holding its running parent, which keeps it", {{second, kObjectChildren, {first}}},
-       firstName + " would have two parents: object 1 of table Scenes (id: 0) and " + secondName},
-      {"an object holding its running parent, the running holder let go",
-       {{scene, kSceneObjects, {}}, {second, kObjectChildren, {first}}}, firstName + " would be its own ancestor"},
-      {"an object holding its running parent, named without that field",
-       {{scene, kSceneObjects, {}}, {first, -1, {}}, {second, kObjectChildren, {first}}},
-       firstName + " would be its own ancestor"},
-      {"an object holding itself", {{scene, kSceneObjects, {}}, {first, kObjectChildren, {first}}},
-       firstName + " would be its own ancestor"},
-      {"an object holding its running parent, which lets it go",
-       {{scene, kSceneObjects, {}}, {first, kObjectChildren, {}}, {second, kObjectChildren, {first}}}, ""},
-      {"a parent link to an object no load makes", {{first, kObjectChildren, {TObjectId(9, kObjects)}}},
-       "Field F131 (id: 131) of " + firstName + " holds a parent link to object 9 of table Objects (id: 1), which "
-       "the load neither makes nor keeps"},
-      {"a parent link to the object the running game made", {{third, kObjectChildren, {made}}},
-       "Field F131 (id: 131) of object 3 of table Objects (id: 1) holds a parent link to object 4 of table Objects "
-       "(id: 1), which the load neither makes nor keeps"},
-      {"where the game makes the object anew, to an id no object holds", {{third, kObjectTarget, {made}}}, ""},
-      {"where the game makes the object anew, to one the load keeps", {{third, kObjectTarget, {second}}},
-       "Field F132 (id: 132) holds a parent link to " + secondName +
-           ", which the game did not make anew: the field holds only what the running game makes; its holder is "
-           "object 3 of table Objects (id: 1)"},
-  };
-  for (const TCase& row : cases) {
-    SCOPED_TRACE(row.what);
-    TRuledProject project;
-    TObjectHandle owner = project.NewScene();
-    TObjectHandle child = project.NewChild(owner, kSceneObjects);
-    project.NewChild(child, kObjectChildren);
-    project.CreateObject(kObjects, TObjectHandle(), -1);
-    project.BeginPlay();
-    ASSERT_EQ(project.CreateObject(kObjects, TObjectHandle(), -1).GetObjectId(), made);
-    TSavegameLinkCheck check(project);
-    uint32_t place = 0;
-    for (const TValue& value : row.values) {
-      check.NameObject(value.holder);
-      if (value.field < 0) continue;
-      const TFieldDescriptor& field =
-          value.holder.GetTableId() == kScenes ? SceneField(value.field) : ObjectField(value.field);
-      std::vector<TLink> links;
-      for (const TObjectId& held : value.children) links.emplace_back(held, value.field, true);
-      ASSERT_EQ(check.Judge(value.holder, field, links, ++place), "");
-    }
-    uint32_t offending = 0;
-    EXPECT_EQ(check.JudgeParents(offending), row.problem);
   }
 }
 

@@ -10,7 +10,9 @@
 #include "datastruct/keptValues.h"
 #include "datastruct/kestrovane.h"
 #include "datastruct/kestrovaneobject.h"
-#include "datastruct/savegameLinks.h"
+#include "datastruct/projectObjectVisit.h"
+#include "datastruct/savegameLinkJudge.h"
+#include "datastruct/table.h"
 #include "datastruct/typegrp.h"
 
 namespace {
@@ -41,10 +43,11 @@ void ForEachLink(TKestrovaneObject& object, const std::function<void(const TFiel
 // rest.
 std::vector<TKestrovaneObject*> MadeInPlayWithWhatTheyOwn(TKestrovane& project) {
   std::vector<TKestrovaneObject*> made;
-  for (TTable* table : project.GetTablesInOrder())
-    if (!table->IsSavegameOnly())
-      for (TKestrovaneObject* object : table->GetObjectPointers())
-        if (object->IsMadeInPlay() && !object->IsInvalid()) made.push_back(object);
+  ForEachTableObject(
+      project, [](const TTable& table) { return !table.IsSavegameOnly(); },
+      [&made](TKestrovaneObject& object) {
+        if (object.IsMadeInPlay()) made.push_back(&object);
+      });
   std::unordered_set<const TKestrovaneObject*> found(made.begin(), made.end());
   for (size_t i = 0; i < made.size(); ++i)
     ForEachLink(*made[i], [&](const TFieldDescriptor& field, TLink& link) {

@@ -60,6 +60,7 @@ std::FILE* TReplacingFile::Create(const std::string& target, unsigned newFileMod
   keepBackup_ = false;
   backupError_ = 0;
   backupPath_.clear();
+  replacedKeptPath_.clear();
   // 1. The kernel reads a name up to its first NUL: such a text names
   // another file than it says, and gives a temporary outside the rule.
   failed = TReplaceStep::kResolve;
@@ -73,6 +74,7 @@ std::FILE* TReplacingFile::Create(const std::string& target, unsigned newFileMod
   newFileMode_ = newFileMode;
   directoryReadable_ = walked.directoryReadable;
   finalName_ = std::move(walked.finalName);
+  directoryPath_ = walked.directoryPath;
   backupPath_ = walked.directoryPath + TReplacementBackup::NameFor(finalName_);
   backup_.Begin(directory_, finalName_);
   // 2. Judged, and what it grants read, before anything is created or
@@ -145,6 +147,7 @@ int TReplacingFile::PutInPlace(TReplaceStep& failed) {
     // A backup tells of the file that the rename replaces, none where the
     // name fell free.
     backupError_ = 0;
+    replacedKeptPath_.clear();
     // 6.
     TOldFile old;
     if ((error = LookAtOldFile(directory_, finalName_, old, failed)) != 0) return error;
@@ -160,7 +163,14 @@ int TReplacingFile::PutInPlace(TReplaceStep& failed) {
 // would replace): what holds it then is looked at and judged in turn.
 int TReplacingFile::TakeTheFreeName(bool& lookAgain, TReplaceStep& failed) {
   failed = TReplaceStep::kRename;
-  const int error = TakeFreeName(directory_, temporaryName_, unfinished_, finalName_, claim_, newFileMode_);
+  unfinished_.Freeing();
+  const int error = TakeFreeName(directory_, temporaryName_, finalName_, claim_, newFileMode_);
+  if (error == 0) {
+    unfinished_.Forget();
+    return 0;
+  }
+  // The temporary still holds its name and its lock.
+  unfinished_.Created();
   lookAgain = error == EEXIST;
   return error;
 }
@@ -189,8 +199,10 @@ int TReplacingFile::ReplaceOldFile(TOldFile& old, bool& lookAgain, TReplaceStep&
       return EAGAIN;
     }
   }
-  // 10.
+  // 10. From here on an end waits for the backup too: it keeps the version
+  // replaced.
   failed = TReplaceStep::kRename;
+  if (backup_.Prepared()) backup_.HoldTheEnd();
   unfinished_.Freeing();
   if (::renameat(directory_, temporaryName_.c_str(), directory_, finalName_.c_str()) != 0) {
     const int error = errno;
@@ -202,7 +214,8 @@ int TReplacingFile::ReplaceOldFile(TOldFile& old, bool& lookAgain, TReplaceStep&
   unfinished_.Forget();
   claim_.Forget();
   // 11.
-  if (backup_.Prepared()) backupError_ = backup_.Place(old);
+  if (backup_.Prepared()) backupError_ = backup_.Place();
+  if (!backup_.KeptName().empty()) replacedKeptPath_ = directoryPath_ + backup_.KeptName();
   // 12.
   access_.NarrowToChanged(old);
   return 0;
@@ -247,6 +260,7 @@ void TReplacingFile::Release() {
   if (lock_ >= 0) ::close(lock_);
   if (directory_ >= 0) ::close(directory_);
   lock_ = directory_ = -1;
+  backup_.Begin(-1, {});
   finalName_.clear();
   temporaryPath_.clear();
 }

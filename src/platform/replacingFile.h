@@ -20,7 +20,8 @@
 //     kernel would refuse, and a file whose access ACL the kernel would not
 //     take for the new file; all before anything is written.
 //  3. Temporaries of the target that no running process writes are removed
-//     (replacing/abandonedTemporaries.h).
+//     (replacing/abandonedTemporaries.h); in a directory that cannot be
+//     listed, those at the names that a save running alone takes.
 //  4. The temporary is made at a free name of the rule
 //     (replacing/temporaryNames.h), locked, noted for an end
 //     (unfinishedFiles.h), private to the caller where a file was there,
@@ -40,12 +41,16 @@
 //     what the old file denies. The name is looked at once more: a file
 //     that changed or left it meanwhile goes back to 6.
 //  9. When asked, the file judged is kept for the backup at a temporary
-//     name (replacing/replacementBackup.h); a name that no longer holds it
-//     goes back to 6.
+//     name (replacing/replacementBackup.h): a hard link, or a copy where
+//     there are no hard links or another process's lock keeps the link's
+//     own out; a name that no longer holds it goes back to 6.
 // 10. The temporary is renamed over the name. A name that another process
 //     made a second name of the temporary holds the new file already: the
 //     temporary's own name goes instead.
-// 11. The backup takes "NAME.bak" where a target would be taken.
+// 11. The backup takes "NAME.bak" where a target would be taken. From the
+//     moment the new file begins to take the name (10) an end waits until
+//     the backup has its name too; where it cannot take it, the file
+//     replaced stays at its temporary name, which the caller learns.
 // 12. A change of the old file in the moment between the last look and the
 //     rename is taken on, as far as it narrows what the new file grants.
 // 13. The directory is synced, so that the new name survives a power loss
@@ -68,8 +73,13 @@
 //    it as the caller's own.
 //  - An end at once (the end-of-run guard, a third request) removes the
 //    temporaries that this process noted and waits while a name is being
-//    freed; a crash or a power cut leaves them, and the next replacement of
-//    the same target removes them (3).
+//    freed, and from step 10 until the backup has its name; so the version
+//    replaced is in the target or the backup at every moment. An end that
+//    outwaits its bound there (a stuck file system) leaves the backup's
+//    temporary with the file replaced. A crash or a power cut leaves the
+//    temporaries, and the next replacement of the same target removes them
+//    (3): one that comes between the rename and the backup's leaves the
+//    file replaced only there until then.
 //  - A new file is a new file: another hard link to the old one keeps the
 //    old bytes, and extended attributes other than the access ACL are not
 //    carried over.
@@ -130,12 +140,17 @@ class TReplacingFile {
   // After Commit: 0 when the backup was made or no file was replaced, else
   // why it was not (EACCES for another user's file at its name in a shared
   // directory or for an old file the caller may not read, EEXIST for what
-  // is no regular file there, EWOULDBLOCK for an old file that another
-  // process holds locked).
+  // is no regular file there, ENAMETOOLONG for a name of 252 bytes or
+  // more). Another process's lock on the old file, or a file system
+  // without hard links, makes the backup a copy.
   int BackupError() const { return backupError_; }
   // The backup's name beside the file that the target's name leads to, as
   // a path like TemporaryPath's; set by Create.
   const std::filesystem::path& BackupPath() const { return backupPath_; }
+  // After Commit, where a file was replaced and the backup could not take
+  // its name: the temporary that holds the file replaced, until the next
+  // replacement of the same target removes it as abandoned; else empty.
+  const std::filesystem::path& ReplacedFilePath() const { return replacedKeptPath_; }
 
   // The temporary file as a path, without links but procfs's, of the
   // directory that the target's name led to (relative where the name was).
@@ -159,6 +174,8 @@ class TReplacingFile {
   bool keepBackup_ = false;
   int backupError_ = 0;
   std::filesystem::path backupPath_;
+  std::filesystem::path replacedKeptPath_;
+  std::string directoryPath_;
   bool directoryReadable_ = true;
   int directory_ = -1;
   int lock_ = -1;  // holds the temporary's lock across the stream's close

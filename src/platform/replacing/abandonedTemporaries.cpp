@@ -37,11 +37,14 @@ void RemoveIfAbandoned(int directory, const struct stat& listed, const std::stri
 void RemoveAbandonedTemporaries(int directory, const std::string& name) {
   struct stat listed {};
   if (::fstat(directory, &listed) != 0) return;
+  // A directory that the caller may write and search but not read (0300)
+  // cannot be listed: there the names that a save running alone takes are
+  // tried, and a temporary with a random number stays.
   const int listing = ::openat(directory, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (listing < 0) return;
-  DIR* entries = ::fdopendir(listing);
+  DIR* entries = listing >= 0 ? ::fdopendir(listing) : nullptr;
   if (entries == nullptr) {
-    ::close(listing);
+    if (listing >= 0) ::close(listing);
+    for (const std::string& candidate : TemporaryNamesInTurn(name)) RemoveIfAbandoned(directory, listed, candidate);
     return;
   }
   const std::vector<std::string> stems = TemporaryStems(name);

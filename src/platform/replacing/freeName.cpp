@@ -9,11 +9,10 @@
 
 #include "platform/descriptor.h"
 #include "platform/replacing/oldFile.h"
-#include "platform/unfinishedFiles.h"
 
 namespace platform {
 
-bool HasNoHardLinks(int error) { return error == EPERM || error == EOPNOTSUPP; }
+bool HasNoHardLinks(int error) { return error == EPERM || error == EOPNOTSUPP || error == ENOSYS; }
 
 int RenameToFreeName(int directory, const std::string& from, const std::string& to) {
   if (::renameat2(directory, from.c_str(), directory, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
@@ -38,16 +37,10 @@ void TNameClaim::Drop(int directory, const std::string& name) {
   claimed_ = false;
 }
 
-int TakeFreeName(int directory, const std::string& from, TUnfinishedFile& note, const std::string& to,
-                 TNameClaim& claim, mode_t claimMode) {
-  note.Freeing();
+int TakeFreeName(int directory, const std::string& from, const std::string& to, TNameClaim& claim,
+                 mode_t claimMode) {
   const int error = RenameToFreeName(directory, from, to);
-  if (error == 0) {
-    note.Forget();
-    return 0;
-  }
-  note.Created();
-  if (!HasNoHardLinks(error)) return error;
+  if (error == 0 || !HasNoHardLinks(error)) return error;
   const TDescriptor made(
       ::openat(directory, to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, claimMode));
   if (made.Get() < 0 || ::fstat(made.Get(), &claim.claim_) != 0) return errno;

@@ -13,10 +13,10 @@
 
 namespace platform {
 
-class TUnfinishedFile;
-
 // Whether a link's errno tells of a file system without hard links (FAT
-// answers EPERM, some FUSE file systems EOPNOTSUPP).
+// answers EPERM, some FUSE file systems EOPNOTSUPP), or of a kernel or a
+// sandbox's filter that does not know the call (ENOSYS): either way no
+// link is to be had there.
 bool HasNoHardLinks(int error);
 
 // Gives the file at the free name `from` the name `to` in `directory` only
@@ -53,19 +53,19 @@ class TNameClaim {
   void Drop(int directory, const std::string& name);
 
  private:
-  friend int TakeFreeName(int, const std::string&, TUnfinishedFile&, const std::string&, TNameClaim&, mode_t);
+  friend int TakeFreeName(int, const std::string&, const std::string&, TNameClaim&, mode_t);
   bool claimed_ = false;
   struct stat claim_ {};
 };
 
-// Gives the noted file `from` (`note`: an end waits while its name is being
-// freed) the free name `to`: 0 once it took it; EEXIST where a file holds
-// `to` now (one that took it meanwhile, or `claim`, made here with
-// `claimMode` where the file system has neither the rename that keeps a
-// free name nor hard links), which the caller looks at and judges; else the
-// errno. No rename took place unless it answers 0: `from` still holds its
-// name and its lock.
-int TakeFreeName(int directory, const std::string& from, TUnfinishedFile& note, const std::string& to,
-                 TNameClaim& claim, mode_t claimMode);
+// Gives the file `from` the free name `to` (an end waits meanwhile for the
+// caller's note of `from`: TUnfinishedFile::Freeing): 0 once it took it;
+// EEXIST where a file holds `to` now (one that took it meanwhile, or
+// `claim`, made here with `claimMode` where the file system has neither the
+// rename that keeps a free name nor hard links), which the caller looks at
+// and judges; else the errno. No rename took place unless it answers 0:
+// `from` still holds its name and its lock.
+int TakeFreeName(int directory, const std::string& from, const std::string& to, TNameClaim& claim,
+                 mode_t claimMode);
 
 }  // namespace platform

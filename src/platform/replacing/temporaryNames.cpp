@@ -115,6 +115,14 @@ std::vector<std::string> TemporaryStems(const std::string& name) {
   return stems;
 }
 
+std::vector<std::string> TemporaryNamesInTurn(const std::string& name) {
+  std::vector<std::string> names;
+  for (const std::string& stem : TemporaryStems(name))
+    for (unsigned number = 0; number < kTemporaryNumbersInTurn; ++number)
+      names.push_back(stem + std::to_string(number) + kTemporarySuffix);
+  return names;
+}
+
 bool IsTemporaryFileName(const std::string& candidate, const std::vector<std::string>& stems) {
   if (candidate.size() <= kSuffixLength ||
       candidate.compare(candidate.size() - kSuffixLength, kSuffixLength, kTemporarySuffix) != 0)

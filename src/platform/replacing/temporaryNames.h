@@ -29,6 +29,9 @@ constexpr unsigned kTemporaryNumbersInTurn = 4;
 // all, since a temporary that an earlier run abandoned has the form of its
 // time. A form that gives the name no temporary that fits is left out.
 std::vector<std::string> TemporaryStems(const std::string& name);
+// The names of the numbers in turn of every stem of `name`: the ones that
+// can be tried where the directory cannot be listed.
+std::vector<std::string> TemporaryNamesInTurn(const std::string& name);
 // Whether `candidate` is a temporary of one of `stems`.
 bool IsTemporaryFileName(const std::string& candidate, const std::vector<std::string>& stems);
 

@@ -323,7 +323,9 @@ TEST(ReplacingFile, APlainProcTellsNothingOfTheNamespace) {
     if (answer == kNoMountNamespace || answer == 255) GTEST_SKIP() << "namespaces are refused here (unshare)";
     EXPECT_EQ(answer, row.answer) << std::strerror(answer);
     EXPECT_EQ(Text(dir / "dest/file"), "old") << "written through another user's link";
-    if (!row.link) EXPECT_EQ(Text(target), row.answer == 0 ? "new" : "old");
+    if (!row.link) {
+      EXPECT_EQ(Text(target), row.answer == 0 ? "new" : "old");
+    }
   }
 }
 

@@ -93,10 +93,11 @@ TEST(ReplacingFile, AFileThatTakesAFreeNameBeforeTheRenameIsJudgedAsAtTheStart) 
 // A save to a free name never depends on the rename that keeps the name
 // from being replaced: where it is not known, a plain rename puts the file
 // in place; on a file system that has no hard links either (one that
-// answers EPERM to a link, as FAT and many FUSE file systems do), a new
-// file is made where open(2) with O_CREAT makes one.
+// answers EPERM to a link, as FAT does, or EOPNOTSUPP, as many FUSE file
+// systems do, or a kernel or a filter that answers ENOSYS), a new file is
+// made where open(2) with O_CREAT makes one.
 TEST(ReplacingFile, AFreeNameIsTakenWhereTheRenameThatKeepsItIsNotKnown) {
-  for (const int linkRefusal : {0, EPERM})
+  for (const int linkRefusal : {0, EPERM, EOPNOTSUPP, ENOSYS})
   for (const int refusal : {EINVAL, ENOSYS}) {
     SCOPED_TRACE(testing::Message() << std::strerror(refusal) << (linkRefusal != 0 ? ", no hard links" : ""));
     const TScratchDir dir;

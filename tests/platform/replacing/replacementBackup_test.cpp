@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <linux/fs.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/wait.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,6 +19,7 @@
 #include <vector>
 
 #include "testsupport/directory_tree.h"
+#include "testsupport/file_size_limit.h"
 #include "testsupport/file_calls.h"
 #include "testsupport/rename_calls.h"
 #include "replacingSupport.h"
@@ -28,10 +31,10 @@ namespace {
 // holds the backup's name is judged as a target there would be: an earlier
 // backup that the caller may replace goes; another user's file in a shared
 // directory, a link or a directory stays, and the backup is not made while
-// the replacement goes on. A replacement refused, or one of a free name,
-// makes none. A file that takes the backup's free name right before the
-// backup is put there stays: the backup never takes a name over a file it
-// did not judge. Where the kernel links no descriptor for the caller
+// the replacement goes on: the file replaced stays at its temporary name.
+// A replacement refused, or one of a free name, makes none. A file that
+// takes the backup's free name right before the backup is put there stays:
+// the backup never takes a name over a file it did not judge. Where the kernel links no descriptor for the caller
 // (before 6.10, without CAP_DAC_READ_SEARCH), the name is linked and kept
 // where it is the file judged.
 TEST(ReplacingFile, TheBackupIsTheFileJudgedAtANameItMayTake) {
@@ -114,6 +117,9 @@ TEST(ReplacingFile, TheBackupIsTheFileJudgedAtANameItMayTake) {
       EXPECT_EQ(Text(file), "new");
     }
     if (replaced && row.answer == 0 && row.targetThere) expected["d/file.bak"] = FileTreeEntry(0640, "old");
+    // Where the backup could not take its name, the file replaced stays at
+    // its temporary name (the rule's second: the new file had the first).
+    if (replaced && row.answer != 0 && row.targetThere) expected["d/.file.1.tmp"] = FileTreeEntry(0640, "old");
     EXPECT_EQ(DirectoryTree(dir.Path()), expected);
     struct stat kept {};
     if (replaced && row.answer == 0 && row.targetThere) {
@@ -261,6 +267,79 @@ TEST(ReplacingFile, ARenameThatTheKernelRefusesMakesNoBackup) {
     EXPECT_NE(answer, 0);
     EXPECT_EQ(Text(file), "old");
     EXPECT_EQ(DirectoryTree(dir.Path()), before) << "the backups changed for a replacement that did not take place";
+  }
+}
+
+// Another process's lock on the file replaced, shared or exclusive, held by
+// another user who may read it, does not keep the backup from being made:
+// where the backup's own lock cannot be had beside it, the backup is a copy.
+TEST(ReplacingFile, AnotherProcesssLockOnTheOldFileDoesNotKeepTheBackupFromBeingMade) {
+  if (!CanActAsOtherUsers()) GTEST_SKIP() << "needs root to hold a lock as another user";
+  for (const int lock : {LOCK_SH, LOCK_EX}) {
+    SCOPED_TRACE(lock == LOCK_SH ? "a shared lock" : "an exclusive lock");
+    const TScratchDir dir;
+    ASSERT_EQ(::chmod(dir.Path().c_str(), 0755), 0);
+    const auto file = dir / "file";
+    MakeFile(file, "old", kRootUid, kRootGid, 0644);
+    MakeFile(dir / "file.bak", "earlier", kRootUid, kRootGid, 0644);
+    int locked[2], done[2];
+    ASSERT_EQ(::pipe(locked), 0);
+    ASSERT_EQ(::pipe(done), 0);
+    const pid_t holder = ::fork();
+    if (holder == 0) {
+      char byte = '-';
+      if (::setresgid(kNoGroupGid, kNoGroupGid, kNoGroupGid) == 0 &&
+          ::setresuid(kNobodyUid, kNobodyUid, kNobodyUid) == 0) {
+        const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd >= 0 && ::flock(fd, lock | LOCK_NB) == 0) byte = 'l';
+      }
+      (void)!::write(locked[1], &byte, 1);
+      (void)!::read(done[0], &byte, 1);
+      ::_exit(0);
+    }
+    char byte = '-';
+    (void)!::read(locked[0], &byte, 1);
+    const int answer = byte == 'l' ? ReplaceWith(file.string(), "new", true) : -1;
+    (void)!::write(done[1], "x", 1);
+    ::waitpid(holder, nullptr, 0);
+    for (const int fd : {locked[0], locked[1], done[0], done[1]}) ::close(fd);
+    ASSERT_EQ(byte, 'l') << "the other user could not lock the file";
+    EXPECT_EQ(answer, 0) << std::strerror(answer);
+    EXPECT_EQ(Text(file), "new");
+    EXPECT_EQ(Text(dir / "file.bak"), "old");
+    EXPECT_EQ(DirectoryNames(dir.Path()), (std::vector<std::string>{"file", "file.bak"}));
+  }
+}
+
+// Where the file system has no hard links (a link answers EPERM as FAT
+// does, EOPNOTSUPP as many FUSE file systems do, ENOSYS from a kernel or a
+// filter that does not know the call), the backup is a copy of the file
+// judged with its owner, group and permission, put at the backup's name as
+// the link would be: over an earlier backup, or at a free name also where
+// the rename that keeps a name free is not known either (the name is then
+// claimed first).
+TEST(ReplacingFile, WithoutHardLinksTheBackupIsACopyOfTheFileJudged) {
+  if (!CanActAsOtherUsers()) GTEST_SKIP() << "needs root to give the old file another owner";
+  for (const int linkRefusal : {EPERM, EOPNOTSUPP, ENOSYS})
+  for (const int renameRefusal : {0, EINVAL})
+  for (const bool earlier : {true, false}) {
+    SCOPED_TRACE(testing::Message() << "a link answers " << std::strerror(linkRefusal)
+                                    << (renameRefusal != 0 ? ", no rename that keeps a name free" : "")
+                                    << (earlier ? ", an earlier backup" : ", no earlier backup"));
+    const TScratchDir dir;
+    const auto file = dir / "file", backup = dir / "file.bak";
+    MakeFile(file, "old", kOwner.uid, kFileGroup, 0640);
+    if (earlier) MakeFile(backup, "earlier", kRootUid, kRootGid, 0644);
+    TFileCalls::beforeLink = [&](const char*, int) { return linkRefusal; };
+    TRenameCalls::renameat2Refusal = renameRefusal;
+    const int answer = ReplaceWith(file.string(), "new", true);
+    TFileCalls::beforeLink = nullptr;
+    TRenameCalls::renameat2Refusal = 0;
+    EXPECT_EQ(answer, 0) << std::strerror(answer);
+    EXPECT_EQ(Text(file), "new");
+    EXPECT_EQ(Text(backup), "old");
+    EXPECT_EQ(AccessOf(backup), (TFileAccess{kOwner.uid, kFileGroup, 0640, ""}));
+    EXPECT_EQ(DirectoryNames(dir.Path()), (std::vector<std::string>{"file", "file.bak"}));
   }
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <signal.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -16,6 +17,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/terminationSignals.h"
+#include "platform/unfinishedFiles.h"
 #include "testsupport/directory_tree.h"
 #include "testsupport/file_size_limit.h"
 #include "testsupport/failing_calls.h"
@@ -106,6 +109,77 @@ TEST(ReplacingFile, AnEndRightBeforeARenameLeavesNoTemporary) {
         ::testing::ExitedWithCode(0), "");
     for (const std::string& name : DirectoryNames(dir.Path()))
       EXPECT_TRUE(name == "file" || name == "file.bak") << name << " was left by the end";
+  }
+}
+
+// Once the new file begins to take the target's name, an end waits until
+// the backup has taken its name too: an end at the rename of the new file,
+// right after it, at the backup's rename or right after that leaves the new
+// file at the name and the file it replaced as the backup, with an earlier
+// backup there or none. The end comes as a request on the saving thread,
+// whose handler ends the process (kestool's), or from another thread (the
+// end-of-run guard's), which gets room to begin before the save goes on;
+// the backup a link, or a copy where the file system has no hard links.
+TEST(ReplacingFile, AnEndOnceTheNewFileBeganToTakeTheNameKeepsTheVersionReplaced) {
+  GTEST_FLAG_SET(death_test_style, "fast");
+  enum class TMoment { kAtTheRename, kRightAfterTheRename, kAtTheBackupsRename, kRightAfterTheBackupsRename };
+  enum class TEnd { kRequestOnTheSavingThread, kAnotherThread };
+  const char* const kMoments[] = {"at the rename", "right after the rename", "at the backup's rename",
+                                  "right after the backup's rename"};
+  for (const bool hardLinks : {true, false})
+  for (const bool earlierBackup : {true, false})
+  for (const TEnd end : {TEnd::kRequestOnTheSavingThread, TEnd::kAnotherThread})
+  for (const TMoment moment : {TMoment::kAtTheRename, TMoment::kRightAfterTheRename, TMoment::kAtTheBackupsRename,
+                               TMoment::kRightAfterTheBackupsRename}) {
+    SCOPED_TRACE(testing::Message() << "an end " << kMoments[static_cast<int>(moment)]
+                                    << (end == TEnd::kAnotherThread ? " from another thread" : " as a request")
+                                    << (earlierBackup ? ", an earlier backup there" : ", no earlier backup")
+                                    << (hardLinks ? "" : ", no hard links"));
+    const TScratchDir dir;
+    const auto file = dir / "file";
+    std::ofstream(file) << "old";
+    if (earlierBackup) std::ofstream(dir / "file.bak") << "earlier";
+    EXPECT_EXIT(
+        {
+          platform::InstallTerminationHandler();
+          platform::SetTerminationRequestCallback([] { platform::EndProcessAtOnce(platform::TProcessEnd::kCutShort); });
+          if (!hardLinks) TFileCalls::beforeLink = [](const char*, int) { return EPERM; };
+          std::string renamedTo;
+          bool ended = false;
+          const auto endNow = [&] {
+            if (ended) return;
+            ended = true;
+            if (end == TEnd::kRequestOnTheSavingThread) {
+              ::raise(SIGTERM);
+              return;
+            }
+            std::thread([] {
+              platform::RemoveUnfinishedFiles();
+              std::_Exit(128 + SIGTERM);
+            }).detach();
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+          };
+          TRenameCalls::before = [&](const char* to) {
+            renamedTo = to;
+            if ((moment == TMoment::kAtTheRename && renamedTo == "file") ||
+                (moment == TMoment::kAtTheBackupsRename && renamedTo == "file.bak"))
+              endNow();
+          };
+          TRenameCalls::after = [&](int) {
+            if ((moment == TMoment::kRightAfterTheRename && renamedTo == "file") ||
+                (moment == TMoment::kRightAfterTheBackupsRename && renamedTo == "file.bak"))
+              endNow();
+          };
+          ReplaceWith(file.string(), "new", true);
+          // The save never came to the moment, or a request on this thread
+          // outlived the save; an end from another thread ends the process.
+          if (!ended || end == TEnd::kRequestOnTheSavingThread) std::_Exit(ended ? 4 : 3);
+          for (;;) ::pause();
+        },
+        ::testing::ExitedWithCode(128 + SIGTERM), "");
+    EXPECT_EQ(Text(file), "new");
+    EXPECT_EQ(Text(dir / "file.bak"), "old") << "the version replaced is lost";
+    EXPECT_EQ(DirectoryNames(dir.Path()), (std::vector<std::string>{"file", "file.bak"}));
   }
 }
 

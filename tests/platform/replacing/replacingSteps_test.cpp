@@ -205,8 +205,9 @@ TEST(ReplacingFile, NoStepLeavesADescriptorOpen) {
 
 // A directory that the caller may write and search but not read (0300)
 // takes a new file, and has a file replaced, as open(2) with O_CREAT
-// writes there; it can be neither listed for abandoned temporaries nor
-// synced.
+// writes there; it can be neither listed nor synced. The temporaries that
+// a killed save left there go all the same, tried by the names that a save
+// running alone takes: the new file's and the backup's.
 TEST(ReplacingFile, ADirectoryTheCallerMayNotReadTakesTheFileAsOpenWritesIt) {
   if (!CanActAsOtherUsers()) GTEST_SKIP() << "needs root to run as a user whom the directory's mode binds";
   const TScratchDir dir;
@@ -214,6 +215,8 @@ TEST(ReplacingFile, ADirectoryTheCallerMayNotReadTakesTheFileAsOpenWritesIt) {
   const auto directory = dir / "d";
   std::filesystem::create_directory(directory);
   MakeFile(directory / "old", "old", kNobodyUid, kNoGroupGid, 0644);
+  for (const char* abandoned : {".old.0.tmp", ".old.1.tmp", ".new.3.tmp"})
+    MakeFile(directory / abandoned, "abandoned", kNobodyUid, kNoGroupGid, 0600);
   ASSERT_EQ(::chown(directory.c_str(), kNobodyUid, kNoGroupGid), 0);
   ASSERT_EQ(::chmod(directory.c_str(), 0300), 0);
   for (const char* name : {"old", "new"}) {

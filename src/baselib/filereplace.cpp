@@ -73,7 +73,11 @@ bool TFile::Commit() {
   const int error = replacement->Commit(stream_.release(), failed);
   if (error != 0) LogFailure(failed, target, error);
   if (error != 0 && failed != platform::TReplaceStep::kSyncDirectory) return false;
-  if (replacement->BackupError() != 0)
+  if (replacement->BackupError() != 0 && !replacement->ReplacedFilePath().empty())
+    LOG_WARN("No backup of \"%s\" was kept as \"%s\": %s; the file replaced is \"%s\" until the next save",
+             target.c_str(), replacement->BackupPath().c_str(), std::strerror(replacement->BackupError()),
+             replacement->ReplacedFilePath().c_str());
+  else if (replacement->BackupError() != 0)
     LOG_WARN("No backup of \"%s\" was kept as \"%s\": %s", target.c_str(), replacement->BackupPath().c_str(),
              std::strerror(replacement->BackupError()));
   path_ = target;  // the temporary name is gone

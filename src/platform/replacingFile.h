@@ -1,110 +1,103 @@
 // The new file that replaces a user's file (a savegame, a container, the
-// settings) once it is complete. It is written in the directory that the
-// kernel reaches through the target's name as given: a symbolic link as the
-// target is followed and the file it leads to is replaced, the link stays;
-// nothing in the name is normalised as text, since "sub/.." after a link
-// leads elsewhere than the text says. Every component of the name is
-// followed here, in user space, as the kernel's walk follows it
-// (pathWalk.h), so the kernel's protection of shared directories applies to
-// every link on the way and at the end, whatever the machine's setting: in
-// a shared directory (sticky, and writable by the world or by its group) a
-// link is followed, and a file replaced, only when it belongs to the caller
-// or to the directory's owner. Every step after that works on one
-// descriptor of the directory reached, so the temporary file, the backup
-// and the rename cannot end up in different places. None of it needs /proc.
+// settings) once it is complete. None of it needs /proc.
 //
-// Invariant: every name that a replacing write touches (its target, the
-// temporary, the backup) is judged as its target is. The backup is a hard
-// link of the very file that the replacement judged and replaces, made from
-// the directory's descriptor, never through a link, never over a file that
-// stands at its name, never when the replacement was refused; in a shared
-// directory another user's file at the backup's name stays, and the backup
-// is then not made while the replacement goes on. The link is made first at
-// a temporary name of the rule (noted as unfinished, and locked against
-// cleaners of abandoned temporaries) and takes the backup's name only once
-// the replacement took place, where a target would be taken: so a save
-// that fails, or a rename that the kernel refuses, leaves the earlier
-// backup as it was and makes none. The name is looked at again once that
-// link is made: where it no longer holds the file judged, what holds it
-// then is looked at and judged anew, never renamed over as found.
+// The steps, in the order they are taken, each with what it guarantees:
 //
-// Invariant: at no moment does the temporary grant anyone but its owner
-// anything that the old file denies, and the new file grants no more than
-// the old file does when it is replaced; so nobody else gets the caller's
-// bytes unless the old file lets them read. Where that cannot be kept, the
-// old file stays. (A temporary made for a free name has what a new file
-// gets there until Commit, so whoever opened it before a private file took
-// the name keeps what a new file made at Create would have granted.) A link
-// or a file of another user in a shared directory, one that belongs to
-// neither the caller nor the directory's owner or to an owner that the user
-// namespace cannot name, is never followed, replaced or removed, also when
-// it takes a free name right before the rename (where the kernel or the
-// file system cannot rename to a free name only, the temporary takes it as
-// a hard link, which is never made over a file; where the file system has
-// no hard links either, an empty file of the caller's claims the name as
-// open(2) with O_CREAT makes it, and the temporary is renamed over that
-// claim, judged as any file there; a crash or an end in between leaves
-// that empty file at the name, with what a new file gets there, and the
-// next save replaces it as the caller's own file); a hard
-// link that another user made there to a file of the caller's is that file,
-// and is replaced as it would be (the new file grants what it granted); a
-// link to the temporary itself puts the new file in place.
-// What the rename replaces is what the last look found, but for the
-// instant between that look and the rename (no call renames over a name
-// only while it holds a given file): in a shared directory only the
-// caller's processes and the directory's owner can free a name that holds
-// the caller's file, and the owner may remove any file there anyway.
-// Names of temporaries that another user took there cannot keep a save from
-// its temporary.
+// Create
+//  1. The name is followed (pathWalk.h) as open(2) with O_CREAT follows it
+//     under protected links and protected regular files, whatever the
+//     machine's setting, one component at a time, nothing normalised as
+//     text ("sub/.." after a link leads elsewhere than the text says). In
+//     a shared directory (sticky, writable by the world or by its group) a
+//     link is followed, and a file replaced, only when it is the caller's
+//     or the directory owner's; an owner that the user namespace cannot
+//     name is nobody's. A link as the target is followed and the file it
+//     leads to replaced; the link stays. Every later step works from one
+//     descriptor of the directory reached, so the temporary, the backup and
+//     the rename cannot end up in different places.
+//  2. The old file is looked at (replacing/oldFile.h): anything but a
+//     regular file or a free name is refused, so is a file whose rename the
+//     kernel would refuse, and a file whose access ACL the kernel would not
+//     take for the new file; all before anything is written.
+//  3. Temporaries of the target that no running process writes are removed
+//     (replacing/abandonedTemporaries.h); in a directory that cannot be
+//     listed, those at the names that a save running alone takes.
+//  4. The temporary is made at a free name of the rule
+//     (replacing/temporaryNames.h), locked, noted for an end
+//     (unfinishedFiles.h), private to the caller where a file was there,
+//     else with what a new file gets there; its stream is closed in
+//     programs started meanwhile.
+// Commit
+//  5. The stream is finished: its error flag, flush, sync and close all
+//     count; any failure keeps the old file and removes the temporary.
+//  6. The name is looked at again; what holds it now is judged as step 2
+//     judged the first file.
+//  7. A name that fell free is taken only while it is still free
+//     (replacing/freeName.h); a file that takes it meanwhile is looked at
+//     and judged in turn (back to 6).
+//  8. Over a file, the temporary takes on its owner, group, permission and
+//     access ACL (replacing/carriedAccess.h), as far as the caller may give
+//     them, and is synced; at no moment does it grant anyone but its owner
+//     what the old file denies. The name is looked at once more: a file
+//     that changed or left it meanwhile goes back to 6.
+//  9. When asked, the file judged is kept for the backup at a temporary
+//     name (replacing/replacementBackup.h): a hard link, or a copy where
+//     there are no hard links or another process's lock keeps the link's
+//     own out; a name that no longer holds it goes back to 6.
+// 10. The temporary is renamed over the name. A name that another process
+//     made a second name of the temporary holds the new file already: the
+//     temporary's own name goes instead.
+// 11. The backup takes "NAME.bak" where a target would be taken. From the
+//     moment the new file begins to take the name (10) an end waits until
+//     the backup has its name too; where it cannot take it, the file
+//     replaced stays at its temporary name, which the caller learns.
+// 12. A change of the old file in the moment between the last look and the
+//     rename is taken on, as far as it narrows what the new file grants.
+// 13. The directory is synced, so that the new name survives a power loss
+//     (not a directory the caller may not read: open(2) syncs none either).
 //
-// The new file takes the old one's owner, group, permission and access ACL
-// as they stand at the last look right before it is replaced, after every
-// sync (read from one file, the status again after the ACL; the ACL from
-// the file opened for reading, or through /proc only where that is the
-// kernel's procfs), where the caller may give them; a change made in the
-// moment between that look and the rename is taken on after it, as far as
-// it narrows what the new file grants. An old file whose ACL the kernel
-// would not take for the new file (one naming a user that the namespace
-// cannot name) is refused at Create, before anything is written;
-// setuid goes with the owner and setgid with the group. An owner or a group
-// that the user namespace cannot tell from others (userNamespaceIds.h) is
-// not given. Where the owner or the group is not kept, the users this moves
-// from one class of the permission into another get no more than they had
-// (TAccessList). Other extended attributes are not carried over. It is a
-// new file: another hard link to the old one keeps the old bytes.
-//
-// Temporary files follow one naming rule, "." + name + "." + N + ".tmp",
-// where a name too long for that gives a cut of itself and a hash of the
-// whole ("." + cut + "~" + hash + "~" + N + ".tmp"); N counts from 0 for a
-// few numbers and is random (up to nine digits) past them. They carry an
-// advisory lock for as long as they are written. A temporary of the rule
-// that nobody holds was left by a save that ended on the way (a crash, a
-// power cut) and is removed when the same target is replaced next; in a
-// shared directory only the caller's and the directory owner's, since any
-// other is another user's file. One that this process leaves when it ends
-// at once goes then (unfinishedFiles.h), also when the end comes as the
-// write frees its name: the end waits for the rename or the removal. The backup is the target's name
-// plus ".bak".
+// The windows that remain, and why:
+//  - Between the last look (8) and the rename (10) no call renames over a
+//    name only while it holds a given file. In a shared directory only the
+//    caller's processes and the directory's owner can free a name that
+//    holds the caller's file there, and the owner may remove any file
+//    there anyway.
+//  - A temporary made for a free name has what a new file gets there until
+//    Commit, so whoever opened it before a private file took the name keeps
+//    what a new file made at Create would have granted.
+//  - Where the file system has neither the rename that keeps a name free
+//    nor hard links, an empty file of the caller's claims the free name
+//    (7), and the temporary is renamed over it; a crash or an end in
+//    between, which holds the temporary's sync, leaves that empty file at
+//    the name, with what a new file gets there, and the next save replaces
+//    it as the caller's own.
+//  - An end at once (the end-of-run guard, a third request) removes the
+//    temporaries that this process noted and waits while a name is being
+//    freed, and from step 10 until the backup has its name; so the version
+//    replaced is in the target or the backup at every moment. An end that
+//    outwaits its bound there (a stuck file system) leaves the backup's
+//    temporary with the file replaced. A crash or a power cut leaves the
+//    temporaries, and the next replacement of the same target removes them
+//    (3): one that comes between the rename and the backup's leaves the
+//    file replaced only there until then.
+//  - A new file is a new file: another hard link to the old one keeps the
+//    old bytes, and extended attributes other than the access ACL are not
+//    carried over.
 #pragma once
-
-#include <sys/stat.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <string>
 
-#include "platform/descriptor.h"
+#include "platform/replacing/carriedAccess.h"
+#include "platform/replacing/freeName.h"
+#include "platform/replacing/replaceStep.h"
+#include "platform/replacing/replacementBackup.h"
 #include "platform/unfinishedFiles.h"
 
 namespace platform {
 
 struct TOldFile;
-struct TGiven;
-
-// The step at which a replacement failed: kAccessList reads the old file's
-// access ACL or gives it to the new one, kOwnerAndMode gives the new file
-// the old one's owner, group and permission.
-enum class TReplaceStep { kResolve, kAccessList, kCreate, kWrite, kOwnerAndMode, kClose, kRename, kSyncDirectory };
 
 // Whether `path` ends in a name a file can take: not in "/", ".", "..".
 bool HasFinalName(const std::string& path);
@@ -117,103 +110,72 @@ class TReplacingFile {
   // Removes the temporary file when it was neither committed nor discarded.
   ~TReplacingFile();
 
-  // Refuses a `target` whose text holds a NUL byte (EINVAL), follows it as
-  // open(2) with O_CREAT would under protected links and protected regular
-  // files (EACCES for a link on the way or at the end, or a file, that
-  // another user planted in a shared directory; EOPNOTSUPP for a name that
-  // ends in a link of procfs; EPERM for a file in a sticky directory whose
-  // rename the kernel would refuse the caller, since it belongs to neither
-  // the caller nor the directory's owner), refuses it
-  // when it is anything but a regular file or a name still free, reads the
-  // existing file's access ACL, removes the target's temporaries that nobody
-  // writes, and creates a new temporary beside the file the name leads to.
-  // A new file gets `newFileMode` (before the umask, or with the directory's
-  // default ACL, as open(2) gives it); a replacement stays private to the
-  // caller while it is written.
+  // Steps 1 to 4. Refuses a `target` whose text holds a NUL byte (EINVAL);
+  // EACCES for a link on the way or at the end, or a file, that another
+  // user planted in a shared directory; EOPNOTSUPP for a name that ends in
+  // a link of procfs; EPERM for a file in a sticky directory whose rename
+  // the kernel would refuse the caller. A new file gets `newFileMode`
+  // (before the umask, or with the directory's default ACL, as open(2)
+  // gives it).
   // Answers the stream open for reading and writing, owned by the caller
-  // until Commit or Discard and closed in programs the caller starts; null
-  // with the errno in `error` and the step in `failed`.
+  // until Commit or Discard; null with the errno in `error` and the step in
+  // `failed`.
   std::FILE* Create(const std::string& target, unsigned newFileMode, int& error, TReplaceStep& failed);
 
-  // Finishes `stream` and renames the temporary over the target. A write
-  // that failed earlier leaves only the stream's error flag behind (the
-  // failed flush inside a seek, say, whose bytes are gone), so the flag is
-  // read first; then the stream is flushed, synced to its device and closed,
-  // and fclose's answer counts too. Then the name is looked at again (and
-  // once more after the last sync, right before the rename): the
-  // file that holds it now is judged as Create judged the first (ELOOP for
-  // a link), and the temporary takes on its owner, group, permission and
-  // access ACL as far as the caller may give them, and is synced again. A
-  // name that fell free leaves the temporary as it was made, and the rename
-  // then replaces nothing: a file that takes the name meanwhile is looked at
-  // and judged in turn. After the rename the directory is synced so that
-  // the new name survives a power loss. The stream is closed in every case
-  // and the temporary removed on any failure before the rename.
-  // Answers 0, or the errno of the failed step (EIO for the error flag) with
-  // the step in `failed`: kWrite for either sync of the temporary;
-  // kSyncDirectory means the new file is in place and only its name may not
-  // have reached the device yet. A temporary that cannot take on the old
-  // file's access ACL never replaces it.
+  // Steps 5 to 13. The stream is closed in every case and the temporary
+  // removed on any failure before the rename. Answers 0, or the errno of
+  // the failed step (EIO for the stream's error flag) with the step in
+  // `failed`: kWrite for either sync of the temporary; kSyncDirectory means
+  // the new file is in place and only its name may not have reached the
+  // device yet. A temporary that cannot take on the old file's access ACL
+  // never replaces it.
   int Commit(std::FILE* stream, TReplaceStep& failed);
   // Closes `stream` (when any) and removes the temporary: a replacement
   // given up.
   void Discard(std::FILE* stream);
 
-  // Asks Commit to keep the file that it replaces as a backup: see the
-  // invariant above. Call after Create.
+  // Asks Commit to keep the file that it replaces as a backup (steps 9 and
+  // 11). Call after Create.
   void KeepBackup() { keepBackup_ = true; }
   // After Commit: 0 when the backup was made or no file was replaced, else
   // why it was not (EACCES for another user's file at its name in a shared
   // directory or for an old file the caller may not read, EEXIST for what
-  // is no regular file there, EWOULDBLOCK for an old file that another
-  // process holds locked).
+  // is no regular file there, ENAMETOOLONG for a name of 252 bytes or
+  // more). Another process's lock on the old file, or a file system
+  // without hard links, makes the backup a copy.
   int BackupError() const { return backupError_; }
   // The backup's name beside the file that the target's name leads to, as
   // a path like TemporaryPath's; set by Create.
   const std::filesystem::path& BackupPath() const { return backupPath_; }
+  // After Commit, where a file was replaced and the backup could not take
+  // its name: the temporary that holds the file replaced, until the next
+  // replacement of the same target removes it as abandoned; else empty.
+  const std::filesystem::path& ReplacedFilePath() const { return replacedKeptPath_; }
 
   // The temporary file as a path, without links but procfs's, of the
   // directory that the target's name led to (relative where the name was).
   const std::filesystem::path& TemporaryPath() const { return temporaryPath_; }
 
  private:
-  // Gives the written temporary the owner, group, permission and access ACL
-  // of `old`, as far as the caller may, and syncs it; tells in `given` what
-  // it took on. 0 or the errno with its step.
-  int TakeOnOldFile(const TOldFile& old, TGiven& given, TReplaceStep& failed);
-  // Renames the temporary, once it has taken on what holds the name, over
-  // that name; 0 or the errno with its step.
+  // Steps 6 to 12, until what holds the name stays as it was looked at. 0
+  // or the errno with its step.
   int PutInPlace(TReplaceStep& failed);
-  int TakeFreeName(TReplaceStep& failed);
-  // Makes an empty file of the caller's at the free target name; EEXIST
-  // once it is there, else the errno.
-  int ClaimFreeName();
-  void DropClaim();
-  // Links the judged `old` to a temporary name of the rule, noted as
-  // unfinished, before the rename; 0 or why not (no link where the name no
-  // longer holds `old`).
-  int LinkBackupTemporary(const TOldFile& old);
-  // Moves that link to the backup's name after the rename; 0 or why not.
-  int PlaceBackup(const TOldFile& old);
-  void DropBackupTemporary();
-  // Frees the backup's temporary name by `free` (a rename or a removal, 0
-  // or its errno), an end waiting meanwhile (TUnfinishedFile::Freeing).
-  template <typename TFree>
-  int FreeBackupTemporary(TFree free);
-  // Whether `held` is the file written, and the removal of its temporary
-  // name where another process linked it at the target's.
+  // Step 7; `lookAgain` where a file holds the name now.
+  int TakeTheFreeName(bool& lookAgain, TReplaceStep& failed);
+  // Steps 8 to 12 over the file `old`; `lookAgain` where the name changed.
+  int ReplaceOldFile(TOldFile& old, bool& lookAgain, TReplaceStep& failed);
+  // Whether `held` is the file written.
   bool IsTheNewFile(const struct stat& held) const;
+  // Another process gave the temporary the target's name as a second name:
+  // its own name goes, as a rename would take it.
   int DropTemporaryName(TReplaceStep& failed);
-  void NarrowToChangedOldFile(TOldFile& old, const TGiven& given);
   void Release();
 
-  // Grants no one but the caller anything: made for a file that was there,
-  // or made so again before it takes on another (else it has what a new
-  // file gets in its directory, or what it took on).
-  bool private_ = false;
   bool keepBackup_ = false;
   int backupError_ = 0;
   std::filesystem::path backupPath_;
+  std::filesystem::path replacedKeptPath_;
+  std::string directoryPath_;
   bool directoryReadable_ = true;
   int directory_ = -1;
   int lock_ = -1;  // holds the temporary's lock across the stream's close
@@ -221,16 +183,10 @@ class TReplacingFile {
   std::string temporaryName_;
   std::filesystem::path temporaryPath_;
   TUnfinishedFile unfinished_;
-  // The old file's second name until it takes the backup's name, and the
-  // lock that keeps it from cleaners of abandoned temporaries meanwhile.
-  std::string backupTemporaryName_;
-  TDescriptor backupLock_;
-  TUnfinishedFile backupUnfinished_;
-  // The caller's claim of a free name, where the file system could not
-  // keep the name from being replaced otherwise.
   unsigned newFileMode_ = 0666;
-  bool claimed_ = false;
-  struct stat claim_ {};
+  TCarriedAccess access_;
+  TNameClaim claim_;
+  TReplacementBackup backup_;
 };
 
 }  // namespace platform

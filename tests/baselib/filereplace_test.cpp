@@ -14,7 +14,7 @@
 #include "baselib/file.h"
 #include "testsupport/access_list.h"
 #include "testsupport/directory_tree.h"
-#include "testsupport/failing_calls.h"
+#include "testsupport/failing_calls_definitions.h"
 #include "testsupport/file_size_limit.h"
 #include "testsupport/log_capture.h"
 #include "testsupport/scratch_dir.h"

@@ -52,12 +52,21 @@ extern "C" int fsync(int fd) {
   return static_cast<int>(::syscall(SYS_fsync, fd));
 }
 
+// Only the first rename holds: a later one (a backup's) goes on, and tells
+// nobody, who may have stopped listening.
+static bool HoldsAtThisRename() {
+  static bool held = false;
+  if (held || !HoldsAt("rename")) return false;
+  held = true;
+  return true;
+}
+
 extern "C" int renameat(int fromDirectory, const char* from, int toDirectory, const char* to) {
-  if (HoldsAt("rename")) HoldUntilARequestComes();
+  if (HoldsAtThisRename()) HoldUntilARequestComes();
   return static_cast<int>(::syscall(SYS_renameat2, fromDirectory, from, toDirectory, to, 0));
 }
 
 extern "C" int renameat2(int fromDirectory, const char* from, int toDirectory, const char* to, unsigned flags) {
-  if (HoldsAt("rename")) HoldUntilARequestComes();
+  if (HoldsAtThisRename()) HoldUntilARequestComes();
   return static_cast<int>(::syscall(SYS_renameat2, fromDirectory, from, toDirectory, to, flags));
 }

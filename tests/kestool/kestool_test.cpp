@@ -288,21 +288,24 @@ TEST_F(KestoolTest, APackCutShortFailsAndKeepsTheOldContainer) {
 // container or a project ends it as the player's end cut short does: the
 // temporary goes, no backup is made, and the status is 128 + the signal.
 // The tool is held at the sync of its temporary, which it wrote whole: the
-// old file stays. A request that comes in the middle of the rename that
-// puts the temporary in place waits for it: the new file is in place, and
-// no temporary stays. A tool started with the three signals blocked (a
+// old file stays, and so does a project's earlier backup. A request that
+// comes in the middle of the rename that puts the temporary in place waits
+// for it, and for the backup's: the new file is in place, a project's
+// backup holds the file it replaced, and no temporary stays. A tool started with the three signals blocked (a
 // launcher whose threads block them, say) ends on them as well.
 TEST_F(KestoolTest, ARequestToEndWhileWritingRemovesTheTemporary) {
   const std::string game = std::string(KS_BUILD_DIR) + "/tests/testgame/testgame.kes";
   WriteBytes(dir / "x", TestBytes(100000, 9));
   const std::vector<uint8_t> old = {'o', 'l', 'd'};
+  const std::vector<uint8_t> earlier = {'e', 'a', 'r', 'l', 'i', 'e', 'r'};
   struct Command {
     const char* out;
     std::vector<std::string> args;
+    bool backup;  // keeps the file it replaces as OUT.bak
   };
-  const Command commands[] = {{"out.kes", {"pack", P("out.kes"), P("x")}},
-                              {"out.kpf", {"convert", game, P("out.kpf")}},
-                              {"out.kpx", {"convert", game, P("out.kpx")}}};
+  const Command commands[] = {{"out.kes", {"pack", P("out.kes"), P("x")}, false},
+                              {"out.kpf", {"convert", game, P("out.kpf")}, true},
+                              {"out.kpx", {"convert", game, P("out.kpx")}, true}};
   for (const bool blockedAtStart : {false, true})
   for (const char* moment : {"sync", "rename"})
   for (const Command& command : commands)
@@ -311,6 +314,8 @@ TEST_F(KestoolTest, ARequestToEndWhileWritingRemovesTheTemporary) {
       SCOPED_TRACE(command.args[0] + " " + command.out + ", " + strsignal(signal) + ", held at the " + moment +
                    (blockedAtStart ? ", started with the signals blocked" : ""));
       WriteBytes(dir / command.out, old);
+      const std::string backup = std::string(command.out) + ".bak";
+      if (command.backup) WriteBytes(dir / backup, earlier);
       int told[2];
       ASSERT_EQ(::pipe(told), 0);
       ::fcntl(told[0], F_SETFD, FD_CLOEXEC);
@@ -363,7 +368,12 @@ TEST_F(KestoolTest, ARequestToEndWhileWritingRemovesTheTemporary) {
       } else {
         EXPECT_EQ(ReadBytes(dir / command.out), old);
       }
-      EXPECT_EQ(DirectoryNames(dir.Path()), (std::vector<std::string>{command.out, "x"}));
+      if (command.backup) {
+        EXPECT_EQ(ReadBytes(dir / backup), atRename ? old : earlier) << "the version replaced is lost";
+        EXPECT_EQ(DirectoryNames(dir.Path()), (std::vector<std::string>{command.out, backup, "x"}));
+      } else {
+        EXPECT_EQ(DirectoryNames(dir.Path()), (std::vector<std::string>{command.out, "x"}));
+      }
       for (const std::string& name : DirectoryNames(dir.Path()))
         if (name != "x") std::filesystem::remove(dir / name);
     }

@@ -3,9 +3,10 @@
 // permission and access ACL fail with a chosen errno, as a file system that
 // refuses it would; or tells a test of each of those calls, so that it can
 // look at the files between two of them or change them. The C library
-// offers no other place for either. Include it in one source file of a test
-// program only: it defines those calls for the whole program, and each goes
-// on to the kernel unless a TFailingCall names it.
+// offers no other place for either: failing_calls_definitions.h defines
+// those calls for the whole program (include it in one source file of a
+// test program only), and each goes on to the kernel unless a TFailingCall
+// names it.
 #pragma once
 
 #include <sys/stat.h>
@@ -79,29 +80,3 @@ class TCallWatch {
   static inline std::function<void(const char*, TCallMoment)> watch_;
   static inline bool telling_ = false;
 };
-
-extern "C" int fchown(int fd, uid_t owner, gid_t group) noexcept {
-  return TCallWatch::Make("fchown", [&] { return static_cast<int>(::syscall(SYS_fchown, fd, owner, group)); });
-}
-
-extern "C" int fchmod(int fd, mode_t mode) noexcept {
-  return TCallWatch::Make("fchmod", [&] { return static_cast<int>(::syscall(SYS_fchmod, fd, mode)); });
-}
-
-extern "C" ssize_t fgetxattr(int fd, const char* name, void* value, size_t size) noexcept {
-  return TCallWatch::Make("fgetxattr",
-                          [&] { return static_cast<ssize_t>(::syscall(SYS_fgetxattr, fd, name, value, size)); });
-}
-
-extern "C" ssize_t getxattr(const char* path, const char* name, void* value, size_t size) noexcept {
-  return TCallWatch::Make("getxattr", [&] { return static_cast<ssize_t>(::syscall(SYS_getxattr, path, name, value, size)); });
-}
-
-extern "C" int fsetxattr(int fd, const char* name, const void* value, size_t size, int flags) noexcept {
-  return TCallWatch::Make("fsetxattr",
-                          [&] { return static_cast<int>(::syscall(SYS_fsetxattr, fd, name, value, size, flags)); });
-}
-
-extern "C" int fremovexattr(int fd, const char* name) noexcept {
-  return TCallWatch::Make("fremovexattr", [&] { return static_cast<int>(::syscall(SYS_fremovexattr, fd, name)); });
-}

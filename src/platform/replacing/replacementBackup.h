@@ -1,0 +1,95 @@
+// The backup of the file that a replacing write replaces: "NAME.bak" beside
+// it, in the directory that the write opened, of the very file that the
+// write judged.
+//
+// Invariant: the backup is made under the guards of the target's own name.
+// It is a hard link of the file judged, made from the directory's
+// descriptor, never through a link, never over a file that stands at its
+// name, never when the replacement was refused. Where no link is to be had
+// (a file system without hard links) or another process holds the file
+// locked against the link's own lock, it is a copy of the file judged, read
+// from the descriptor that judged it, with that file's owner, group,
+// permission and access ACL as far as the caller may give them
+// (carriedAccess.h). It is made first at a temporary name of the rule
+// (noted for an end, and locked against cleaners of abandoned
+// temporaries), before the new file is renamed over the target, and takes the backup's name only once the replacement took
+// place, where a target would be taken (free; a regular file, in a shared
+// directory the caller's or the directory owner's): so a save that fails,
+// or a rename that the kernel refuses, leaves the earlier backup as it was
+// and makes none. In a shared directory another user's file at the
+// backup's name stays, and the backup is then not made while the
+// replacement goes on.
+//
+// Invariant: an end at any moment keeps the version replaced. Before the
+// new file begins to take the target's name, an end removes the backup's
+// temporary and the target still holds the old file; from then on an end
+// waits (within its bound, TUnfinishedFile::Freeing) until the backup has
+// taken its name. Where it cannot take it, the temporary stays with the
+// file replaced, no longer noted, until the next replacement of the same
+// target removes it as abandoned; the earlier backup stays.
+#pragma once
+
+#include <sys/stat.h>
+
+#include <string>
+
+#include "platform/descriptor.h"
+#include "platform/replacing/freeName.h"
+#include "platform/unfinishedFiles.h"
+
+namespace platform {
+
+struct TOldFile;
+
+class TReplacementBackup {
+ public:
+  TReplacementBackup() = default;
+  TReplacementBackup(const TReplacementBackup&) = delete;
+  TReplacementBackup& operator=(const TReplacementBackup&) = delete;
+  ~TReplacementBackup() { Drop(); }
+
+  // The backup's name for the target's name `finalName`.
+  static std::string NameFor(const std::string& finalName);
+
+  // The write's directory (borrowed, open until Drop) and its target's name
+  // there.
+  void Begin(int directory, const std::string& finalName);
+  // Keeps `old`, the file judged, at a temporary name of the rule, before
+  // the rename. 0 or why not (ENAMETOOLONG where the backup's name cannot
+  // be, EACCES for a file the caller may not read); no link where the name
+  // no longer holds `old`.
+  int Prepare(const TOldFile& old);
+  bool Prepared() const { return !temporaryName_.empty(); }
+  // Right before the new file begins to take the target's name: an end
+  // waits from now until Place or Drop.
+  void HoldTheEnd() { note_.Freeing(); }
+  // The replacement took place: moves the temporary to the backup's name;
+  // 0 or why not, and then the temporary stays with the file replaced at
+  // KeptName.
+  int Place();
+  // After Place failed: the temporary's name that holds the file replaced.
+  const std::string& KeptName() const { return keptName_; }
+  // Removes the temporary where it did not take the backup's name, and lets
+  // the old file's lock go.
+  void Drop();
+
+ private:
+  // The two ways to the temporary: 0 or the errno.
+  int Link(const TOldFile& old);
+  int Copy(const TOldFile& old);
+
+  int directory_ = -1;
+  std::string finalName_;
+  std::string temporaryName_;
+  std::string keptName_;
+  // The file at the temporary name: the file judged, or its copy.
+  struct stat kept_ {};
+  // Keeps the temporary from cleaners of abandoned ones until it is placed.
+  TDescriptor lock_;
+  TUnfinishedFile note_;
+  // Where the file system keeps a free backup's name neither by a rename
+  // nor by a link.
+  TNameClaim claim_;
+};
+
+}  // namespace platform

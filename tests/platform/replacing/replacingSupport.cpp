@@ -1,0 +1,81 @@
+#include "replacingSupport.h"
+
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <iterator>
+
+std::string Text(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+int ReplaceWith(const std::string& target, const char* text, bool backup) {
+  platform::TReplacingFile replacement;
+  int error = 0;
+  platform::TReplaceStep step = platform::TReplaceStep::kWrite;
+  std::FILE* stream = replacement.Create(target, 0666, error, step);
+  if (stream == nullptr) return step == platform::TReplaceStep::kResolve ? error : kRefusedAtCreate;
+  if (backup) replacement.KeepBackup();
+  std::fputs(text, stream);
+  if (replacement.Commit(stream, step) != 0) return 254;
+  return replacement.BackupError();
+}
+
+void MakeFile(const std::filesystem::path& path, const char* text, uid_t owner, gid_t group, mode_t mode) {
+  std::ofstream(path) << text;
+  ASSERT_EQ(::chown(path.c_str(), owner, group), 0);
+  ASSERT_EQ(::chmod(path.c_str(), mode), 0);
+}
+
+TBegunReplacement::TBegunReplacement(const TAcl& access) {
+  std::ofstream(target) << "old";
+  if (!access.empty()) aclSet = SetAcl(target, kAccessAclAttribute, access) == 0;
+  stream = replacement.Create(target.string(), 0666, error, step);
+}
+
+std::filesystem::path AbandonedTemporaryOf(const std::filesystem::path& target) {
+  platform::TReplacingFile replacement;
+  int error = 0;
+  platform::TReplaceStep step = platform::TReplaceStep::kWrite;
+  std::FILE* stream = replacement.Create(target.string(), 0666, error, step);
+  if (stream == nullptr) return {};
+  const std::filesystem::path temporary = replacement.TemporaryPath();
+  replacement.Discard(stream);
+  std::ofstream(temporary) << "abandoned";
+  return temporary;
+}
+
+std::ostream& operator<<(std::ostream& out, const TFileAccess& access) {
+  out << "owner " << access.owner << ", group " << access.group << ", mode " << std::oct << access.mode << ", ACL"
+      << std::hex;
+  for (const char byte : access.acl) out << " " << (static_cast<unsigned char>(byte) >> 4) << (byte & 0xf);
+  return out << std::dec;
+}
+
+TFileAccess AccessOf(const std::filesystem::path& file) {
+  struct stat status {};
+  if (::lstat(file.c_str(), &status) != 0) return {};
+  return {status.st_uid, status.st_gid, status.st_mode & 07777, AclAttribute(file, kAccessAclAttribute)};
+}
+
+int RunWithoutProc(const std::function<void()>& fill, const std::function<int()>& body) {
+  const pid_t child = ::fork();
+  if (child < 0) return -1;
+  if (child == 0) {
+    if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        ::mount("none", "/proc", "tmpfs", 0, "mode=0755") != 0)
+      ::_exit(kNoMountNamespace);
+    fill();
+    ::_exit(body() & 0xff);
+  }
+  int status = 0;
+  while (::waitpid(child, &status, 0) < 0)
+    if (errno != EINTR) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}

@@ -1,0 +1,22 @@
+// Test helper: what the platform tests' fsync, linkat and getrandom do
+// besides the kernel's call, which the C library offers no other place for.
+// The calls themselves are defined once per test program (tests/platform:
+// fileCalls.cpp) and go on to the kernel unless a hook below says
+// otherwise.
+#pragma once
+
+#include <functional>
+
+struct TFileCalls {
+  // Stand in for the sync of a directory and of a regular file (`fd`) while
+  // set: to see a sync, or to make it fail as a device would.
+  static inline std::function<int()> directorySync;
+  static inline std::function<int(int fd)> fileSync;
+  // Runs right before each linkat, while set, with the name that the link
+  // is to take and its flags; an answer other than 0 is the errno that the
+  // call then fails with, as a kernel that refuses it would.
+  static inline std::function<int(const char* to, int flags)> beforeLink;
+  // While set, the system gives no random numbers, as an old kernel or a
+  // sandbox that filters the call gives none.
+  static inline bool noRandomNumbers = false;
+};

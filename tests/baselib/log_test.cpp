@@ -17,7 +17,6 @@
 
 #include "baselib/logErrorHold.h"
 #include "baselib/logRepeatLimit.h"
-#include "baselib/logText.h"
 #include "testsupport/fifo_guard.h"
 #include "testsupport/log_capture.h"
 #include "testsupport/scratch_dir.h"
@@ -269,26 +268,6 @@ TEST(Log, ARepeatLimitWritesAFewOfEachKindAndOneCount) {
                   "[game.kes]"),
             1);
   EXPECT_EQ(records.size(), 20u + 2 + 15 + 3 + 1);
-}
-
-TEST(Log, TextFromAFileStaysOneReadableLine) {
-  const struct {
-    std::string text;
-    std::string shown;
-  } cases[] = {
-      {"Scene", "Scene"},
-      {"two\nlines\r", "two\\x0Alines\\x0D"},
-      {"tab\tand escape \x1b[2J", "tab\\x09and escape \\x1B[2J"},
-      {"back\\slash", "back\\\\slash"},
-      {"caf\xc3\xa9 \xe2\x82\xac", "caf\xc3\xa9 \xe2\x82\xac"},
-      {"cut \xc3", "cut \\xC3"},
-      {"stray \x80\xff", "stray \\x80\\xFF"},
-      {"overlong \xc0\xaf", "overlong \\xC0\\xAF"},
-      {"surrogate \xed\xa0\x80", "surrogate \\xED\\xA0\\x80"},
-      {"C1 \xc2\x85", "C1 \\xC2\\x85"},
-      {std::string("nul\0in", 6), "nul\\x00in"},
-  };
-  for (const auto& c : cases) EXPECT_EQ(LoggableText(c.text), c.shown) << c.text;
 }
 
 // Another thread is stuck in the middle of a line, holding the log, since

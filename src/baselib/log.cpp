@@ -300,18 +300,21 @@ void Route(TLogRecord& record) {
 
 bool Admits(int level, const TLogKind& kind) {
   if (level > GetMaxLevel() && level != LOG_FATAL) return false;
-  return TLogRepeatLimit::Admit(level, kind);
+  return TLogRepeatLimit::AdmitForm(level, kind);
 }
 
 void WriteAdmitted(int level, const TLogKind& kind, const char* function, std::string text) {
+  if (!TLogRepeatLimit::AdmitText(level, kind, text)) return;
   TLogRecord record = MakeRecord(level, kind.file, kind.line, function);
   record.text = std::move(text);
   Route(record);
 }
 
 void WriteV(int level, const char* file, int line, const char* function, const char* format, va_list args) {
-  // Passed over before it is formatted: a limit may pass over millions.
-  if (!Admits(level, TLogKind{file, line, format})) return;
+  // Passed over before it is formatted where it can be: a file's limit may
+  // pass over millions.
+  const TLogKind kind{file, line, format};
+  if (!Admits(level, kind)) return;
   TLogRecord record = MakeRecord(level, file, line, function);
   va_list copy;
   va_copy(copy, args);
@@ -321,6 +324,7 @@ void WriteV(int level, const char* file, int line, const char* function, const c
     record.text.resize(static_cast<size_t>(size));
     std::vsnprintf(record.text.data(), record.text.size() + 1, format, args);
   }
+  if (!TLogRepeatLimit::AdmitText(level, kind, record.text)) return;
   Route(record);
 }
 

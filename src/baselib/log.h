@@ -30,7 +30,8 @@ struct TLogRecord {
 };
 
 // The kind of a record: the place that writes it and the form of its
-// text. A repeat limit (logRepeatLimit.h) counts records by their kind.
+// text. A repeat limit (logRepeatLimit.h) counts records by their kind (in
+// play, by their kind and their text).
 struct TLogKind {
   const char* file = "";
   int line = 0;
@@ -113,10 +114,11 @@ void Write(int level, const char* file, int line, const char* function, const ch
 void WriteV(int level, const char* file, int line, const char* function, const char* format, va_list args);
 // For a caller that words a record itself around the form it was given (a
 // reader's error line around its message): whether the calling thread
-// writes a record of that kind and level now. Asked, the record is counted
-// by the thread's repeat limit as written or passed over, so one that
-// Admits lets through is written with WriteAdmitted, and one it does not
-// is worded by nobody.
+// words a record of that kind and level now. Asked, the record may be
+// counted by the thread's repeat limit as written or passed over, so one
+// that Admits lets through is worded and handed to WriteAdmitted (which
+// may still pass it over, under a limit that tells records by their text),
+// and one it does not is worded by nobody.
 bool Admits(int level, const TLogKind& kind);
 void WriteAdmitted(int level, const TLogKind& kind, const char* function, std::string text);
 }  // namespace Log

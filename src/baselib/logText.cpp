@@ -13,6 +13,13 @@ void AppendEscaped(std::string& out, unsigned char byte) {
   out += escaped;
 }
 
+// The line and paragraph separators and the Bidi_Control set (logText.h).
+bool BreaksOrReordersTheLine(int codePoint) {
+  return codePoint == 0x061C || codePoint == 0x200E || codePoint == 0x200F ||
+         (codePoint >= 0x2028 && codePoint <= 0x2029) || (codePoint >= 0x202A && codePoint <= 0x202E) ||
+         (codePoint >= 0x2066 && codePoint <= 0x2069);
+}
+
 }  // namespace
 
 std::string LoggableText(std::string_view text) {
@@ -36,7 +43,7 @@ std::string LoggableText(std::string_view text) {
       if (codePoint < 0 || (codePoint >= 0xD800 && codePoint <= 0xDFFF) || codePoint > 0x10FFFF) {
         AppendEscaped(out, byte);
         cursor = start + 1;
-      } else if (codePoint < 0xA0) {
+      } else if (codePoint < 0xA0 || BreaksOrReordersTheLine(codePoint)) {
         for (const char* b = start; b < cursor; ++b) AppendEscaped(out, static_cast<unsigned char>(*b));
       } else {
         out.append(start, cursor);

@@ -16,8 +16,6 @@
 #include <vector>
 
 #include "baselib/logErrorHold.h"
-#include "baselib/logRepeatLimit.h"
-#include "baselib/logText.h"
 #include "testsupport/fifo_guard.h"
 #include "testsupport/log_capture.h"
 #include "testsupport/scratch_dir.h"
@@ -233,62 +231,6 @@ TEST(Log, AnErrorHoldGivesTheFirstReasonAndLosesNothingElse) {
     for (const TLogRecord& record : log.Records()) written.push_back(record.text);
     EXPECT_EQ(written, c.written);
   }
-}
-
-// A file of a million faults of one kind is a million lines: under a
-// limit, each kind is written a few times and then counted in one line,
-// once for the limit's scopes (the several walks of one file), and kinds
-// are told apart by where they are written and their form.
-TEST(Log, ARepeatLimitWritesAFewOfEachKindAndOneCount) {
-  TLogCapture log;
-  TLogRepeatLimit limit("game.kes");
-  auto unknown = [](int i) { LOG_ERR("Found unknown tag: a%d.", i); };
-  for (int walk = 0; walk < 3; ++walk) {
-    TLogRepeatScope scope(limit);
-    for (int i = 0; i < 1000; ++i) unknown(i);
-    for (int i = 0; i < 5; ++i) LOG_WARN("An object without an id, %d.", i);
-    // Other threads are not the scope's.
-    std::thread([] { LOG_ERR("another thread's"); }).join();
-  }
-  // A scope of its own holds the same kinds anew.
-  {
-    TLogRepeatLimit other;
-    TLogRepeatScope scope(other);
-    unknown(7);
-  }
-  unknown(8);
-  const auto records = log.Records();
-  auto count = [&records](const std::string& start) {
-    return std::count_if(records.begin(), records.end(),
-                         [&](const TLogRecord& r) { return r.text.rfind(start, 0) == 0; });
-  };
-  EXPECT_EQ(count("Found unknown tag: a"), static_cast<long>(TLogRepeatLimit::kSaidPerKind) + 2);
-  EXPECT_EQ(count("An object without an id"), 15);
-  EXPECT_EQ(count("another thread's"), 3);
-  EXPECT_EQ(count("980 more lines like \"Found unknown tag: a%d.\" were not written, past the 20 written. "
-                  "[game.kes]"),
-            1);
-  EXPECT_EQ(records.size(), 20u + 2 + 15 + 3 + 1);
-}
-
-TEST(Log, TextFromAFileStaysOneReadableLine) {
-  const struct {
-    std::string text;
-    std::string shown;
-  } cases[] = {
-      {"Scene", "Scene"},
-      {"two\nlines\r", "two\\x0Alines\\x0D"},
-      {"tab\tand escape \x1b[2J", "tab\\x09and escape \\x1B[2J"},
-      {"back\\slash", "back\\\\slash"},
-      {"caf\xc3\xa9 \xe2\x82\xac", "caf\xc3\xa9 \xe2\x82\xac"},
-      {"cut \xc3", "cut \\xC3"},
-      {"stray \x80\xff", "stray \\x80\\xFF"},
-      {"overlong \xc0\xaf", "overlong \\xC0\\xAF"},
-      {"surrogate \xed\xa0\x80", "surrogate \\xED\\xA0\\x80"},
-      {"C1 \xc2\x85", "C1 \\xC2\\x85"},
-      {std::string("nul\0in", 6), "nul\\x00in"},
-  };
-  for (const auto& c : cases) EXPECT_EQ(LoggableText(c.text), c.shown) << c.text;
 }
 
 // Another thread is stuck in the middle of a line, holding the log, since

@@ -16,6 +16,7 @@
 #include "streamtest.h"
 #include "testsupport/cpu_time.h"
 #include "testsupport/log_capture.h"
+#include "testsupport/log_repeat_count.h"
 #include "testsupport/numeric_locale.h"
 #include "testsupport/peak_memory.h"
 
@@ -109,9 +110,10 @@ TEST_F(XmlProjectReaderTest, XmlSavegameOfCountlessUnknownNamesDoesNotFloodTheLo
   EXPECT_LT(log.Count(LOG_WARNING), 100u);
   // The first names are said, then how many more, once in the load.
   EXPECT_TRUE(log.HasWarning("Unknown attribute u0 passed over. [names.xml, line 1]"));
-  EXPECT_EQ(log.Count(LOG_WARNING, "99980 more lines like \"Reading project file. Unknown %s %s passed over. [%s, "
-                                   "line %d]\" were not written, past the 20 written. [names.xml]"),
-            1u);
+  const std::vector<TRepeatCount> counts = RepeatCountsIn(log.Records());
+  ASSERT_EQ(counts.size(), 1u);
+  EXPECT_EQ(counts[0].count, 99980u);
+  EXPECT_EQ(counts[0].kind, "Reading project file. Unknown attribute u0 passed over. [names.xml, line 1]");
 }
 
 // Small broken documents and the message each one must produce.
@@ -201,8 +203,10 @@ TEST_F(XmlProjectReaderTest, ManyFailuresKeepTheReadLinear) {
   // Each failure is said, at its line, up to the repeat limit; the rest in
   // one count.
   EXPECT_TRUE(log.HasError("Object 19980 of table F101 is out of order or duplicated. [many.kpf, line 23]"));
-  EXPECT_TRUE(log.HasError("19979 more lines like \"Object %d of table %s is out of order or duplicated.\" were not "
-                           "written, past the 20 written. [many.kpf]"));
+  const std::vector<TRepeatCount> counts = RepeatCountsIn(log.Records());
+  ASSERT_EQ(counts.size(), 1u);
+  EXPECT_EQ(counts[0].count, 19979u);
+  EXPECT_EQ(counts[0].kind, "Error reading project file. Object 19999 of table F101 is out of order or duplicated. [many.kpf, line 4]");
   EXPECT_LT(seconds, 2.0);
 }
 

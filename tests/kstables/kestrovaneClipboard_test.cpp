@@ -16,6 +16,7 @@
 #include "kstables/tableIds.h"
 #include "platform/systemClipboard.h"
 #include "testsupport/log_capture.h"
+#include "testsupport/log_repeat_count.h"
 #include "testsupport/project_file_links.h"
 #include "testsupport/savegame_file.h"
 #include "testsupport/scratch_dir.h"
@@ -360,13 +361,14 @@ TEST(KestrovaneClipboard, APasteSaysTheLinksItDropsAFewTimesThenCountsThem) {
   TLogCapture log;
   ASSERT_TRUE(trees.PasteInto(game, game.GetGameObject(), GameCharacterLinks, pasted));
   ASSERT_EQ(pasted.size(), static_cast<size_t>(kCharacters));
-  size_t said = 0, counted = 0;
-  for (const TLogRecord& record : log.Records()) {
+  size_t said = 0;
+  for (const TLogRecord& record : log.Records())
     if (record.text.rfind("The pasted link in ", 0) == 0) ++said;
-    if (record.text.find(" more lines like ") != std::string::npos) ++counted;
-  }
   EXPECT_EQ(said, TLogRepeatLimit::kSaidPerKind);
-  EXPECT_EQ(counted, 1u);
+  const std::vector<TRepeatCount> counts = RepeatCountsIn(log.Records());
+  ASSERT_EQ(counts.size(), 1u);
+  EXPECT_EQ(counts[0].count, kCharacters - TLogRepeatLimit::kSaidPerKind);
+  EXPECT_EQ(counts[0].kind.rfind("The pasted link in ", 0), 0u) << counts[0].kind;
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "kstables/kestrovaneGame.h"
 #include "kstables/tableIds.h"
 #include "testsupport/log_capture.h"
+#include "testsupport/log_repeat_count.h"
 #include "testsupport/scratch_dir.h"
 
 namespace {
@@ -108,13 +109,17 @@ TEST(LoadFaultsSaid, EachKindOfFaultIsSaidAFewTimesThenCountedInOneLine) {
     c.write(file);
     TLogCapture log;
     c.load(file);
-    size_t said = 0, counted = 0;
-    for (const TLogRecord& record : log.Records()) {
+    size_t said = 0;
+    for (const TLogRecord& record : log.Records())
       if (record.text.rfind(c.said, 0) == 0) ++said;
-      if (record.text.find(" more lines like ") != std::string::npos) ++counted;
-    }
     EXPECT_EQ(said, TLogRepeatLimit::kSaidPerKind);
-    EXPECT_EQ(counted, 1u);
+    const std::vector<TRepeatCount> counts = RepeatCountsIn(log.Records());
+    ASSERT_EQ(counts.size(), 1u);
+    // A savegame's load may be cut short by its budget before it meets
+    // them all.
+    EXPECT_GT(counts[0].count, 0u);
+    EXPECT_LE(counts[0].count, kFaults - TLogRepeatLimit::kSaidPerKind);
+    EXPECT_EQ(counts[0].kind.rfind(c.said, 0), 0u) << counts[0].kind;
     EXPECT_LT(log.Records().size(), 40u);
   }
 }

@@ -9,6 +9,7 @@
 
 #include "baselib/containerPasswords.h"
 #include "baselib/log.h"
+#include "baselib/logRepeatLimit.h"
 #include "baselib/standardpaths.h"
 #include "baselib/stopwatch.h"
 #include "datastruct/kestrovane.h"
@@ -157,7 +158,18 @@ int TPlayerShell::RunGuarded() {
   TMainLoop loop;
   loop.SetInputFeed(feed_.get());
   QueueScriptedInput();
-  while (loop.IsRunning()) loop.RunMainLoopStep();
+  {
+    // A fault met on every frame (a handler whose call fails) is said a few
+    // times and then counted; the counts are said every minute of play and
+    // here, at the run's end, while the log is still the run's. An end the
+    // end-of-run guard forces leaves out what was counted since the last:
+    // the counts are the main thread's, and it may be stuck holding them.
+    TLogRepeatLimit faults = TLogRepeatLimit::ForPlay();
+    while (loop.IsRunning()) {
+      TLogRepeatScope pass(faults);
+      loop.RunMainLoopStep();
+    }
+  }
   endGuard_->BeginShutdown();
   ShutdownApplication(true);
   SDL_Quit();

@@ -40,6 +40,7 @@
 #include "testGame.h"
 #include "testsupport/action_builder.h"
 #include "testsupport/gl_test_window.h"
+#include "testsupport/log_repeat_count.h"
 #include "testsupport/raw_container.h"
 #include "testsupport/sanitized.h"
 #include "testsupport/savegame_check.h"
@@ -1353,8 +1354,11 @@ TEST_F(GameControlProgram, AGameFileOfCountlessUnknownElementsWritesABoundedLogA
   project.insert(project.rfind("</KestrovaneAdventure>"), added);
   std::ofstream(newer, std::ios::trunc) << project;
   EXPECT_EQ(Play(newer, "20 quit\n"), 0) << player.Stderr();
-  EXPECT_EQ(CountOf(Log(), "Found unknown tag: ElementOfANewerEditor."), 20) << Log();
-  EXPECT_EQ(CountOf(Log(), "299980 more lines like \"Found unknown tag: %s.\""), 1) << Log();
+  const std::vector<TRepeatCount> counts = RepeatCountsIn(Log());
+  ASSERT_EQ(counts.size(), 1u) << Log();
+  EXPECT_EQ(counts[0].count, 299980u);
+  EXPECT_THAT(counts[0].kind, HasSubstr("Found unknown tag: ElementOfANewerEditor."));
+  EXPECT_EQ(CountOf(Log(), "Found unknown tag: ElementOfANewerEditor."), 20 + 1) << "and the count names it" << Log();
   EXPECT_EQ(CountOf(Log(), "first run"), 1);
   EXPECT_LT(LinesOf(Log()), 100);
 }

@@ -1,8 +1,9 @@
-// Definition scripts that fail, in the real player under Xvfb: a run-time
-// error shows in the log at the error level with the script's own line, and
-// a script that runs the process out of memory is logged too, after which
-// the player goes on and ends as cleanly as ever (exit status 0, the
-// volumes written to the user's config.ini).
+// Scripts that fail, in the real player under Xvfb: a definition script's
+// run-time error shows in the log at the error level with the script's own
+// line, and a script that runs the process out of memory is logged too,
+// after which the player goes on and ends as cleanly as ever (exit status
+// 0, the volumes written to the user's config.ini); a main-loop handler that
+// fails on every frame is said a few times and then counted.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -10,12 +11,14 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 
 #include "ksplayer/actions/actionCommandTable.h"
 #include "ksplayer/control/testGame.h"
 #include "ksplayer/playerRun.h"
 #include "testsupport/action_builder.h"
+#include "testsupport/log_repeat_count.h"
 #include "testsupport/sanitized.h"
 
 namespace {
@@ -104,6 +107,54 @@ TEST(FailingScriptProgram, AScriptOutOfMemoryIsLoggedAndThePlayerGoesOn) {
   EXPECT_EQ(run.player.Wait(std::chrono::seconds(60)), 0) << run.player.Stderr() << ReadText(run.log);
   EXPECT_THAT(ReadText(run.log), HasSubstr("Error: Script 'Hog' failed: not enough memory"));
   EXPECT_TRUE(run.WroteConfig()) << "the volumes are written back at a normal end";
+}
+
+// A main-loop handler that fails the same way on every frame is said a few
+// times, then counted; the count is said every minute of the game's clock
+// (a scripted session's, a second a frame: 200 frames are three minutes
+// and some) and when the run ends. Another fault meanwhile, of the same
+// handler or of another, is said on its own. Unheld, each call wrote a
+// line: a log that grew by the hour.
+TEST(FailingScriptProgram, AHandlerThatFailsOnEveryFrameIsSaidAFewTimesThenCounted) {
+  if (!HasDisplay()) GTEST_SKIP() << "the player needs a display; the program tests run under xvfb-run";
+  TFailingRun run;
+  const fs::path calls = run.scratch.Path() / "calls";
+  run.StartAction({{eCmdExecuteLuaString, {}, {}, 0, 0, 0,
+                    "calls = 0 "
+                    "function tick() calls = calls + 1 "
+                    "local written = io.open('" + calls.string() + "', 'w') written:write(calls) written:close() "
+                    "if calls == 100 then error('failed another way') end "
+                    "error('failed the same way') end "
+                    "function tock() if calls == 120 then error('another handler failed') end end "
+                    "registerEventHandler('mainLoop', 'tick') registerEventHandler('mainLoop', 'tock')"}});
+  const fs::path feed = run.scratch.Path() / "session.txt";
+  std::ofstream(feed) << "200 quit\n";
+  run.player.Setenv("KSPLAYER_FRAME_MS", "1000");
+  run.player.Setenv("KSPLAYER_INPUT_FEED", feed.string());
+  ASSERT_EQ(run.player.Run({"-w", "-lf", run.log.string(), run.game.Write().string()}), 0) << run.player.Stderr();
+
+  const std::string log = ReadText(run.log);
+  auto saidLines = [&log](const std::string& piece) {
+    int said = 0;
+    std::istringstream lines(log);
+    for (std::string line; std::getline(lines, line);)
+      if (line.find(piece) != std::string::npos && !ReadRepeatCount(line)) ++said;
+    return said;
+  };
+  EXPECT_EQ(saidLines("failed the same way"), 20) << log;
+  EXPECT_EQ(saidLines("failed another way"), 1) << log;
+  EXPECT_EQ(saidLines("Failed to execute hook function 'tock'"), 1) << log;
+
+  const std::vector<TRepeatCount> counts = RepeatCountsIn(log);
+  uint64_t counted = 0;
+  for (const TRepeatCount& count : counts) {
+    EXPECT_THAT(count.kind, HasSubstr("Failed to execute hook function 'tick'"));
+    EXPECT_THAT(count.kind, HasSubstr("failed the same way"));
+    counted += count.count;
+  }
+  // Every minute, and the end.
+  EXPECT_EQ(counts.size(), 4u) << log;
+  EXPECT_EQ(counted + 20 + 1, std::stoull(ReadText(calls))) << log;
 }
 
 }  // namespace

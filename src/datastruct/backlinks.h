@@ -23,6 +23,23 @@ class TBackLinkIndex {
   void Add(const TBackLink& record, bool sorted);
   // Searches the sorted prefix only.
   bool Remove(const TBackLink& record);
+  // Every record of the links that the sources `isSource` picks hold, in
+  // one pass however many they are; the order stays.
+  template <class TPick>
+  void RemoveFromSources(TPick isSource) {
+    size_t removedFromPrefix = 0;
+    const size_t prefix = sortedCount_ < 0 ? records_.size() : static_cast<size_t>(sortedCount_);
+    size_t kept = 0;
+    for (size_t i = 0; i < records_.size(); ++i) {
+      if (isSource(records_[i].source)) {
+        if (i < prefix) ++removedFromPrefix;
+        continue;
+      }
+      records_[kept++] = records_[i];
+    }
+    records_.resize(kept);
+    if (sortedCount_ >= 0) sortedCount_ -= static_cast<int>(removedFromPrefix);
+  }
   void GetReferrers(const TObjectId& target, std::vector<TBackLink>* out) const;
   void MarkSortedPrefix() { sortedCount_ = static_cast<int>(records_.size()); }
   // Stable sort of the whole index; the whole index counts as sorted after.

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "baselib/log.h"
@@ -72,13 +73,21 @@ TLoadCheckpoint::TLoadCheckpoint(TKestrovane& project)
   held_.reserve(objectCount);
   parents_.reserve(objectCount);
   tables_.reserve(project.GetTablesInOrder().size());
+  // The fields a load may write, found once for each type.
+  std::unordered_map<const TTypeGroup*, std::vector<const TFieldDescriptor*>> written;
+  auto writtenOf = [&](const TTypeGroup& group) -> const std::vector<const TFieldDescriptor*>& {
+    auto [found, added] = written.try_emplace(&group);
+    if (added)
+      for (const TFieldDescriptor& field : group.GetFields())
+        if (LoadMayWrite(project, group, field)) found->second.push_back(&field);
+    return found->second;
+  };
   auto keep = [&](TKestrovaneObject& object, bool values) {
     held_.push_back(object.Retain());
     parents_.push_back({&object, object.GetParentId(), object.GetParentField()});
     TDataGroup* group = values ? object.GetDataGroup() : nullptr;
     if (!group) return;
-    for (const TFieldDescriptor& field : group->GetTypeGroup()->GetFields())
-      if (LoadMayWrite(project, *group->GetTypeGroup(), field)) values_->Keep(object, field);
+    for (const TFieldDescriptor* field : writtenOf(*group->GetTypeGroup())) values_->Keep(object, *field);
   };
   try {
     if (TKestrovaneObject* game = project.GetGameObjectPtr()) keep(*game, true);
@@ -121,21 +130,20 @@ void TLoadCheckpoint::SetAsideReplacedObjects() {
     if (field.GetKind() == eKindLink && holdsIt(GetRefLink(slot))) GetRefLink(slot).Reset();
     if (field.GetKind() == eKindLinks) std::erase_if(GetRefLinks(slot), holdsIt);
   }
-  auto setAside = [&](TKestrovaneObject& object) {
-    ForEachLink(object, [&](const TFieldDescriptor&, TLink& link) {
-      if (link.IsBackLinked()) project_.RemoveBackLink(object.GetObjectId(), link.GetObjectId(), link.GetFieldId());
-    });
-  };
-  for (TTable* table : project_.GetTablesInOrder()) {
-    if (!table->IsSavegameOnly()) continue;
-    for (TKestrovaneObject* object : table->GetObjectPointers()) setAside(*object);
-    for (TKestrovaneObject* object : table->TakeContents().objects) setAside_.push_back(object);
-  }
+  // The records of their links leave the index in one pass: one at a time,
+  // each would move the rest of the index.
+  project_.backLinks_.RemoveFromSources([&](const TObjectId& source) {
+    TTable* table = nullptr;
+    if (!project_.GetTable(source.GetTableId(), &table)) return false;
+    return table->IsSavegameOnly() || leaving.contains(table->FindObject(source.GetObjectId()));
+  });
+  for (TTable* table : project_.GetTablesInOrder())
+    if (table->IsSavegameOnly())
+      for (TKestrovaneObject* object : table->TakeContents().objects) setAside_.push_back(object);
   for (TKestrovaneObject* object : made) {
     TTable* table = nullptr;
-    if (!project_.GetTable(object->GetObjectId().GetTableId(), &table)) continue;
-    setAside(*object);
-    if (table->TakeOut(object)) setAside_.push_back(object);
+    if (project_.GetTable(object->GetObjectId().GetTableId(), &table) && table->TakeOut(object))
+      setAside_.push_back(object);
   }
   project_.ForgetLinkedOrders();
 }

@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <functional>
-#include <unordered_set>
 
 #include "baselib/log.h"
 #include "datastruct/datagrp.h"
@@ -36,22 +35,18 @@ void ForEachLink(TKestrovaneObject& object, const std::function<void(const TFiel
   }
 }
 
-// The objects of the game file's tables that the running game made, and
-// all they own: a load deletes them whole, as deleting the one deletes the
-// rest.
-std::vector<TKestrovaneObject*> MadeInPlayWithWhatTheyOwn(TKestrovane& project) {
-  std::vector<TKestrovaneObject*> made;
-  for (TTable* table : project.GetTablesInOrder())
-    if (!table->IsSavegameOnly())
-      for (TKestrovaneObject* object : table->GetObjectPointers())
-        if (object->IsMadeInPlay() && !object->IsInvalid()) made.push_back(object);
-  std::unordered_set<const TKestrovaneObject*> found(made.begin(), made.end());
-  for (size_t i = 0; i < made.size(); ++i)
-    ForEachLink(*made[i], [&](const TFieldDescriptor& field, TLink& link) {
-      TKestrovaneObject* child = project.OwnedChild(*made[i], field.GetFieldId(), link);
-      if (child && found.insert(child).second) made.push_back(child);
-    });
-  return made;
+// Whether the load replaces the object: every object of a savegame-only
+// table (the state makes them anew), and every one the running game made
+// in play (its id means nothing to a state of another run). What such an
+// object owns of the game file is the game file's, and stays: a load
+// depends on the game file and the state, not on where the run put it.
+// The check judges by the same rule (TSavegameLinkCheck, the KBIN count of
+// the objects a load makes).
+bool Leaves(const TKestrovane& project, const TKestrovaneObject* object) {
+  if (!object || object == project.GetGameObjectPtr()) return false;
+  TTable* table = nullptr;
+  if (!project.GetTable(object->GetObjectId().GetTableId(), &table)) return false;
+  return table->IsSavegameOnly() || (object->IsMadeInPlay() && !object->IsInvalid());
 }
 
 }  // namespace
@@ -64,6 +59,13 @@ TLoadCheckpoint::TLoadCheckpoint(TKestrovane& project)
       modified_(project.modified_),
       projectType_(project.projectType_),
       revision_(project.revision_) {
+  // The readers give the game object its identity: its name and stamp go
+  // back too.
+  if (const TKestrovaneObject* game = project.GetGameObjectPtr(); game && game->GetDataGroup()) {
+    gameName_ = game->GetDataGroup()->GetName();
+    gameOrder_ = game->GetOrder();
+    gameRevision_ = game->GetDataGroup()->GetRevision();
+  }
   size_t objectCount = 1;
   for (TTable* table : project.GetTablesInOrder()) objectCount += table->GetObjectPointers().size();
   held_.reserve(objectCount);
@@ -101,23 +103,44 @@ bool TLoadCheckpoint::WasKept(const TKestrovaneObject* object) const {
 }
 
 void TLoadCheckpoint::SetAsideReplacedObjects() {
-  std::vector<TKestrovaneObject*> made = MadeInPlayWithWhatTheyOwn(project_);
-  const std::unordered_set<const TKestrovaneObject*> leaving(made.begin(), made.end());
+  std::vector<TKestrovaneObject*> made;
+  for (TTable* table : project_.GetTablesInOrder())
+    if (!table->IsSavegameOnly())
+      for (TKestrovaneObject* object : table->GetObjectPointers())
+        if (Leaves(project_, object)) made.push_back(object);
   setAside_.reserve(held_.size());
-  // A holder that stays holds nothing that is gone: its parent link goes,
-  // as a deletion takes it.
-  for (TKestrovaneObject* object : made) {
-    TKestrovaneObject* holder = project_.GetObjectByRef(object->GetParentId());
-    TDataGroup* group = holder && !leaving.contains(holder) ? holder->GetDataGroup() : nullptr;
-    if (!group || !group->GetTypeGroup()->Declares(object->GetParentField())) continue;
-    const TFieldDescriptor& field = group->GetTypeGroup()->GetTypeData(object->GetParentField());
-    void* slot = group->GetValueAddress(field);
-    if (!slot) continue;
-    values_->Keep(*holder, field);
-    auto holdsIt = [&](const TLink& link) { return link.HoldsChild() && link.GetObjectId() == object->GetObjectId(); };
-    if (field.GetKind() == eKindLink && holdsIt(GetRefLink(slot))) GetRefLink(slot).Reset();
-    if (field.GetKind() == eKindLinks) std::erase_if(GetRefLinks(slot), holdsIt);
-  }
+  // What stays holds nothing that leaves, as deleting it would leave it:
+  // its links to one go, parent links and ordinary ones (whose ids would
+  // find the objects the state makes in their place), and so does the
+  // parent one gave it.
+  auto letGo = [&](TKestrovaneObject& holder) {
+    TDataGroup* group = holder.GetDataGroup();
+    if (!group) return;
+    if (Leaves(project_, project_.GetObjectByRef(holder.GetParentId()))) holder.SetParentFacts(TObjectId(), -1);
+    auto leaves = [&](const TLink& link) {
+      if (!Leaves(project_, project_.GetObjectByRef(link.GetObjectId()))) return false;
+      if (link.IsBackLinked()) project_.RemoveBackLink(holder.GetObjectId(), link.GetObjectId(), link.GetFieldId());
+      return true;
+    };
+    for (const TFieldDescriptor& field : group->GetTypeGroup()->GetFields()) {
+      void* slot = group->GetValueAddress(field);
+      if (!slot || (field.GetKind() != eKindLink && field.GetKind() != eKindLinks)) continue;
+      const bool holds = field.GetKind() == eKindLink
+                             ? Leaves(project_, project_.GetObjectByRef(GetRefLink(slot).GetObjectId()))
+                             : std::any_of(GetRefLinks(slot).begin(), GetRefLinks(slot).end(), [&](const TLink& link) {
+                                 return Leaves(project_, project_.GetObjectByRef(link.GetObjectId()));
+                               });
+      if (!holds) continue;
+      values_->Keep(holder, field);
+      if (field.GetKind() == eKindLink && leaves(GetRefLink(slot))) GetRefLink(slot).Reset();
+      if (field.GetKind() == eKindLinks) std::erase_if(GetRefLinks(slot), leaves);
+    }
+  };
+  if (TKestrovaneObject* game = project_.GetGameObjectPtr()) letGo(*game);
+  for (TTable* table : project_.GetTablesInOrder())
+    if (!table->IsSavegameOnly())
+      for (TKestrovaneObject* object : table->GetObjectPointers())
+        if (!Leaves(project_, object)) letGo(*object);
   auto setAside = [&](TKestrovaneObject& object) {
     ForEachLink(object, [&](const TFieldDescriptor&, TLink& link) {
       if (link.IsBackLinked()) project_.RemoveBackLink(object.GetObjectId(), link.GetObjectId(), link.GetFieldId());
@@ -169,6 +192,9 @@ void TLoadCheckpoint::Restore() noexcept {
                   failure.what());
   }
   values_->PutBack();
+  if (TKestrovaneObject* game = project_.GetGameObjectPtr(); game && game->GetDataGroup())
+    game->GetDataGroup()->SetIdentity(game->GetObjectId().GetObjectId(), gameOrder_, gameRevision_,
+                                      std::move(gameName_));
   for (const TKeptParent& kept : parents_) kept.object->SetParentFacts(kept.parentId, kept.parentField);
   project_.backLinks_.Restore(std::move(backLinks_), backLinksSorted_);
   project_.parentRecords_.clear();

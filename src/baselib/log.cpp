@@ -96,7 +96,7 @@ int TLogStderrTarget::Descriptor() const { return fileno(stderr); }
 
 namespace {
 
-void WriteRecord(const TLogRecord& record) {
+void WriteRecordOrThrow(const TLogRecord& record) {
   // The program ends after a fatal record: what the holds keep goes first.
   if (record.level == LOG_FATAL) TLogErrorHold::WriteAllHeld();
   if (t_neverWait) {
@@ -119,6 +119,20 @@ void WriteRecord(const TLogRecord& record) {
       fatal(record.text);
     else
       std::fprintf(stderr, "Fatal Error: %s\n", record.text.c_str());
+    std::abort();
+  }
+}
+
+// Never throws: a hold writes what it kept as it ends, a load refused for
+// want of memory among them, where a throw would end the program. A line
+// that finds no memory to be worded in is lost, and the program goes on;
+// a fatal one ends it all the same.
+void WriteRecord(const TLogRecord& record) noexcept {
+  try {
+    WriteRecordOrThrow(record);
+  } catch (const std::bad_alloc&) {
+    if (record.level != LOG_FATAL) return;
+    std::fprintf(stderr, "Fatal Error: %s\n", record.text.c_str());
     std::abort();
   }
 }

@@ -48,4 +48,19 @@ void TBackLinkIndex::GetReferrers(const TObjectId& target, std::vector<TBackLink
 void TBackLinkIndex::SortAll() {
   std::stable_sort(records_.begin(), records_.end(), BackLinkLess);
   sortedCount_ = -1;
+  if (removals_.empty()) return;
+  // Both sorted, each removal takes out one equal record in one pass.
+  std::sort(removals_.begin(), removals_.end(), BackLinkLess);
+  auto removal = removals_.begin();
+  auto kept = records_.begin();
+  for (const TBackLink& record : records_) {
+    while (removal != removals_.end() && BackLinkLess(*removal, record)) ++removal;
+    if (removal != removals_.end() && Key(*removal) == Key(record)) {
+      ++removal;
+      continue;
+    }
+    *kept++ = record;
+  }
+  records_.erase(kept, records_.end());
+  removals_.clear();
 }

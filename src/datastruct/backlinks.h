@@ -40,12 +40,24 @@ class TBackLinkIndex {
     records_.resize(kept);
     if (sortedCount_ >= 0) sortedCount_ -= static_cast<int>(removedFromPrefix);
   }
+  // Whether records were appended behind the sorted prefix.
+  bool HasUnsortedRecords() const {
+    return sortedCount_ >= 0 && static_cast<size_t>(sortedCount_) < records_.size();
+  }
+  // For a record that Remove did not find in the sorted prefix, while a
+  // stream's records are appended behind it (a value read over one read
+  // before it): it goes when the index is sorted, and so does one equal
+  // record per call. One the index does not hold is passed over then.
+  void RemoveWhenSorted(const TBackLink& record) { removals_.push_back(record); }
   void GetReferrers(const TObjectId& target, std::vector<TBackLink>* out) const;
   void MarkSortedPrefix() { sortedCount_ = static_cast<int>(records_.size()); }
-  // Stable sort of the whole index; the whole index counts as sorted after.
+  // Stable sort of the whole index, without the records RemoveWhenSorted
+  // named; the whole index counts as sorted after. Allocates nothing that
+  // it cannot do without.
   void SortAll();
   void Clear() {
     records_.clear();
+    removals_.clear();
     sortedCount_ = -1;
   }
   const std::vector<TBackLink>& Records() const { return records_; }
@@ -53,12 +65,14 @@ class TBackLinkIndex {
   // index's own; allocates nothing.
   void Restore(std::vector<TBackLink>&& records, int sortedCount) {
     records_ = std::move(records);
+    removals_.clear();
     sortedCount_ = sortedCount;
   }
   int SortedCount() const { return sortedCount_; }
 
  private:
   std::vector<TBackLink> records_;
+  std::vector<TBackLink> removals_;
   int sortedCount_ = -1;  // -1: everything is sorted
 };
 

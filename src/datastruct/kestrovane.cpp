@@ -397,7 +397,16 @@ void TKestrovane::RecordReadLink(const TObjectId& holder, const TLink& link) {
 }
 
 void TKestrovane::ForgetReadLink(const TObjectId& holder, const TLink& link) {
-  if (link.IsBackLinked()) RemoveBackLink(holder, link.GetObjectId(), link.GetFieldId());
+  // A value the same read set before (an XML state may set a field twice)
+  // left its record behind the sorted prefix: it goes when the read's
+  // records are sorted, its note held to the load's budget as the records
+  // are.
+  if (link.IsBackLinked() && !RemoveBackLink(holder, link.GetObjectId(), link.GetFieldId()) &&
+      backLinks_.HasUnsortedRecords()) {
+    if (TLoadBudget* budget = TLoadBudget::Running(); budget && !budget->Take(kReadLinkLoadCost))
+      throw TLoadOverBudget();
+    backLinks_.RemoveWhenSorted({holder, link.GetObjectId(), link.GetFieldId()});
+  }
   // A child that the value now read no longer holds has no parent, unless
   // a parent link read (SetupParents) gives it one again.
   if (!link.HoldsChild()) return;

@@ -69,12 +69,13 @@ bool TKestrovane::WalkStream(int mode, const std::string& name, TWalk walk) {
 bool TKestrovane::Load(const std::filesystem::path& file, const std::string& password, bool savegame, int mode,
                        int* storedVersion, TSignalSlot* receiver, TProgressEventHandler* handler) {
   return RefuseLoadOutOfMemory(
-      LoggableText(file.string()),
-      [&] { return LoadStream(file, password, savegame, mode, storedVersion, receiver, handler); },
+      file, [&] { return LoadStream(file, password, savegame, mode, storedVersion, receiver, handler); },
       [&] {
         // What the load read is let go; a project's objects too, which a
         // load cut short leaves half made. A savegame's state is read, and
-        // loaded, inside borders of its own, which let go of what it made.
+        // loaded, inside borders of its own, which let go of what it made:
+        // what a project's pre-load left for its full load is none of it.
+        if (savegame) return;
         TXMLProjectReader::FreeDocument();
         kbin::Payload().Free();
         kbin::SetHasPayload(false);
@@ -91,8 +92,16 @@ bool TKestrovane::LoadStream(const std::filesystem::path& file, const std::strin
     LOG_ERR("Failed to load kpf file %s: unknown load mode %d", named.c_str(), mode);
     return false;
   }
-  if (!file.empty()) projectFile_ = file;
-  lastFile_ = file;
+  // The file is the project's from now on; a savegame's only once it is
+  // loaded, by names copied before its load that need no memory then: one
+  // refused leaves the project as it was.
+  std::filesystem::path projectFile = file.empty() ? projectFile_ : file;
+  std::filesystem::path lastFile = file;
+  auto nameTheFile = [&]() noexcept {
+    projectFile_.swap(projectFile);
+    lastFile_.swap(lastFile);
+  };
+  if (!savegame) nameTheFile();
 
   TKpfFile reader;
   if (!TComposedFileManager::OpenFileOrEntry(reader, file.string())) {
@@ -109,8 +118,12 @@ bool TKestrovane::LoadStream(const std::filesystem::path& file, const std::strin
     bool loaded = state.Read(*this, reader, password, file);
     reader.Close();
     loaded = loaded && LoadSavegameState(state, storedVersion);
-    if (!loaded) LOG_ERR("Failed to load kpf file %s. %s", named.c_str(), hold.TakeReason().c_str());
-    return loaded;
+    if (!loaded) {
+      LOG_ERR("Failed to load kpf file %s. %s", named.c_str(), hold.TakeReason().c_str());
+      return false;
+    }
+    nameTheFile();
+    return true;
   }
 
   reader.DetectBinary();

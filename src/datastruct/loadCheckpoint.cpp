@@ -2,9 +2,7 @@
 #include "datastruct/loadCheckpoint.h"
 
 #include <algorithm>
-#include <functional>
 #include <unordered_map>
-#include <unordered_set>
 
 #include "baselib/log.h"
 #include "datastruct/datagrp.h"
@@ -27,35 +25,18 @@ bool LoadMayWrite(const TKestrovane& project, const TTypeGroup& group, const TFi
          project.GetSavegameLinkRules().Find(field.GetFieldId()) != nullptr;
 }
 
-void ForEachLink(TKestrovaneObject& object, const std::function<void(const TFieldDescriptor&, TLink&)>& visit) {
-  TDataGroup* group = object.GetDataGroup();
-  if (!group) return;
-  for (const TFieldDescriptor& field : group->GetTypeGroup()->GetFields()) {
-    void* slot = group->GetValueAddress(field);
-    if (!slot) continue;
-    if (field.GetKind() == eKindLink) visit(field, GetRefLink(slot));
-    if (field.GetKind() == eKindLinks)
-      for (TLink& link : GetRefLinks(slot)) visit(field, link);
-  }
-}
-
-// The objects of the game file's tables that the running game made, and
-// all they own: a load deletes them whole, as deleting the one deletes the
-// rest.
-std::vector<TKestrovaneObject*> MadeInPlayWithWhatTheyOwn(TKestrovane& project) {
-  std::vector<TKestrovaneObject*> made;
-  ForEachTableObject(
-      project, [](const TTable& table) { return !table.IsSavegameOnly(); },
-      [&made](TKestrovaneObject& object) {
-        if (object.IsMadeInPlay()) made.push_back(&object);
-      });
-  std::unordered_set<const TKestrovaneObject*> found(made.begin(), made.end());
-  for (size_t i = 0; i < made.size(); ++i)
-    ForEachLink(*made[i], [&](const TFieldDescriptor& field, TLink& link) {
-      TKestrovaneObject* child = project.OwnedChild(*made[i], field.GetFieldId(), link);
-      if (child && found.insert(child).second) made.push_back(child);
-    });
-  return made;
+// Whether the load replaces the object: every object of a savegame-only
+// table (the state makes them anew), and every one the running game made
+// in play (its id means nothing to a state of another run). What such an
+// object owns of the game file is the game file's, and stays: a load
+// depends on the game file and the state, not on where the run put it.
+// The check judges by the same rule (TSavegameLinkCheck, the KBIN count of
+// the objects a load makes).
+bool Leaves(const TKestrovane& project, const TKestrovaneObject* object) {
+  if (!object || object == project.GetGameObjectPtr()) return false;
+  TTable* table = nullptr;
+  if (!project.GetTable(object->GetObjectId().GetTableId(), &table)) return false;
+  return table->IsSavegameOnly() || (object->IsMadeInPlay() && !object->IsInvalid());
 }
 
 }  // namespace
@@ -68,6 +49,13 @@ TLoadCheckpoint::TLoadCheckpoint(TKestrovane& project)
       modified_(project.modified_),
       projectType_(project.projectType_),
       revision_(project.revision_) {
+  // The readers give the game object its identity: its name and stamp go
+  // back too.
+  if (const TKestrovaneObject* game = project.GetGameObjectPtr(); game && game->GetDataGroup()) {
+    gameName_ = game->GetDataGroup()->GetName();
+    gameOrder_ = game->GetOrder();
+    gameRevision_ = game->GetDataGroup()->GetRevision();
+  }
   size_t objectCount = 1;
   for (TTable* table : project.GetTablesInOrder()) objectCount += table->GetObjectPointers().size();
   held_.reserve(objectCount);
@@ -113,30 +101,45 @@ bool TLoadCheckpoint::WasKept(const TKestrovaneObject* object) const {
 }
 
 void TLoadCheckpoint::SetAsideReplacedObjects() {
-  std::vector<TKestrovaneObject*> made = MadeInPlayWithWhatTheyOwn(project_);
-  const std::unordered_set<const TKestrovaneObject*> leaving(made.begin(), made.end());
+  auto leaves = [this](const TObjectId& id) { return Leaves(project_, project_.GetObjectByRef(id)); };
+  std::vector<TKestrovaneObject*> made;
+  ForEachTableObject(
+      project_, [](const TTable& table) { return !table.IsSavegameOnly(); },
+      [&](TKestrovaneObject& object) {
+        if (Leaves(project_, &object)) made.push_back(&object);
+      });
   setAside_.reserve(held_.size());
-  // A holder that stays holds nothing that is gone: its parent link goes,
-  // as a deletion takes it.
-  for (TKestrovaneObject* object : made) {
-    TKestrovaneObject* holder = project_.GetObjectByRef(object->GetParentId());
-    TDataGroup* group = holder && !leaving.contains(holder) ? holder->GetDataGroup() : nullptr;
-    if (!group || !group->GetTypeGroup()->Declares(object->GetParentField())) continue;
-    const TFieldDescriptor& field = group->GetTypeGroup()->GetTypeData(object->GetParentField());
-    void* slot = group->GetValueAddress(field);
-    if (!slot) continue;
-    values_->Keep(*holder, field);
-    auto holdsIt = [&](const TLink& link) { return link.HoldsChild() && link.GetObjectId() == object->GetObjectId(); };
-    if (field.GetKind() == eKindLink && holdsIt(GetRefLink(slot))) GetRefLink(slot).Reset();
-    if (field.GetKind() == eKindLinks) std::erase_if(GetRefLinks(slot), holdsIt);
-  }
-  // The records of their links leave the index in one pass: one at a time,
+  // What stays holds nothing that leaves, as deleting it would leave it:
+  // its links to one go, parent links and ordinary ones (whose ids would
+  // find the objects the state makes in their place), and so does the
+  // parent one gave it.
+  auto letGo = [&](TKestrovaneObject& holder) {
+    if (Leaves(project_, &holder)) return;
+    if (leaves(holder.GetParentId())) holder.SetParentFacts(TObjectId(), -1);
+    auto goes = [&](const TLink& link) {
+      if (!leaves(link.GetObjectId())) return false;
+      if (link.IsBackLinked()) project_.RemoveBackLink(holder.GetObjectId(), link.GetObjectId(), link.GetFieldId());
+      return true;
+    };
+    TDataGroup* group = holder.GetDataGroup();
+    for (const TFieldDescriptor& field : group->GetTypeGroup()->GetFields()) {
+      void* slot = group->GetValueAddress(field);
+      if (!slot || (field.GetKind() != eKindLink && field.GetKind() != eKindLinks)) continue;
+      const bool holds = field.GetKind() == eKindLink
+                             ? leaves(GetRefLink(slot).GetObjectId())
+                             : std::ranges::any_of(GetRefLinks(slot),
+                                                   [&](const TLink& link) { return leaves(link.GetObjectId()); });
+      if (!holds) continue;
+      values_->Keep(holder, field);
+      if (field.GetKind() == eKindLink && goes(GetRefLink(slot))) GetRefLink(slot).Reset();
+      if (field.GetKind() == eKindLinks) std::erase_if(GetRefLinks(slot), goes);
+    }
+  };
+  if (TKestrovaneObject* game = project_.GetGameObjectPtr(); game && !game->IsInvalid()) letGo(*game);
+  ForEachTableObject(project_, [](const TTable& table) { return !table.IsSavegameOnly(); }, letGo);
+  // The records of the links of what leaves go in one pass: one at a time,
   // each would move the rest of the index.
-  project_.backLinks_.RemoveFromSources([&](const TObjectId& source) {
-    TTable* table = nullptr;
-    if (!project_.GetTable(source.GetTableId(), &table)) return false;
-    return table->IsSavegameOnly() || leaving.contains(table->FindObject(source.GetObjectId()));
-  });
+  project_.backLinks_.RemoveFromSources(leaves);
   for (TTable* table : project_.GetTablesInOrder())
     if (table->IsSavegameOnly())
       for (TKestrovaneObject* object : table->TakeContents().objects) setAside_.push_back(object);
@@ -180,6 +183,9 @@ void TLoadCheckpoint::Restore() noexcept {
                   failure.what());
   }
   values_->PutBack();
+  if (TKestrovaneObject* game = project_.GetGameObjectPtr(); game && game->GetDataGroup())
+    game->GetDataGroup()->SetIdentity(game->GetObjectId().GetObjectId(), gameOrder_, gameRevision_,
+                                      std::move(gameName_));
   for (const TKeptParent& kept : parents_) kept.object->SetParentFacts(kept.parentId, kept.parentField);
   project_.backLinks_.Restore(std::move(backLinks_), backLinksSorted_);
   project_.parentRecords_.clear();

@@ -16,8 +16,9 @@
 //   orders or renumbers an object it keeps, and deletes none; the objects
 //   it replaces leave their tables untouched, so they come back as they
 //   were;
-// - the back-link index, the pending parent records, the modified flag
-//   and the header values; the linked-order cache is forgotten.
+// - the back-link index, the pending parent records, the modified flag,
+//   the header values and the game object's name and stamp (which the
+//   readers set); the linked-order cache is forgotten.
 // An older state's schemas are the project's own again before the values
 // go back.
 //
@@ -34,6 +35,7 @@
 #include <memory>
 #include <vector>
 
+#include "baselib/utf8string.h"
 #include "datastruct/backlinks.h"
 #include "datastruct/table.h"
 
@@ -53,10 +55,11 @@ class TLoadCheckpoint {
 
   // What the load replaces leaves the project, kept aside: the objects of
   // the savegame-only tables, which the state makes anew, and those the
-  // running game made (with what they own), whose ids mean nothing to a
-  // state of another run, so that no id the state holds finds one. Each
-  // leaves its table and the back-link index and is otherwise untouched;
-  // a holder that stays lets go of its link to one (a change kept first).
+  // running game made, whose ids mean nothing to a state of another run,
+  // so that no id the state holds finds one. Each leaves its table and the
+  // back-link index and is otherwise untouched. What stays (the game
+  // file's objects, those one made in play owned among them) lets go of
+  // every link to one and of the parent one was (changes kept first).
   void SetAsideReplacedObjects();
   // The load is taken: what it replaced is freed, and the checkpoint keeps
   // nothing any more.
@@ -89,6 +92,9 @@ class TLoadCheckpoint {
   bool modified_;
   int projectType_;
   int revision_;
+  TUtf8String gameName_;
+  int gameOrder_ = 1;
+  int gameRevision_ = -1;
   // Out of their tables while the load runs; each holds its table's
   // reference.
   std::vector<TKestrovaneObject*> setAside_;

@@ -3,7 +3,9 @@
 // by the schemas, so a check that left another version's in place would
 // have the game read its values by the wrong layout, and write its next
 // savegame without the fields that version lacked; whatever way the check
-// ends, the registry's own version is built again.
+// ends, a build of another version cut short by memory included, the
+// registry's own version is built again (where even that fails, the program
+// ends with a fatal line: it never plays on with schemas half built).
 #pragma once
 
 class TKestrovane;
@@ -17,7 +19,8 @@ class TSchemaVersionScope {
   TSchemaVersionScope(const TSchemaVersionScope&) = delete;
   TSchemaVersionScope& operator=(const TSchemaVersionScope&) = delete;
 
-  // Builds the schemas of that version.
+  // Builds the schemas of that version; a build that throws leaves the
+  // scope to build the registry's own.
   void Build(int version);
   // Where a walk that builds a stream's schemas itself (the XML walk at
   // the stream's root) stores the version it built.

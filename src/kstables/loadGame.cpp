@@ -30,7 +30,7 @@ void ReturnToCurrentSchemas(TKestrovaneGame& project, int storedVersion) {
 bool TKestrovaneGame::LoadGame(const std::filesystem::path& file, const std::string& password, int mode,
                                bool checkFile, TSignalSlot* receiver, TProgressEventHandler* handler) {
   return RefuseLoadOutOfMemory(
-      LoggableText(file.string()), [&] { return LoadGameStream(file, password, mode, checkFile, receiver, handler); },
+      file, [&] { return LoadGameStream(file, password, mode, checkFile, receiver, handler); },
       // A project cut short is let go whole, with the schemas of its version.
       [this] {
         Clear();

@@ -19,6 +19,7 @@
 #include "kstables/gameXmlNames.h"
 #include "kstables/kestrovaneGame.h"
 #include "kstables/tableIds.h"
+#include "testsupport/back_link_check.h"
 #include "testsupport/log_capture.h"
 #include "testsupport/parent_tree_check.h"
 #include "testsupport/savegame_file.h"
@@ -155,6 +156,38 @@ TEST(SavegameLoadParents, AValueNamedTwiceInOneStateLeavesNoParentBehind) {
     ASSERT_EQ(ParentTreeProblems(running.game), "");
     running.LoadXml(c.state(action));
     EXPECT_EQ(ParentTreeProblems(running.game), "");
+  }
+}
+
+// A value read over one the same state set before leaves no record of the
+// earlier value's links in the back-link index: a record that no link
+// holds finds its holder for a link that is not there, and the going of
+// the object it names would clear the field's later value.
+TEST(SavegameLoadParents, AValueReadOverAnotherLeavesNoRecordOfIt) {
+  struct TCase {
+    const char* what;
+    std::function<std::string(const TRunningGame&)> state;
+  };
+  auto scene = [](const std::string& id) {
+    return "<GameCurrentScene parentLink=\"F\" id=\"" + id + "\" tableId=\"4\" LinkAny=\"F\"/>";
+  };
+  auto items = [](const std::string& links) { return "<CharacterItems>" + links + "</CharacterItems>"; };
+  const std::vector<TCase> cases = {
+      {"the shown scene named twice",
+       [&](const TRunningGame& running) { return "<Game>" + scene(Id(running.scene)) + scene("-1") + "</Game>"; }},
+      {"the hero's items named twice",
+       [&](const TRunningGame& running) {
+         return "<Game/><Characters tableId=\"0\"><Character id=\"" + Id(running.hero) + "\">" +
+                items(LinkElement(Id(running.thing), eObjects, false)) + items("") +
+                "</Character></Characters>";
+       }},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    TRunningGame running;
+    TLogCapture log;
+    ASSERT_TRUE(running.LoadXml(c.state(running)));
+    EXPECT_EQ(BackLinkProblems(running.game), "");
   }
 }
 

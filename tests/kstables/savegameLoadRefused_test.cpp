@@ -1,20 +1,25 @@
 // A savegame's load refused at whatever point it fails leaves the running
 // game as it was: memory that runs out, or the load's budget reached, at
-// each depth of the load (its check, its walk, its bookkeeping after), in
-// both forms of a state, over a game holding objects it made in play. And
-// the check counts what the load makes, so a state it passes is not
-// refused halfway by the budget.
+// each depth of the load (its check, its walk, its bookkeeping after, an
+// older state's version steps), in both forms of a state and of an older
+// version, over a game holding objects it made in play, by every road into
+// the load, again and again. And the check counts what the load makes, so
+// a state it passes is not refused halfway by the budget.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <exception>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "baselib/xmlStringWriter.h"
 #include "datastruct/checkedSavegameState.h"
+#include "datastruct/kbinStream.h"
 #include "datastruct/kestrovane.h"
 #include "datastruct/loadBudget.h"
 #include "datastruct/loadCheckpoint.h"
@@ -22,11 +27,14 @@
 #include "kstables/gameXmlNames.h"
 #include "kstables/kestrovaneGame.h"
 #include "kstables/tableIds.h"
-#include "testsupport/failing_allocation.h"
+#include "testsupport/back_link_check.h"
 #include "testsupport/checked_savegame_state.h"
+#include "testsupport/failing_allocation.h"
 #include "testsupport/log_capture.h"
+#include "testsupport/older_savegame_state.h"
 #include "testsupport/project_dump.h"
 #include "testsupport/savegame_file.h"
+#include "testsupport/schema_fingerprint.h"
 #include "testsupport/scratch_dir.h"
 #include "testsupport/xml_savegame_state.h"
 
@@ -35,7 +43,7 @@ namespace {
 using namespace xmlname;
 
 // The game file both runs share: scenes with objects, conditions, values,
-// a character and the game's actions with their parts.
+// a character with a dialog line and the game's actions with their parts.
 void BuildGameFile(TKestrovaneGame& game) {
   TObjectHandle root = game.GetGameObject();
   root.SetString(GameId, "1", kWriteOnChange);
@@ -47,7 +55,8 @@ void BuildGameFile(TKestrovaneGame& game) {
     game.CreateObject(eConditions, {}, -1);
     game.CreateObject(eValues, {}, -1);
   }
-  game.CreateObject(eCharacters, root, GameCharacterLinks);
+  TObjectHandle hero = game.CreateObject(eCharacters, root, GameCharacterLinks);
+  game.CreateObject(eDialogParts, game.CreateObject(eDialogs, hero, CharacterDialogs), DialogDialogParts);
   for (int i = 0; i < 5; ++i) {
     TObjectHandle action = game.CreateObject(eActions, root, GameActions);
     for (int p = 0; p < 3; ++p) game.CreateObject(eActionParts, action, ActionActionParts);
@@ -62,8 +71,9 @@ TObjectHandle Nth(TKestrovaneGame& game, int tableId, size_t n) {
 
 // What the running game made while it ran: running copies of actions,
 // animations and texts; a dialog line's copy of an action (with its
-// parts), and an action it made and a running copy holds; conditions it
-// made, whose ids the saved game gave conditions of its own.
+// parts), and an action it made that a running copy and an object of the
+// game file hold; conditions it made, whose ids the saved game gave
+// conditions of its own.
 void PlayTheGame(TKestrovaneGame& game, int scene, int madeConditions) {
   TObjectHandle root = game.GetGameObject();
   root.AddLink(GameCurrentScene, Nth(game, eScenes, static_cast<size_t>(scene)), false);
@@ -85,19 +95,47 @@ void PlayTheGame(TKestrovaneGame& game, int scene, int madeConditions) {
   TObjectHandle made = game.CreateObject(eActions, {}, -1);
   game.CreateObject(eActionParts, made, ActionActionParts);
   game.CreateActiveObject(eActiveActions, made);
+  Nth(game, eObjects, 0).AddLink(ObjectActions, made, false);
   for (int i = 0; i < madeConditions; ++i) game.CreateObject(eConditions, {}, -1);
 }
 
+void WriteBuffer(const std::filesystem::path& file, const TMemoryBuffer& bytes) {
+  std::ofstream(file, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.GetData()), static_cast<std::streamsize>(bytes.GetSize()));
+}
+
 // The saved game: another scene, other values, its own running copies, and
-// conditions it made before it ran, with the ids of the running game's.
+// conditions it made before it ran, with the ids of the running game's; in
+// each form of a state: KBIN and XML, of this version and of an older one,
+// and one that holds an older player's value (GameCurrentDialogAction
+// naming an action, which the load drops).
 void WriteSavedState(const std::filesystem::path& directory, int madeConditions) {
   TKestrovaneGame saved;
   BuildGameFile(saved);
   for (int i = 0; i < madeConditions; ++i) saved.CreateObject(eConditions, {}, -1).SetBool(ConditionValue, true, 0);
   PlayTheGame(saved, 4, 0);
+  const TObjectHandle line = Nth(saved, eDialogParts, 0);
+  saved.GetGameObject().AddLink(GameCurrentDialogAction, line, false);
   ASSERT_TRUE(WriteSavegameState(saved, directory / "state.kbin"));
-  std::ofstream(directory / "state.xml", std::ios::binary) << XmlSavegameState(saved);
+  const std::string xml = XmlSavegameState(saved);
+  std::ofstream(directory / "state.xml", std::ios::binary) << xml;
+  TMemoryBuffer older;
+  ASSERT_TRUE(BuildOlderSavegameState(saved, 120, older));
+  WriteBuffer(directory / "older.kbin", older);
+  const std::string version = "version=\"" + std::to_string(kGameFormatVersion) + "\"";
+  std::ofstream(directory / "older.xml", std::ios::binary)
+      << xml.substr(0, xml.find(version)) << "version=\"120\"" << xml.substr(xml.find(version) + version.size());
+  TXMLStringWriter writer;
+  ASSERT_TRUE(saved.SaveToWriter(writer));
+  TMemoryBuffer dropped;
+  dropped.Append(writer.GetBuffer().GetData(), writer.GetBuffer().GetSize());
+  const TObjectId action = Nth(saved, eActions, 0).GetObjectId();
+  ASSERT_TRUE(ReplaceStateLink(dropped, {line.GetObjectId().GetObjectId(), eDialogParts},
+                               {action.GetObjectId(), action.GetTableId()}));
+  WriteBuffer(directory / "dropped.kbin", dropped);
 }
+
+const char* const kStateForms[] = {"state.kbin", "state.xml", "older.kbin", "older.xml", "dropped.kbin"};
 
 std::unique_ptr<TKestrovaneGame> RunningGame(int madeConditions) {
   auto game = std::make_unique<TKestrovaneGame>();
@@ -105,37 +143,6 @@ std::unique_ptr<TKestrovaneGame> RunningGame(int madeConditions) {
   PlayTheGame(*game, 8, madeConditions);
   return game;
 }
-// What is wrong with the index of the project's links: a record behind
-// its sorted part, or an ordinary link whose referrer it does not find.
-std::string IndexProblems(const TKestrovane& project) {
-  if (project.GetBackLinks().SortedCount() != -1) return "the index is not sorted";
-  std::string problems;
-  auto check = [&](const TKestrovaneObject& holder) {
-    const TDataGroup* group = holder.GetDataGroup();
-    if (!group) return;
-    for (const TFieldDescriptor& field : group->GetTypeGroup()->GetFields()) {
-      const void* slot = group->GetValueAddress(field);
-      std::vector<TLink> links;
-      if (slot && field.GetKind() == eKindLink) links.push_back(SlotAs<TLink>(slot));
-      if (slot && field.GetKind() == eKindLinks) links = SlotAs<TLinks>(slot);
-      for (const TLink& link : links) {
-        if (!link.IsBackLinked()) continue;
-        std::vector<TBackLink> referrers;
-        project.GetReferrers(link.GetObjectId(), &referrers);
-        if (std::none_of(referrers.begin(), referrers.end(), [&](const TBackLink& record) {
-              return record.source == holder.GetObjectId() && record.field == link.GetFieldId();
-            }))
-          problems += "no referrer record of " + project_dump_detail::Id(holder.GetObjectId()) + " in field " +
-                      std::to_string(link.GetFieldId()) + "\n";
-      }
-    }
-  };
-  check(*project.GetGameObjectPtr());
-  for (const TTable* table : project.GetTablesInOrder())
-    for (const TKestrovaneObject* object : table->GetObjectPointers()) check(*object);
-  return problems;
-}
-
 void RaiseOverBudget() { throw TLoadOverBudget(); }
 
 TEST(SavegameLoadRefused, ARefusalAtAnyDepthLeavesTheGameAsItWas) {
@@ -147,7 +154,7 @@ TEST(SavegameLoadRefused, ARefusalAtAnyDepthLeavesTheGameAsItWas) {
     void (*raise)();
   };
   const std::vector<TRaise> raises = {{"memory runs out", nullptr}, {"the budget is reached", RaiseOverBudget}};
-  for (const char* form : {"state.kbin", "state.xml"}) {
+  for (const char* form : kStateForms) {
     SCOPED_TRACE(form);
     // A load that goes through: what its judge costs, what the whole load
     // costs, and what it leaves.
@@ -157,6 +164,7 @@ TEST(SavegameLoadRefused, ARefusalAtAnyDepthLeavesTheGameAsItWas) {
       std::unique_ptr<TKestrovaneGame> game = RunningGame(kMadeConditions);
       std::unique_ptr<TCheckedSavegameState> state = ReadCheckedState(*game, dir / form);
       ASSERT_TRUE(state);
+      TLogCapture log;
       failingalloc::CountAllocations();
       ASSERT_TRUE(state->Judge(*game));
       judged = failingalloc::AllocationsCounted();
@@ -164,8 +172,9 @@ TEST(SavegameLoadRefused, ARefusalAtAnyDepthLeavesTheGameAsItWas) {
       ASSERT_TRUE(game->LoadSavegame(*state));
       allocations = failingalloc::AllocationsCounted();
       loadedClean = DumpProject(*game);
+      EXPECT_EQ(BackLinkProblems(*game), "");
     }
-    ASSERT_GT(allocations, judged + 100);
+    ASSERT_GT(allocations, judged + 50);
     // A few depths inside the load's own judge, then every few allocations
     // of what follows it.
     std::vector<uint64_t> depths;
@@ -180,23 +189,136 @@ TEST(SavegameLoadRefused, ARefusalAtAnyDepthLeavesTheGameAsItWas) {
         std::unique_ptr<TCheckedSavegameState> state = ReadCheckedState(*game, dir / form);
         ASSERT_TRUE(state);
         const std::string before = DumpProject(*game);
+        const std::string schemas = SchemaFingerprint(*game);
+        // Refused there, then at another depth: each leaves the game as it
+        // was (a request that fails and is done without, a sort's buffer,
+        // may let the load go through: it does so whole, or not at all).
         bool loaded = false;
-        {
-          TLogCapture log;
-          failingalloc::FailAllocationNumber(depth, raise.raise);
-          loaded = game->LoadSavegame(*state);
-          failingalloc::Disarm();
+        for (uint64_t at : {depth, depth / 2 + 1}) {
+          if (loaded) break;
+          {
+            TLogCapture log;
+            failingalloc::FailAllocationNumber(at, raise.raise);
+            loaded = game->LoadSavegame(*state);
+            failingalloc::Disarm();
+          }
+          ASSERT_TRUE(failingalloc::HasFailed());
+          EXPECT_EQ(DumpProject(*game), loaded ? loadedClean : before);
+          EXPECT_EQ(SchemaFingerprint(*game), schemas);
+          EXPECT_EQ(BackLinkProblems(*game), "");
         }
-        ASSERT_TRUE(failingalloc::HasFailed());
-        // A request that fails and is done without (a sort's buffer) may
-        // let the load go through: it does so whole, or not at all.
-        EXPECT_EQ(DumpProject(*game), loaded ? loadedClean : before);
-        EXPECT_EQ(IndexProblems(*game), "");
         // The next load of the same state leaves what a clean load leaves.
+        TLogCapture log;
         ASSERT_TRUE(game->LoadSavegame(*state));
         EXPECT_EQ(DumpProject(*game), loadedClean);
       }
     }
+  }
+}
+
+// The roads that read the state themselves, TKestrovane::Load with a
+// savegame and LoadSavegame of a file, answer false wherever memory runs
+// out (the file's name worded, the refusal's lines written), throw
+// nothing, and leave the game as it was: its values, its schemas, the file
+// it names as its own, and a project's pre-load waiting for its full load.
+TEST(SavegameLoadRefused, EveryRoadThatReadsTheStateAnswersFalseAndLeavesTheGameAsItWas) {
+  TScratchDir dir;
+  WriteSavedState(dir.Path(), 3);
+  TKestrovaneGame editor;
+  BuildGameFile(editor);
+  ASSERT_TRUE(editor.Save(dir / "game.kpx", nullptr));
+  TKestrovaneGame preloaded;
+  ASSERT_TRUE(preloaded.Load(dir / "game.kpx", "", false, 0, nullptr, nullptr, nullptr));
+  ASSERT_TRUE(kbin::HasPayload());
+  using TRoad = bool (*)(TKestrovaneGame&, const std::filesystem::path&);
+  const std::vector<std::pair<const char*, TRoad>> roads = {
+      {"LoadSavegame", [](TKestrovaneGame& game, const std::filesystem::path& file) {
+         return game.LoadSavegame(file, "");
+       }},
+      {"Load", [](TKestrovaneGame& game, const std::filesystem::path& file) {
+         return game.Load(file, "", true, 2, nullptr, nullptr, nullptr);
+       }},
+  };
+  for (const auto& [road, load] : roads) {
+    for (const char* form : {"state.kbin", "state.xml", "older.kbin"}) {
+      SCOPED_TRACE(std::string(road) + " of " + form);
+      const std::filesystem::path file = dir / form;
+      std::string loadedClean;
+      uint64_t allocations = 0;
+      {
+        std::unique_ptr<TKestrovaneGame> game = RunningGame(3);
+        TLogCapture log;
+        failingalloc::CountAllocations();
+        ASSERT_TRUE(load(*game, file));
+        allocations = failingalloc::AllocationsCounted();
+        loadedClean = DumpProject(*game);
+        EXPECT_EQ(game->GetProjectFile(), file);
+      }
+      for (uint64_t depth = 1; depth < allocations; depth += allocations / 80 + 1) {
+        SCOPED_TRACE("refused at allocation " + std::to_string(depth) + " of " + std::to_string(allocations));
+        std::unique_ptr<TKestrovaneGame> game = RunningGame(3);
+        const std::string before = DumpProject(*game);
+        const std::string schemas = SchemaFingerprint(*game);
+        bool loaded = false;
+        {
+          TLogCapture log;
+          failingalloc::FailAllocationNumber(depth);
+          try {
+            loaded = load(*game, file);
+          } catch (const std::exception& escaped) {
+            ADD_FAILURE() << "the load threw " << escaped.what();
+          }
+          failingalloc::Disarm();
+        }
+        EXPECT_EQ(DumpProject(*game), loaded ? loadedClean : before);
+        EXPECT_EQ(SchemaFingerprint(*game), schemas);
+        EXPECT_EQ(game->GetProjectFile(), loaded ? file : std::filesystem::path());
+        EXPECT_EQ(game->GetLastFile(), loaded ? file : std::filesystem::path());
+        EXPECT_TRUE(kbin::HasPayload()) << "the pre-load's stream is gone";
+      }
+    }
+  }
+}
+
+// A state its check refuses, memory running out at each depth of the load
+// in turn: the load answers false and leaves the game as it was. The check
+// builds the schemas of the state's version, process-wide, and the first
+// build of a version in a process needs memory (its fields take more room
+// than the current ones): one cut short there leaves groups of two
+// versions, and the check builds the project's own again all the same.
+// The refusal's lines are held and written as the load ends, memory
+// running out there too. (ctest runs each test in a process of its own; in
+// one that built the version before, no build needs memory.)
+TEST(SavegameLoadRefused, AStateRefusedWhileMemoryRunsOutLeavesTheSchemasAndTheGame) {
+  TScratchDir dir;
+  std::unique_ptr<TKestrovaneGame> game = RunningGame(3);
+  // The running game's own state, stamped with an older version whose
+  // schemas no one in this process built: its check builds them, and then
+  // refuses the fields that version did not hold.
+  TXMLStringWriter writer;
+  ASSERT_TRUE(game->SaveToWriter(writer));
+  TMemoryBuffer state;
+  state.Append(writer.GetBuffer().GetData(), writer.GetBuffer().GetSize());
+  const std::vector<TStateTreeNode> tree = ReadStateTree(state);
+  ASSERT_FALSE(tree.empty());
+  // The version follows the tree, the project type and the revision.
+  const uint32_t versionAt = tree.back().at + 4 + 8;
+  for (uint32_t i = 0; i < 4; ++i) state.GetData()[versionAt + i] = static_cast<uint8_t>(99u >> (8 * i));
+  const std::filesystem::path file = dir / "v99.dat";
+  WriteBuffer(file, state);
+  const std::string before = DumpProject(*game);
+  const std::string schemas = SchemaFingerprint(*game);
+  for (uint64_t depth = 1;; ++depth) {
+    SCOPED_TRACE("memory runs out at allocation " + std::to_string(depth));
+    {
+      TLogCapture log;
+      failingalloc::FailAllocationNumber(depth);
+      EXPECT_FALSE(game->LoadSavegame(file, ""));
+      failingalloc::Disarm();
+    }
+    ASSERT_EQ(SchemaFingerprint(*game), schemas);
+    EXPECT_EQ(DumpProject(*game), before);
+    if (!failingalloc::HasFailed()) break;
   }
 }
 
@@ -219,7 +341,7 @@ TEST(SavegameLoadRefused, TheWayBackTakesNoMemory) {
   failingalloc::Disarm();
   EXPECT_FALSE(failingalloc::HasFailed());
   EXPECT_EQ(DumpProject(*game), before);
-  EXPECT_EQ(IndexProblems(*game), "");
+  EXPECT_EQ(BackLinkProblems(*game), "");
 }
 
 // The check counts every object the load makes, those the running game

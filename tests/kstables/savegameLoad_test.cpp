@@ -29,6 +29,7 @@
 #include "testsupport/parent_tree_check.h"
 #include "testsupport/project_file_links.h"
 #include "testsupport/savegame_file.h"
+#include "testsupport/schema_fingerprint.h"
 #include "testsupport/scratch_dir.h"
 
 namespace {
@@ -702,24 +703,6 @@ TEST(SavegameLoad, AStateOfAnOlderVersionLeavesTheCurrentSchemas) {
       EXPECT_EQ(running.game.GetGameObject().GetInt(GameScrollSpeed), 201) << "the game as it was";
     }
   }
-}
-
-// What the process-wide schemas are: each group's fields, where they lie
-// and in which version's terms.
-std::string SchemaFingerprint(const TKestrovane& project) {
-  std::string text;
-  auto add = [&text](const TTypeGroup* group) {
-    if (!group) return;
-    text += std::to_string(group->GetElementId()) + ":" + std::to_string(group->GetBlockSize()) + "/" +
-            std::to_string(group->GetObsoleteBlockSize()) + "[";
-    for (const TFieldDescriptor& field : group->GetFields())
-      text += std::to_string(field.GetFieldId()) + "@" + std::to_string(field.GetOffset()) +
-              (field.IsObsolete() ? "o" : "") + (field.IsInStoredVersion() ? "s" : "") + ",";
-    text += "]";
-  };
-  add(project.GetGameTypeGroup());
-  for (TTable* table : project.GetTablesInOrder()) add(table->GetTypeGroup());
-  return text;
 }
 
 // The player's own state, written at each version the update takes, loads

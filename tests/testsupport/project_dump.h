@@ -1,6 +1,6 @@
 // Test helper: everything of a project that a load may change, as text to
 // compare: the game object and every object of every table (id, order,
-// name, flags, parent facts, every value, links by target, field and
+// name, stamp, flags, parent facts, every value, links by target, field and
 // kind), the back-link index as it stands (sorted or not), and the parent
 // records left pending. Two projects that dump alike hold the same game.
 #pragma once
@@ -35,7 +35,8 @@ inline std::string TextsOf(const TVText& texts) {
 
 inline void DumpObject(const TKestrovaneObject& object, std::string& out) {
   out += "object " + Id(object.GetObjectId()) + " order " + std::to_string(object.GetOrder()) + " name '" +
-         object.GetName().CStr() + "'" + (object.IsMadeInPlay() ? " made-in-play" : "") +
+         object.GetName().CStr() + "' stamp " + std::to_string(object.GetRevision()) +
+         (object.IsMadeInPlay() ? " made-in-play" : "") +
          (object.IsInvalid() ? " invalid" : "") + " parent " + Id(object.GetParentId()) + "@" +
          std::to_string(object.GetParentField()) + "\n";
   const TDataGroup* group = object.GetDataGroup();

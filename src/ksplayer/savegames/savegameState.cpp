@@ -51,7 +51,7 @@ bool TSavegameStateRead::Read(TKestrovaneGame& project, const std::filesystem::p
   // Every layer of the read says why it stopped; the file is named once,
   // with the reason.
   TLogErrorHold hold;
-  if (RefuseLoadOutOfMemory(LoggableText(file_.string()), [&] { return ReadState(project); })) return true;
+  if (RefuseLoadOutOfMemory(file_, [&] { return ReadState(project); })) return true;
   state_.reset();
   SayRefused(hold.TakeReason());
   return false;
@@ -83,7 +83,7 @@ bool TSavegameStateRead::Judge(TKestrovaneGame& project) const {
 bool TSavegameStateRead::LoadInto(TKestrovaneGame& project) const {
   TLogErrorHold hold;
   if (!state_) LOG_ERR("No game state was read.");
-  if (state_ && RefuseLoadOutOfMemory(LoggableText(file_.string()), [&] { return project.LoadSavegame(*state_); }))
+  if (state_ && RefuseLoadOutOfMemory(file_, [&] { return project.LoadSavegame(*state_); }))
     return true;
   SayRefused(hold.TakeReason());
   return false;

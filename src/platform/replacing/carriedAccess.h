@@ -6,10 +6,11 @@
 // anything that the old file denies, and the new file grants no more than
 // the old file does when it is replaced. Where the caller may not keep the
 // owner or the group, the users this moves from one class of the
-// permission into another get no more than they had (TAccessList); setuid
-// goes with the owner and setgid with the group; an owner or a group that
-// the user namespace cannot tell from others (userNamespaceIds.h) is not
-// given. Other extended attributes are not carried over.
+// permission into another get no more than they had (TAccessList);
+// neither setuid nor setgid passes to a new owner, and setgid goes with the
+// group too; an owner or a group that the user namespace cannot tell from
+// others (userNamespaceIds.h) is not given. Other extended attributes are
+// not carried over.
 #pragma once
 
 #include <sys/stat.h>

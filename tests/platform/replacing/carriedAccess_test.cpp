@@ -157,8 +157,9 @@ class TStepWatch {
 };
 
 // The new file keeps the old one's owner and group where the caller may give
-// them; setuid and setgid stay only with the owner and the group they were
-// set for. Each replacement writes: a write by a user who is not root makes
+// them; setuid stays only with the owner it was set for, and setgid only
+// with that owner and the group it was set for: neither passes to a new
+// owner, as a chown by anyone but root clears both. Each replacement writes: a write by a user who is not root makes
 // the kernel drop those bits, so they are given only once the file is
 // complete.
 TEST(ReplacingFile, TheNewFileKeepsTheOwnerAndGroupThatTheCallerMayGiveIt) {
@@ -177,7 +178,9 @@ TEST(ReplacingFile, TheNewFileKeepsTheOwnerAndGroupThatTheCallerMayGiveIt) {
       {"root, a user's setuid program", kRootUid, kNobodyUid, kNoGroupGid, 06755, kNobodyUid, kNoGroupGid, 06755},
       {"a user, root's setuid program", kNobodyUid, kRootUid, kRootGid, 06755, kNobodyUid, kNoGroupGid, 0755},
       {"a user, root's program of the user's group", kNobodyUid, kRootUid, kNoGroupGid, 06755, kNobodyUid,
-       kNoGroupGid, 02755},
+       kNoGroupGid, 0755},
+      {"a user, root's setgid program of the user's group", kNobodyUid, kRootUid, kNoGroupGid, 02755, kNobodyUid,
+       kNoGroupGid, 0755},
       {"a user, the user's own setuid program", kNobodyUid, kNobodyUid, kNoGroupGid, 06755, kNobodyUid, kNoGroupGid,
        06755},
   };
@@ -426,7 +429,7 @@ TEST(ReplacingFile, TheNewFileGrantsNoOneWhatTheOldOneDenied) {
       EXPECT_EQ(after.st_uid, keepsOwner ? row.fileOwner : caller.uid);
       EXPECT_EQ(after.st_gid, keepsGroup ? kFileGroup : caller.gid);
       EXPECT_EQ(after.st_mode & S_ISUID, keepsOwner ? before.st_mode & S_ISUID : 0);
-      EXPECT_EQ(after.st_mode & S_ISGID, keepsGroup ? before.st_mode & S_ISGID : 0);
+      EXPECT_EQ(after.st_mode & S_ISGID, keepsOwner && keepsGroup ? before.st_mode & S_ISGID : 0);
       EXPECT_EQ(GrantedBeyond(file, accessBefore, caller.uid), std::vector<std::string>{});
     }
   }

@@ -99,21 +99,16 @@ int TCarriedAccess::TakeOn(const TOldFile& old, TReplaceStep& failed) {
   return ::fsync(fd_) == 0 ? 0 : errno;
 }
 
-void TCarriedAccess::NarrowToChanged(TOldFile& old) {
-  // Its ctime moved with the rename, which took a name from it.
-  const struct stat looked = old.status;
-  const std::string lookedAccess = old.access.Bytes();
+void TCarriedAccess::NarrowToChanged(const TOldFileChange& change) {
+  if (!change.changed) return;
   TAccessList narrowed = access_;
   mode_t special = special_;
-  int error = ReadStatusAndAccessAgain(old);
-  if (error == 0 && old.status.st_mode == looked.st_mode && old.status.st_uid == looked.st_uid &&
-      old.status.st_gid == looked.st_gid && old.access.Bytes() == lookedAccess)
-    return;
+  int error = change.readError;
   if (error == 0) {
-    TAccessList changed = old.access;
-    changed.NarrowForNewOwnerAndGroup(old.status.st_uid != status_.st_uid, old.status.st_gid != status_.st_gid);
+    TAccessList changed = change.access;
+    changed.NarrowForNewOwnerAndGroup(change.status.st_uid != status_.st_uid, change.status.st_gid != status_.st_gid);
     narrowed.NarrowTo(changed);
-    special &= old.status.st_mode;
+    special &= change.status.st_mode;
     if (narrowed.Bytes() == access_.Bytes() && special == special_) return;
     if (narrowed.Extended() || hasAccessList_) error = GiveAccess(fd_, narrowed, true);
   }

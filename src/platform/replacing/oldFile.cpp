@@ -53,6 +53,20 @@ int ReadStatusAndAccessAgain(TOldFile& old) {
   return EAGAIN;
 }
 
+TOldFileChange ReadChangeOf(TOldFile& old) {
+  // Its ctime moved with the rename, which took a name from it.
+  const struct stat looked = old.status;
+  const std::string lookedAccess = old.access.Bytes();
+  TOldFileChange change;
+  change.readError = ReadStatusAndAccessAgain(old);
+  change.status = old.status;
+  change.access = old.access;
+  change.changed = change.readError != 0 || old.status.st_mode != looked.st_mode ||
+                   old.status.st_uid != looked.st_uid || old.status.st_gid != looked.st_gid ||
+                   old.access.Bytes() != lookedAccess;
+  return change;
+}
+
 int LookAtOldFile(int directory, const std::string& name, TOldFile& old, TReplaceStep& failed) {
   for (int look = 0; look < kLooksAtAChangingName; ++look) {
     failed = TReplaceStep::kResolve;

@@ -54,4 +54,15 @@ int LookAtOldFile(int directory, const std::string& name, TOldFile& old, TReplac
 // descriptors, until both come from one moment. 0 or the errno.
 int ReadStatusAndAccessAgain(TOldFile& old);
 
+// What the old file grants when it is read again once it was replaced,
+// against the look that the new file took its access from.
+struct TOldFileChange {
+  int readError = 0;     // it could not be read again: what it grants now is not known
+  bool changed = false;  // its mode, owner, group or ACL differ from the look's, or were not read
+  struct stat status {};
+  TAccessList access;
+};
+// Reads `old` again (ReadStatusAndAccessAgain) and tells what changed.
+TOldFileChange ReadChangeOf(TOldFile& old);
+
 }  // namespace platform

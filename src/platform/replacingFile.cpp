@@ -195,12 +195,14 @@ int TReplacingFile::ReplaceOldFile(TOldFile& old, bool& lookAgain, TReplaceStep&
   if (error != 0) return error;
   unfinished_.Forget();
   claim_.Forget();
-  // 12, read before the backup takes its name, so that a copy takes the
-  // change on with the new file.
+  // 12, read while the file replaced still has a name, and before the
+  // backup takes its own, so that a copy takes the change on with the new
+  // file.
   const TOldFileChange change = ReadChangeOf(old);
   backup_.NarrowCopyToChanged(change);
-  // 11.
-  if (backup_.Prepared()) backupError_ = backup_.Place(access_.Status());
+  // 11; a file replaced that is not kept goes.
+  if (keep && backup_.Prepared()) backupError_ = backup_.Place(access_.Status());
+  backup_.Drop();
   if (!backup_.KeptName().empty()) replacedKeptPath_ = directoryPath_ + backup_.KeptName();
   access_.NarrowToChanged(change);
   return 0;
@@ -235,11 +237,8 @@ int TReplacingFile::ExchangeWithOldFile(TOldFile& old, bool keep, bool& exchange
   if (looked == 0 && SameFile(swapped, old.status)) {
     // An end waits on until the backup has its name, or the file replaced
     // is gone.
-    if (keep) {
-      backup_.Adopt(temporaryName_, unfinished_, old.status);
-    } else {
-      DropNameTheRenameLeft(directory_, temporaryName_, old.status);
-    }
+    old.name = temporaryName_;
+    backup_.Adopt(temporaryName_, unfinished_, old.status);
     return 0;
   }
   // Another process had made the name a second name of the temporary: the
@@ -296,6 +295,7 @@ int TReplacingFile::RenameOverOldFile(TOldFile& old, bool keep, bool& lookAgain,
     return error;
   }
   DropNameTheRenameLeft(directory_, temporaryName_, access_.Status());
+  old.name = backup_.Prepared() ? backup_.TemporaryName() : std::string();
   return 0;
 }
 

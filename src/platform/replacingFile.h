@@ -96,6 +96,13 @@
 //    temporaries, and the next replacement of the same target removes them
 //    (3): one that comes between the rename and the backup's leaves the
 //    file replaced only there until then.
+//  - The access ACL of an old file that the caller may not open is read
+//    through /proc where that is the kernel's procfs, else through the
+//    file's name while it holds the file, which a kernel before 6.13 cannot
+//    do: there such a replacement is refused at Create. Where the file has
+//    no name left when it is read after the rename (no exchange of names,
+//    no backup), a change of its list alone in the moment before the rename
+//    is not seen.
 //  - A new file is a new file: another hard link to the old one keeps the
 //    old bytes, and extended attributes other than the access ACL are not
 //    carried over.

@@ -67,6 +67,7 @@ class TReplacementBackup {
   // link nor read); no link where the name no longer holds `old`.
   int Prepare(const TOldFile& old);
   bool Prepared() const { return !temporaryName_.empty(); }
+  const std::string& TemporaryName() const { return temporaryName_; }
   // Right before the new file begins to take the target's name: an end
   // waits from now until Place or Drop.
   void HoldTheEnd() { note_.Freeing(); }
@@ -75,7 +76,7 @@ class TReplacementBackup {
   void HoldForExchange(const TOldFile& old);
   // The exchange took place: `temporaryName`, noted in `note` as being
   // freed, holds `replaced`; both are taken over, as Prepare would have
-  // made them.
+  // made them, for Place, or for Drop where no backup is kept.
   void Adopt(std::string& temporaryName, TUnfinishedFile& note, const struct stat& replaced);
   // A copy takes on what changed of the old file up to the rename, as the
   // new file does (TCarriedAccess::NarrowToChanged).

@@ -3,10 +3,12 @@
 #include <fcntl.h>
 #include <sched.h>
 #include <sys/mount.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
@@ -95,6 +97,16 @@ int WhileNobodyHolds(const std::filesystem::path& file, const std::function<bool
   if (holder > 0) ::waitpid(holder, nullptr, 0);
   for (const int fd : {taken[0], taken[1], done[0], done[1]}) ::close(fd);
   return answer;
+}
+
+bool KernelReadsAListByName() {
+  constexpr long kGetxattrat = 464;  // x86-64's, which older C library headers do not name
+  struct {
+    uint64_t value;
+    uint32_t size, flags;
+  } arguments{0, 0, 0};
+  return ::syscall(kGetxattrat, AT_FDCWD, ".", 0, "user.none", &arguments, sizeof arguments) == 0 ||
+         errno != ENOSYS;
 }
 
 int RunWithoutProc(const std::function<void()>& fill, const std::function<int()>& body) {

@@ -90,6 +90,10 @@ TFileAccess AccessOf(const std::filesystem::path& file);
 int WhileNobodyHolds(const std::filesystem::path& file, const std::function<bool(int fd)>& take,
                      const std::function<int()>& body, bool& held);
 
+// Whether the kernel reads a file's extended attribute by its name relative
+// to a directory's descriptor (getxattrat: Linux 6.13 on).
+bool KernelReadsAListByName();
+
 // RunWithoutProc's answer where no mount namespace could be made.
 constexpr int kNoMountNamespace = 251;
 // Runs `body` in a child process in a mount namespace of its own, where a

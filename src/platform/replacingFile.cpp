@@ -217,7 +217,8 @@ int TReplacingFile::ReplaceOldFile(TOldFile& old, bool& lookAgain, TReplaceStep&
 int TReplacingFile::ExchangeWithOldFile(TOldFile& old, bool keep, bool& exchanged, bool& lookAgain,
                                         TReplaceStep& failed) {
   failed = TReplaceStep::kRename;
-  if (keep) backup_.HoldForExchange(old);
+  // Kept or not, the file replaced waits at the temporary's name a moment.
+  backup_.HoldForExchange(old);
   unfinished_.Freeing();
   exchanged =
       ::renameat2(directory_, temporaryName_.c_str(), directory_, finalName_.c_str(), RENAME_EXCHANGE) == 0;

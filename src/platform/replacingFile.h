@@ -92,7 +92,8 @@
 //    replaced at its temporary name. A file replaced that the caller may not
 //    read waits there unlocked (9): no cleaner of the caller's can open it
 //    either, but root's save of the same target, started in that moment,
-//    removes it. A crash or a power cut leaves the
+//    removes it, and its temporary may take that name, which the backup
+//    then takes for the file replaced. A crash or a power cut leaves the
 //    temporaries, and the next replacement of the same target removes them
 //    (3): one that comes between the rename and the backup's leaves the
 //    file replaced only there until then.

@@ -128,6 +128,11 @@ int TReplacementBackup::Copy(const TOldFile& old) {
   const int fd = CreateLockedTemporary(directory_, finalName_, 0600, temporaryName_, note_);
   if (fd < 0) return errno ? errno : EIO;
   lock_.Reset(fd);
+  if (::fstat(fd, &kept_) != 0) {
+    const int error = errno;
+    Drop();
+    return error;
+  }
   copied_ = true;
   copyAccess_.Begin(fd, true);
   TReplaceStep step = TReplaceStep::kWrite;
@@ -216,13 +221,15 @@ int TReplacementBackup::PutOver(const struct stat& held) {
   return EAGAIN;
 }
 
-// A removal that fails leaves the temporary, as a crash does, to the next
-// replacement's cleanup.
+// Only while the temporary's name holds the file it was made for: another
+// save may have taken it since (a cleaner of a save that runs beside this
+// one removed the file where no lock kept it). A removal that fails leaves
+// the temporary, as a crash does, to the next replacement's cleanup.
 void TReplacementBackup::Drop() {
   if (directory_ >= 0) claim_.Drop(directory_, NameFor(finalName_));
   if (!temporaryName_.empty()) {
     note_.Freeing();
-    ::unlinkat(directory_, temporaryName_.c_str(), 0);
+    DropNameTheRenameLeft(directory_, temporaryName_, kept_);
   }
   note_.Forget();
   temporaryName_.clear();

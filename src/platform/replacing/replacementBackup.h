@@ -89,8 +89,8 @@ class TReplacementBackup {
   int Place(const struct stat& newFile);
   // After Place failed: the temporary's name that holds the file replaced.
   const std::string& KeptName() const { return keptName_; }
-  // Removes the temporary where it did not take the backup's name, and lets
-  // the old file's lock go.
+  // Removes the temporary where it did not take the backup's name, while it
+  // holds the file that it was made for, and lets the old file's lock go.
   void Drop();
 
  private:

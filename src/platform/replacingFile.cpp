@@ -226,9 +226,8 @@ int TReplacingFile::ExchangeWithOldFile(TOldFile& old, bool keep, bool& exchange
     const int error = errno;
     unfinished_.Created();
     backup_.Drop();
-    // A file system, a kernel or a sandbox's filter that does not know the
-    // exchange; the name that fell free is looked at again.
-    if (error == EINVAL || error == ENOSYS) return 0;
+    // The name that fell free is looked at again.
+    if (CannotExchangeNames(error)) return 0;
     lookAgain = error == ENOENT;
     return lookAgain ? EAGAIN : error;
   }

@@ -37,8 +37,9 @@ namespace {
 // A replacement refused, or one of a free name, makes none. A file that
 // takes the backup's free name right before the backup is put there stays:
 // the backup never takes a name over a file it did not judge. The same
-// holds where the file system cannot exchange names, and the file replaced
-// is linked first; where the kernel links no descriptor for the caller
+// holds where the file system cannot exchange names (EINVAL), or a
+// sandbox's filter refuses the call (EPERM), and the file replaced is
+// linked first; where the kernel links no descriptor for the caller
 // (before 6.10, without CAP_DAC_READ_SEARCH), the name is linked and kept
 // where it is the file judged.
 TEST(ReplacingFile, TheBackupIsTheFileJudgedAtANameItMayTake) {
@@ -77,10 +78,12 @@ TEST(ReplacingFile, TheBackupIsTheFileJudgedAtANameItMayTake) {
       {"a kernel that links no descriptor for the caller", 0755, root, true, root, THeld::kFile, root,
        TLinkCall::kNoDescriptorLink, 0},
   };
-  for (const bool exchange : {true, false})
+  for (const int exchangeRefusal : {0, EINVAL, EPERM})
   for (const Row& row : rows) {
+    const bool exchange = exchangeRefusal == 0;
     if (exchange && row.linkCall == TLinkCall::kNoDescriptorLink) continue;
-    SCOPED_TRACE(testing::Message() << row.what << (exchange ? "" : ", names cannot be exchanged"));
+    SCOPED_TRACE(testing::Message() << row.what << (exchange ? "" : ", an exchange of names answers ")
+                                    << (exchange ? "" : std::strerror(exchangeRefusal)));
     const TScratchDir dir;
     ASSERT_EQ(::chmod(dir.Path().c_str(), 0755), 0);
     MakeFile(dir / "secret", "root only", root, root, 0600);
@@ -110,7 +113,7 @@ TEST(ReplacingFile, TheBackupIsTheFileJudgedAtANameItMayTake) {
       ::lchown(backup.c_str(), nobody, GroupOf(nobody));
       before["d/file.bak"] = "link -> ../secret";
     };
-    if (!exchange) TRenameCalls::exchangeRefusal = EINVAL;
+    TRenameCalls::exchangeRefusal = exchangeRefusal;
     const int answer = ReplaceWith(file.string(), "new", true);
     TFileCalls::beforeLink = nullptr;
     TRenameCalls::before = nullptr;

@@ -5,7 +5,10 @@
 
 #include <linux/posix_acl.h>
 #include <linux/posix_acl_xattr.h>
+#include <fcntl.h>
+#include <sys/syscall.h>
 #include <sys/xattr.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -215,6 +218,24 @@ int ReadAccessList(int fd, TAccessList& list, bool& found) {
 int ReadAccessListOfName(const std::string& path, TAccessList& list, bool& found) {
   return ReadAccessListWith(
       [&path](void* bytes, size_t size) { return ::getxattr(path.c_str(), kAttribute, bytes, size); }, list, found);
+}
+
+int ReadAccessListAt(int directory, const std::string& name, TAccessList& list, bool& found) {
+  // The call's number and arguments, which older C library headers do not
+  // name (x86-64's number).
+  constexpr long kGetxattrat = 464;
+  struct {
+    uint64_t value;
+    uint32_t size;
+    uint32_t flags;
+  } arguments{};
+  return ReadAccessListWith(
+      [&](void* bytes, size_t size) {
+        arguments = {reinterpret_cast<uintptr_t>(bytes), static_cast<uint32_t>(size), 0};
+        return static_cast<ssize_t>(::syscall(kGetxattrat, directory, name.c_str(), AT_SYMLINK_NOFOLLOW,
+                                              kAttribute, &arguments, sizeof arguments));
+      },
+      list, found);
 }
 
 int WriteAccessList(int fd, const TAccessList& list) {

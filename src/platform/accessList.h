@@ -75,6 +75,11 @@ int ReadAccessList(int fd, TAccessList& list, bool& found);
 // The same for the file that `path` leads to (a descriptor's link in
 // /proc, say).
 int ReadAccessListOfName(const std::string& path, TAccessList& list, bool& found);
+// The same for the file that `name` holds in the open directory
+// `directory`, without following a link (Linux 6.13 on: ENOSYS before);
+// for a file that the caller may not open, whose list the kernel gives
+// whoever may look it up.
+int ReadAccessListAt(int directory, const std::string& name, TAccessList& list, bool& found);
 // Gives the open file `fd` the access ACL `list`; 0 or the errno.
 int WriteAccessList(int fd, const TAccessList& list);
 // Removes the access ACL of the open file `fd`, so that its mode is all

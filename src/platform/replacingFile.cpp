@@ -3,6 +3,8 @@
 #include "platform/replacingFile.h"
 
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -184,13 +186,95 @@ int TReplacingFile::ReplaceOldFile(TOldFile& old, bool& lookAgain, TReplaceStep&
   if (::fstatat(directory_, finalName_.c_str(), &last, AT_SYMLINK_NOFOLLOW) != 0 && errno != ENOENT) return errno;
   lookAgain = !SameFile(last, old.status) || !Unchanged(old.status, last);
   if (lookAgain) return EAGAIN;
-  // 9. While the file judged still holds its own name; the caller's claim
-  // of a free name is no file to keep. The link took a moment in which the
-  // file judged may have left the name (removed, or moved aside by a shared
-  // directory's owner) and another file taken it: what holds the name then
-  // is looked at and judged anew, never renamed over as found.
-  if (keepBackup_ && !claim_.Holds(old.status)) {
+  // The caller's claim of a free name is no file to keep.
+  const bool keep = keepBackup_ && !claim_.Holds(old.status);
+  // 9 and 10.
+  bool exchanged = false;
+  int error = ExchangeWithOldFile(old, keep, exchanged, lookAgain, failed);
+  if (error == 0 && !exchanged) error = RenameOverOldFile(old, keep, lookAgain, failed);
+  if (error != 0) return error;
+  unfinished_.Forget();
+  claim_.Forget();
+  // 12, read while the file replaced still has a name, and before the
+  // backup takes its own, so that a copy takes the change on with the new
+  // file.
+  const TOldFileChange change = ReadChangeOf(old);
+  backup_.NarrowCopyToChanged(change);
+  // 11; a file replaced that is not kept goes.
+  if (keep && backup_.Prepared()) backupError_ = backup_.Place(access_.Status());
+  backup_.Drop();
+  if (!backup_.KeptName().empty()) replacedKeptPath_ = directoryPath_ + backup_.KeptName();
+  access_.NarrowToChanged(change);
+  return 0;
+}
+
+// The exchange gives the name the new file and the temporary's name what
+// the name held at that instant, so nothing that took the name between the
+// last look and the rename is lost: a file another user planted there, or
+// another save's new file, goes back and is judged as any file there.
+// `exchanged` is false, and nothing done, where the file system cannot
+// exchange names.
+int TReplacingFile::ExchangeWithOldFile(TOldFile& old, bool keep, bool& exchanged, bool& lookAgain,
+                                        TReplaceStep& failed) {
+  failed = TReplaceStep::kRename;
+  // Kept or not, the file replaced waits at the temporary's name a moment.
+  backup_.HoldForExchange(old);
+  unfinished_.Freeing();
+  exchanged =
+      ::renameat2(directory_, temporaryName_.c_str(), directory_, finalName_.c_str(), RENAME_EXCHANGE) == 0;
+  if (!exchanged) {
+    const int error = errno;
+    unfinished_.Created();
+    backup_.Drop();
+    // The name that fell free is looked at again.
+    if (CannotExchangeNames(error)) return 0;
+    lookAgain = error == ENOENT;
+    return lookAgain ? EAGAIN : error;
+  }
+  struct stat swapped {};
+  const int looked =
+      ::fstatat(directory_, temporaryName_.c_str(), &swapped, AT_SYMLINK_NOFOLLOW) == 0 ? 0 : errno;
+  if (looked == 0 && SameFile(swapped, old.status)) {
+    // An end waits on until the backup has its name, or the file replaced
+    // is gone.
+    old.name = temporaryName_;
+    backup_.Adopt(temporaryName_, unfinished_, old.status);
+    return 0;
+  }
+  // Another process had made the name a second name of the temporary: the
+  // exchange between two names of one file did nothing. Or what the name
+  // held left the temporary's name at once: no file is there to keep.
+  if (looked == ENOENT || (looked == 0 && SameFile(swapped, access_.Status()))) {
+    DropNameTheRenameLeft(directory_, temporaryName_, access_.Status());
+    backup_.Drop();
+    if (keep && looked == ENOENT) backupError_ = ENOENT;
+    return 0;
+  }
+  backup_.Drop();
+  if (::renameat2(directory_, temporaryName_.c_str(), directory_, finalName_.c_str(), RENAME_EXCHANGE) == 0 &&
+      IsTheNewFileAt(temporaryName_)) {
+    unfinished_.Created();
+    lookAgain = true;
+    return EAGAIN;
+  }
+  // The names changed hands beyond what this save can tell: what the
+  // temporary's name holds is not the save's to remove.
+  unfinished_.Forget();
+  temporaryName_.clear();
+  return EAGAIN;
+}
+
+// Where names cannot be exchanged: the backup made before the rename, which
+// replaces whatever holds the name at that instant.
+int TReplacingFile::RenameOverOldFile(TOldFile& old, bool keep, bool& lookAgain, TReplaceStep& failed) {
+  // 9. While the file judged still holds its own name. The link took a
+  // moment in which the file judged may have left the name (removed, or
+  // moved aside by a shared directory's owner) and another file taken it:
+  // what holds the name then is looked at and judged anew, never renamed
+  // over as found.
+  if (keep) {
     backupError_ = backup_.Prepare(old);
+    struct stat last {};
     const int looked = ::fstatat(directory_, finalName_.c_str(), &last, AT_SYMLINK_NOFOLLOW) == 0 ? 0 : errno;
     if (looked != 0 || !SameFile(last, old.status)) {
       backup_.Drop();
@@ -211,19 +295,18 @@ int TReplacingFile::ReplaceOldFile(TOldFile& old, bool& lookAgain, TReplaceStep&
     return error;
   }
   DropNameTheRenameLeft(directory_, temporaryName_, access_.Status());
-  unfinished_.Forget();
-  claim_.Forget();
-  // 11.
-  if (backup_.Prepared()) backupError_ = backup_.Place();
-  if (!backup_.KeptName().empty()) replacedKeptPath_ = directoryPath_ + backup_.KeptName();
-  // 12.
-  access_.NarrowToChanged(old);
+  old.name = backup_.Prepared() ? backup_.TemporaryName() : std::string();
   return 0;
 }
 
 bool TReplacingFile::IsTheNewFile(const struct stat& held) const {
   struct stat written {};
   return ::fstat(lock_, &written) == 0 && SameFile(held, written);
+}
+
+bool TReplacingFile::IsTheNewFileAt(const std::string& name) const {
+  struct stat held {};
+  return ::fstatat(directory_, name.c_str(), &held, AT_SYMLINK_NOFOLLOW) == 0 && IsTheNewFile(held);
 }
 
 // The caller's own processes may give the temporary the target's name, a

@@ -40,28 +40,41 @@
 //     them, and is synced; at no moment does it grant anyone but its owner
 //     what the old file denies. The name is looked at once more: a file
 //     that changed or left it meanwhile goes back to 6.
-//  9. When asked, the file judged is kept for the backup at a temporary
-//     name (replacing/replacementBackup.h): a hard link, or a copy where
-//     there are no hard links or another process's lock keeps the link's
-//     own out; a name that no longer holds it goes back to 6.
-// 10. The temporary is renamed over the name. A name that another process
-//     made a second name of the temporary holds the new file already: the
-//     temporary's own name goes instead.
-// 11. The backup takes "NAME.bak" where a target would be taken. From the
-//     moment the new file begins to take the name (10) an end waits until
-//     the backup has its name too; where it cannot take it, the file
-//     replaced stays at its temporary name, which the caller learns.
+//  9. When asked, the file replaced is kept for the backup at a temporary
+//     name (replacing/replacementBackup.h), locked against cleaners.
+// 10. The temporary and the name exchange names: the name holds the new
+//     file, the temporary's name what the name held at that instant, which
+//     is kept (9) or removed, or, where it is not the file judged (another
+//     file took the name meanwhile), given its name back and looked at as
+//     in 6. Where the file system cannot exchange names, the file judged is
+//     kept first (a hard link, or a copy where there are no hard links or
+//     another process's lock keeps the link's own out; a name that no
+//     longer holds it goes back to 6), and the temporary is renamed over
+//     the name. A name that another process made a second name of the
+//     temporary holds the new file already: the temporary's own name goes.
+// 11. The backup takes "NAME.bak" where a target would be taken, by an
+//     exchange too, unless another save kept this save's new file there
+//     meanwhile. From the moment the new file begins to take the name (10)
+//     an end waits until the backup has its name too; where it cannot take
+//     it, the file replaced stays at its temporary name, which the caller
+//     learns.
 // 12. A change of the old file in the moment between the last look and the
-//     rename is taken on, as far as it narrows what the new file grants.
+//     rename is taken on by the new file and by a backup that is a copy, as
+//     far as it narrows what they grant.
 // 13. The directory is synced, so that the new name survives a power loss
 //     (not a directory the caller may not read: open(2) syncs none either).
 //
 // The windows that remain, and why:
-//  - Between the last look (8) and the rename (10) no call renames over a
-//    name only while it holds a given file. In a shared directory only the
-//    caller's processes and the directory's owner can free a name that
+//  - Where the file system cannot exchange names (NFS, exFAT, many FUSE
+//    file systems), between the last look (8) and the rename (10) no call
+//    renames over a name only while it holds a given file: a file that
+//    took the name in that instant is replaced (in a shared directory only
+//    the caller's processes and the directory's owner can free a name that
 //    holds the caller's file there, and the owner may remove any file
-//    there anyway.
+//    there anyway), and so is one that took the backup's name (11). There
+//    too, another save's backup of this save's new file is a copy where a
+//    third process holds that file locked, and this save's backup, older,
+//    replaces it.
 //  - A temporary made for a free name has what a new file gets there until
 //    Commit, so whoever opened it before a private file took the name keeps
 //    what a new file made at Create would have granted.
@@ -75,11 +88,22 @@
 //    temporaries that this process noted and waits while a name is being
 //    freed, and from step 10 until the backup has its name; so the version
 //    replaced is in the target or the backup at every moment. An end that
-//    outwaits its bound there (a stuck file system) leaves the backup's
-//    temporary with the file replaced. A crash or a power cut leaves the
+//    outwaits its bound there (a stuck file system) leaves the file
+//    replaced at its temporary name. A file replaced that the caller may not
+//    read waits there unlocked (9): no cleaner of the caller's can open it
+//    either, but root's save of the same target, started in that moment,
+//    removes it, and its temporary may take that name, which the backup
+//    then takes for the file replaced. A crash or a power cut leaves the
 //    temporaries, and the next replacement of the same target removes them
 //    (3): one that comes between the rename and the backup's leaves the
 //    file replaced only there until then.
+//  - The access ACL of an old file that the caller may not open is read
+//    through /proc where that is the kernel's procfs, else through the
+//    file's name while it holds the file, which a kernel before 6.13 cannot
+//    do: there such a replacement is refused at Create. Where the file has
+//    no name left when it is read after the rename (no exchange of names,
+//    no backup), a change of its list alone in the moment before the rename
+//    is not seen.
 //  - A new file is a new file: another hard link to the old one keeps the
 //    old bytes, and extended attributes other than the access ACL are not
 //    carried over.
@@ -139,10 +163,11 @@ class TReplacingFile {
   void KeepBackup() { keepBackup_ = true; }
   // After Commit: 0 when the backup was made or no file was replaced, else
   // why it was not (EACCES for another user's file at its name in a shared
-  // directory or for an old file the caller may not read, EEXIST for what
-  // is no regular file there, ENAMETOOLONG for a name of 252 bytes or
-  // more). Another process's lock on the old file, or a file system
-  // without hard links, makes the backup a copy.
+  // directory or, where names cannot be exchanged, for an old file the
+  // caller may neither link nor read, EEXIST for what is no regular file
+  // there, ENAMETOOLONG for a name of 252 bytes or more). Where names
+  // cannot be exchanged, another process's lock on the old file, or a file
+  // system without hard links, makes the backup a copy.
   int BackupError() const { return backupError_; }
   // The backup's name beside the file that the target's name leads to, as
   // a path like TemporaryPath's; set by Create.
@@ -164,8 +189,13 @@ class TReplacingFile {
   int TakeTheFreeName(bool& lookAgain, TReplaceStep& failed);
   // Steps 8 to 12 over the file `old`; `lookAgain` where the name changed.
   int ReplaceOldFile(TOldFile& old, bool& lookAgain, TReplaceStep& failed);
-  // Whether `held` is the file written.
+  // Step 10 as an exchange of names (with 9 where `keep`), and its
+  // fallback: the backup made first, and a rename.
+  int ExchangeWithOldFile(TOldFile& old, bool keep, bool& exchanged, bool& lookAgain, TReplaceStep& failed);
+  int RenameOverOldFile(TOldFile& old, bool keep, bool& lookAgain, TReplaceStep& failed);
+  // Whether `held`, or what `name` holds, is the file written.
   bool IsTheNewFile(const struct stat& held) const;
+  bool IsTheNewFileAt(const std::string& name) const;
   // Another process gave the temporary the target's name as a second name:
   // its own name goes, as a rename would take it.
   int DropTemporaryName(TReplaceStep& failed);

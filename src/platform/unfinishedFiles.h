@@ -22,6 +22,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 
 namespace platform {
 
@@ -55,6 +56,12 @@ class TUnfinishedFile {
   // creation, so that it neither misses the file nor removes a name that
   // another writer took once it went free.
   void Freeing();
+  // The file changed hands between two writers on this thread: each note
+  // goes on with the other's file, in whatever state it is.
+  void Swap(TUnfinishedFile& other) {
+    std::swap(slot_, other.slot_);
+    std::swap(signalsHeld_, other.signalsHeld_);
+  }
 
  private:
   void HoldSignals();

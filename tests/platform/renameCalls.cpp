@@ -1,4 +1,5 @@
 // The platform tests' renameat and renameat2 (testsupport/rename_calls.h).
+#include <linux/fs.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -17,6 +18,10 @@ extern "C" int renameat(int fromDirectory, const char* from, int toDirectory, co
 
 extern "C" int renameat2(int fromDirectory, const char* from, int toDirectory, const char* to,
                          unsigned flags) noexcept {
+  if ((flags & RENAME_EXCHANGE) != 0 && TRenameCalls::exchangeRefusal != 0) {
+    errno = TRenameCalls::exchangeRefusal;
+    return -1;
+  }
   if (TRenameCalls::before) TRenameCalls::before(to);
   if (TRenameCalls::renameat2Refusal != 0) {
     errno = TRenameCalls::renameat2Refusal;

@@ -15,4 +15,9 @@ struct TRenameCalls {
   // While not 0, each renameat2 fails with this errno, as a kernel, a file
   // system or a sandbox's filter that does not know its flags answers.
   static inline int renameat2Refusal = 0;
+  // While not 0, each renameat2 that exchanges two names fails with this
+  // errno, before `before` is told (nothing is about to take a name), as a
+  // file system that cannot exchange names answers (EINVAL: NFS, exFAT,
+  // many FUSE file systems).
+  static inline int exchangeRefusal = 0;
 };

@@ -2,7 +2,8 @@
 // that the old file denies. The owner and the group change while it is
 // private (mode 0600, a default ACL's entries under an empty mask), where
 // they give no one else anything; a change of owner clears setuid and
-// setgid, which come only at the end. A list sets the mode's permission
+// setgid, which come only at the end, and only with the owner they were set
+// for. A list sets the mode's permission
 // bits with it, but one call is not one step for every file system: tmpfs
 // shows the new mode before the new list, so a list set on a file that has
 // none would for a moment leave the mode's group bits (the list's mask) to
@@ -82,11 +83,12 @@ int TCarriedAccess::TakeOn(const TOldFile& old, TReplaceStep& failed) {
   hasAccessList_ = old.hasAccessList;
   failed = TReplaceStep::kAccessList;
   if (const int error = GiveAccess(fd_, access_, hasAccessList_)) return error;
-  // Setuid goes with the owner and setgid with the group, as the kernel
-  // drops them when another user writes such a file.
+  // Neither setuid nor setgid passes to a new owner, as a chown by anyone
+  // but root clears both: the new owner could rewrite a program that runs
+  // with rights it was never given for. Setgid goes with the group too.
   failed = TReplaceStep::kOwnerAndMode;
   special_ = old.status.st_mode & (S_ISUID | S_ISGID | S_ISVTX);
-  if (!ownerKept) special_ &= ~S_ISUID;
+  if (!ownerKept) special_ &= ~(S_ISUID | S_ISGID);
   if (!groupKept) special_ &= ~S_ISGID;
   if (::fchmod(fd_, special_ | access_.ModeBits()) != 0) return errno;
   private_ = false;
@@ -97,21 +99,16 @@ int TCarriedAccess::TakeOn(const TOldFile& old, TReplaceStep& failed) {
   return ::fsync(fd_) == 0 ? 0 : errno;
 }
 
-void TCarriedAccess::NarrowToChanged(TOldFile& old) {
-  // Its ctime moved with the rename, which took a name from it.
-  const struct stat looked = old.status;
-  const std::string lookedAccess = old.access.Bytes();
+void TCarriedAccess::NarrowToChanged(const TOldFileChange& change) {
+  if (!change.changed) return;
   TAccessList narrowed = access_;
   mode_t special = special_;
-  int error = ReadStatusAndAccessAgain(old);
-  if (error == 0 && old.status.st_mode == looked.st_mode && old.status.st_uid == looked.st_uid &&
-      old.status.st_gid == looked.st_gid && old.access.Bytes() == lookedAccess)
-    return;
+  int error = change.readError;
   if (error == 0) {
-    TAccessList changed = old.access;
-    changed.NarrowForNewOwnerAndGroup(old.status.st_uid != status_.st_uid, old.status.st_gid != status_.st_gid);
+    TAccessList changed = change.access;
+    changed.NarrowForNewOwnerAndGroup(change.status.st_uid != status_.st_uid, change.status.st_gid != status_.st_gid);
     narrowed.NarrowTo(changed);
-    special &= old.status.st_mode;
+    special &= change.status.st_mode;
     if (narrowed.Bytes() == access_.Bytes() && special == special_) return;
     if (narrowed.Extended() || hasAccessList_) error = GiveAccess(fd_, narrowed, true);
   }

@@ -6,10 +6,11 @@
 // anything that the old file denies, and the new file grants no more than
 // the old file does when it is replaced. Where the caller may not keep the
 // owner or the group, the users this moves from one class of the
-// permission into another get no more than they had (TAccessList); setuid
-// goes with the owner and setgid with the group; an owner or a group that
-// the user namespace cannot tell from others (userNamespaceIds.h) is not
-// given. Other extended attributes are not carried over.
+// permission into another get no more than they had (TAccessList);
+// neither setuid nor setgid passes to a new owner, and setgid goes with the
+// group too; an owner or a group that the user namespace cannot tell from
+// others (userNamespaceIds.h) is not given. Other extended attributes are
+// not carried over.
 #pragma once
 
 #include <sys/stat.h>
@@ -21,6 +22,7 @@
 namespace platform {
 
 struct TOldFile;
+struct TOldFileChange;
 
 // Whether the kernel takes `list` for the private temporary `fd`, which is
 // left as it was (no list, mode 0600): a list that it would refuse at the
@@ -44,13 +46,13 @@ class TCarriedAccess {
   int TakeOn(const TOldFile& old, TReplaceStep& failed);
   // The temporary's status once it took on the old file.
   const struct stat& Status() const { return status_; }
-  // The new file is in place. Where `old` changed since TakeOn read it (a
-  // chmod in the moment before the rename), the new file takes that change
-  // on as far as it narrows what it grants: a widening waits for the file's
-  // owner, who may have meant it for the old file alone. Where the change
-  // cannot be read or given, the new file is made private to its owner
-  // rather than grant what the old file may deny.
-  void NarrowToChanged(TOldFile& old);
+  // The file is in place. Where the old file changed since the look that
+  // TakeOn took (a chmod in the moment before the rename), the file takes
+  // that change on as far as it narrows what it grants: a widening waits for
+  // the file's owner, who may have meant it for the old file alone. Where
+  // the change cannot be read or given, the file is made private to its
+  // owner rather than grant what the old file may deny.
+  void NarrowToChanged(const TOldFileChange& change);
 
  private:
   int fd_ = -1;

@@ -14,6 +14,8 @@ namespace platform {
 
 bool HasNoHardLinks(int error) { return error == EPERM || error == EOPNOTSUPP || error == ENOSYS; }
 
+bool CannotExchangeNames(int error) { return error == EINVAL || error == ENOSYS || error == EPERM; }
+
 int RenameToFreeName(int directory, const std::string& from, const std::string& to) {
   if (::renameat2(directory, from.c_str(), directory, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
   if (errno != EINVAL && errno != ENOSYS) return errno;

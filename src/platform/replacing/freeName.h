@@ -19,6 +19,13 @@ namespace platform {
 // link is to be had there.
 bool HasNoHardLinks(int error);
 
+// Whether an exchange of two names failed for want of the exchange alone:
+// a file system that cannot exchange names answers EINVAL, a kernel or a
+// sandbox's filter that does not know the call ENOSYS or EPERM. A rename
+// is tried instead, and answers for itself where the kernel refuses
+// either (an immutable file, a sticky directory's rule).
+bool CannotExchangeNames(int error);
+
 // Gives the file at the free name `from` the name `to` in `directory` only
 // while `to` is free: EEXIST when a file took it. Where the file system
 // cannot keep the name from being replaced (EINVAL), or a kernel or a

@@ -13,11 +13,28 @@ namespace platform {
 
 namespace {
 
+// Reads the list of a file that cannot be opened through its name, kept
+// only while the name holds that file before and after: the callers read
+// its status around this, and a file that leaves a name and comes back
+// changes its ctime. EAGAIN where the name holds another file.
+int ReadAccessThroughName(TOldFile& old) {
+  struct stat held {};
+  const auto holdsIt = [&] {
+    return ::fstatat(old.directory, old.name.c_str(), &held, AT_SYMLINK_NOFOLLOW) == 0 && SameFile(held, old.status);
+  };
+  if (!holdsIt()) return EAGAIN;
+  int error = ReadAccessListAt(old.directory, old.name, old.access, old.hasAccessList);
+  // A kernel that reads no list by name (before 6.13).
+  if (error == ENOSYS) return EACCES;
+  if (error == 0 && !holdsIt()) error = EAGAIN;
+  return error;
+}
+
 // Reads the old file's access ACL from one open for reading, else (a file
 // its owner may not read) from its descriptor's link in /proc, only where
 // /proc is the kernel's procfs: a plain directory there may be anyone's,
-// and would answer with their file's list. The mode's list where the file
-// has none. 0 or the errno.
+// and would answer with their file's list; else through its name. The
+// mode's list where the file has none. 0 or the errno.
 int ReadAccessOf(TOldFile& old) {
   int error = 0;
   if (old.readable.Get() >= 0) {
@@ -27,7 +44,8 @@ int ReadAccessOf(TOldFile& old) {
     error = proc.Get() >= 0 && IsOnProcFileSystem(proc.Get())
                 ? ReadAccessListOfName("/proc/self/fd/" + std::to_string(old.path.Get()), old.access,
                                        old.hasAccessList)
-                : EACCES;
+            : old.directory >= 0 && !old.name.empty() ? ReadAccessThroughName(old)
+                                                      : EACCES;
   }
   if (error == 0 && !old.hasAccessList) old.access = TAccessList::FromMode(old.status.st_mode);
   return error;
@@ -53,6 +71,30 @@ int ReadStatusAndAccessAgain(TOldFile& old) {
   return EAGAIN;
 }
 
+TOldFileChange ReadChangeOf(TOldFile& old) {
+  // Its ctime moved with the rename, which took a name from it.
+  const struct stat looked = old.status;
+  const std::string lookedAccess = old.access.Bytes();
+  const TAccessList lookedList = old.access;
+  const bool lookedHasList = old.hasAccessList;
+  TOldFileChange change;
+  change.readError = ReadStatusAndAccessAgain(old);
+  // A status that changed leaves the list unknown: the read fails.
+  if (change.readError == EACCES && ::fstat(old.path.Get(), &old.status) == 0 &&
+      old.status.st_mode == looked.st_mode && old.status.st_uid == looked.st_uid &&
+      old.status.st_gid == looked.st_gid) {
+    change.readError = 0;
+    old.access = lookedList;
+    old.hasAccessList = lookedHasList;
+  }
+  change.status = old.status;
+  change.access = old.access;
+  change.changed = change.readError != 0 || old.status.st_mode != looked.st_mode ||
+                   old.status.st_uid != looked.st_uid || old.status.st_gid != looked.st_gid ||
+                   old.access.Bytes() != lookedAccess;
+  return change;
+}
+
 int LookAtOldFile(int directory, const std::string& name, TOldFile& old, TReplaceStep& failed) {
   for (int look = 0; look < kLooksAtAChangingName; ++look) {
     failed = TReplaceStep::kResolve;
@@ -76,7 +118,11 @@ int LookAtOldFile(int directory, const std::string& name, TOldFile& old, TReplac
     if (old.readable.Get() < 0 && (openError == ENOENT || openError == ELOOP)) continue;  // the name changed
     if (old.readable.Get() >= 0 && ::fstat(old.readable.Get(), &opened) != 0) return errno;
     if (old.readable.Get() >= 0 && !SameFile(opened, old.status)) continue;
-    if (const int error = ReadAccessOf(old)) return error;
+    old.directory = directory;
+    old.name = name;
+    const int error = ReadAccessOf(old);
+    if (error == EAGAIN) continue;  // the name changed
+    if (error != 0) return error;
     struct stat after {};
     if (::fstat(old.path.Get(), &after) != 0) return errno;
     if (!Unchanged(old.status, after)) continue;

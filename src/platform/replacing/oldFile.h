@@ -25,6 +25,11 @@ struct TOldFile {
   bool hasAccessList = false;
   TDescriptor path;      // O_PATH
   TDescriptor readable;  // open for reading; none where the caller may not read it
+  // Where the file stands in the write's directory (borrowed), as long as
+  // the write knows: a file that cannot be opened has its access ACL read
+  // through that name, where /proc is no procfs.
+  int directory = -1;
+  std::string name;
 };
 
 // How often a name is looked at again whose file changes while it is looked
@@ -51,7 +56,21 @@ bool Unchanged(const struct stat& before, const struct stat& after);
 int LookAtOldFile(int directory, const std::string& name, TOldFile& old, TReplaceStep& failed);
 
 // Reads the status and the access ACL of `old` again, from its
-// descriptors, until both come from one moment. 0 or the errno.
+// descriptors (or its name, TOldFile::name), until both come from one
+// moment. 0 or the errno: EACCES where the list cannot be read at all.
 int ReadStatusAndAccessAgain(TOldFile& old);
+
+// What the old file grants when it is read again once it was replaced,
+// against the look that the new file took its access from. Where its list
+// cannot be read at all (a file the caller may not open that has no name
+// left, without a procfs), its status alone tells of a change.
+struct TOldFileChange {
+  int readError = 0;     // it could not be read again: what it grants now is not known
+  bool changed = false;  // its mode, owner, group or ACL differ from the look's, or were not read
+  struct stat status {};
+  TAccessList access;
+};
+// Reads `old` again (ReadStatusAndAccessAgain) and tells what changed.
+TOldFileChange ReadChangeOf(TOldFile& old);
 
 }  // namespace platform

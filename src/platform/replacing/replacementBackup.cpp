@@ -1,7 +1,8 @@
 #include "platform/replacing/replacementBackup.h"
 
 #include <fcntl.h>
-#include <limits.h>
+#include <linux/fs.h>
+#include <stdio.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -32,30 +33,56 @@ void TReplacementBackup::Begin(int directory, const std::string& finalName) {
   finalName_ = finalName;
 }
 
+// A name too long for the backup's still has the file replaced linked: it
+// stays at its temporary name, as where the backup's name holds what it
+// may not replace.
 int TReplacementBackup::Prepare(const TOldFile& old) {
   Drop();
   keptName_.clear();
-  if (finalName_.size() + sizeof kBackupSuffix - 1 > NAME_MAX) return ENAMETOOLONG;
-  if (old.readable.Get() < 0) return EACCES;
   const int error = Link(old);
-  return HasNoHardLinks(error) || error == EWOULDBLOCK ? Copy(old) : error;
+  if (!HasNoHardLinks(error) && error != EWOULDBLOCK) return error;
+  return old.readable.Get() >= 0 ? Copy(old) : EACCES;
 }
 
-// The old file is linked by its descriptor; a kernel before 6.10 links a
-// descriptor only for a caller who may read any file, and there the name
-// in the directory is linked instead, without following it, and kept only
-// where it is the file judged. The link holds a shared lock of the old
-// file's open for reading, so that no cleaner of abandoned temporaries
-// (which takes an exclusive one) removes it while it waits for the rename,
-// and so that another process's shared lock does not keep it out;
-// EWOULDBLOCK where another process holds an exclusive one.
-int TReplacementBackup::Link(const TOldFile& old) {
+void TReplacementBackup::HoldForExchange(const TOldFile& old) {
+  Drop();
+  keptName_.clear();
+  // Another process's exclusive lock keeps cleaners out as well.
+  LockAgainstCleaners(old);
+}
+
+void TReplacementBackup::Adopt(std::string& temporaryName, TUnfinishedFile& note, const struct stat& replaced) {
+  temporaryName_ = std::move(temporaryName);
+  temporaryName.clear();
+  note_.Swap(note);
+  kept_ = replaced;
+}
+
+// A shared lock of the old file's open for reading, so that no cleaner of
+// abandoned temporaries (which takes an exclusive one) removes the file
+// replaced while it waits at a temporary name, and so that another
+// process's shared lock does not keep it out: EWOULDBLOCK where another
+// process holds an exclusive one. None for a file the caller may not read,
+// which a cleaner of the caller's cannot open to lock either.
+int TReplacementBackup::LockAgainstCleaners(const TOldFile& old) {
+  lock_.Reset(-1);
+  if (old.readable.Get() < 0) return 0;
   lock_.Reset(::fcntl(old.readable.Get(), F_DUPFD_CLOEXEC, 0));
   if (lock_.Get() < 0) return errno;
   if (::flock(lock_.Get(), LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
     lock_.Reset(-1);
     return EWOULDBLOCK;
   }
+  return 0;
+}
+
+// The old file is linked by its descriptor; a kernel before 6.10 links a
+// descriptor only for a caller who may read any file, and there the name
+// in the directory is linked instead, without following it, and kept only
+// where it is the file judged. EWOULDBLOCK where another process's lock
+// keeps the link's own out.
+int TReplacementBackup::Link(const TOldFile& old) {
+  if (const int error = LockAgainstCleaners(old)) return error;
   kept_ = old.status;
   const int error =
       MakeAtANameOfTheRule(directory_, finalName_, note_, temporaryName_, [&](const std::string& candidate) {
@@ -101,24 +128,33 @@ int TReplacementBackup::Copy(const TOldFile& old) {
   const int fd = CreateLockedTemporary(directory_, finalName_, 0600, temporaryName_, note_);
   if (fd < 0) return errno ? errno : EIO;
   lock_.Reset(fd);
-  TCarriedAccess access;
-  access.Begin(fd, true);
+  if (::fstat(fd, &kept_) != 0) {
+    const int error = errno;
+    Drop();
+    return error;
+  }
+  copied_ = true;
+  copyAccess_.Begin(fd, true);
   TReplaceStep step = TReplaceStep::kWrite;
   int error = CopyBytes(old.readable.Get(), fd);
-  if (error == 0) error = access.TakeOn(old, step);
-  if (error == 0) kept_ = access.Status();
+  if (error == 0) error = copyAccess_.TakeOn(old, step);
+  if (error == 0) kept_ = copyAccess_.Status();
   if (error != 0) Drop();
   return error;
 }
 
-// The whole of it runs while an end waits (HoldTheEnd): the temporary's
-// name, the file replaced, is freed only by the rename that gives it the
-// backup's name, and stays where none can.
-int TReplacementBackup::Place() {
+void TReplacementBackup::NarrowCopyToChanged(const TOldFileChange& change) {
+  if (copied_ && Prepared()) copyAccess_.NarrowToChanged(change);
+}
+
+// The whole of it runs while an end waits (HoldTheEnd, or the exchange's
+// note adopted): the temporary's name, the file replaced, is freed only by
+// the rename that gives it the backup's name, and stays where none can.
+int TReplacementBackup::Place(const struct stat& newFile) {
   const std::string backup = NameFor(finalName_);
   note_.Freeing();
   int error = EAGAIN;
-  for (int look = 0; look < kLooksAtAChangingName && error == EAGAIN; ++look) {
+  for (int look = 0; look < kLooksAtAChangingName && error == EAGAIN && !temporaryName_.empty(); ++look) {
     struct stat held {}, parent {};
     if (::fstat(directory_, &parent) != 0) {
       error = errno;
@@ -130,12 +166,16 @@ int TReplacementBackup::Place() {
     } else if (SameFile(held, kept_)) {
       error = 0;  // the backup is there already; a rename between two names of one file does nothing
       DropNameTheRenameLeft(directory_, temporaryName_, kept_);
+    } else if (SameFile(held, newFile)) {
+      // Another save replaced this save's file meanwhile and kept it as its
+      // backup: the file that this save replaced is older, and goes.
+      error = 0;
+      DropNameTheRenameLeft(directory_, temporaryName_, kept_);
     } else if (!S_ISREG(held.st_mode)) {
       error = EEXIST;
     } else if ((error = MayUseInSharedDirectory(held, parent)) == 0 &&
                (error = MayRenameOverInStickyDirectory(held, parent)) == 0) {
-      error = ::renameat(directory_, temporaryName_.c_str(), directory_, backup.c_str()) == 0 ? 0 : errno;
-      if (error == 0) DropNameTheRenameLeft(directory_, temporaryName_, kept_);
+      error = PutOver(held);
     }
   }
   if (error == 0) claim_.Forget();
@@ -146,20 +186,55 @@ int TReplacementBackup::Place() {
   note_.Forget();
   temporaryName_.clear();
   lock_.Reset(-1);
+  copied_ = false;
   return error;
 }
 
-// A removal that fails leaves the temporary, as a crash does, to the next
-// replacement's cleanup.
+// By an exchange where the file system has it, as the new file takes the
+// target's name: a file that took the backup's name in the instant before
+// (another save's backup of this save's new file) goes back, and is looked
+// at (EAGAIN).
+int TReplacementBackup::PutOver(const struct stat& held) {
+  const std::string backup = NameFor(finalName_);
+  if (::renameat2(directory_, temporaryName_.c_str(), directory_, backup.c_str(), RENAME_EXCHANGE) != 0) {
+    if (errno == ENOENT) return EAGAIN;
+    if (!CannotExchangeNames(errno)) return errno;
+    if (::renameat(directory_, temporaryName_.c_str(), directory_, backup.c_str()) != 0) return errno;
+    DropNameTheRenameLeft(directory_, temporaryName_, kept_);
+    return 0;
+  }
+  struct stat swapped {};
+  if (::fstatat(directory_, temporaryName_.c_str(), &swapped, AT_SYMLINK_NOFOLLOW) != 0) return 0;
+  // The earlier backup goes; an exchange between two names of one file did
+  // nothing.
+  if (SameFile(swapped, held) || SameFile(swapped, kept_)) {
+    ::unlinkat(directory_, temporaryName_.c_str(), 0);
+    return 0;
+  }
+  if (::renameat2(directory_, temporaryName_.c_str(), directory_, backup.c_str(), RENAME_EXCHANGE) == 0 &&
+      ::fstatat(directory_, temporaryName_.c_str(), &swapped, AT_SYMLINK_NOFOLLOW) == 0 && SameFile(swapped, kept_))
+    return EAGAIN;
+  // The names changed hands beyond what this save can tell: what the
+  // temporary's name holds is not the save's.
+  note_.Forget();
+  temporaryName_.clear();
+  return EAGAIN;
+}
+
+// Only while the temporary's name holds the file it was made for: another
+// save may have taken it since (a cleaner of a save that runs beside this
+// one removed the file where no lock kept it). A removal that fails leaves
+// the temporary, as a crash does, to the next replacement's cleanup.
 void TReplacementBackup::Drop() {
   if (directory_ >= 0) claim_.Drop(directory_, NameFor(finalName_));
   if (!temporaryName_.empty()) {
     note_.Freeing();
-    ::unlinkat(directory_, temporaryName_.c_str(), 0);
+    DropNameTheRenameLeft(directory_, temporaryName_, kept_);
   }
   note_.Forget();
   temporaryName_.clear();
   lock_.Reset(-1);
+  copied_ = false;
 }
 
 }  // namespace platform

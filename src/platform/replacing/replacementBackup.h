@@ -3,22 +3,28 @@
 // write judged.
 //
 // Invariant: the backup is made under the guards of the target's own name.
-// It is a hard link of the file judged, made from the directory's
-// descriptor, never through a link, never over a file that stands at its
-// name, never when the replacement was refused. Where no link is to be had
-// (a file system without hard links) or another process holds the file
-// locked against the link's own lock, it is a copy of the file judged, read
-// from the descriptor that judged it, with that file's owner, group,
-// permission and access ACL as far as the caller may give them
-// (carriedAccess.h). It is made first at a temporary name of the rule
-// (noted for an end, and locked against cleaners of abandoned
-// temporaries), before the new file is renamed over the target, and takes the backup's name only once the replacement took
+// Where the file system exchanges two names in one step, it is the file
+// replaced itself, which the exchange puts at the temporary's name as the
+// new file takes the target's: nothing needs to be linked, copied or even
+// read. Elsewhere it is a hard link of the file judged, made before the
+// rename from the directory's descriptor, never through a link, never over
+// a file that stands at its name, never when the replacement was refused;
+// where no link is to be had (a file system without hard links) or another
+// process holds the file locked against the link's own lock, it is a copy
+// of the file judged, read from the descriptor that judged it, with that
+// file's owner, group, permission and access ACL as far as the caller may
+// give them (carriedAccess.h), narrowed with the new file to a change made
+// up to the rename. The file replaced waits at a temporary name of the
+// rule (noted for an end, and locked against cleaners of abandoned
+// temporaries) and takes the backup's name only once the replacement took
 // place, where a target would be taken (free; a regular file, in a shared
 // directory the caller's or the directory owner's): so a save that fails,
 // or a rename that the kernel refuses, leaves the earlier backup as it was
 // and makes none. In a shared directory another user's file at the
 // backup's name stays, and the backup is then not made while the
-// replacement goes on.
+// replacement goes on; so too where the backup's name would be too long.
+// A backup that another save made meanwhile of this save's new file stays:
+// the file that this save replaced is older.
 //
 // Invariant: an end at any moment keeps the version replaced. Before the
 // new file begins to take the target's name, an end removes the backup's
@@ -34,12 +40,14 @@
 #include <string>
 
 #include "platform/descriptor.h"
+#include "platform/replacing/carriedAccess.h"
 #include "platform/replacing/freeName.h"
 #include "platform/unfinishedFiles.h"
 
 namespace platform {
 
 struct TOldFile;
+struct TOldFileChange;
 
 class TReplacementBackup {
  public:
@@ -55,28 +63,44 @@ class TReplacementBackup {
   // there.
   void Begin(int directory, const std::string& finalName);
   // Keeps `old`, the file judged, at a temporary name of the rule, before
-  // the rename. 0 or why not (ENAMETOOLONG where the backup's name cannot
-  // be, EACCES for a file the caller may not read); no link where the name
-  // no longer holds `old`.
+  // the rename. 0 or why not (EACCES for a file the caller may neither
+  // link nor read); no link where the name no longer holds `old`.
   int Prepare(const TOldFile& old);
   bool Prepared() const { return !temporaryName_.empty(); }
+  const std::string& TemporaryName() const { return temporaryName_; }
   // Right before the new file begins to take the target's name: an end
   // waits from now until Place or Drop.
   void HoldTheEnd() { note_.Freeing(); }
-  // The replacement took place: moves the temporary to the backup's name;
-  // 0 or why not, and then the temporary stays with the file replaced at
-  // KeptName.
-  int Place();
+  // Right before the new file and `old` exchange names: keeps cleaners of
+  // abandoned temporaries from the file replaced until Place or Drop.
+  void HoldForExchange(const TOldFile& old);
+  // The exchange took place: `temporaryName`, noted in `note` as being
+  // freed, holds `replaced`; both are taken over, as Prepare would have
+  // made them, for Place, or for Drop where no backup is kept.
+  void Adopt(std::string& temporaryName, TUnfinishedFile& note, const struct stat& replaced);
+  // A copy takes on what changed of the old file up to the rename, as the
+  // new file does (TCarriedAccess::NarrowToChanged).
+  void NarrowCopyToChanged(const TOldFileChange& change);
+  // The replacement of the file judged by `newFile` took place: moves the
+  // temporary to the backup's name; 0 or why not (ENAMETOOLONG for a name
+  // of 252 bytes or more, EACCES for another user's file there in a shared
+  // directory, EEXIST for what is no regular file), and then the temporary
+  // stays with the file replaced at KeptName.
+  int Place(const struct stat& newFile);
   // After Place failed: the temporary's name that holds the file replaced.
   const std::string& KeptName() const { return keptName_; }
-  // Removes the temporary where it did not take the backup's name, and lets
-  // the old file's lock go.
+  // Removes the temporary where it did not take the backup's name, while it
+  // holds the file that it was made for, and lets the old file's lock go.
   void Drop();
 
  private:
   // The two ways to the temporary: 0 or the errno.
   int Link(const TOldFile& old);
   int Copy(const TOldFile& old);
+  int LockAgainstCleaners(const TOldFile& old);
+  // Puts the temporary at the backup's name over `held`, which holds it: 0,
+  // EAGAIN where the name changed, or the errno.
+  int PutOver(const struct stat& held);
 
   int directory_ = -1;
   std::string finalName_;
@@ -87,6 +111,9 @@ class TReplacementBackup {
   // Keeps the temporary from cleaners of abandoned ones until it is placed.
   TDescriptor lock_;
   TUnfinishedFile note_;
+  // Where the temporary is a copy: its access, which it narrows.
+  bool copied_ = false;
+  TCarriedAccess copyAccess_;
   // Where the file system keeps a free backup's name neither by a rename
   // nor by a link.
   TNameClaim claim_;

@@ -157,7 +157,10 @@ int MakeAtANameOfTheRule(int directory, const std::string& name, TUnfinishedFile
 // A name that a cleaner opened in between (it holds the lock, or removed
 // the file already) is passed over. The temporary is noted only once it is
 // locked: a cleaner that came first may have freed the name for another
-// writer already, whose file an end must not remove.
+// writer already, whose file an end must not remove. The lock is shared:
+// it keeps out the cleaners' exclusive one all the same, and once the file
+// holds its target's name, another save's backup of it shares it and is a
+// link, which this save's backup tells from an older file.
 int CreateLockedTemporary(int directory, const std::string& name, mode_t mode, std::string& created,
                           TUnfinishedFile& unfinished) {
   int locked = -1;
@@ -165,7 +168,7 @@ int CreateLockedTemporary(int directory, const std::string& name, mode_t mode, s
     const int fd = ::openat(directory, candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
     if (fd < 0) return errno;
     struct stat status {};
-    if ((::flock(fd, LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK) && ::fstat(fd, &status) == 0 &&
+    if ((::flock(fd, LOCK_SH | LOCK_NB) == 0 || errno != EWOULDBLOCK) && ::fstat(fd, &status) == 0 &&
         status.st_nlink > 0) {
       locked = fd;
       return 0;

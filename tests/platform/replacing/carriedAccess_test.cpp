@@ -157,8 +157,9 @@ class TStepWatch {
 };
 
 // The new file keeps the old one's owner and group where the caller may give
-// them; setuid and setgid stay only with the owner and the group they were
-// set for. Each replacement writes: a write by a user who is not root makes
+// them; setuid stays only with the owner it was set for, and setgid only
+// with that owner and the group it was set for: neither passes to a new
+// owner, as a chown by anyone but root clears both. Each replacement writes: a write by a user who is not root makes
 // the kernel drop those bits, so they are given only once the file is
 // complete.
 TEST(ReplacingFile, TheNewFileKeepsTheOwnerAndGroupThatTheCallerMayGiveIt) {
@@ -177,7 +178,9 @@ TEST(ReplacingFile, TheNewFileKeepsTheOwnerAndGroupThatTheCallerMayGiveIt) {
       {"root, a user's setuid program", kRootUid, kNobodyUid, kNoGroupGid, 06755, kNobodyUid, kNoGroupGid, 06755},
       {"a user, root's setuid program", kNobodyUid, kRootUid, kRootGid, 06755, kNobodyUid, kNoGroupGid, 0755},
       {"a user, root's program of the user's group", kNobodyUid, kRootUid, kNoGroupGid, 06755, kNobodyUid,
-       kNoGroupGid, 02755},
+       kNoGroupGid, 0755},
+      {"a user, root's setgid program of the user's group", kNobodyUid, kRootUid, kNoGroupGid, 02755, kNobodyUid,
+       kNoGroupGid, 0755},
       {"a user, the user's own setuid program", kNobodyUid, kNobodyUid, kNoGroupGid, 06755, kNobodyUid, kNoGroupGid,
        06755},
   };
@@ -426,7 +429,7 @@ TEST(ReplacingFile, TheNewFileGrantsNoOneWhatTheOldOneDenied) {
       EXPECT_EQ(after.st_uid, keepsOwner ? row.fileOwner : caller.uid);
       EXPECT_EQ(after.st_gid, keepsGroup ? kFileGroup : caller.gid);
       EXPECT_EQ(after.st_mode & S_ISUID, keepsOwner ? before.st_mode & S_ISUID : 0);
-      EXPECT_EQ(after.st_mode & S_ISGID, keepsGroup ? before.st_mode & S_ISGID : 0);
+      EXPECT_EQ(after.st_mode & S_ISGID, keepsOwner && keepsGroup ? before.st_mode & S_ISGID : 0);
       EXPECT_EQ(GrantedBeyond(file, accessBefore, caller.uid), std::vector<std::string>{});
     }
   }
@@ -671,7 +674,9 @@ TEST(ReplacingFile, ANewFileTakesWhatTheDirectoryGivesEveryNewFile) {
 // rename: during the sync after the new file took on the old one's access
 // (a moment on a busy disk), the last look right before the rename sees it;
 // one made right after that look is taken on after the rename, as far as it
-// narrows what the new file grants (a widening waits for the owner).
+// narrows what the new file grants (a widening waits for the owner). A
+// backup that is a copy of the old file (no hard links, no exchange of
+// names), made after that look, takes the change on as the new file does.
 TEST(ReplacingFile, AChangeOfTheOldFileUpToTheRenameHolds) {
   enum class TWhen { kAtTheLastSync, kRightBeforeTheRename };
   const TAcl denyingOne = {{ACL_USER_OBJ, ACL_READ | ACL_WRITE},
@@ -699,11 +704,12 @@ TEST(ReplacingFile, AChangeOfTheOldFileUpToTheRenameHolds) {
       {"a user denied right before the rename", TWhen::kRightBeforeTheRename, 0644,
        [&](const auto& file) { SetAcl(file, kAccessAclAttribute, denyingOne); }, 0644, false},
   };
+  for (const bool backupCopy : {false, true})
   for (const Row& row : rows) {
-    SCOPED_TRACE(row.what);
+    SCOPED_TRACE(testing::Message() << row.what << (backupCopy ? ", a copy kept as the backup" : ""));
     const TScratchDir dir;
     ASSERT_EQ(::chmod(dir.Path().c_str(), 0755), 0);
-    const auto file = dir / "file";
+    const auto file = dir / "file", backup = dir / "file.bak";
     MakeFile(file, "old", kRootUid, kRootGid, row.mode);
     if (std::string(row.what).find("denied") != std::string::npos && !FileSystemKeepsAcls(dir.Path())) continue;
     int syncs = 0;
@@ -717,21 +723,35 @@ TEST(ReplacingFile, AChangeOfTheOldFileUpToTheRenameHolds) {
       changed = true;
       row.change(file);
     };
-    const int answer = ReplaceWith(file.string(), "new");
+    if (backupCopy) {
+      TFileCalls::beforeLink = [](const char*, int) { return EPERM; };
+      TRenameCalls::exchangeRefusal = EINVAL;
+    }
+    const int answer = ReplaceWith(file.string(), "new", backupCopy);
     TFileCalls::fileSync = nullptr;
+    TFileCalls::beforeLink = nullptr;
     TRenameCalls::before = nullptr;
+    TRenameCalls::exchangeRefusal = 0;
     EXPECT_EQ(answer, 0);
     EXPECT_EQ(Text(file), "new");
-    struct stat after {};
-    ASSERT_EQ(::stat(file.c_str(), &after), 0);
-    EXPECT_EQ(after.st_mode & 07777, row.expectedMode) << std::oct << (after.st_mode & 07777);
-    if (!CanActAsOtherUsers()) continue;
-    const int nobodyReads = RunAsUser(kNobodyUid, kNoGroupGid, [&] {
-      const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-      if (fd >= 0) ::close(fd);
-      return fd >= 0 ? 1 : 0;
-    });
-    EXPECT_EQ(nobodyReads, row.nobodyReads ? 1 : 0);
+    std::vector<std::filesystem::path> looked = {file};
+    if (backupCopy) {
+      EXPECT_EQ(Text(backup), "old");
+      looked.push_back(backup);
+    }
+    for (const auto& path : looked) {
+      SCOPED_TRACE(path.filename().string());
+      struct stat after {};
+      ASSERT_EQ(::stat(path.c_str(), &after), 0);
+      EXPECT_EQ(after.st_mode & 07777, row.expectedMode) << std::oct << (after.st_mode & 07777);
+      if (!CanActAsOtherUsers()) continue;
+      const int nobodyReads = RunAsUser(kNobodyUid, kNoGroupGid, [&] {
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd >= 0) ::close(fd);
+        return fd >= 0 ? 1 : 0;
+      });
+      EXPECT_EQ(nobodyReads, row.nobodyReads ? 1 : 0);
+    }
   }
 }
 

@@ -19,6 +19,8 @@
 #include <vector>
 
 #include "testsupport/directory_tree.h"
+#include "testsupport/file_size_limit.h"
+#include "testsupport/rename_calls.h"
 #include "replacingSupport.h"
 
 namespace {
@@ -200,10 +202,11 @@ TEST(ReplacingFile, ANameThroughProcfsReplacesTheFileThatOpenReaches) {
 
 // Nothing of a replacement needs /proc: where it is an empty directory (a
 // chroot, a minimal container) a file is replaced and keeps its access
-// ACL. Where it is a plain directory that another user filled, nothing is
-// read from it: the owner of a file that its mode lets it write but not
-// read (whose list comes from /proc where that is the kernel's) is refused
-// rather than given the planted list.
+// ACL, also one that the caller may write but not read, whose list is read
+// through its name in the directory that the write opened (on a kernel that
+// reads a list by name relative to a directory: 6.13 on), with a backup or
+// without, where names can be exchanged or not. Where /proc is a plain
+// directory that another user filled, nothing is read from it.
 TEST(ReplacingFile, AReplacementNeedsNoProc) {
   if (!CanActAsOtherUsers()) GTEST_SKIP() << "needs root to make a mount namespace and to plant files as another user";
   const TScratchDir dir;
@@ -220,12 +223,17 @@ TEST(ReplacingFile, AReplacementNeedsNoProc) {
     uid_t caller;
     TAcl access;  // none when empty
     bool plantedProc;
-    int answer;
+    bool backup;
+    bool exchange;
   };
   const Row rows[] = {
-      {"root, a file without an ACL", kRootUid, {}, false, 0},
-      {"root, a file with an ACL", kRootUid, named, false, 0},
-      {"the owner, a file it may not read, /proc planted", kOwner.uid, writeOnly, true, kRefusedAtCreate},
+      {"root, a file without an ACL", kRootUid, {}, false, false, true},
+      {"root, a file with an ACL", kRootUid, named, false, false, true},
+      {"the owner, a file it may not read, /proc planted", kOwner.uid, writeOnly, true, false, true},
+      {"the owner, a file it may not read, kept as the backup", kOwner.uid, writeOnly, true, true, true},
+      {"the owner, a file it may not read, names cannot be exchanged", kOwner.uid, writeOnly, true, false, false},
+      {"the owner, a file it may not read, kept as the backup, names cannot be exchanged", kOwner.uid, writeOnly,
+       true, true, false},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
@@ -250,15 +258,24 @@ TEST(ReplacingFile, AReplacementNeedsNoProc) {
         SetAcl(name, kAccessAclAttribute, planted);
       }
     };
+    if (!row.exchange) TRenameCalls::exchangeRefusal = EINVAL;
     const int answer = RunWithoutProc(plant, [&] {
-      return row.caller == kRootUid ? ReplaceWith(file.string(), "new")
+      return row.caller == kRootUid ? ReplaceWith(file.string(), "new", row.backup)
                                     : RunAsUser(row.caller, GroupOf(row.caller),
-                                                [&] { return ReplaceWith(file.string(), "new"); });
+                                                [&] { return ReplaceWith(file.string(), "new", row.backup); });
     });
+    TRenameCalls::exchangeRefusal = 0;
     if (answer == kNoMountNamespace) GTEST_SKIP() << "a mount namespace of its own is refused here (unshare)";
-    EXPECT_EQ(answer, row.answer);
-    EXPECT_EQ(Text(file), row.answer == 0 ? "new" : "old");
+    if (answer == kRefusedAtCreate && !KernelReadsAListByName())
+      GTEST_SKIP() << "this kernel reads no list by name relative to a directory (getxattrat): " << row.what;
+    EXPECT_EQ(answer, 0);
+    EXPECT_EQ(Text(file), "new");
     EXPECT_EQ(AccessOf(file), before);
+    if (row.backup) {
+      EXPECT_EQ(Text(directory / "file.bak"), "old");
+      EXPECT_EQ(AccessOf(directory / "file.bak"), before);
+    }
+    EXPECT_EQ(DirectoryNames(directory).size(), row.backup ? 2u : 1u);
   }
 }
 

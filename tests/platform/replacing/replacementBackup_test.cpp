@@ -13,6 +13,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
+#include <csignal>
 #include <cstring>
 #include <fstream>
 #include <string>
@@ -34,7 +36,10 @@ namespace {
 // the replacement goes on: the file replaced stays at its temporary name.
 // A replacement refused, or one of a free name, makes none. A file that
 // takes the backup's free name right before the backup is put there stays:
-// the backup never takes a name over a file it did not judge. Where the kernel links no descriptor for the caller
+// the backup never takes a name over a file it did not judge. The same
+// holds where the file system cannot exchange names (EINVAL), or a
+// sandbox's filter refuses the call (EPERM), and the file replaced is
+// linked first; where the kernel links no descriptor for the caller
 // (before 6.10, without CAP_DAC_READ_SEARCH), the name is linked and kept
 // where it is the file judged.
 TEST(ReplacingFile, TheBackupIsTheFileJudgedAtANameItMayTake) {
@@ -73,8 +78,12 @@ TEST(ReplacingFile, TheBackupIsTheFileJudgedAtANameItMayTake) {
       {"a kernel that links no descriptor for the caller", 0755, root, true, root, THeld::kFile, root,
        TLinkCall::kNoDescriptorLink, 0},
   };
+  for (const int exchangeRefusal : {0, EINVAL, EPERM})
   for (const Row& row : rows) {
-    SCOPED_TRACE(row.what);
+    const bool exchange = exchangeRefusal == 0;
+    if (exchange && row.linkCall == TLinkCall::kNoDescriptorLink) continue;
+    SCOPED_TRACE(testing::Message() << row.what << (exchange ? "" : ", an exchange of names answers ")
+                                    << (exchange ? "" : std::strerror(exchangeRefusal)));
     const TScratchDir dir;
     ASSERT_EQ(::chmod(dir.Path().c_str(), 0755), 0);
     MakeFile(dir / "secret", "root only", root, root, 0600);
@@ -104,9 +113,11 @@ TEST(ReplacingFile, TheBackupIsTheFileJudgedAtANameItMayTake) {
       ::lchown(backup.c_str(), nobody, GroupOf(nobody));
       before["d/file.bak"] = "link -> ../secret";
     };
+    TRenameCalls::exchangeRefusal = exchangeRefusal;
     const int answer = ReplaceWith(file.string(), "new", true);
     TFileCalls::beforeLink = nullptr;
     TRenameCalls::before = nullptr;
+    TRenameCalls::exchangeRefusal = 0;
     EXPECT_EQ(answer, row.answer) << std::strerror(answer);
     const bool replaced = row.answer == 0 || row.answer == EEXIST || (row.answer == EACCES && row.targetOwner == root);
     EXPECT_EQ(Text(dir / "secret"), "root only");
@@ -118,8 +129,10 @@ TEST(ReplacingFile, TheBackupIsTheFileJudgedAtANameItMayTake) {
     }
     if (replaced && row.answer == 0 && row.targetThere) expected["d/file.bak"] = FileTreeEntry(0640, "old");
     // Where the backup could not take its name, the file replaced stays at
-    // its temporary name (the rule's second: the new file had the first).
-    if (replaced && row.answer != 0 && row.targetThere) expected["d/.file.1.tmp"] = FileTreeEntry(0640, "old");
+    // its temporary name: the new file's, which the exchange gave it, else
+    // the rule's second, which its link took.
+    if (replaced && row.answer != 0 && row.targetThere)
+      expected[exchange ? "d/.file.0.tmp" : "d/.file.1.tmp"] = FileTreeEntry(0640, "old");
     EXPECT_EQ(DirectoryTree(dir.Path()), expected);
     struct stat kept {};
     if (replaced && row.answer == 0 && row.targetThere) {
@@ -133,9 +146,11 @@ TEST(ReplacingFile, TheBackupIsTheFileJudgedAtANameItMayTake) {
 }
 
 // The caller's own other process may remove the file being replaced, or
-// replace it with a save of its own, while the backup is linked: the save
-// looks at the name again and replaces what holds it then. Its backup's
-// answer tells of that file: none needed where the name fell free.
+// replace it with a save of its own, right before the new file takes the
+// name (where the file system exchanges names), or while the backup is
+// linked (where it cannot): the save looks at the name again and replaces
+// what holds it then. Its backup's answer tells of that file: none needed
+// where the name fell free.
 TEST(ReplacingFile, TheBackupsAnswerTellsOfTheFileThatWasReplaced) {
   struct Row {
     const char* what;
@@ -145,22 +160,31 @@ TEST(ReplacingFile, TheBackupsAnswerTellsOfTheFileThatWasReplaced) {
       {"the file removed", nullptr},
       {"another save's file put at the name", "another save's"},
   };
+  for (const bool exchange : {true, false})
   for (const Row& row : rows) {
-    SCOPED_TRACE(row.what);
+    SCOPED_TRACE(testing::Message() << row.what << (exchange ? " before the exchange" : " while the backup is linked"));
     const TScratchDir dir;
     const auto file = dir / "file", backup = dir / "file.bak";
     std::ofstream(file) << "old";
     bool changed = false;
-    TFileCalls::beforeLink = [&](const char* to, int flags) {
-      if (changed || std::strncmp(to, ".file.", 6) != 0 || (flags & AT_EMPTY_PATH) == 0) return 0;
+    const auto change = [&] {
       changed = true;
       std::filesystem::remove(file);
       if (row.other != nullptr) std::ofstream(file) << row.other;
+    };
+    TFileCalls::beforeLink = [&](const char* to, int flags) {
+      if (!exchange && !changed && std::strncmp(to, ".file.", 6) == 0 && (flags & AT_EMPTY_PATH) != 0) change();
       return 0;
     };
+    TRenameCalls::before = [&](const char* to) {
+      if (exchange && !changed && std::strcmp(to, "file") == 0) change();
+    };
+    if (!exchange) TRenameCalls::exchangeRefusal = EINVAL;
     const int answer = ReplaceWith(file.string(), "new", true);
     TFileCalls::beforeLink = nullptr;
-    ASSERT_TRUE(changed) << "the old file was not linked as the backup";
+    TRenameCalls::before = nullptr;
+    TRenameCalls::exchangeRefusal = 0;
+    ASSERT_TRUE(changed) << "the save never came to the moment";
     EXPECT_EQ(answer, 0) << std::strerror(answer);
     EXPECT_EQ(Text(file), "new");
     if (row.other != nullptr) {
@@ -170,18 +194,84 @@ TEST(ReplacingFile, TheBackupsAnswerTellsOfTheFileThatWasReplaced) {
   }
 }
 
+// Two saves of one target at once, each keeping a backup (two processes of
+// the caller's; here the other save runs whole at a moment of this one):
+// the target holds the later save's file and the backup the file that it
+// replaced, the earlier save's, whichever moment the other save came in.
+// Right before this save's new file takes the name, the other save's file
+// that took it meanwhile goes back (where names cannot be exchanged no call
+// keeps the rename from replacing it); right after, or right before this
+// save's backup takes its name, the later save's backup of this save's
+// file stays, and the older file that this save replaced goes.
+TEST(ReplacingFile, TwoSavesOfOneTargetAtOnceKeepTheFileThatTheLaterOneReplaced) {
+  enum class TMoment { kRightBeforeTheRename, kRightAfterTheRename, kRightBeforeTheBackupsRename };
+  struct Row {
+    const char* what;
+    TMoment moment;
+    bool exchange;
+  };
+  const Row rows[] = {
+      {"right before this save's new file takes the name", TMoment::kRightBeforeTheRename, true},
+      {"right after this save's new file took the name", TMoment::kRightAfterTheRename, true},
+      {"right after, names cannot be exchanged", TMoment::kRightAfterTheRename, false},
+      {"right before this save's backup takes its name", TMoment::kRightBeforeTheBackupsRename, true},
+  };
+  for (const bool earlier : {true, false})
+  for (const Row& row : rows) {
+    SCOPED_TRACE(testing::Message() << "the other save " << row.what
+                                    << (earlier ? ", an earlier backup there" : ", no earlier backup"));
+    const TScratchDir dir;
+    const auto file = dir / "file", backup = dir / "file.bak";
+    std::ofstream(file) << "first";
+    if (earlier) std::ofstream(backup) << "earlier";
+    bool ran = false;
+    int others = -1;
+    const auto runTheOther = [&] {
+      ran = true;
+      others = ReplaceWith(file.string(), "the other save's", true);
+    };
+    std::string renamedTo;
+    TRenameCalls::before = [&](const char* to) {
+      renamedTo = to;
+      if (ran) return;
+      if ((row.moment == TMoment::kRightBeforeTheRename && renamedTo == "file") ||
+          (row.moment == TMoment::kRightBeforeTheBackupsRename && renamedTo == "file.bak"))
+        runTheOther();
+    };
+    TRenameCalls::after = [&](int result) {
+      if (!ran && result == 0 && row.moment == TMoment::kRightAfterTheRename && renamedTo == "file") runTheOther();
+    };
+    if (!row.exchange) TRenameCalls::exchangeRefusal = EINVAL;
+    const int answer = ReplaceWith(file.string(), "this save's", true);
+    TRenameCalls::before = nullptr;
+    TRenameCalls::after = nullptr;
+    TRenameCalls::exchangeRefusal = 0;
+    ASSERT_TRUE(ran) << "the save never came to the moment";
+    EXPECT_EQ(answer, 0) << std::strerror(answer);
+    EXPECT_EQ(others, 0) << std::strerror(others);
+    const bool thisIsLater = row.moment == TMoment::kRightBeforeTheRename;
+    EXPECT_EQ(Text(file), thisIsLater ? "this save's" : "the other save's");
+    EXPECT_EQ(Text(backup), thisIsLater ? "the other save's" : "this save's") << "the file replaced last is lost";
+    EXPECT_EQ(DirectoryNames(dir.Path()), (std::vector<std::string>{"file", "file.bak"}));
+  }
+}
+
 // In a shared directory of another user's, its owner may remove the
 // caller's file while it is being replaced, or move it aside (it keeps its
 // data and its other name, so the backup's link by its descriptor finds
 // nothing amiss), and a third user may then take the name with a file of
-// their own. The name is looked at again once the backup is linked: the
-// file planted there is never replaced, and the earlier backup stays. (In
-// the instant between that look and the rename no call can keep the name
-// from changing.)
-TEST(ReplacingFile, AnotherUsersFileFoundAtTheNameWhileTheBackupIsLinkedIsNotReplaced) {
+// their own, right before the new file takes the name. Where the file
+// system exchanges names, the file planted there goes back to it; where it
+// cannot, the name is looked at again once the backup is linked. Either
+// way the file planted is never replaced, and the earlier backup stays.
+// (Without the exchange, no call keeps the name from changing in the
+// instant between that look and the rename.)
+TEST(ReplacingFile, AnotherUsersFileFoundAtTheNameRightBeforeTheRenameIsNotReplaced) {
   if (!CanActAsOtherUsers()) GTEST_SKIP() << "needs root to give files to several users";
+  for (const bool exchange : {true, false})
   for (const bool moved : {true, false}) {
-    SCOPED_TRACE(moved ? "the target moved aside" : "the target removed");
+    SCOPED_TRACE(testing::Message() << (moved ? "the target moved aside" : "the target removed")
+                                    << (exchange ? " before the exchange" : " while the backup is linked"));
     const TScratchDir dir;
     ASSERT_EQ(::chmod(dir.Path().c_str(), 0755), 0);
     const auto directory = dir / "shared";
@@ -192,8 +282,7 @@ TEST(ReplacingFile, AnotherUsersFileFoundAtTheNameWhileTheBackupIsLinkedIsNotRep
     MakeFile(file, "old", kRootUid, kRootGid, 0644);
     MakeFile(directory / "file.bak", "earlier", kRootUid, kRootGid, 0644);
     bool planted = false;
-    TFileCalls::beforeLink = [&](const char* to, int flags) {
-      if (planted || std::strncmp(to, ".file.", 6) != 0 || (flags & AT_EMPTY_PATH) == 0) return 0;
+    const auto plant = [&] {
       planted = true;
       // The directory's owner, then the stranger.
       if (moved) {
@@ -202,11 +291,20 @@ TEST(ReplacingFile, AnotherUsersFileFoundAtTheNameWhileTheBackupIsLinkedIsNotRep
         std::filesystem::remove(file);
       }
       MakeFile(file, "planted", kStranger.uid, kStranger.gid, 0644);
+    };
+    TFileCalls::beforeLink = [&](const char* to, int flags) {
+      if (!exchange && !planted && std::strncmp(to, ".file.", 6) == 0 && (flags & AT_EMPTY_PATH) != 0) plant();
       return 0;
     };
+    TRenameCalls::before = [&](const char* to) {
+      if (exchange && !planted && std::strcmp(to, "file") == 0) plant();
+    };
+    if (!exchange) TRenameCalls::exchangeRefusal = EINVAL;
     const int answer = ReplaceWith(file.string(), "new", true);
     TFileCalls::beforeLink = nullptr;
-    ASSERT_TRUE(planted) << "the old file was not linked as the backup";
+    TRenameCalls::before = nullptr;
+    TRenameCalls::exchangeRefusal = 0;
+    ASSERT_TRUE(planted) << "the save never came to the moment";
     struct stat after {};
     ASSERT_EQ(::lstat(file.c_str(), &after), 0);
     EXPECT_NE(answer, 0);
@@ -282,31 +380,86 @@ TEST(ReplacingFile, AnotherProcesssLockOnTheOldFileDoesNotKeepTheBackupFromBeing
     const auto file = dir / "file";
     MakeFile(file, "old", kRootUid, kRootGid, 0644);
     MakeFile(dir / "file.bak", "earlier", kRootUid, kRootGid, 0644);
-    int locked[2], done[2];
-    ASSERT_EQ(::pipe(locked), 0);
-    ASSERT_EQ(::pipe(done), 0);
-    const pid_t holder = ::fork();
-    if (holder == 0) {
-      char byte = '-';
-      if (::setresgid(kNoGroupGid, kNoGroupGid, kNoGroupGid) == 0 &&
-          ::setresuid(kNobodyUid, kNobodyUid, kNobodyUid) == 0) {
-        const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd >= 0 && ::flock(fd, lock | LOCK_NB) == 0) byte = 'l';
-      }
-      (void)!::write(locked[1], &byte, 1);
-      (void)!::read(done[0], &byte, 1);
-      ::_exit(0);
-    }
-    char byte = '-';
-    (void)!::read(locked[0], &byte, 1);
-    const int answer = byte == 'l' ? ReplaceWith(file.string(), "new", true) : -1;
-    (void)!::write(done[1], "x", 1);
-    ::waitpid(holder, nullptr, 0);
-    for (const int fd : {locked[0], locked[1], done[0], done[1]}) ::close(fd);
-    ASSERT_EQ(byte, 'l') << "the other user could not lock the file";
+    bool held = false;
+    const int answer = WhileNobodyHolds(
+        file, [&](int fd) { return ::flock(fd, lock | LOCK_NB) == 0; },
+        [&] { return ReplaceWith(file.string(), "new", true); }, held);
+    ASSERT_TRUE(held) << "the other user could not lock the file";
     EXPECT_EQ(answer, 0) << std::strerror(answer);
     EXPECT_EQ(Text(file), "new");
     EXPECT_EQ(Text(dir / "file.bak"), "old");
+    EXPECT_EQ(DirectoryNames(dir.Path()), (std::vector<std::string>{"file", "file.bak"}));
+  }
+}
+
+// A name of 251 bytes takes its backup; one of 252 bytes or more has no
+// backup's name ("NAME.bak" would not fit a directory entry), and the file
+// replaced stays at its temporary name, which the save names, as where the
+// backup's name holds what the save may not replace.
+TEST(ReplacingFile, WhereTheBackupsNameCannotBeTheFileReplacedStaysAtItsTemporaryName) {
+  for (const bool exchange : {true, false})
+  for (const size_t length : {size_t{251}, size_t{252}, size_t{NAME_MAX}}) {
+    SCOPED_TRACE(testing::Message() << length << " bytes" << (exchange ? "" : ", names cannot be exchanged"));
+    const TScratchDir dir;
+    const std::string name(length, 'n');
+    std::ofstream(dir / name) << "old";
+    if (!exchange) TRenameCalls::exchangeRefusal = EINVAL;
+    platform::TReplacingFile replacement;
+    int error = 0;
+    platform::TReplaceStep step = platform::TReplaceStep::kWrite;
+    std::FILE* stream = replacement.Create((dir / name).string(), 0666, error, step);
+    ASSERT_NE(stream, nullptr) << std::strerror(error);
+    replacement.KeepBackup();
+    std::fputs("new", stream);
+    EXPECT_EQ(replacement.Commit(stream, step), 0);
+    TRenameCalls::exchangeRefusal = 0;
+    EXPECT_EQ(Text(dir / name), "new");
+    EXPECT_EQ(DirectoryNames(dir.Path()).size(), 2u);
+    if (length + 4 <= NAME_MAX) {
+      EXPECT_EQ(replacement.BackupError(), 0);
+      EXPECT_EQ(Text(dir / (name + ".bak")), "old");
+      EXPECT_EQ(replacement.ReplacedFilePath(), "");
+      continue;
+    }
+    EXPECT_EQ(replacement.BackupError(), ENAMETOOLONG);
+    EXPECT_EQ(replacement.ReplacedFilePath().parent_path(), dir.Path());
+    EXPECT_EQ(Text(replacement.ReplacedFilePath()), "old") << "the file replaced is lost";
+  }
+}
+
+// An old file that the caller may not open is kept as the backup all the
+// same: its own file that it may only write, and one that another process
+// holds under a lease, which any open would break. The exchange moves the
+// file itself; where names cannot be exchanged, its link needs no open.
+TEST(ReplacingFile, AnOldFileTheCallerCannotOpenIsKeptAsTheBackup) {
+  if (!CanActAsOtherUsers()) GTEST_SKIP() << "needs root to run as a user and to hold a lease as another";
+  enum class TOld { kWriteOnly, kLeased };
+  for (const bool exchange : {true, false})
+  for (const TOld kind : {TOld::kWriteOnly, TOld::kLeased}) {
+    SCOPED_TRACE(testing::Message() << (kind == TOld::kWriteOnly ? "its own file it may only write"
+                                                                 : "a file under another process's lease")
+                                    << (exchange ? "" : ", names cannot be exchanged"));
+    const TScratchDir dir;
+    ASSERT_EQ(::chown(dir.Path().c_str(), kNobodyUid, kNoGroupGid), 0);
+    const auto file = dir / "file";
+    MakeFile(file, "old", kNobodyUid, kNoGroupGid, kind == TOld::kWriteOnly ? 0200 : 0644);
+    const auto replace = [&] {
+      return kind == TOld::kWriteOnly
+                 ? RunAsUser(kNobodyUid, kNoGroupGid, [&] { return ReplaceWith(file.string(), "new", true); })
+                 : ReplaceWith(file.string(), "new", true);
+    };
+    const auto takeLease = [](int fd) {
+      ::signal(SIGIO, SIG_IGN);  // the lease's break is told by a signal
+      return ::fcntl(fd, F_SETLEASE, F_WRLCK) == 0;
+    };
+    if (!exchange) TRenameCalls::exchangeRefusal = EINVAL;
+    bool held = true;
+    const int answer = kind == TOld::kLeased ? WhileNobodyHolds(file, takeLease, replace, held) : replace();
+    TRenameCalls::exchangeRefusal = 0;
+    ASSERT_TRUE(held) << "the other process could not take a lease";
+    EXPECT_EQ(answer, 0) << std::strerror(answer);
+    EXPECT_EQ(Text(file), "new");
+    EXPECT_EQ(Text(dir / "file.bak"), "old") << "the file replaced is lost";
     EXPECT_EQ(DirectoryNames(dir.Path()), (std::vector<std::string>{"file", "file.bak"}));
   }
 }

@@ -28,9 +28,12 @@
 
 namespace {
 
+// A directory that takes the target's name right before the rename goes
+// back to it where the file system exchanges names, and is then looked at
+// as any file there; elsewhere the rename refuses it.
 TEST(ReplacingFile, OnlyAStreamWithoutErrorsTakesTheTargetsPlaceAndItsNameIsSynced) {
   // When a directory takes the target's name.
-  enum class TDirectory { kNever, kBeforeCommit, kAfterTheAccessIsGiven, kAtTheRename };
+  enum class TDirectory { kNever, kBeforeCommit, kAfterTheAccessIsGiven, kAtTheRename, kAtTheRenameNoExchange };
   struct Case {
     const char* what;
     bool breakStream;  // the descriptor refuses a write: only the error flag is left
@@ -48,7 +51,9 @@ TEST(ReplacingFile, OnlyAStreamWithoutErrorsTakesTheTargetsPlaceAndItsNameIsSync
       {"target is a directory once the old file's access is given", false, TDirectory::kAfterTheAccessIsGiven, 0,
        false, EISDIR, platform::TReplaceStep::kResolve},
       {"target is a directory at the rename", false, TDirectory::kAtTheRename, 0, false, EISDIR,
-       platform::TReplaceStep::kRename},
+       platform::TReplaceStep::kResolve},
+      {"target is a directory at the rename, names cannot be exchanged", false, TDirectory::kAtTheRenameNoExchange, 0,
+       false, EISDIR, platform::TReplaceStep::kRename},
       {"the sync of the written bytes fails", false, TDirectory::kNever, 1, false, EIO,
        platform::TReplaceStep::kWrite},
       {"the sync after the old file's access was given fails", false, TDirectory::kNever, 2, false, EIO,
@@ -83,8 +88,14 @@ TEST(ReplacingFile, OnlyAStreamWithoutErrorsTakesTheTargetsPlaceAndItsNameIsSync
           moment == TCallMoment::kAfter)
         makeDirectory();
     });
+    const bool atTheRename =
+        c.targetIsDirectory == TDirectory::kAtTheRename || c.targetIsDirectory == TDirectory::kAtTheRenameNoExchange;
+    if (c.targetIsDirectory == TDirectory::kAtTheRenameNoExchange) TRenameCalls::exchangeRefusal = EINVAL;
+    bool made = false;
     TRenameCalls::before = [&](const char*) {
-      if (c.targetIsDirectory == TDirectory::kAtTheRename && !std::filesystem::is_directory(target)) makeDirectory();
+      if (!atTheRename || made) return;
+      made = true;
+      makeDirectory();
     };
     std::vector<std::string> seenAtDirectorySync;
     TFileCalls::directorySync = [&] {
@@ -101,6 +112,7 @@ TEST(ReplacingFile, OnlyAStreamWithoutErrorsTakesTheTargetsPlaceAndItsNameIsSync
     };
     EXPECT_EQ(replacement.Commit(stream, step), c.error);
     TRenameCalls::before = nullptr;
+    TRenameCalls::exchangeRefusal = 0;
     TFileCalls::directorySync = nullptr;
     TFileCalls::fileSync = nullptr;
     if (c.error != 0) {

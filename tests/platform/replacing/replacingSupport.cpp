@@ -1,11 +1,14 @@
 #include "replacingSupport.h"
 
+#include <fcntl.h>
 #include <sched.h>
 #include <sys/mount.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
@@ -62,6 +65,48 @@ TFileAccess AccessOf(const std::filesystem::path& file) {
   struct stat status {};
   if (::lstat(file.c_str(), &status) != 0) return {};
   return {status.st_uid, status.st_gid, status.st_mode & 07777, AclAttribute(file, kAccessAclAttribute)};
+}
+
+int WhileNobodyHolds(const std::filesystem::path& file, const std::function<bool(int fd)>& take,
+                     const std::function<int()>& body, bool& held) {
+  int taken[2], done[2];
+  held = false;
+  if (::pipe(taken) != 0) return -1;
+  if (::pipe(done) != 0) {
+    ::close(taken[0]);
+    ::close(taken[1]);
+    return -1;
+  }
+  const pid_t holder = ::fork();
+  if (holder == 0) {
+    char byte = '-';
+    if (::setresgid(kNoGroupGid, kNoGroupGid, kNoGroupGid) == 0 &&
+        ::setresuid(kNobodyUid, kNobodyUid, kNobodyUid) == 0) {
+      const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+      if (fd >= 0 && take(fd)) byte = 'h';
+    }
+    (void)!::write(taken[1], &byte, 1);
+    (void)!::read(done[0], &byte, 1);
+    ::_exit(0);
+  }
+  char byte = '-';
+  if (holder > 0) (void)!::read(taken[0], &byte, 1);
+  held = byte == 'h';
+  const int answer = held ? body() : -1;
+  (void)!::write(done[1], "x", 1);
+  if (holder > 0) ::waitpid(holder, nullptr, 0);
+  for (const int fd : {taken[0], taken[1], done[0], done[1]}) ::close(fd);
+  return answer;
+}
+
+bool KernelReadsAListByName() {
+  constexpr long kGetxattrat = 464;  // x86-64's, which older C library headers do not name
+  struct {
+    uint64_t value;
+    uint32_t size, flags;
+  } arguments{0, 0, 0};
+  return ::syscall(kGetxattrat, AT_FDCWD, ".", 0, "user.none", &arguments, sizeof arguments) == 0 ||
+         errno != ENOSYS;
 }
 
 int RunWithoutProc(const std::function<void()>& fill, const std::function<int()>& body) {

@@ -83,6 +83,17 @@ struct TFileAccess {
 std::ostream& operator<<(std::ostream& out, const TFileAccess& access);
 TFileAccess AccessOf(const std::filesystem::path& file);
 
+// Runs `body` while a child process of the user nobody holds `file` open
+// for reading with what `take` took on its descriptor (a lock, a lease);
+// answers what `body` answered, with `held` false (and `body` not run)
+// where the child could not take it.
+int WhileNobodyHolds(const std::filesystem::path& file, const std::function<bool(int fd)>& take,
+                     const std::function<int()>& body, bool& held);
+
+// Whether the kernel reads a file's extended attribute by its name relative
+// to a directory's descriptor (getxattrat: Linux 6.13 on).
+bool KernelReadsAListByName();
+
 // RunWithoutProc's answer where no mount namespace could be made.
 constexpr int kNoMountNamespace = 251;
 // Runs `body` in a child process in a mount namespace of its own, where a

@@ -19,6 +19,7 @@
 #include "testsupport/directory_tree.h"
 #include "testsupport/file_size_limit.h"
 #include "testsupport/file_calls.h"
+#include "testsupport/rename_calls.h"
 #include "replacingSupport.h"
 
 namespace {
@@ -149,6 +150,42 @@ TEST(ReplacingFile, TheCleanupLeavesOtherUsersFilesInASharedDirectory) {
     EXPECT_EQ(ReplaceWith((shared / "target").string(), "new"), 0);
     EXPECT_EQ(Text(shared / "target"), "new");
     EXPECT_EQ(std::filesystem::exists(shared / ".target.3.tmp"), !row.removed);
+  }
+}
+
+// A save's temporaries are never another save's to remove: one that begins
+// right after this save's new file took the name, while the file replaced
+// waits at a temporary name to be kept or removed, cleans up abandoned
+// temporaries and makes its own, and neither loses its file to the other.
+TEST(ReplacingFile, ASaveRemovesNoTemporaryOfAnotherSaveUnderWay) {
+  for (const bool exchange : {true, false})
+  for (const bool backup : {false, true}) {
+    SCOPED_TRACE(testing::Message() << (backup ? "with a backup" : "without a backup")
+                                    << (exchange ? "" : ", names cannot be exchanged"));
+    const TScratchDir dir;
+    const auto file = dir / "file";
+    std::ofstream(file) << "old";
+    platform::TReplacingFile other;
+    int error = 0;
+    platform::TReplaceStep step = platform::TReplaceStep::kWrite;
+    std::FILE* othersStream = nullptr;
+    TRenameCalls::after = [&](int result) {
+      if (othersStream != nullptr || result != 0 || std::filesystem::exists(dir / "file.bak")) return;
+      othersStream = other.Create(file.string(), 0666, error, step);
+    };
+    if (!exchange) TRenameCalls::exchangeRefusal = EINVAL;
+    const int answer = ReplaceWith(file.string(), "this save's", backup);
+    TRenameCalls::after = nullptr;
+    ASSERT_NE(othersStream, nullptr) << std::strerror(error);
+    std::fputs("the other save's", othersStream);
+    EXPECT_EQ(other.Commit(othersStream, step), 0) << "the other save lost its temporary";
+    TRenameCalls::exchangeRefusal = 0;
+    EXPECT_EQ(answer, 0) << std::strerror(answer);
+    EXPECT_EQ(Text(file), "the other save's");
+    if (backup) {
+      EXPECT_EQ(Text(dir / "file.bak"), "old");
+    }
+    EXPECT_EQ(DirectoryNames(dir.Path()).size(), backup ? 2u : 1u);
   }
 }
 

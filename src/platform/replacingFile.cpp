@@ -227,7 +227,7 @@ int TReplacingFile::ExchangeWithOldFile(TOldFile& old, bool keep, bool& exchange
     unfinished_.Created();
     backup_.Drop();
     // The name that fell free is looked at again.
-    if (CannotExchangeNames(error)) return 0;
+    if (RenameFlagRefused(error)) return 0;
     lookAgain = error == ENOENT;
     return lookAgain ? EAGAIN : error;
   }

@@ -198,7 +198,7 @@ int TReplacementBackup::PutOver(const struct stat& held) {
   const std::string backup = NameFor(finalName_);
   if (::renameat2(directory_, temporaryName_.c_str(), directory_, backup.c_str(), RENAME_EXCHANGE) != 0) {
     if (errno == ENOENT) return EAGAIN;
-    if (!CannotExchangeNames(errno)) return errno;
+    if (!RenameFlagRefused(errno)) return errno;
     if (::renameat(directory_, temporaryName_.c_str(), directory_, backup.c_str()) != 0) return errno;
     DropNameTheRenameLeft(directory_, temporaryName_, kept_);
     return 0;

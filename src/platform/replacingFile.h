@@ -58,10 +58,9 @@
 //     exchange too, unless another save kept this save's new file there
 //     meanwhile, and only while its temporary's name holds the file kept:
 //     what took that name instead goes back to it. From the moment the new
-//     file begins to take the name (10)
-//     an end waits until the backup has its name too; where it cannot take
-//     it, the file replaced stays at its temporary name, which the caller
-//     learns.
+//     file begins to take the name (10) an end waits until the backup has
+//     its name too; where it cannot take it, the file replaced stays at its
+//     temporary name, which the caller learns.
 // 12. A change of the old file in the moment between the last look and the
 //     rename is taken on by the new file and by a backup that is a copy, as
 //     far as it narrows what they grant.

@@ -102,9 +102,12 @@
 //    outwaits its bound there (a stuck file system) leaves the file
 //    replaced at its temporary name. A file replaced that the caller may not
 //    read waits there unlocked (9): no cleaner of the caller's can open it
-//    either, but root's save of the same target, started in that moment,
-//    removes it; the backup is then not made (ENOENT), and a temporary that
-//    took that name stays its maker's. A crash or a power cut leaves the
+//    either, but a save of the same target that root or the file's owner
+//    (who may read it, and whose own file it is in a shared directory too)
+//    starts in that moment removes it; the backup is then not made
+//    (ENOENT), and a temporary that took that name stays its maker's. No
+//    lock can be had on a file without opening it, and an open for writing
+//    would break another process's lease. A crash or a power cut leaves the
 //    temporaries, and the next replacement of the same target removes them
 //    (3): one that comes between the rename and the backup's leaves the
 //    file replaced only there until then.

@@ -217,8 +217,14 @@ int TReplacingFile::ReplaceOldFile(TOldFile& old, bool& lookAgain, TReplaceStep&
 int TReplacingFile::ExchangeWithOldFile(TOldFile& old, bool keep, bool& exchanged, bool& lookAgain,
                                         TReplaceStep& failed) {
   failed = TReplaceStep::kRename;
-  // Kept or not, the file replaced waits at the temporary's name a moment.
-  backup_.HoldForExchange(old);
+  // Kept or not, the file replaced waits at the temporary's name a moment,
+  // locked against cleaners. Another process's lock that keeps that lock
+  // out may be let go in that moment: a file to keep is then copied first,
+  // under a lock of its own, and the file replaced goes at once.
+  if (backup_.HoldForExchange(old) == EWOULDBLOCK && keep) {
+    backupError_ = backup_.Prepare(old);
+    if (backup_.Prepared()) backup_.HoldTheEnd();
+  }
   unfinished_.Freeing();
   exchanged =
       ::renameat2(directory_, temporaryName_.c_str(), directory_, finalName_.c_str(), RENAME_EXCHANGE) == 0;
@@ -227,7 +233,7 @@ int TReplacingFile::ExchangeWithOldFile(TOldFile& old, bool keep, bool& exchange
     unfinished_.Created();
     backup_.Drop();
     // The name that fell free is looked at again.
-    if (CannotExchangeNames(error)) return 0;
+    if (RenameFlagRefused(error)) return 0;
     lookAgain = error == ENOENT;
     return lookAgain ? EAGAIN : error;
   }
@@ -235,6 +241,12 @@ int TReplacingFile::ExchangeWithOldFile(TOldFile& old, bool keep, bool& exchange
   const int looked =
       ::fstatat(directory_, temporaryName_.c_str(), &swapped, AT_SYMLINK_NOFOLLOW) == 0 ? 0 : errno;
   if (looked == 0 && SameFile(swapped, old.status)) {
+    // Its copy is kept: the file replaced goes.
+    if (backup_.Prepared()) {
+      DropNameTheRenameLeft(directory_, temporaryName_, old.status);
+      old.name.clear();
+      return 0;
+    }
     // An end waits on until the backup has its name, or the file replaced
     // is gone.
     old.name = temporaryName_;
@@ -243,11 +255,13 @@ int TReplacingFile::ExchangeWithOldFile(TOldFile& old, bool keep, bool& exchange
   }
   // Another process had made the name a second name of the temporary: the
   // exchange between two names of one file did nothing. Or what the name
-  // held left the temporary's name at once: no file is there to keep.
+  // held left the temporary's name at once (a cleaner took the file
+  // replaced once another process let its lock go): no file is there to
+  // keep but its copy.
   if (looked == ENOENT || (looked == 0 && SameFile(swapped, access_.Status()))) {
     DropNameTheRenameLeft(directory_, temporaryName_, access_.Status());
-    backup_.Drop();
-    if (keep && looked == ENOENT) backupError_ = ENOENT;
+    if (looked != ENOENT) backup_.Drop();
+    if (keep && looked == ENOENT && !backup_.Prepared()) backupError_ = ENOENT;
     return 0;
   }
   backup_.Drop();

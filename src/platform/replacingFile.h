@@ -41,7 +41,9 @@
 //     what the old file denies. The name is looked at once more: a file
 //     that changed or left it meanwhile goes back to 6.
 //  9. When asked, the file replaced is kept for the backup at a temporary
-//     name (replacing/replacementBackup.h), locked against cleaners.
+//     name (replacing/replacementBackup.h), locked against cleaners; where
+//     another process's lock keeps that lock out, which it may let go at
+//     any moment, a copy is kept, made before the exchange (10).
 // 10. The temporary and the name exchange names: the name holds the new
 //     file, the temporary's name what the name held at that instant, which
 //     is kept (9) or removed, or, where it is not the file judged (another
@@ -54,10 +56,11 @@
 //     temporary holds the new file already: the temporary's own name goes.
 // 11. The backup takes "NAME.bak" where a target would be taken, by an
 //     exchange too, unless another save kept this save's new file there
-//     meanwhile. From the moment the new file begins to take the name (10)
-//     an end waits until the backup has its name too; where it cannot take
-//     it, the file replaced stays at its temporary name, which the caller
-//     learns.
+//     meanwhile, and only while its temporary's name holds the file kept:
+//     what took that name instead goes back to it. From the moment the new
+//     file begins to take the name (10) an end waits until the backup has
+//     its name too; where it cannot take it, the file replaced stays at its
+//     temporary name, which the caller learns.
 // 12. A change of the old file in the moment between the last look and the
 //     rename is taken on by the new file and by a backup that is a copy, as
 //     far as it narrows what they grant.
@@ -78,6 +81,14 @@
 //  - A temporary made for a free name has what a new file gets there until
 //    Commit, so whoever opened it before a private file took the name keeps
 //    what a new file made at Create would have granted.
+//  - In the instant between the exchange (10) and the look at what it
+//    brought, a file there that no lock of this save's keeps (one that took
+//    the name in the instant before, a file replaced that the caller may
+//    not read, or one whose other process let its lock go) can be removed
+//    by another save's cleanup, and the temporary of that save, made at the
+//    name freed, is then given the target's name back and judged as a file
+//    there. Nothing but a lock keeps cleaners from a name, and none can be
+//    taken on a file before the exchange brings it.
 //  - Where the file system has neither the rename that keeps a name free
 //    nor hard links, an empty file of the caller's claims the free name
 //    (7), and the temporary is renamed over it; a crash or an end in
@@ -91,9 +102,12 @@
 //    outwaits its bound there (a stuck file system) leaves the file
 //    replaced at its temporary name. A file replaced that the caller may not
 //    read waits there unlocked (9): no cleaner of the caller's can open it
-//    either, but root's save of the same target, started in that moment,
-//    removes it, and its temporary may take that name, which the backup
-//    then takes for the file replaced. A crash or a power cut leaves the
+//    either, but a save of the same target that root or the file's owner
+//    (who may read it, and whose own file it is in a shared directory too)
+//    starts in that moment removes it; the backup is then not made
+//    (ENOENT), and a temporary that took that name stays its maker's. No
+//    lock can be had on a file without opening it, and an open for writing
+//    would break another process's lease. A crash or a power cut leaves the
 //    temporaries, and the next replacement of the same target removes them
 //    (3): one that comes between the rename and the backup's leaves the
 //    file replaced only there until then.
@@ -165,9 +179,10 @@ class TReplacingFile {
   // why it was not (EACCES for another user's file at its name in a shared
   // directory or, where names cannot be exchanged, for an old file the
   // caller may neither link nor read, EEXIST for what is no regular file
-  // there, ENAMETOOLONG for a name of 252 bytes or more). Where names
-  // cannot be exchanged, another process's lock on the old file, or a file
-  // system without hard links, makes the backup a copy.
+  // there, ENAMETOOLONG for a name of 252 bytes or more, ENOENT where the
+  // file replaced left its temporary name before the backup took its own).
+  // Another process's lock on the old file makes the backup a copy, and so
+  // does a file system without hard links where names cannot be exchanged.
   int BackupError() const { return backupError_; }
   // The backup's name beside the file that the target's name leads to, as
   // a path like TemporaryPath's; set by Create.

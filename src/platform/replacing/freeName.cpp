@@ -14,11 +14,12 @@ namespace platform {
 
 bool HasNoHardLinks(int error) { return error == EPERM || error == EOPNOTSUPP || error == ENOSYS; }
 
-bool CannotExchangeNames(int error) { return error == EINVAL || error == ENOSYS || error == EPERM; }
+bool RenameFlagRefused(int error) { return error == EINVAL || error == ENOSYS || error == EPERM; }
 
+// A filter's EPERM is no want of hard links: the link is tried, and tells.
 int RenameToFreeName(int directory, const std::string& from, const std::string& to) {
   if (::renameat2(directory, from.c_str(), directory, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
-  if (errno != EINVAL && errno != ENOSYS) return errno;
+  if (!RenameFlagRefused(errno)) return errno;
   if (::linkat(directory, from.c_str(), directory, to.c_str(), 0) != 0) return errno;
   ::unlinkat(directory, from.c_str(), 0);
   return 0;

@@ -19,18 +19,18 @@ namespace platform {
 // link is to be had there.
 bool HasNoHardLinks(int error);
 
-// Whether an exchange of two names failed for want of the exchange alone:
-// a file system that cannot exchange names answers EINVAL, a kernel or a
-// sandbox's filter that does not know the call ENOSYS or EPERM. A rename
-// is tried instead, and answers for itself where the kernel refuses
-// either (an immutable file, a sticky directory's rule).
-bool CannotExchangeNames(int error);
+// Whether a rename with a flag (an exchange of two names, a rename that
+// keeps its target free) failed for want of the flag alone: a file system
+// that does not know it answers EINVAL, a kernel or a sandbox's filter
+// that does not know the call ENOSYS or EPERM. Another way is tried
+// instead, and answers for itself where the kernel refuses either (an
+// immutable file, a sticky directory's rule).
+bool RenameFlagRefused(int error);
 
 // Gives the file at the free name `from` the name `to` in `directory` only
-// while `to` is free: EEXIST when a file took it. Where the file system
-// cannot keep the name from being replaced (EINVAL), or a kernel or a
-// sandbox's filter does not know the call (ENOSYS), `from` gets the name as
-// a second link, and then loses its own; EPERM (or the like) where the
+// while `to` is free: EEXIST when a file took it. Where the rename that
+// keeps the name free is refused (RenameFlagRefused), `from` gets the name
+// as a second link, and then loses its own; EPERM (or the like) where the
 // file system has no hard links.
 int RenameToFreeName(int directory, const std::string& from, const std::string& to);
 

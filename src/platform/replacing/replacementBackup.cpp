@@ -44,11 +44,10 @@ int TReplacementBackup::Prepare(const TOldFile& old) {
   return old.readable.Get() >= 0 ? Copy(old) : EACCES;
 }
 
-void TReplacementBackup::HoldForExchange(const TOldFile& old) {
+int TReplacementBackup::HoldForExchange(const TOldFile& old) {
   Drop();
   keptName_.clear();
-  // Another process's exclusive lock keeps cleaners out as well.
-  LockAgainstCleaners(old);
+  return LockAgainstCleaners(old) == EWOULDBLOCK ? EWOULDBLOCK : 0;
 }
 
 void TReplacementBackup::Adopt(std::string& temporaryName, TUnfinishedFile& note, const struct stat& replaced) {
@@ -150,19 +149,26 @@ void TReplacementBackup::NarrowCopyToChanged(const TOldFileChange& change) {
 // The whole of it runs while an end waits (HoldTheEnd, or the exchange's
 // note adopted): the temporary's name, the file replaced, is freed only by
 // the rename that gives it the backup's name, and stays where none can.
+// Each look begins at the temporary's name: a file replaced that no lock of
+// this save's kept from cleaners (one the caller may not read, which root's
+// cleanup opens) may have left it, and another save's temporary taken it.
 int TReplacementBackup::Place(const struct stat& newFile) {
   const std::string backup = NameFor(finalName_);
   note_.Freeing();
   int error = EAGAIN;
   for (int look = 0; look < kLooksAtAChangingName && error == EAGAIN && !temporaryName_.empty(); ++look) {
     struct stat held {}, parent {};
-    if (::fstat(directory_, &parent) != 0) {
+    if ((error = HoldsTheFileKept()) != 0) {
+      if (error == ENOENT) LetTheNameGo();
+    } else if (::fstat(directory_, &parent) != 0) {
       error = errno;
     } else if (::fstatat(directory_, backup.c_str(), &held, AT_SYMLINK_NOFOLLOW) != 0) {
       // The claim, empty, holds nothing of anyone's: it is judged as the
       // caller's own file.
       error = errno != ENOENT ? errno : TakeFreeName(directory_, temporaryName_, backup, claim_, S_IRUSR | S_IWUSR);
-      if (error == EEXIST) error = EAGAIN;  // a file took the name: look at it
+      // A file took the name, or left the temporary's: look again.
+      if (error == EEXIST || error == ENOENT) error = EAGAIN;
+      if (error == 0) error = GiveBackUnlessKept();
     } else if (SameFile(held, kept_)) {
       error = 0;  // the backup is there already; a rename between two names of one file does nothing
       DropNameTheRenameLeft(directory_, temporaryName_, kept_);
@@ -193,32 +199,60 @@ int TReplacementBackup::Place(const struct stat& newFile) {
 // By an exchange where the file system has it, as the new file takes the
 // target's name: a file that took the backup's name in the instant before
 // (another save's backup of this save's new file) goes back, and is looked
-// at (EAGAIN).
+// at (EAGAIN); so does a file that took the temporary's name in the
+// instant since the look (ENOENT: the file replaced left it).
 int TReplacementBackup::PutOver(const struct stat& held) {
   const std::string backup = NameFor(finalName_);
   if (::renameat2(directory_, temporaryName_.c_str(), directory_, backup.c_str(), RENAME_EXCHANGE) != 0) {
     if (errno == ENOENT) return EAGAIN;
-    if (!CannotExchangeNames(errno)) return errno;
+    if (!RenameFlagRefused(errno)) return errno;
     if (::renameat(directory_, temporaryName_.c_str(), directory_, backup.c_str()) != 0) return errno;
+    if (const int error = GiveBackUnlessKept()) return error;
     DropNameTheRenameLeft(directory_, temporaryName_, kept_);
     return 0;
   }
-  struct stat swapped {};
-  if (::fstatat(directory_, temporaryName_.c_str(), &swapped, AT_SYMLINK_NOFOLLOW) != 0) return 0;
-  // The earlier backup goes; an exchange between two names of one file did
-  // nothing.
-  if (SameFile(swapped, held) || SameFile(swapped, kept_)) {
-    ::unlinkat(directory_, temporaryName_.c_str(), 0);
-    return 0;
+  struct stat placed {}, swapped {};
+  const bool keptPlaced =
+      ::fstatat(directory_, backup.c_str(), &placed, AT_SYMLINK_NOFOLLOW) == 0 && SameFile(placed, kept_);
+  if (keptPlaced) {
+    if (::fstatat(directory_, temporaryName_.c_str(), &swapped, AT_SYMLINK_NOFOLLOW) != 0) return 0;
+    // The earlier backup goes; an exchange between two names of one file
+    // did nothing.
+    if (SameFile(swapped, held) || SameFile(swapped, kept_)) {
+      ::unlinkat(directory_, temporaryName_.c_str(), 0);
+      return 0;
+    }
   }
   if (::renameat2(directory_, temporaryName_.c_str(), directory_, backup.c_str(), RENAME_EXCHANGE) == 0 &&
-      ::fstatat(directory_, temporaryName_.c_str(), &swapped, AT_SYMLINK_NOFOLLOW) == 0 && SameFile(swapped, kept_))
+      keptPlaced && ::fstatat(directory_, temporaryName_.c_str(), &swapped, AT_SYMLINK_NOFOLLOW) == 0 &&
+      SameFile(swapped, kept_))
     return EAGAIN;
   // The names changed hands beyond what this save can tell: what the
   // temporary's name holds is not the save's.
+  LetTheNameGo();
+  return keptPlaced ? EAGAIN : ENOENT;
+}
+
+int TReplacementBackup::HoldsTheFileKept() const {
+  struct stat held {};
+  if (::fstatat(directory_, temporaryName_.c_str(), &held, AT_SYMLINK_NOFOLLOW) != 0) return errno;
+  return SameFile(held, kept_) ? 0 : ENOENT;
+}
+
+// The look before the rename and the rename are two steps: a file that
+// took the temporary's name in between goes back to it.
+int TReplacementBackup::GiveBackUnlessKept() {
+  struct stat placed {};
+  const std::string backup = NameFor(finalName_);
+  if (::fstatat(directory_, backup.c_str(), &placed, AT_SYMLINK_NOFOLLOW) == 0 && SameFile(placed, kept_)) return 0;
+  RenameToFreeName(directory_, backup, temporaryName_);
+  LetTheNameGo();
+  return ENOENT;
+}
+
+void TReplacementBackup::LetTheNameGo() {
   note_.Forget();
   temporaryName_.clear();
-  return EAGAIN;
 }
 
 // Only while the temporary's name holds the file it was made for: another

@@ -6,7 +6,8 @@
 // Where the file system exchanges two names in one step, it is the file
 // replaced itself, which the exchange puts at the temporary's name as the
 // new file takes the target's: nothing needs to be linked, copied or even
-// read. Elsewhere it is a hard link of the file judged, made before the
+// read, unless another process's lock keeps the lock against cleaners out
+// (below). Elsewhere it is a hard link of the file judged, made before the
 // rename from the directory's descriptor, never through a link, never over
 // a file that stands at its name, never when the replacement was refused;
 // where no link is to be had (a file system without hard links) or another
@@ -24,7 +25,9 @@
 // backup's name stays, and the backup is then not made while the
 // replacement goes on; so too where the backup's name would be too long.
 // A backup that another save made meanwhile of this save's new file stays:
-// the file that this save replaced is older.
+// the file that this save replaced is older. The temporary's name is
+// moved only while it holds the file kept: one that no lock kept from
+// cleaners may have left it, and another save's temporary taken it.
 //
 // Invariant: an end at any moment keeps the version replaced. Before the
 // new file begins to take the target's name, an end removes the backup's
@@ -73,7 +76,10 @@ class TReplacementBackup {
   void HoldTheEnd() { note_.Freeing(); }
   // Right before the new file and `old` exchange names: keeps cleaners of
   // abandoned temporaries from the file replaced until Place or Drop.
-  void HoldForExchange(const TOldFile& old);
+  // EWOULDBLOCK where another process's exclusive lock keeps that lock out,
+  // which it may let go at any moment: a file kept is then a copy, which
+  // Prepare makes (under a lock of its own) before the exchange.
+  int HoldForExchange(const TOldFile& old);
   // The exchange took place: `temporaryName`, noted in `note` as being
   // freed, holds `replaced`; both are taken over, as Prepare would have
   // made them, for Place, or for Drop where no backup is kept.
@@ -85,7 +91,8 @@ class TReplacementBackup {
   // temporary to the backup's name; 0 or why not (ENAMETOOLONG for a name
   // of 252 bytes or more, EACCES for another user's file there in a shared
   // directory, EEXIST for what is no regular file), and then the temporary
-  // stays with the file replaced at KeptName.
+  // stays with the file replaced at KeptName; ENOENT where the file
+  // replaced left the temporary's name, whatever holds it now.
   int Place(const struct stat& newFile);
   // After Place failed: the temporary's name that holds the file replaced.
   const std::string& KeptName() const { return keptName_; }
@@ -101,6 +108,16 @@ class TReplacementBackup {
   // Puts the temporary at the backup's name over `held`, which holds it: 0,
   // EAGAIN where the name changed, or the errno.
   int PutOver(const struct stat& held);
+  // 0 while the temporary's name holds the file kept, ENOENT where it holds
+  // none or another, else the errno.
+  int HoldsTheFileKept() const;
+  // After the temporary took the backup's name: 0 where that name holds the
+  // file kept; else what it holds goes back to the temporary's name, which
+  // is let go (ENOENT).
+  int GiveBackUnlessKept();
+  // What the temporary's name holds is not this save's: neither it nor an
+  // end touches that name again.
+  void LetTheNameGo();
 
   int directory_ = -1;
   std::string finalName_;

@@ -91,25 +91,33 @@ TEST(ReplacingFile, AFileThatTakesAFreeNameBeforeTheRenameIsJudgedAsAtTheStart) 
 }
 
 // A save to a free name never depends on the rename that keeps the name
-// from being replaced: where it is not known, a plain rename puts the file
-// in place; on a file system that has no hard links either (one that
-// answers EPERM to a link, as FAT does, or EOPNOTSUPP, as many FUSE file
-// systems do, or a kernel or a filter that answers ENOSYS), a new file is
-// made where open(2) with O_CREAT makes one.
+// from being replaced: where it is not known (EINVAL from a file system,
+// ENOSYS or EPERM from a kernel or a sandbox's filter), the file takes the
+// name as a hard link, and no empty file ever claims the name; on a file
+// system that has no hard links either (one that answers EPERM to a link,
+// as FAT does, or EOPNOTSUPP, as many FUSE file systems do, or a kernel or
+// a filter that answers ENOSYS), a new file is made where open(2) with
+// O_CREAT makes one.
 TEST(ReplacingFile, AFreeNameIsTakenWhereTheRenameThatKeepsItIsNotKnown) {
   for (const int linkRefusal : {0, EPERM, EOPNOTSUPP, ENOSYS})
-  for (const int refusal : {EINVAL, ENOSYS}) {
+  for (const int refusal : {EINVAL, ENOSYS, EPERM}) {
     SCOPED_TRACE(testing::Message() << std::strerror(refusal) << (linkRefusal != 0 ? ", no hard links" : ""));
     const TScratchDir dir;
     const auto file = dir / "file";
     TRenameCalls::renameat2Refusal = refusal;
     TFileCalls::beforeLink = [&](const char*, int) { return linkRefusal; };
+    bool claimed = false;
+    TRenameCalls::before = [&](const char* to) {
+      if (std::strcmp(to, "file") == 0 && std::filesystem::exists(file)) claimed = true;
+    };
     const int answer = ReplaceWith(file.string(), "new");
     TFileCalls::beforeLink = nullptr;
     TRenameCalls::renameat2Refusal = 0;
+    TRenameCalls::before = nullptr;
     EXPECT_EQ(answer, 0);
     EXPECT_EQ(Text(file), "new");
     EXPECT_EQ(DirectoryNames(dir.Path()), std::vector<std::string>{"file"});
+    EXPECT_EQ(claimed, linkRefusal != 0) << "an empty file claimed the name where a link takes it";
   }
 }
 

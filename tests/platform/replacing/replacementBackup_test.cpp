@@ -17,6 +17,7 @@
 #include <csignal>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -370,24 +371,63 @@ TEST(ReplacingFile, ARenameThatTheKernelRefusesMakesNoBackup) {
 
 // Another process's lock on the file replaced, shared or exclusive, held by
 // another user who may read it, does not keep the backup from being made:
-// where the backup's own lock cannot be had beside it, the backup is a copy.
+// where the backup's own lock cannot be had beside it, the backup is a
+// copy. Nor does that lock let a cleaner at the file replaced while it
+// waits for the backup's name: the other process may let it go right
+// before the backup takes its name, as another save begins and removes the
+// temporaries that no lock keeps.
 TEST(ReplacingFile, AnotherProcesssLockOnTheOldFileDoesNotKeepTheBackupFromBeingMade) {
   if (!CanActAsOtherUsers()) GTEST_SKIP() << "needs root to hold a lock as another user";
-  for (const int lock : {LOCK_SH, LOCK_EX}) {
-    SCOPED_TRACE(lock == LOCK_SH ? "a shared lock" : "an exclusive lock");
+  struct Row {
+    const char* what;
+    int lock;
+    bool letGoBeforeTheBackupsRename;
+  };
+  const Row rows[] = {
+      {"a shared lock", LOCK_SH, false},
+      {"an exclusive lock", LOCK_EX, false},
+      {"an exclusive lock let go right before the backup takes its name, another save begins", LOCK_EX, true},
+  };
+  for (const bool exchange : {true, false})
+  for (const Row& row : rows) {
+    SCOPED_TRACE(testing::Message() << row.what << (exchange ? "" : ", names cannot be exchanged"));
     const TScratchDir dir;
     ASSERT_EQ(::chmod(dir.Path().c_str(), 0755), 0);
     const auto file = dir / "file";
     MakeFile(file, "old", kRootUid, kRootGid, 0644);
     MakeFile(dir / "file.bak", "earlier", kRootUid, kRootGid, 0644);
+    platform::TReplacingFile other;
+    int error = 0;
+    platform::TReplaceStep step = platform::TReplaceStep::kWrite;
+    std::FILE* othersStream = nullptr;
+    if (!exchange) TRenameCalls::exchangeRefusal = EINVAL;
     bool held = false;
     const int answer = WhileNobodyHolds(
-        file, [&](int fd) { return ::flock(fd, lock | LOCK_NB) == 0; },
-        [&] { return ReplaceWith(file.string(), "new", true); }, held);
+        file, [&](int fd) { return ::flock(fd, row.lock | LOCK_NB) == 0; },
+        [&](const std::function<void()>& letGo) {
+          TRenameCalls::before = [&](const char* to) {
+            if (!row.letGoBeforeTheBackupsRename || othersStream != nullptr || std::strcmp(to, "file.bak") != 0)
+              return;
+            letGo();
+            othersStream = other.Create(file.string(), 0666, error, step);
+          };
+          const int replaced = ReplaceWith(file.string(), "new", true);
+          TRenameCalls::before = nullptr;
+          return replaced;
+        },
+        held);
+    TRenameCalls::exchangeRefusal = 0;
     ASSERT_TRUE(held) << "the other user could not lock the file";
     EXPECT_EQ(answer, 0) << std::strerror(answer);
     EXPECT_EQ(Text(file), "new");
-    EXPECT_EQ(Text(dir / "file.bak"), "old");
+    EXPECT_EQ(Text(dir / "file.bak"), "old") << "the file replaced is lost";
+    if (row.letGoBeforeTheBackupsRename) {
+      ASSERT_NE(othersStream, nullptr) << std::strerror(error);
+      std::fputs("the other save's", othersStream);
+      EXPECT_EQ(other.Commit(othersStream, step), 0) << "the other save lost its temporary";
+      EXPECT_EQ(Text(file), "the other save's");
+      EXPECT_EQ(Text(dir / "file.bak"), "old");
+    }
     EXPECT_EQ(DirectoryNames(dir.Path()), (std::vector<std::string>{"file", "file.bak"}));
   }
 }

@@ -68,7 +68,7 @@ TFileAccess AccessOf(const std::filesystem::path& file) {
 }
 
 int WhileNobodyHolds(const std::filesystem::path& file, const std::function<bool(int fd)>& take,
-                     const std::function<int()>& body, bool& held) {
+                     const std::function<int(const std::function<void()>& letGo)>& body, bool& held) {
   int taken[2], done[2];
   held = false;
   if (::pipe(taken) != 0) return -1;
@@ -80,23 +80,38 @@ int WhileNobodyHolds(const std::filesystem::path& file, const std::function<bool
   const pid_t holder = ::fork();
   if (holder == 0) {
     char byte = '-';
+    int fd = -1;
     if (::setresgid(kNoGroupGid, kNoGroupGid, kNoGroupGid) == 0 &&
         ::setresuid(kNobodyUid, kNobodyUid, kNobodyUid) == 0) {
-      const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+      fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
       if (fd >= 0 && take(fd)) byte = 'h';
     }
     (void)!::write(taken[1], &byte, 1);
-    (void)!::read(done[0], &byte, 1);
+    // 'l': let go, and say so; anything else: the body is done.
+    while (::read(done[0], &byte, 1) == 1 && byte == 'l') {
+      if (fd >= 0) ::close(fd);
+      fd = -1;
+      (void)!::write(taken[1], "g", 1);
+    }
     ::_exit(0);
   }
   char byte = '-';
   if (holder > 0) (void)!::read(taken[0], &byte, 1);
   held = byte == 'h';
-  const int answer = held ? body() : -1;
+  const auto letGo = [&] {
+    char gone = '-';
+    if (::write(done[1], "l", 1) == 1) (void)!::read(taken[0], &gone, 1);
+  };
+  const int answer = held ? body(letGo) : -1;
   (void)!::write(done[1], "x", 1);
   if (holder > 0) ::waitpid(holder, nullptr, 0);
   for (const int fd : {taken[0], taken[1], done[0], done[1]}) ::close(fd);
   return answer;
+}
+
+int WhileNobodyHolds(const std::filesystem::path& file, const std::function<bool(int fd)>& take,
+                     const std::function<int()>& body, bool& held) {
+  return WhileNobodyHolds(file, take, [&](const std::function<void()>&) { return body(); }, held);
 }
 
 bool KernelReadsAListByName() {

@@ -86,7 +86,10 @@ TFileAccess AccessOf(const std::filesystem::path& file);
 // Runs `body` while a child process of the user nobody holds `file` open
 // for reading with what `take` took on its descriptor (a lock, a lease);
 // answers what `body` answered, with `held` false (and `body` not run)
-// where the child could not take it.
+// where the child could not take it. `body` may call `letGo`, which returns
+// once the child closed the file, and what it took on it went with it.
+int WhileNobodyHolds(const std::filesystem::path& file, const std::function<bool(int fd)>& take,
+                     const std::function<int(const std::function<void()>& letGo)>& body, bool& held);
 int WhileNobodyHolds(const std::filesystem::path& file, const std::function<bool(int fd)>& take,
                      const std::function<int()>& body, bool& held);
 

@@ -157,35 +157,55 @@ TEST(ReplacingFile, TheCleanupLeavesOtherUsersFilesInASharedDirectory) {
 // right after this save's new file took the name, while the file replaced
 // waits at a temporary name to be kept or removed, cleans up abandoned
 // temporaries and makes its own, and neither loses its file to the other.
+// So too where the file replaced left its temporary name right before the
+// backup takes its own (the directory's owner removed it, or root's
+// cleanup, which opens a file that the caller may not read and so could
+// not lock), with an earlier backup there or none: the other save's
+// temporary may take that very name, and stays its own.
 TEST(ReplacingFile, ASaveRemovesNoTemporaryOfAnotherSaveUnderWay) {
   for (const bool exchange : {true, false})
-  for (const bool backup : {false, true}) {
+  for (const bool backup : {false, true})
+  for (const bool replacedRemoved : {false, true})
+  for (const bool earlier : {false, true}) {
+    if ((replacedRemoved || earlier) && !backup) continue;  // the file replaced waits for no one
     SCOPED_TRACE(testing::Message() << (backup ? "with a backup" : "without a backup")
-                                    << (exchange ? "" : ", names cannot be exchanged"));
+                                    << (exchange ? "" : ", names cannot be exchanged")
+                                    << (replacedRemoved ? ", the file replaced removed from its temporary name" : "")
+                                    << (earlier ? ", an earlier backup there" : ""));
     const TScratchDir dir;
     const auto file = dir / "file";
     std::ofstream(file) << "old";
+    if (earlier) std::ofstream(dir / "file.bak") << "earlier";
     platform::TReplacingFile other;
     int error = 0;
     platform::TReplaceStep step = platform::TReplaceStep::kWrite;
     std::FILE* othersStream = nullptr;
+    std::string renamedTo;
+    TRenameCalls::before = [&](const char* to) {
+      renamedTo = to;
+      if (othersStream != nullptr || !replacedRemoved || renamedTo != "file.bak") return;
+      for (const std::string& name : DirectoryNames(dir.Path()))
+        if (name != "file" && Text(dir / name) == "old") std::filesystem::remove(dir / name);
+      othersStream = other.Create(file.string(), 0666, error, step);
+    };
     TRenameCalls::after = [&](int result) {
-      if (othersStream != nullptr || result != 0 || std::filesystem::exists(dir / "file.bak")) return;
+      if (othersStream != nullptr || replacedRemoved || result != 0 || renamedTo != "file") return;
       othersStream = other.Create(file.string(), 0666, error, step);
     };
     if (!exchange) TRenameCalls::exchangeRefusal = EINVAL;
     const int answer = ReplaceWith(file.string(), "this save's", backup);
+    TRenameCalls::before = nullptr;
     TRenameCalls::after = nullptr;
     ASSERT_NE(othersStream, nullptr) << std::strerror(error);
     std::fputs("the other save's", othersStream);
     EXPECT_EQ(other.Commit(othersStream, step), 0) << "the other save lost its temporary";
     TRenameCalls::exchangeRefusal = 0;
-    EXPECT_EQ(answer, 0) << std::strerror(answer);
+    EXPECT_EQ(answer, replacedRemoved ? ENOENT : 0) << std::strerror(answer);
     EXPECT_EQ(Text(file), "the other save's");
     if (backup) {
-      EXPECT_EQ(Text(dir / "file.bak"), "old");
+      EXPECT_EQ(Text(dir / "file.bak"), replacedRemoved ? earlier ? "earlier" : "" : "old");
     }
-    EXPECT_EQ(DirectoryNames(dir.Path()).size(), backup ? 2u : 1u);
+    EXPECT_EQ(DirectoryNames(dir.Path()).size(), backup && (!replacedRemoved || earlier) ? 2u : 1u);
   }
 }
 

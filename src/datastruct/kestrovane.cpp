@@ -479,6 +479,11 @@ bool TKestrovane::CreateGameObject() {
   return true;
 }
 
+void TKestrovane::BeginPlay() {
+  playing_ = true;
+  for (TTable* table : tablesInOrder_) table->KeepGameFileIds();
+}
+
 void TKestrovane::Clear() {
   clearing_ = true;
   playing_ = false;

@@ -203,9 +203,10 @@ class TKestrovane {
   bool IsModified() const { return modified_; }
   bool IsClearing() const { return clearing_; }
   // The game file to play is loaded: what the project's tables get from
-  // now on the running game made (TKestrovaneObject::IsMadeInPlay). The
+  // now on the running game made (TKestrovaneObject::IsMadeInPlay), and
+  // their id counters are the game file's (TTable::KeepGameFileIds). The
   // project's next load ends it.
-  void BeginPlay() { playing_ = true; }
+  void BeginPlay();
   bool IsPlaying() const { return playing_; }
   void SetProjectType(int type) { projectType_ = type; }
   int GetProjectType() const { return projectType_; }

@@ -9,8 +9,10 @@
 #include "baselib/xmlNames.h"
 #include "datastruct/data.h"
 #include "datastruct/datagrp.h"
+#include "datastruct/gameFileValues.h"
 #include "datastruct/kestrovaneobject.h"
 #include "datastruct/loadBudget.h"
+#include "datastruct/oldestFormat.h"
 #include "datastruct/savegameLinkJudge.h"
 #include "datastruct/table.h"
 #include "datastruct/typegrp.h"
@@ -480,6 +482,9 @@ bool TKestrovane::CreateGameObject() {
 }
 
 void TKestrovane::BeginPlay() {
+  auto values = std::make_unique<TGameFileValues>();
+  values->Keep(*this, kOldestUpdatableVersion);
+  gameFileValues_ = std::move(values);
   playing_ = true;
   for (TTable* table : tablesInOrder_) table->KeepGameFileIds();
 }
@@ -487,6 +492,7 @@ void TKestrovane::BeginPlay() {
 void TKestrovane::Clear() {
   clearing_ = true;
   playing_ = false;
+  gameFileValues_.reset();
   if (gameObject_ && gameTypeGroup_ && gameObject_->GetDataGroup()) {
     gameTypeGroup_->BuildSaveList(false, false, false);
     gameObject_->GetDataGroup()->Reset();

@@ -15,6 +15,7 @@
 #include "kstables/kestrovaneGame.h"
 #include "kstables/tableIds.h"
 #include "testsupport/log_capture.h"
+#include "testsupport/older_savegame_state.h"
 #include "testsupport/project_dump.h"
 #include "testsupport/savegame_file.h"
 #include "testsupport/scratch_dir.h"
@@ -99,6 +100,62 @@ TEST(SavegameLoadRunHistory, TheGameAfterALoadIsTheSameWhateverTheRunDidBefore) 
       MakeInPlay(game, 1);
       EXPECT_EQ(SavedState(game), savedAfter);
     }
+  }
+}
+
+// The fields an older state's version did not hold: the state sets none
+// of them, and after its load they hold what the game file holds, what
+// ever the run put there (values, links, the character's items), as in a
+// run that only started; the state's own fields and the version's steps
+// are the state's.
+TEST(SavegameLoadRunHistory, AnOlderStateLeavesTheFieldsItsVersionLackedAsTheGameFileHoldsThem) {
+  auto start = [](TKestrovaneGame& game) {
+    TObjectHandle root = game.GetGameObject();
+    root.SetString(GameId, "1", kWriteOnChange);
+    root.SetBool(GameShowBlackScreenAfterVideo, true, kWriteOnChange);
+    root.SetString(GameVideoSubtitleLanguage, "de", kWriteOnChange);
+    TObjectHandle scene = game.CreateObject(eScenes, root, GameSceneLinks);
+    for (int i = 0; i < 3; ++i) game.CreateObject(eObjects, scene, SceneObjects);
+    game.CreateObject(eCharacters, root, GameCharacterLinks).AddLink(CharacterScene, scene, false);
+    game.BeginPlay();
+  };
+  auto play = [](TKestrovaneGame& game) {
+    TObjectHandle root = game.GetGameObject();
+    root.SetInt(SpeakerSoundPanFactor, 77, kWriteOnChange);
+    root.SetBool(GameShowBlackScreenAfterVideo, false, kWriteOnChange);
+    root.SetString(GameVideoSubtitleLanguage, "fr", kWriteOnChange);
+    TObjectList characters, objects;
+    game.GetTableObjects(eCharacters, &characters, false);
+    game.GetTableObjects(eObjects, &objects, false);
+    root.AddLink(GameUsedItem, objects[1], false);
+    root.AddLink(GameCurrentObject, characters.front(), false);
+    characters.front().AddLink(CharacterItems, objects[1], false);
+    characters.front().SetInt(CharacterTint, 5, kWriteOnChange);
+  };
+  TScratchDir dir;
+  std::vector<std::filesystem::path> states;
+  {
+    TKestrovaneGame saved;
+    start(saved);
+    for (int version : {110, 120, 150, 165}) {
+      TMemoryBuffer older;
+      ASSERT_TRUE(BuildOlderSavegameState(saved, version, older));
+      states.push_back(dir / ("v" + std::to_string(version) + ".kbin"));
+      std::ofstream(states.back(), std::ios::binary)
+          .write(reinterpret_cast<const char*>(older.GetData()), static_cast<std::streamsize>(older.GetSize()));
+    }
+  }
+  TLogCapture log;
+  for (const std::filesystem::path& state : states) {
+    SCOPED_TRACE(state.filename().string());
+    TKestrovaneGame fresh;
+    start(fresh);
+    ASSERT_TRUE(fresh.LoadSavegame(state, ""));
+    TKestrovaneGame game;
+    start(game);
+    play(game);
+    ASSERT_TRUE(game.LoadSavegame(state, ""));
+    EXPECT_EQ(DumpProject(game), DumpProject(fresh));
   }
 }
 

@@ -14,6 +14,7 @@
 #include "kstables/gameXmlNames.h"
 #include "kstables/kestrovaneGame.h"
 #include "kstables/tableIds.h"
+#include "testsupport/back_link_check.h"
 #include "testsupport/log_capture.h"
 #include "testsupport/older_savegame_state.h"
 #include "testsupport/project_dump.h"
@@ -97,6 +98,7 @@ TEST(SavegameLoadRunHistory, TheGameAfterALoadIsTheSameWhateverTheRunDidBefore) 
       history.play(game);
       ASSERT_TRUE(game.LoadSavegame(dir / form, ""));
       EXPECT_EQ(DumpProject(game), loaded);
+      EXPECT_EQ(BackLinkProblems(game), "");
       MakeInPlay(game, 1);
       EXPECT_EQ(SavedState(game), savedAfter);
     }
@@ -156,6 +158,7 @@ TEST(SavegameLoadRunHistory, AnOlderStateLeavesTheFieldsItsVersionLackedAsTheGam
     play(game);
     ASSERT_TRUE(game.LoadSavegame(state, ""));
     EXPECT_EQ(DumpProject(game), DumpProject(fresh));
+    EXPECT_EQ(BackLinkProblems(game), "");
   }
 }
 

@@ -33,6 +33,7 @@ bool TCheckedSavegameState::Read(TKestrovane& registry, TKpfFile& file, const st
     xmlTrial_.reset();
     xmlObjectBytes_ = 0;
     xmlJudgedBytes_ = 0;
+    xmlVersion_ = 0;
   };
   letGo();
   return RefuseLoadOutOfMemory(source_, [&] { return ReadState(registry, file, password); }, letGo);
@@ -54,7 +55,7 @@ bool TCheckedSavegameState::ReadState(TKestrovane& registry, TKpfFile& file, con
   // walks into the trial walks into the running game.
   if (xml_->Read(file, password, source_, true, budgetCap_)) {
     TLoadBudget objects(xml_->Budget().Left());
-    xmlTrial_ = WalkXmlTrial(registry, nullptr, true, objects);
+    xmlTrial_ = WalkXmlTrial(registry, nullptr, true, objects, &xmlVersion_);
     xmlObjectBytes_ = objects.Taken();
   }
   if (xmlTrial_) {
@@ -65,6 +66,11 @@ bool TCheckedSavegameState::ReadState(TKestrovane& registry, TKpfFile& file, con
   }
   xml_.reset();
   return false;
+}
+
+int TCheckedSavegameState::GetVersion() const {
+  if (binary_) return binary_->Version();
+  return xmlTrial_ ? xmlVersion_ : 0;
 }
 
 std::string TCheckedSavegameState::GetGameText(int fieldId) const {
@@ -143,7 +149,7 @@ bool TCheckedSavegameState::MemoryForLoadIsFree() const {
 }
 
 std::unique_ptr<TKestrovane> TCheckedSavegameState::WalkXmlTrial(const TKestrovane& kind, TSavegameLinkCheck* links,
-                                                                 bool first, TLoadBudget& budget) const {
+                                                                 bool first, TLoadBudget& budget, int* version) const {
   std::unique_ptr<TKestrovane> trial = kind.CreateEmptyProject();
   if (!trial) {
     LOG_ERR("Error reading project file %s. This project reads no XML savegame state.", source_.c_str());
@@ -154,6 +160,7 @@ std::unique_ptr<TKestrovane> TCheckedSavegameState::WalkXmlTrial(const TKestrova
   TSchemaVersionScope schemas(*trial);
   TXMLProjectReader reader(*trial);
   if (!reader.WalkSavegame(*xml_, source_, schemas.Version(), links, first, budget)) return nullptr;
+  if (version) *version = *schemas.Version();
   return trial;
 }
 

@@ -45,6 +45,8 @@ class TCheckedSavegameState {
   // from) for a damaged state, which is then held no longer.
   bool Read(TKestrovane& registry, TKpfFile& file, const std::string& password, const std::filesystem::path& opened);
   const std::string& GetSource() const { return source_; }
+  // The format version the state was written in; 0 when none was read.
+  int GetVersion() const;
   // The stored text of a string or path field of the game object; empty
   // when the state sets no such field.
   std::string GetGameText(int fieldId) const;
@@ -72,9 +74,10 @@ class TCheckedSavegameState {
   bool WalkInto(TKestrovane& registry, int* storedVersion) const;
   // An XML state walked into a new project of the kind's, its links judged
   // when `links` is given; null (logged) when the walk fails. Its objects
-  // and the records of its links take from `budget`.
+  // and the records of its links take from `budget`; `version` (if given)
+  // takes the state's.
   std::unique_ptr<TKestrovane> WalkXmlTrial(const TKestrovane& kind, TSavegameLinkCheck* links, bool first,
-                                            TLoadBudget& budget) const;
+                                            TLoadBudget& budget, int* version = nullptr) const;
   // After the judging walk: the parents its links build, the check's
   // records taking from `budget`. False (logged) otherwise.
   bool JudgeXmlParents(TSavegameLinkCheck& links, TLoadBudget& budget) const;
@@ -94,4 +97,5 @@ class TCheckedSavegameState {
   // check's records and what the load's records of the links judged take.
   uint64_t xmlObjectBytes_ = 0;
   mutable uint64_t xmlJudgedBytes_ = 0;
+  int xmlVersion_ = 0;
 };

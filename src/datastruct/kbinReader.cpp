@@ -786,6 +786,8 @@ bool TCheckedSavegame::IsRead() const { return state_ != nullptr; }
 
 uint64_t TCheckedSavegame::ObjectBytes() const { return state_ ? state_->objectBytes : 0; }
 
+int TCheckedSavegame::Version() const { return state_ ? state_->head.version : 0; }
+
 uint64_t TCheckedSavegame::LoadBudget() const { return state_ ? state_->budget.Limit() : 0; }
 
 uint64_t TCheckedSavegame::LoadBudgetTaken() const {

@@ -51,6 +51,8 @@ class TCheckedSavegame {
   // the load makes take and of what the judge of its links took (Judge).
   uint64_t LoadBudget() const;
   uint64_t LoadBudgetTaken() const;
+  // The state's format version; 0 when none was read.
+  int Version() const;
   const std::string& GetSource() const { return source_; }
   // The stored text of a string or path field of the game node; empty when
   // the state names no such field.

@@ -6,10 +6,9 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <variant>
 #include <vector>
 
-#include "datastruct/valuetypes.h"
+#include "datastruct/slotValue.h"
 
 class TFieldDescriptor;
 class TKestrovaneObject;
@@ -27,13 +26,11 @@ class TKeptValues {
   void PutBack() noexcept;
 
  private:
-  using TValue = std::variant<std::monostate, bool, int32_t, float, TUtf8String, TPoint, TRect, TSprite, TLink,
-                              TVRect, TVSprite, TVPoint, TVString, TVInt, TVFloat, TLinks, TVText>;
   struct TEntry {
     TKestrovaneObject* object;
     int32_t fieldId;
     int32_t kind;
-    TValue value;
+    TSlotValue value;
   };
   std::vector<TEntry> entries_;
 };

@@ -9,8 +9,10 @@
 #include "baselib/xmlNames.h"
 #include "datastruct/data.h"
 #include "datastruct/datagrp.h"
+#include "datastruct/gameFileValues.h"
 #include "datastruct/kestrovaneobject.h"
 #include "datastruct/loadBudget.h"
+#include "datastruct/oldestFormat.h"
 #include "datastruct/savegameLinkJudge.h"
 #include "datastruct/table.h"
 #include "datastruct/typegrp.h"
@@ -479,9 +481,18 @@ bool TKestrovane::CreateGameObject() {
   return true;
 }
 
+void TKestrovane::BeginPlay() {
+  auto values = std::make_unique<TGameFileValues>();
+  values->Keep(*this, kOldestUpdatableVersion);
+  gameFileValues_ = std::move(values);
+  playing_ = true;
+  for (TTable* table : tablesInOrder_) table->KeepGameFileIds();
+}
+
 void TKestrovane::Clear() {
   clearing_ = true;
   playing_ = false;
+  gameFileValues_.reset();
   if (gameObject_ && gameTypeGroup_ && gameObject_->GetDataGroup()) {
     gameTypeGroup_->BuildSaveList(false, false, false);
     gameObject_->GetDataGroup()->Reset();

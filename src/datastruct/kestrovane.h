@@ -20,6 +20,7 @@
 
 class TCheckedSavegameState;
 class TFile;
+class TGameFileValues;
 class TLoadCheckpoint;
 class TProgressEventHandler;
 class TProjectFileWriter;
@@ -184,7 +185,8 @@ class TKestrovane {
   // A load depends on the game file and the state alone, whatever the run
   // did before it: the judge takes no object the run made for one the
   // state names (TSavegameLinkCheck), and the load deletes them before the
-  // state's values come in, so no id of the state finds one.
+  // state's values come in, so no id of the state finds one; the fields an
+  // older state's version did not hold take the game file's values.
   bool LoadSavegameState(const TCheckedSavegameState& state, int* storedVersion);
   // The savegame steps of a state older than the project's format, run by
   // LoadSavegameState with the schemas of the state's version; false
@@ -203,9 +205,11 @@ class TKestrovane {
   bool IsModified() const { return modified_; }
   bool IsClearing() const { return clearing_; }
   // The game file to play is loaded: what the project's tables get from
-  // now on the running game made (TKestrovaneObject::IsMadeInPlay). The
-  // project's next load ends it.
-  void BeginPlay() { playing_ = true; }
+  // now on the running game made (TKestrovaneObject::IsMadeInPlay), and
+  // their id counters and the values an older savegame lacks are the game
+  // file's (TTable::KeepGameFileIds, TGameFileValues). The project's next
+  // load ends it.
+  void BeginPlay();
   bool IsPlaying() const { return playing_; }
   void SetProjectType(int type) { projectType_ = type; }
   int GetProjectType() const { return projectType_; }
@@ -266,6 +270,7 @@ class TKestrovane {
   bool modified_ = false;
   bool clearing_ = false;
   bool playing_ = false;
+  std::unique_ptr<TGameFileValues> gameFileValues_;
   std::vector<TTable*> tablesById_;
   std::vector<TTable*> tablesInOrder_;
   TKestrovaneObject* gameObject_ = nullptr;

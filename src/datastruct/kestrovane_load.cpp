@@ -16,6 +16,7 @@
 #include "baselib/stopwatch.h"
 #include "baselib/xmlNames.h"
 #include "datastruct/checkedSavegameState.h"
+#include "datastruct/gameFileValues.h"
 #include "datastruct/kbinStream.h"
 #include "datastruct/kestrovane.h"
 #include "datastruct/kestrovaneobject.h"
@@ -171,6 +172,9 @@ bool TKestrovane::LoadSavegameState(const TCheckedSavegameState& state, int* sto
     // finds them, and the walk makes in their place what the state names.
     checkpoint.SetAsideReplacedObjects();
     const bool walked = WalkStream(2, state.GetSource(), [&] {
+      // What an older state's version did not hold it does not set: the
+      // game file's values are read first.
+      if (gameFileValues_ && state.GetVersion() < formatVersion_) gameFileValues_->ReadInto(*this, state.GetVersion());
       if (!state.WalkInto(*this, storedVersion)) return false;
       // Before the parents are set up, so a value never used gives none.
       DropOlderWritersValues(*this, state.GetSource());

@@ -64,9 +64,11 @@ class TKestrovaneObject {
   TKestrovane* GetOwner() const { return owner_; }
   bool IsAny() const { return (flags_ & kFlagAny) != 0; }
   bool IsDeleted() const { return (flags_ & kFlagDeleted) != 0; }
-  // Made by the running game once its game file was loaded (a dialog
-  // choice's copy of an action and its parts): no game file or savegame
-  // holds it, and its id means nothing in another run.
+  // Made once its game file was loaded: by the running game (a dialog
+  // choice's copy of an action and its parts), or by a savegame's load (an
+  // object of the state that the running game lacked, which the saving run
+  // made). No game file holds it, and its id means nothing to another
+  // state.
   bool IsMadeInPlay() const { return (flags_ & kFlagMadeInPlay) != 0; }
   bool IsInvalid() const { return !valid_; }
   bool Equals(const TKestrovaneObject* other) const;

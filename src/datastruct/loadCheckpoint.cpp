@@ -148,6 +148,11 @@ void TLoadCheckpoint::SetAsideReplacedObjects() {
     if (project_.GetTable(object->GetObjectId().GetTableId(), &table) && table->TakeOut(object))
       setAside_.push_back(object);
   }
+  // The ids the run's objects took are free again for those the state
+  // makes, and the objects made after the load count on from the game
+  // file's ids and the state's alone.
+  for (TTable* table : project_.GetTablesInOrder())
+    if (!table->IsSavegameOnly()) table->ReturnToGameFileIds();
   project_.ForgetLinkedOrders();
 }
 

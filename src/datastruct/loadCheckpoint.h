@@ -60,6 +60,8 @@ class TLoadCheckpoint {
   // back-link index and is otherwise untouched. What stays (the game
   // file's objects, those one made in play owned among them) lets go of
   // every link to one and of the parent one was (changes kept first).
+  // Each table's id counter goes back to the game file's
+  // (TTable::ReturnToGameFileIds).
   void SetAsideReplacedObjects();
   // The load is taken: what it replaced is freed, and the checkpoint keeps
   // nothing any more.

@@ -13,8 +13,9 @@
 
 void TSavegameLinkCheck::NameObject(const TObjectId& object) { named_.push_back(object); }
 
-void TSavegameLinkCheck::NameRunningObject(const TObjectId& object) {
-  if (Stays(object)) named_.push_back(object);
+void TSavegameLinkCheck::NameObjectOfProjectTable(const TObjectId& object, uint64_t cost) {
+  NameObject(object);
+  if (!Stays(object) && loadRecords_ && !loadRecords_->Take(cost)) throw TLoadOverBudget();
 }
 
 namespace {

@@ -40,10 +40,12 @@ class TSavegameLinkCheck {
 
   // The state names the object: the load writes its values, or makes it.
   void NameObject(const TObjectId& object);
-  // The same for a reader that sets the running project's objects it finds
-  // and makes none of their tables (an XML state's): the object is named
-  // only where the running project holds it.
-  void NameRunningObject(const TObjectId& object);
+  // The same for a reader whose walk makes no object (an XML state's judge)
+  // of a table that is not savegame state alone: where the running project
+  // lacks it as the load finds it, the load makes it, and what it takes
+  // (`cost`, TKestrovaneObject::LoadCost) is counted with the load's
+  // records (CountLoadRecordsIn).
+  void NameObjectOfProjectTable(const TObjectId& object, uint64_t cost);
   // The value the state sets in the holder's link or links field; empty,
   // or what is wrong with one of its links (naming the holder). A reader
   // calls it for each such value it meets, as its load sets them: the

@@ -74,8 +74,14 @@ void TTable::CountId(int32_t id) {
   if (id >= nextId_) nextId_ = id < kInt24Max ? id + 1 : kInt24Max;
 }
 
-void TTable::MarkIfMadeInPlay(TKestrovaneObject& object) const {
-  if (owner_ && owner_->IsPlaying()) object.flags_ |= TKestrovaneObject::kFlagMadeInPlay;
+// Whatever makes it while the game plays: a savegame's load too, for an
+// object of the state that the running game lacks (one the saving run made
+// in play). No game file holds it, so the next load sets it aside as it
+// does the run's own, and loads the same whatever state came before.
+TKestrovaneObject* TTable::Make(int id, int order) const {
+  auto* object = TKestrovaneObject::Create(id, order, tableId_, owner_, typeGroup_);
+  if (owner_ && owner_->IsPlaying()) object->flags_ |= TKestrovaneObject::kFlagMadeInPlay;
+  return object;
 }
 
 TKestrovaneObject* TTable::NewObject(TKestrovaneObject* parent, int parentField, bool runInitCallback) {
@@ -85,8 +91,7 @@ TKestrovaneObject* TTable::NewObject(TKestrovaneObject* parent, int parentField,
     order = std::max(parent->GetMaxLinkedOrder(parentField), -1) + 1;
   const int32_t id = TakeNewId();
   if (id < 0) return nullptr;
-  auto* object = TKestrovaneObject::Create(id, order, tableId_, owner_, typeGroup_);
-  MarkIfMadeInPlay(*object);
+  auto* object = Make(id, order);
   // In its table before the parent's field takes it: the field's rule may
   // ask what the object is (one the running game made, savegameLinkJudge.h).
   InsertNew(object);
@@ -103,14 +108,14 @@ TKestrovaneObject* TTable::NewObject(TKestrovaneObject* parent, int parentField,
 
 TKestrovaneObject* TTable::CreateObjectWithId(int id, int order) {
   if (FindObject(id)) return nullptr;
-  auto* object = TKestrovaneObject::Create(id, order, tableId_, owner_, typeGroup_);
+  auto* object = Make(id, order);
   InsertNew(object);
   CountId(id);
   return object;
 }
 
 TKestrovaneObject* TTable::CreateEmptyObject() {
-  auto* object = TKestrovaneObject::Create(-1, static_cast<int>(objects_.size()), tableId_, owner_, typeGroup_);
+  auto* object = Make(-1, static_cast<int>(objects_.size()));
   AppendNew(object);
   return object;
 }
@@ -135,8 +140,7 @@ TKestrovaneObject* TTable::DuplicateObject(TKestrovaneObject* source, const TObj
   if (!source || source->IsInvalid()) return nullptr;
   const int32_t id = TakeNewId();
   if (id < 0) return nullptr;
-  auto* object = TKestrovaneObject::Create(id, source->GetOrder(), tableId_, owner_, typeGroup_);
-  MarkIfMadeInPlay(*object);
+  auto* object = Make(id, source->GetOrder());
   object->GetDataGroup()->CopyFrom(*source->GetDataGroup(), true, nullptr);
   if (newParentId.IsNone()) {
     object->SetParentFacts(source->GetParentId(), source->GetParentField());
@@ -279,6 +283,7 @@ bool TTable::TakeOut(TKestrovaneObject* object) {
 
 void TTable::Clear() {
   nextId_ = 0;
+  gameFileNextId_ = -1;
   versionedId_ = -1;
   std::vector<TKestrovaneObject*> objects;
   objects.swap(objects_);
@@ -323,6 +328,13 @@ void TTable::ClearIfSavegameOnly() {
 }
 
 void TTable::RaiseNextId(int id) { CountId(id); }
+
+void TTable::ReturnToGameFileIds() {
+  if (gameFileNextId_ < 0) return;
+  nextId_ = gameFileNextId_;
+  // Still at or above every id held.
+  if (!objects_.empty()) nextId_ = std::max(nextId_, objects_.back()->GetObjectId().GetObjectId());
+}
 
 void TTable::AllocateObsoleteBlocks() {
   if (!typeGroup_ || typeGroup_->GetMode() != 2) return;

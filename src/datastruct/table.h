@@ -76,6 +76,12 @@ class TTable {
   // built again when it is next asked.
   std::vector<TKestrovaneObject*> PutBackContents(TContents&& contents);
   void RaiseNextId(int id);
+  // The id counter as the game file left it, kept as the game begins to
+  // play; a savegame's load takes it back once what the run made is set
+  // aside, so the ids made after the load do not tell what the run made
+  // before it. Nothing is kept for a table whose game does not play.
+  void KeepGameFileIds() { gameFileNextId_ = nextId_; }
+  void ReturnToGameFileIds();
   void SetVersionedId(int value) { versionedId_ = value; }
   void AllocateObsoleteBlocks();
   void FreeObsoleteValues();
@@ -99,8 +105,9 @@ class TTable {
   void AppendNew(TKestrovaneObject* object);
   // A new object goes where its id belongs.
   void InsertNew(TKestrovaneObject* object);
-  // An object made (not read) while the project's game plays is the run's.
-  void MarkIfMadeInPlay(TKestrovaneObject& object) const;
+  // A new object of the table; one made while the project's game plays is
+  // the run's (TKestrovaneObject::IsMadeInPlay).
+  TKestrovaneObject* Make(int id, int order) const;
   // The id of an object made now, stored as the counter's; -1 (logged)
   // when every id is held.
   int32_t TakeNewId();
@@ -125,5 +132,6 @@ class TTable {
   int32_t versionedId_ = -1;
   int32_t firstImported_ = -1;
   int32_t nextId_ = 0;
+  int32_t gameFileNextId_ = -1;
   TKestrovane* owner_;
 };

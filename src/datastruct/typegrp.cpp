@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <utility>
 
 #include "baselib/kpffile.h"
 #include "baselib/log.h"
@@ -72,18 +73,29 @@ void TTypeGroup::SetVersions(int storedVersion, int currentVersion) {
   obsoleteBlockSize_ = 0;
 }
 
+namespace {
+
+// The versions that hold the field: a savegame field's those of savegames,
+// and one of both kinds of file the smallest range holding both, so an
+// upgrade can read what an older file of either kind holds.
+std::pair<int, int> VersionRange(const TFieldDescriptor& field) {
+  const int min = field.GetMinVersion(), max = field.GetMaxVersion();
+  const int minSave = field.GetMinSaveVersion(), maxSave = field.GetMaxSaveVersion();
+  if (field.GetMode() == 1) return {minSave, maxSave};
+  if (field.GetMode() != 2) return {min, max};
+  return {(min == -1 || minSave == -1) ? -1 : std::min(min, minSave),
+          (max == -1 || maxSave == -1) ? -1 : std::max(max, maxSave)};
+}
+
+}  // namespace
+
+bool TFieldDescriptor::IsInVersion(int version) const {
+  const auto [min, max] = VersionRange(*this);
+  return VersionInRange(version, min, max);
+}
+
 void TTypeGroup::AddField(const TFieldDescriptor& descriptor) {
-  int min = descriptor.minVersion_;
-  int max = descriptor.maxVersion_;
-  if (descriptor.mode_ == 1) {
-    min = descriptor.minSaveVersion_;
-    max = descriptor.maxSaveVersion_;
-  } else if (descriptor.mode_ == 2) {
-    // The smallest range holding both, so an upgrade can read what an older
-    // file of either kind holds.
-    min = (min == -1 || descriptor.minSaveVersion_ == -1) ? -1 : std::min(min, descriptor.minSaveVersion_);
-    max = (max == -1 || descriptor.maxSaveVersion_ == -1) ? -1 : std::max(max, descriptor.maxSaveVersion_);
-  }
+  const auto [min, max] = VersionRange(descriptor);
   if (!VersionInRange(storedVersion_, min, max) && !VersionInRange(currentVersion_, min, max)) return;
 
   int fieldId = descriptor.fieldId_;

@@ -38,6 +38,9 @@ class TFieldDescriptor {
   // Whether a file of that kind carries the field: savegames take modes 1 and
   // 2, project files modes 0 and 2.
   bool IsSavedIn(bool savegame) const;
+  // Whether a file of that version holds the field, of the kinds its mode
+  // names.
+  bool IsInVersion(int version) const;
 
  private:
   friend class TTypeGroup;

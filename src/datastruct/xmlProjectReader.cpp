@@ -68,6 +68,9 @@ bool TXMLProjectReader::WalkSavegame(const TXMLDocument& document, const std::st
   state.storedVersion = storedVersion;
   state.linkCheck = linkCheck;
   state.warnNewerFormat = first;
+  // Neither the first walk, into a project of the state's own, nor a
+  // judging one: the walk into the running game.
+  state.makesLackingObjects = !first && !linkCheck;
   TLoadBudgetScope scope(budget);
   try {
     return Walk(document, XMLNAME_SAVEGAME, state, nullptr, name);

@@ -388,12 +388,13 @@ void TXMLProjectWalk::StartObject(TNode* node, int id) {
   if (!table) return;  // a table that could not be read is skipped whole
   s_.linkHolder = TObjectId(objectId, table->GetTableId());
   if (s_.linkCheck) {
-    // The load makes the objects of savegame state and sets those of the
-    // running game it finds.
+    // The load makes the objects of savegame state, and sets those of the
+    // running game it finds or makes those it lacks.
     if (table->IsSavegameOnly())
       s_.linkCheck->NameObject(s_.linkHolder);
     else
-      s_.linkCheck->NameRunningObject(s_.linkHolder);
+      s_.linkCheck->NameObjectOfProjectTable(s_.linkHolder,
+                                             TKestrovaneObject::LoadCost(table->GetTypeGroup()->GetBlockSize()));
   }
   if (!s_.savegame || table->IsSavegameOnly()) {
     // The id -1 marks an object that is none: made, it would stay in its
@@ -425,6 +426,9 @@ void TXMLProjectWalk::StartObject(TNode* node, int id) {
     s_.object->GetDataGroup()->SetIdentity(objectId, order, stamp, std::move(name));
   } else {
     s_.object = s_.registry->GetObjectByRef(TObjectId(objectId, table->GetTableId()));
+    if (!s_.object && s_.makesLackingObjects && objectId != -1 &&
+        (s_.object = table->CreateObjectWithId(objectId, order)))
+      s_.object->GetDataGroup()->SetIdentity(objectId, order, stamp, std::move(name));
   }
   if (s_.object) ReadFieldAttributes(node);
 }

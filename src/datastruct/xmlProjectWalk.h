@@ -48,6 +48,11 @@ struct TXMLReadState {
   // of objects that the trial project does not hold (savegameLinkCheck.h);
   // `linkHolder` is the object whose fields follow.
   TSavegameLinkCheck* linkCheck = nullptr;
+  // A savegame's walk into the running game: an object of the state that
+  // it lacks in a table that is not savegame state alone (one the saving
+  // run made in play) is made, in its id's place, as a KBIN state's load
+  // makes it.
+  bool makesLackingObjects = false;
   TObjectId linkHolder;
   // Whether the check refused a link of the open links field.
   bool linkRefused = false;

@@ -48,7 +48,9 @@ TEST_F(XmlProjectReaderTest, DocumentOfSeveralChunksReadsBack) {
   EXPECT_EQ(Document(loaded), xml);
 }
 
-TEST_F(XmlProjectReaderTest, XmlSavegameOverwritesExistingObjectsOnly) {
+// A savegame sets the objects of the project it finds, and makes those it
+// lacks (a KBIN state's load makes them too): the state loads whole.
+TEST_F(XmlProjectReaderTest, XmlSavegameOverwritesTheObjectsItFindsAndMakesThoseTheProjectLacks) {
   const std::string document =
       "<SaveGame version=\"171\"><F116 F120=\"55\"/>"
       "<F101 tableId=\"0\"><F105 id=\"1\" F148=\"77\"><F145 id=\"1\" tableId=\"1\"/></F105>"
@@ -67,7 +69,10 @@ TEST_F(XmlProjectReaderTest, XmlSavegameOverwritesExistingObjectsOnly) {
   EXPECT_EQ(loaded.GetLink(kSceneHero).GetObjectId(), TObjectId(2, kObjects));
   EXPECT_TRUE(Refers(project, scene, TObjectId(2, kObjects), kSceneHero));
   EXPECT_FALSE(Refers(project, scene, TObjectId(1, kObjects), kSceneHero));
-  EXPECT_FALSE(project.GetObject(TObjectId(999, kScenes), nullptr, false));
+  TObjectHandle made;
+  ASSERT_TRUE(project.GetObject(TObjectId(999, kScenes), &made, false));
+  EXPECT_EQ(made.GetInt(kSceneVisits), 5);
+  EXPECT_TRUE(made.GetLink(kSceneHero).IsNull()) << "no savegame state";
   EXPECT_EQ(project.GetGameObject().GetInt(kGameCounter), 55);
   EXPECT_EQ(project.GetObjectCount(kActive), 1);
   TObjectHandle active;

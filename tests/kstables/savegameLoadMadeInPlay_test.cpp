@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -22,8 +23,10 @@
 #include "testsupport/checked_savegame_state.h"
 #include "testsupport/log_capture.h"
 #include "testsupport/parent_tree_check.h"
+#include "testsupport/project_dump.h"
 #include "testsupport/savegame_file.h"
 #include "testsupport/scratch_dir.h"
+#include "testsupport/xml_savegame_state.h"
 
 namespace {
 
@@ -143,6 +146,64 @@ TEST(SavegameLoadMadeInPlay, TheGameFilesObjectsUnderWhatTheRunMadeStay) {
     EXPECT_TRUE(moved[static_cast<size_t>(i)].GetParent().IsNull());
   }
   EXPECT_EQ(ParentTreeProblems(running.game), "");
+}
+
+// What the saving run made in play (conditions, objects of its scene) is
+// in its state, and the load makes it again, whichever form the state
+// has: an XML state as a KBIN one, the least budget its check passes
+// included.
+TEST(SavegameLoadMadeInPlay, WhatTheSavingRunMadeComesBackInEitherForm) {
+  constexpr int kMade = 40;
+  TScratchDir dir;
+  {
+    TPlayedGame saved;
+    saved.game.GetGameObject().SetString(GameId, "1", kWriteOnChange);
+    saved.game.BeginPlay();
+    for (int i = 0; i < kMade; ++i) {
+      saved.game.CreateObject(eConditions, {}, -1).SetBool(ConditionValue, true, kWriteOnChange);
+      saved.game.CreateObject(eObjects, saved.scene, SceneObjects).SetInt(ObjectVisibility, i, kWriteOnChange);
+    }
+    ASSERT_TRUE(WriteSavegameState(saved.game, dir / "state.kbin"));
+    std::ofstream(dir / "state.xml", std::ios::binary) << XmlSavegameState(saved.game);
+  }
+  auto running = [] {
+    auto played = std::make_unique<TPlayedGame>();
+    played->game.GetGameObject().SetString(GameId, "1", kWriteOnChange);
+    played->game.BeginPlay();
+    return played;
+  };
+  std::string loadedFromKbin;
+  for (const char* form : {"state.kbin", "state.xml"}) {
+    SCOPED_TRACE(form);
+    const std::filesystem::path file = dir / form;
+    auto passes = [&](uint64_t cap) {
+      TLogCapture log;
+      auto played = running();
+      std::unique_ptr<TCheckedSavegameState> state = ReadCheckedState(played->game, file, cap);
+      return state && state->Judge(played->game);
+    };
+    uint64_t refused = 1, passed = kMinSavegameLoad * 64;
+    ASSERT_TRUE(passes(passed));
+    while (passed - refused > 1) {
+      const uint64_t cap = refused + (passed - refused) / 2;
+      (passes(cap) ? passed : refused) = cap;
+    }
+    auto played = running();
+    std::unique_ptr<TCheckedSavegameState> state = ReadCheckedState(played->game, file, passed);
+    ASSERT_TRUE(state);
+    TLogCapture log;
+    ASSERT_TRUE(played->game.LoadSavegame(*state)) << "the budget of " << passed << " bytes refused it halfway";
+    EXPECT_EQ(played->game.GetObjectCount(eConditions), 3 + kMade);
+    EXPECT_EQ(played->game.GetObjectCount(eObjects), 3 + kMade);
+    EXPECT_EQ(ParentTreeProblems(played->game), "");
+    // The tables alike (the game object's stamp is each reader's own).
+    const std::string dump = DumpProject(played->game);
+    const std::string tables = dump.substr(dump.find("\ntable "));
+    if (loadedFromKbin.empty())
+      loadedFromKbin = tables;
+    else
+      EXPECT_EQ(tables, loadedFromKbin);
+  }
 }
 
 }  // namespace

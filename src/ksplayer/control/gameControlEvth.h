@@ -172,6 +172,10 @@ class THGameControl : public TGameControl, public TEventHandlerInterface {
   void StopText(const TObjectHandle& text) override;
   void StopCurrentText();
   void ClearTexts();
+  // After a savegame's load: the texts shown before it go. The load set
+  // aside and deleted the objects they show, so nothing they do as they go
+  // reaches the loaded game (its current text stays, no script is told).
+  void LetGoOfReplacedTexts();
   void SkipText() override;
   // Once a frame: the texts' parts time out.
   void UpdateCurrentText();

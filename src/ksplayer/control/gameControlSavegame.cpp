@@ -152,11 +152,13 @@ bool THGameControl::LoadSavegameStateNow(const std::filesystem::path& file, cons
     case TSavegameGame::eRefused: break;
   }
   TBusy busy(*this);
-  // The texts shown now go with their project objects before the saved ones
-  // come in.
-  if (loaded) ClearTexts();
+  // The texts shown now stay until the load is taken: one refused at any
+  // point leaves them running, with their objects.
   if (loaded) loaded = state.LoadInto(*game_);
-  if (loaded) RestoreGameState(file);
+  if (loaded) {
+    LetGoOfReplacedTexts();
+    RestoreGameState(file);
+  }
   loadingSavegame_ = false;
   return loaded;
 }

@@ -116,6 +116,12 @@ void THGameControl::ClearTexts() {
   StopCurrentText();
 }
 
+void THGameControl::LetGoOfReplacedTexts() {
+  characterTexts_.clear();
+  objectTexts_.clear();
+  currentText_.reset();
+}
+
 void THGameControl::SkipText() {
   if (!game_) return;
   const TObjectHandle gameObject = game_->GetGameObject();

@@ -494,8 +494,7 @@ class TAddressSpaceLimit {
 };
 
 // A load whose state's objects take more memory than is free is refused
-// before the running game changes: the line shown stays. (The shown texts
-// were let go first, and the load refused after.)
+// before the running game changes: the line shown stays.
 TEST_F(GameControlSavegame, ALoadRefusedForWantOfMemoryLeavesTheTextsShown) {
   if (kSanitized) GTEST_SKIP() << "a sanitizer's shadow memory takes the address space the test limits";
   game.project.gameObject.SetInt(GameFadeEffect, 0, kWriteOnChange);

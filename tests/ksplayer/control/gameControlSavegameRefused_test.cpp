@@ -13,8 +13,10 @@
 #include "baselib/xmlStringWriter.h"
 #include "ksplayer/actions/actionCommandTable.h"
 #include "ksplayer/actions/actionGame.h"
+#include "ksplayer/characters/characterGame.h"
 #include "ksplayer/savegames/savegameDirectory.h"
 #include "ksplayer/texts/textEvth.h"
+#include "kstables/character.h"
 #include "kstables/kestrovaneGame.h"
 #include "testGame.h"
 #include "testsupport/action_builder.h"
@@ -138,6 +140,50 @@ TEST_F(GameControlSavegameRefused, TheGamePlaysOnAsItWasWhereverTheLoadIsRefused
     EXPECT_TRUE(control.LoadSavegameSlot(2));
   }
   ASSERT_GT(refusals, 10);
+}
+
+// The lines shown when a load is taken go without touching the game it
+// loaded: a speaker who talks in the running game and in the savegame
+// talks after the load as in a run that only started and loaded it.
+TEST_F(GameControlSavegameRefused, TheLinesALoadReplacesLeaveTheLoadedGameAlone) {
+  game.project.gameObject.SetInt(GameFadeEffect, 0, kWriteOnChange);
+  line = game.project.Text("The gate is locked, as it always was.");
+  // The hero talks in every direction.
+  TObjectHandle outfit = game.hero.GetLink(CharacterCurrentOutfit);
+  for (int direction : {270, 90, 180, 0}) {
+    TObjectHandle talk = game.project.game.CreateObject(eAnimations, outfit, OutfitTalkAnimations);
+    talk.SetInt(AnimationDirection, direction, kWriteOnChange);
+    talk.SetVSprite(AnimationSprites, game.project.Frames({"talk0", "talk1"}, 20, 40), kWriteOnChange);
+    talk.SetInt(AnimationPause, 90, kWriteOnChange);
+  }
+  game.project.game.ValidateBeforeSave(false);
+  file = game.Write();
+  InitSavegameDirectory(savegames.Path());
+  const std::filesystem::path savegame = savegames / "savegame01.dat";
+  {
+    TGameControlRun saving;
+    ASSERT_TRUE(saving.Start(file));
+    saving.control->ShowText(Loaded(saving, line), saving.control->GetCurrentCharacter(), 0, {}, {});
+    saving.Frame(20);
+    ASSERT_EQ(saving.control->GetCurrentCharacter()->GetHandle().GetInt(CharacterAnimState), eTalkAnim);
+    saving.control->PrepareSave();
+    TXMLStringWriter writer;
+    ASSERT_TRUE(saving.control->GetGameData()->SaveToWriter(writer));
+    ASSERT_TRUE(WriteSavegameContainer(writer.GetBuffer(), "kst_savedata1.xml", savegame));
+  }
+  auto heroAfterTheLoad = [&](bool talking) {
+    TGameControlRun run;
+    if (!run.Start(file)) return std::string("the game does not start");
+    if (talking) {
+      run.control->ShowText(Loaded(run, line), run.control->GetCurrentCharacter(), 0, {}, {});
+      run.Frame(20);
+    }
+    if (!run.control->LoadSavegameFile(savegame, "")) return std::string("the savegame does not load");
+    std::string hero;
+    project_dump_detail::DumpObject(*run.control->GetCurrentCharacter()->GetHandle().Get(), hero);
+    return hero;
+  };
+  EXPECT_EQ(heroAfterTheLoad(true), heroAfterTheLoad(false));
 }
 
 }  // namespace

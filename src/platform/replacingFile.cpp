@@ -220,10 +220,15 @@ int TReplacingFile::ExchangeWithOldFile(TOldFile& old, bool keep, bool& exchange
   // Kept or not, the file replaced waits at the temporary's name a moment,
   // locked against cleaners. Another process's lock that keeps that lock
   // out may be let go in that moment: a file to keep is then copied first,
-  // under a lock of its own, and the file replaced goes at once.
+  // under a lock of its own, and the file replaced goes at once. A copy
+  // that cannot be made refuses the replacement: the file replaced would
+  // wait unlocked, and a cleaner could take the only version there is.
   if (backup_.HoldForExchange(old) == EWOULDBLOCK && keep) {
-    backupError_ = backup_.Prepare(old);
-    if (backup_.Prepared()) backup_.HoldTheEnd();
+    if (const int error = backup_.Prepare(old)) {
+      failed = TReplaceStep::kBackup;
+      return error;
+    }
+    backup_.HoldTheEnd();
   }
   unfinished_.Freeing();
   exchanged =
@@ -287,7 +292,7 @@ int TReplacingFile::RenameOverOldFile(TOldFile& old, bool keep, bool& lookAgain,
   // what holds the name then is looked at and judged anew, never renamed
   // over as found.
   if (keep) {
-    backupError_ = backup_.Prepare(old);
+    const int prepared = backup_.Prepare(old);
     struct stat last {};
     const int looked = ::fstatat(directory_, finalName_.c_str(), &last, AT_SYMLINK_NOFOLLOW) == 0 ? 0 : errno;
     if (looked != 0 || !SameFile(last, old.status)) {
@@ -295,6 +300,12 @@ int TReplacingFile::RenameOverOldFile(TOldFile& old, bool keep, bool& lookAgain,
       if (looked != 0 && looked != ENOENT) return looked;
       lookAgain = true;
       return EAGAIN;
+    }
+    // The rename takes the file judged its last name that this save can
+    // reach: without the backup the version replaced would be gone.
+    if (prepared != 0) {
+      failed = TReplaceStep::kBackup;
+      return prepared;
     }
   }
   // 10. From here on an end waits for the backup too: it keeps the version

@@ -43,7 +43,8 @@
 //  9. When asked, the file replaced is kept for the backup at a temporary
 //     name (replacing/replacementBackup.h), locked against cleaners; where
 //     another process's lock keeps that lock out, which it may let go at
-//     any moment, a copy is kept, made before the exchange (10).
+//     any moment, a copy is kept, made before the exchange (10). A copy
+//     that cannot be made refuses the replacement.
 // 10. The temporary and the name exchange names: the name holds the new
 //     file, the temporary's name what the name held at that instant, which
 //     is kept (9) or removed, or, where it is not the file judged (another
@@ -52,7 +53,10 @@
 //     kept first (a hard link, or a copy where there are no hard links or
 //     another process's lock keeps the link's own out; a name that no
 //     longer holds it goes back to 6), and the temporary is renamed over
-//     the name. A name that another process made a second name of the
+//     the name; where it cannot be kept (a copy that cannot be written
+//     whole, a file the caller may neither link nor read) the rename would
+//     take the version replaced, and the replacement is refused. A name
+//     that another process made a second name of the
 //     temporary holds the new file already: the temporary's own name goes.
 // 11. The backup takes "NAME.bak" where a target would be taken, by an
 //     exchange too, unless another save kept this save's new file there
@@ -163,10 +167,13 @@ class TReplacingFile {
   // Steps 5 to 13. The stream is closed in every case and the temporary
   // removed on any failure before the rename. Answers 0, or the errno of
   // the failed step (EIO for the stream's error flag) with the step in
-  // `failed`: kWrite for either sync of the temporary; kSyncDirectory means
-  // the new file is in place and only its name may not have reached the
-  // device yet. A temporary that cannot take on the old file's access ACL
-  // never replaces it.
+  // `failed`: kWrite for either sync of the temporary; kBackup where the
+  // backup had to be made before the rename and could not be (a copy that
+  // could not be written whole, EACCES for an old file the caller may
+  // neither link nor read where names cannot be exchanged), and the old
+  // file stays; kSyncDirectory means the new file is in place and only its
+  // name may not have reached the device yet. A temporary that cannot take
+  // on the old file's access ACL never replaces it.
   int Commit(std::FILE* stream, TReplaceStep& failed);
   // Closes `stream` (when any) and removes the temporary: a replacement
   // given up.
@@ -177,10 +184,9 @@ class TReplacingFile {
   void KeepBackup() { keepBackup_ = true; }
   // After Commit: 0 when the backup was made or no file was replaced, else
   // why it was not (EACCES for another user's file at its name in a shared
-  // directory or, where names cannot be exchanged, for an old file the
-  // caller may neither link nor read, EEXIST for what is no regular file
-  // there, ENAMETOOLONG for a name of 252 bytes or more, ENOENT where the
-  // file replaced left its temporary name before the backup took its own).
+  // directory, EEXIST for what is no regular file there, ENAMETOOLONG for a
+  // name of 252 bytes or more, ENOENT where the file replaced left its
+  // temporary name before the backup took its own).
   // Another process's lock on the old file makes the backup a copy, and so
   // does a file system without hard links where names cannot be exchanged.
   int BackupError() const { return backupError_; }

@@ -4,29 +4,30 @@
 //
 // Invariant: the backup is made under the guards of the target's own name.
 // Where the file system exchanges two names in one step, it is the file
-// replaced itself, which the exchange puts at the temporary's name as the
-// new file takes the target's: nothing needs to be linked, copied or even
-// read, unless another process's lock keeps the lock against cleaners out
-// (below). Elsewhere it is a hard link of the file judged, made before the
-// rename from the directory's descriptor, never through a link, never over
-// a file that stands at its name, never when the replacement was refused;
-// where no link is to be had (a file system without hard links) or another
-// process holds the file locked against the link's own lock, it is a copy
-// of the file judged, read from the descriptor that judged it, with that
-// file's owner, group, permission and access ACL as far as the caller may
-// give them (carriedAccess.h), narrowed with the new file to a change made
-// up to the rename. The file replaced waits at a temporary name of the
-// rule (noted for an end, and locked against cleaners of abandoned
-// temporaries) and takes the backup's name only once the replacement took
-// place, where a target would be taken (free; a regular file, in a shared
-// directory the caller's or the directory owner's): so a save that fails,
-// or a rename that the kernel refuses, leaves the earlier backup as it was
-// and makes none. In a shared directory another user's file at the
-// backup's name stays, and the backup is then not made while the
-// replacement goes on; so too where the backup's name would be too long.
-// A backup that another save made meanwhile of this save's new file stays:
-// the file that this save replaced is older. The temporary's name is
-// moved only while it holds the file kept: one that no lock kept from
+// replaced itself, which the exchange puts at the temporary's name as the new
+// file takes the target's: nothing needs to be linked, copied or even read,
+// unless another process's lock keeps the lock against cleaners out (below).
+// Elsewhere it is a hard link of the file judged, made before the rename from
+// the directory's descriptor, never through a link, never over a file that
+// stands at its name, never when the replacement was refused; where no link is
+// to be had (a file system without hard links) or another process holds the
+// file locked against the link's own lock, it is a copy of the file judged,
+// read from the descriptor that judged it, with that file's owner, group,
+// permission and access ACL as far as the caller may give them
+// (carriedAccess.h), narrowed with the new file to a change made up to the
+// rename. One that must be made before the rename (a link or a copy) and cannot
+// be stops the replacement (the caller's): the rename would take the version
+// replaced. The file replaced waits at a temporary name of the rule (noted for
+// an end, and locked against cleaners of abandoned temporaries) and takes the
+// backup's name only once the replacement took place, where a target would be
+// taken (free; a regular file, in a shared directory the caller's or the
+// directory owner's): so a save that fails, or a rename that the kernel
+// refuses, leaves the earlier backup as it was and makes none. In a shared
+// directory another user's file at the backup's name stays, and the backup is
+// then not made while the replacement goes on; so too where the backup's name
+// would be too long. A backup that another save made meanwhile of this save's
+// new file stays: the file that this save replaced is older. The temporary's
+// name is moved only while it holds the file kept: one that no lock kept from
 // cleaners may have left it, and another save's temporary taken it.
 //
 // Invariant: an end at any moment keeps the version replaced. Before the

@@ -47,7 +47,9 @@ class TFile {
   // place. The new file keeps the old one's permission; a brand-new one gets
   // `newFileMode` before the umask. With `keepBackup`, Commit keeps the file
   // it replaces as its name plus ".bak" beside it, where that name may be
-  // taken (a warning says why not where it may not; the write goes on).
+  // taken (a warning says why not where it may not; the write goes on). A
+  // backup that has to be made before the rename and cannot be (a copy cut
+  // short) fails Commit, and the target stays as it was.
   // Failures are logged with the target's name as given.
   bool OpenReplacing(const std::filesystem::path& target, unsigned newFileMode, bool keepBackup = false);
   // Whether a replacing write can take `target`: it must end in a file's

@@ -20,6 +20,7 @@ const char* StepName(platform::TReplaceStep step) {
     case platform::TReplaceStep::kWrite: return "write";
     case platform::TReplaceStep::kOwnerAndMode: return "keep the owner, group and permission of";
     case platform::TReplaceStep::kClose: return "close";
+    case platform::TReplaceStep::kBackup: return "keep a backup of";
     case platform::TReplaceStep::kRename: return "replace";
     case platform::TReplaceStep::kSyncDirectory: return "sync the directory of";
   }

@@ -79,6 +79,7 @@ std::FILE* TReplacingFile::Create(const std::string& target, unsigned newFileMod
   directoryPath_ = walked.directoryPath;
   backupPath_ = walked.directoryPath + TReplacementBackup::NameFor(finalName_);
   backup_.Begin(directory_, finalName_);
+  replaced_.Begin(directory_);
   // 2. Judged, and what it grants read, before anything is created or
   // written: a replacement that could not carry it over is refused now
   // rather than after a long write. Commit looks again.
@@ -189,21 +190,32 @@ int TReplacingFile::ReplaceOldFile(TOldFile& old, bool& lookAgain, TReplaceStep&
   // The caller's claim of a free name is no file to keep.
   const bool keep = keepBackup_ && !claim_.Holds(old.status);
   // 9 and 10.
-  bool exchanged = false;
-  int error = ExchangeWithOldFile(old, keep, exchanged, lookAgain, failed);
-  if (error == 0 && !exchanged) error = RenameOverOldFile(old, keep, lookAgain, failed);
-  if (error != 0) return error;
+  int error = 0;
+  switch (ExchangeWithOldFile(old, keep, error, failed)) {
+    case TExchange::kDone:
+      break;
+    case TExchange::kNotExchangeable:
+      if ((error = RenameOverOldFile(old, keep, lookAgain, failed)) != 0) return error;
+      break;
+    case TExchange::kNameChanged:
+      lookAgain = true;
+      return EAGAIN;
+    case TExchange::kFailed:
+      return error;
+  }
   unfinished_.Forget();
   claim_.Forget();
   // 12, read while the file replaced still has a name, and before the
   // backup takes its own, so that a copy takes the change on with the new
   // file.
   const TOldFileChange change = ReadChangeOf(old);
-  backup_.NarrowCopyToChanged(change);
+  backup_.NarrowCopyToChanged(change, replaced_);
   // 11; a file replaced that is not kept goes.
-  if (keep && backup_.Prepared()) backupError_ = backup_.Place(access_.Status());
-  backup_.Drop();
-  if (!backup_.KeptName().empty()) replacedKeptPath_ = directoryPath_ + backup_.KeptName();
+  if (keep && replaced_.Waits()) {
+    backupError_ = backup_.Place(replaced_, access_.Status());
+    if (!backup_.KeptName().empty()) replacedKeptPath_ = directoryPath_ + backup_.KeptName();
+  }
+  replaced_.Drop();
   access_.NarrowToChanged(change);
   return 0;
 }
@@ -212,46 +224,48 @@ int TReplacingFile::ReplaceOldFile(TOldFile& old, bool& lookAgain, TReplaceStep&
 // the name held at that instant, so nothing that took the name between the
 // last look and the rename is lost: a file another user planted there, or
 // another save's new file, goes back and is judged as any file there.
-// `exchanged` is false, and nothing done, where the file system cannot
-// exchange names.
-int TReplacingFile::ExchangeWithOldFile(TOldFile& old, bool keep, bool& exchanged, bool& lookAgain,
-                                        TReplaceStep& failed) {
+TReplacingFile::TExchange TReplacingFile::ExchangeWithOldFile(TOldFile& old, bool keep, int& error,
+                                                              TReplaceStep& failed) {
   failed = TReplaceStep::kRename;
-  // Kept or not, the file replaced waits at the temporary's name a moment,
-  // locked against cleaners. Another process's lock that keeps that lock
-  // out may be let go in that moment: a file to keep is then copied first,
-  // under a lock of its own, and the file replaced goes at once.
-  if (backup_.HoldForExchange(old) == EWOULDBLOCK && keep) {
-    backupError_ = backup_.Prepare(old);
-    if (backup_.Prepared()) backup_.HoldTheEnd();
+  // 9. Kept or not, the file replaced waits at the temporary's name a
+  // moment, held against cleaners. Another process's lock that keeps that
+  // hold out may be let go in that moment: a file to keep is then copied
+  // first, under a lock of its own, and the file replaced goes at once. A
+  // copy that cannot be made refuses the replacement: the file replaced
+  // would wait unheld, and a cleaner could take the only version there is.
+  if (replaced_.Hold(old) == EWOULDBLOCK && keep) {
+    if ((error = backup_.Prepare(old, replaced_)) != 0) {
+      failed = TReplaceStep::kBackup;
+      return TExchange::kFailed;
+    }
+    replaced_.HoldTheEnd();
   }
+  // 10.
   unfinished_.Freeing();
-  exchanged =
-      ::renameat2(directory_, temporaryName_.c_str(), directory_, finalName_.c_str(), RENAME_EXCHANGE) == 0;
-  if (!exchanged) {
-    const int error = errno;
+  if (::renameat2(directory_, temporaryName_.c_str(), directory_, finalName_.c_str(), RENAME_EXCHANGE) != 0) {
+    error = errno;
     unfinished_.Created();
-    backup_.Drop();
+    replaced_.Drop();
+    if (RenameFlagRefused(error)) return TExchange::kNotExchangeable;
     // The name that fell free is looked at again.
-    if (RenameFlagRefused(error)) return 0;
-    lookAgain = error == ENOENT;
-    return lookAgain ? EAGAIN : error;
+    return error == ENOENT ? TExchange::kNameChanged : TExchange::kFailed;
   }
   struct stat swapped {};
   const int looked =
       ::fstatat(directory_, temporaryName_.c_str(), &swapped, AT_SYMLINK_NOFOLLOW) == 0 ? 0 : errno;
   if (looked == 0 && SameFile(swapped, old.status)) {
     // Its copy is kept: the file replaced goes.
-    if (backup_.Prepared()) {
+    if (replaced_.Waits()) {
       DropNameTheRenameLeft(directory_, temporaryName_, old.status);
       old.name.clear();
-      return 0;
+      return TExchange::kDone;
     }
-    // An end waits on until the backup has its name, or the file replaced
-    // is gone.
+    // The file replaced waits with the temporary's note, which is being
+    // freed: an end that waits on the exchange waits on until the backup
+    // has its name, or the file replaced is gone (TReplacedFile::Adopt).
     old.name = temporaryName_;
-    backup_.Adopt(temporaryName_, unfinished_, old.status);
-    return 0;
+    replaced_.Adopt(temporaryName_, unfinished_, old.status);
+    return TExchange::kDone;
   }
   // Another process had made the name a second name of the temporary: the
   // exchange between two names of one file did nothing. Or what the name
@@ -260,26 +274,26 @@ int TReplacingFile::ExchangeWithOldFile(TOldFile& old, bool keep, bool& exchange
   // keep but its copy.
   if (looked == ENOENT || (looked == 0 && SameFile(swapped, access_.Status()))) {
     DropNameTheRenameLeft(directory_, temporaryName_, access_.Status());
-    if (looked != ENOENT) backup_.Drop();
-    if (keep && looked == ENOENT && !backup_.Prepared()) backupError_ = ENOENT;
-    return 0;
+    if (looked != ENOENT) replaced_.Drop();
+    if (keep && looked == ENOENT && !replaced_.Waits()) backupError_ = ENOENT;
+    return TExchange::kDone;
   }
-  backup_.Drop();
+  replaced_.Drop();
   if (::renameat2(directory_, temporaryName_.c_str(), directory_, finalName_.c_str(), RENAME_EXCHANGE) == 0 &&
       IsTheNewFileAt(temporaryName_)) {
     unfinished_.Created();
-    lookAgain = true;
-    return EAGAIN;
+    return TExchange::kNameChanged;
   }
   // The names changed hands beyond what this save can tell: what the
   // temporary's name holds is not the save's to remove.
   unfinished_.Forget();
   temporaryName_.clear();
-  return EAGAIN;
+  error = EAGAIN;
+  return TExchange::kFailed;
 }
 
-// Where names cannot be exchanged: the backup made before the rename, which
-// replaces whatever holds the name at that instant.
+// The backup made before the rename, which replaces whatever holds the name
+// at that instant.
 int TReplacingFile::RenameOverOldFile(TOldFile& old, bool keep, bool& lookAgain, TReplaceStep& failed) {
   // 9. While the file judged still holds its own name. The link took a
   // moment in which the file judged may have left the name (removed, or
@@ -287,29 +301,35 @@ int TReplacingFile::RenameOverOldFile(TOldFile& old, bool keep, bool& lookAgain,
   // what holds the name then is looked at and judged anew, never renamed
   // over as found.
   if (keep) {
-    backupError_ = backup_.Prepare(old);
+    const int prepared = backup_.Prepare(old, replaced_);
     struct stat last {};
     const int looked = ::fstatat(directory_, finalName_.c_str(), &last, AT_SYMLINK_NOFOLLOW) == 0 ? 0 : errno;
     if (looked != 0 || !SameFile(last, old.status)) {
-      backup_.Drop();
+      replaced_.Drop();
       if (looked != 0 && looked != ENOENT) return looked;
       lookAgain = true;
       return EAGAIN;
+    }
+    // The rename takes the file judged its last name that this save can
+    // reach: without the backup the version replaced would be gone.
+    if (prepared != 0) {
+      failed = TReplaceStep::kBackup;
+      return prepared;
     }
   }
   // 10. From here on an end waits for the backup too: it keeps the version
   // replaced.
   failed = TReplaceStep::kRename;
-  if (backup_.Prepared()) backup_.HoldTheEnd();
+  if (replaced_.Waits()) replaced_.HoldTheEnd();
   unfinished_.Freeing();
   if (::renameat(directory_, temporaryName_.c_str(), directory_, finalName_.c_str()) != 0) {
     const int error = errno;
     unfinished_.Created();
-    backup_.Drop();
+    replaced_.Drop();
     return error;
   }
   DropNameTheRenameLeft(directory_, temporaryName_, access_.Status());
-  old.name = backup_.Prepared() ? backup_.TemporaryName() : std::string();
+  old.name = replaced_.Waits() ? replaced_.Name() : std::string();
   return 0;
 }
 
@@ -346,18 +366,19 @@ void TReplacingFile::Discard(std::FILE* stream) {
   }
   unfinished_.Forget();
   temporaryName_.clear();
-  backup_.Drop();
+  replaced_.Drop();
   if (directory_ >= 0) claim_.Drop(directory_, finalName_);
   Release();
 }
 
 void TReplacingFile::Release() {
   unfinished_.Forget();
+  replaced_.Begin(-1);
+  backup_.Begin(-1, {});
   // The lock goes with the last descriptor of the temporary's open file.
   if (lock_ >= 0) ::close(lock_);
   if (directory_ >= 0) ::close(directory_);
   lock_ = directory_ = -1;
-  backup_.Begin(-1, {});
   finalName_.clear();
   temporaryPath_.clear();
 }

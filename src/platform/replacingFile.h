@@ -1,5 +1,36 @@
 // The new file that replaces a user's file (a savegame, a container, the
-// settings) once it is complete. None of it needs /proc.
+// settings, a saved project) once it is complete. None of it needs /proc.
+//
+// What it guarantees:
+//  - The target holds the file it held until the new one is written whole,
+//    synced and closed, and then the new one: a cut write, a refused step or
+//    a backup that has to be made first and cannot be leaves it as it was.
+//  - Every name it touches is reached as open(2) with O_CREAT reaches it
+//    under protected links and protected regular files, from one descriptor
+//    of the directory reached: never through a link, never into a file that
+//    another user planted in a shared directory.
+//  - The new file grants no more than the old one when it is replaced, and
+//    at no step does the temporary grant anyone but its owner more.
+//  - An end at any moment keeps the version replaced in the target or in
+//    "NAME.bak", and removes what this process was writing.
+//
+// The roads from the last look (8) on:
+//  - The exchange road: the new file and the old exchange names in one step,
+//    so whatever took the name in the instant before goes back to it; the
+//    file replaced waits at the temporary's name for the backup's, or goes.
+//  - The rename road, where the file system cannot exchange names (NFS,
+//    exFAT, many FUSE file systems): the backup is made first (a hard link,
+//    or a copy), then the new file is renamed over the name.
+//  - A name that fell free is taken only while it is still free (7).
+//
+// The units: pathWalk.h follows the name (1); replacing/oldFile.h looks at
+// what holds it (2, 6); replacing/abandonedTemporaries.h and
+// temporaryNames.h clean up and make the temporary (3, 4); unfinishedFiles.h
+// notes it for an end; replacing/freeName.h takes a free name (7);
+// replacing/carriedAccess.h carries the old file's access over (8, 12);
+// replacing/replacedFile.h holds the file replaced while it waits (9 to 11);
+// replacing/replacementBackup.h makes the link or the copy and places it at
+// "NAME.bak" (9, 11).
 //
 // The steps, in the order they are taken, each with what it guarantees:
 //
@@ -40,87 +71,119 @@
 //     them, and is synced; at no moment does it grant anyone but its owner
 //     what the old file denies. The name is looked at once more: a file
 //     that changed or left it meanwhile goes back to 6.
-//  9. When asked, the file replaced is kept for the backup at a temporary
-//     name (replacing/replacementBackup.h), locked against cleaners; where
-//     another process's lock keeps that lock out, which it may let go at
-//     any moment, a copy is kept, made before the exchange (10).
+// The exchange road
+//  9. Backup or not, the file replaced is held against cleaners of
+//     abandoned temporaries (replacing/replacedFile.h) for the moment it
+//     will wait at the temporary's name. Where another process's lock keeps
+//     that hold out (it may let its lock go at any moment), a file to keep
+//     is copied first (replacing/replacementBackup.h), under a lock of its
+//     own; a copy that cannot be made refuses the replacement.
 // 10. The temporary and the name exchange names: the name holds the new
-//     file, the temporary's name what the name held at that instant, which
-//     is kept (9) or removed, or, where it is not the file judged (another
-//     file took the name meanwhile), given its name back and looked at as
-//     in 6. Where the file system cannot exchange names, the file judged is
-//     kept first (a hard link, or a copy where there are no hard links or
-//     another process's lock keeps the link's own out; a name that no
-//     longer holds it goes back to 6), and the temporary is renamed over
-//     the name. A name that another process made a second name of the
+//     file, the temporary's name what the name held at that instant. The
+//     file judged waits there, adopted with the temporary's note, which is
+//     being freed: an end that waits on the exchange waits on. Where its
+//     copy waits instead, it goes at once. What is not the file judged
+//     (another file took the name meanwhile) is given its name back and
+//     looked at as in 6. A name that another process made a second name of
+//     the temporary holds the new file already: the temporary's own name
+//     goes.
+// The rename road (the exchange answers EINVAL, ENOSYS or EPERM)
+//  9. When asked, the file judged is kept first at a temporary name: a hard
+//     link, or a copy where there are no hard links or another process's
+//     lock keeps the link's own out. A name that no longer holds it goes
+//     back to 6. One that cannot be kept (a copy that cannot be written
+//     whole, a file the caller may neither link nor read) refuses the
+//     replacement: the rename would take the version replaced.
+// 10. The temporary is renamed over the name, which it replaces whatever
+//     holds it at that instant; from right before it an end waits for the
+//     backup too. A name that another process made a second name of the
 //     temporary holds the new file already: the temporary's own name goes.
-// 11. The backup takes "NAME.bak" where a target would be taken, by an
-//     exchange too, unless another save kept this save's new file there
-//     meanwhile, and only while its temporary's name holds the file kept:
-//     what took that name instead goes back to it. From the moment the new
-//     file begins to take the name (10) an end waits until the backup has
-//     its name too; where it cannot take it, the file replaced stays at its
-//     temporary name, which the caller learns.
+// Both roads
+// 11. The file that waits takes "NAME.bak" where a target would be taken,
+//     by an exchange too, unless another save kept this save's new file
+//     there meanwhile, and only while its temporary's name holds it: what
+//     took that name instead goes back to it. Where no backup is asked for,
+//     it goes. From the moment the new file begins to take the name (10) an
+//     end waits until the backup has its name too; where it cannot take it,
+//     the file replaced stays at its temporary name, which the caller
+//     learns.
 // 12. A change of the old file in the moment between the last look and the
 //     rename is taken on by the new file and by a backup that is a copy, as
 //     far as it narrows what they grant.
 // 13. The directory is synced, so that the new name survives a power loss
 //     (not a directory the caller may not read: open(2) syncs none either).
 //
-// The windows that remain, and why:
-//  - Where the file system cannot exchange names (NFS, exFAT, many FUSE
-//    file systems), between the last look (8) and the rename (10) no call
-//    renames over a name only while it holds a given file: a file that
-//    took the name in that instant is replaced (in a shared directory only
-//    the caller's processes and the directory's owner can free a name that
-//    holds the caller's file there, and the owner may remove any file
-//    there anyway), and so is one that took the backup's name (11). There
-//    too, another save's backup of this save's new file is a copy where a
-//    third process holds that file locked, and this save's backup, older,
-//    replaces it.
-//  - A temporary made for a free name has what a new file gets there until
-//    Commit, so whoever opened it before a private file took the name keeps
-//    what a new file made at Create would have granted.
-//  - In the instant between the exchange (10) and the look at what it
-//    brought, a file there that no lock of this save's keeps (one that took
-//    the name in the instant before, a file replaced that the caller may
-//    not read, or one whose other process let its lock go) can be removed
-//    by another save's cleanup, and the temporary of that save, made at the
-//    name freed, is then given the target's name back and judged as a file
-//    there. Nothing but a lock keeps cleaners from a name, and none can be
-//    taken on a file before the exchange brings it.
-//  - Where the file system has neither the rename that keeps a name free
-//    nor hard links, an empty file of the caller's claims the free name
-//    (7), and the temporary is renamed over it; a crash or an end in
-//    between, which holds the temporary's sync, leaves that empty file at
-//    the name, with what a new file gets there, and the next save replaces
-//    it as the caller's own.
-//  - An end at once (the end-of-run guard, a third request) removes the
-//    temporaries that this process noted and waits while a name is being
-//    freed, and from step 10 until the backup has its name; so the version
-//    replaced is in the target or the backup at every moment. An end that
-//    outwaits its bound there (a stuck file system) leaves the file
-//    replaced at its temporary name. A file replaced that the caller may not
-//    read waits there unlocked (9): no cleaner of the caller's can open it
-//    either, but a save of the same target that root or the file's owner
-//    (who may read it, and whose own file it is in a shared directory too)
-//    starts in that moment removes it; the backup is then not made
-//    (ENOENT), and a temporary that took that name stays its maker's. No
-//    lock can be had on a file without opening it, and an open for writing
-//    would break another process's lease. A crash or a power cut leaves the
-//    temporaries, and the next replacement of the same target removes them
-//    (3): one that comes between the rename and the backup's leaves the
-//    file replaced only there until then.
-//  - The access ACL of an old file that the caller may not open is read
-//    through /proc where that is the kernel's procfs, else through the
-//    file's name while it holds the file, which a kernel before 6.13 cannot
-//    do: there such a replacement is refused at Create. Where the file has
-//    no name left when it is read after the rename (no exchange of names,
-//    no backup), a change of its list alone in the moment before the rename
-//    is not seen.
-//  - A new file is a new file: another hard link to the old one keeps the
-//    old bytes, and extended attributes other than the access ACL are not
-//    carried over.
+// The windows that remain:
+//  window                     | what is kept or lost                     | why
+//  ---------------------------+------------------------------------------+-----------------------------------------
+//  The rename road, between   | A file that took the name in that        | No call renames over a name only while
+//  the last look (8) and the  | instant is replaced, and so is one that  | it holds a given file. In a shared
+//  rename (10)                | took the backup's name (11). Another     | directory only the caller's processes
+//                             | save's backup of this save's new file is | and the directory's owner can free a
+//                             | a copy where a third process holds that  | name that holds the caller's file there,
+//                             | file locked, and this save's backup,     | and the owner may remove any file there
+//                             | older, replaces it.                      | anyway.
+//
+//  The exchange road, between | A file there that no lock of this save's | Nothing but a lock keeps cleaners from a
+//  the exchange (10) and the  | keeps (one that took the name in the     | name, and none can be taken on a file
+//  look at what it brought    | instant before, a file replaced that the | before the exchange brings it.
+//                             | caller may not read, one whose other     |
+//                             | process let its lock go) can be removed  |
+//                             | by another save's cleanup; that save's   |
+//                             | temporary, made at the name freed, is    |
+//                             | then given the target's name back and    |
+//                             | judged as a file there.                  |
+//
+//  A file replaced that the   | It waits unlocked: no cleaner of the     | No lock can be had on a file without
+//  caller may not read, while | caller's can open it, but a save of the  | opening it, and an open for writing
+//  it waits (9 to 11)         | same target that root or the file's      | would break another process's lease.
+//                             | owner (whose own file it is in a shared  |
+//                             | directory too) starts in that moment     |
+//                             | removes it. The backup is then not made  |
+//                             | (ENOENT), and a temporary that took that |
+//                             | name stays its maker's.                  |
+//
+//  A temporary made for a     | Whoever opened it before a private file  | At Create the name was free: it gets
+//  free name, until Commit    | took the name keeps what a new file made | what open(2) gives a new file there, and
+//                             | at Create would have granted.            | takes on a file that holds the name only
+//                             |                                          | at Commit (8).
+//
+//  Neither the rename that    | A crash or an end (which holds the       | Only a file at the name keeps another's
+//  keeps a name free nor hard | temporary's sync) leaves an empty file   | file from taking it, and an end does not
+//  links: between the claim   | of the caller's at the name, with what a | remove the claim: another save may have
+//  (7) and the rename         | new file gets there; the next save       | taken the name by then.
+//                             | replaces it as the caller's own.         |
+//
+//  An end at once (the        | It removes the temporaries that this     | The end waits up to a second for each
+//  end-of-run guard, a third  | process noted, and waits while a name is | noted file, and a save holds up to two
+//  request)                   | being freed and from 10 until the backup | across the rename (the temporary's and
+//                             | has its name: the version replaced is in | the file replaced's): a stuck file
+//                             | the target or the backup. One that       | system must not keep the process alive.
+//                             | outwaits its bound (a stuck file system) |
+//                             | leaves the file replaced at its          |
+//                             | temporary name.                          |
+//
+//  A crash or a power cut     | The temporaries stay until the next      | Nothing of this process runs after it.
+//                             | replacement of the same target removes   |
+//                             | them (3); one between the rename and the |
+//                             | backup's leaves the file replaced only   |
+//                             | at its temporary name until then.        |
+//
+//  An old file that the       | Its access ACL is read through /proc     | Without an open file of its own, a list
+//  caller may not open        | where that is the kernel's procfs, else  | can be read only through a name that
+//                             | through its name while it holds the      | leads to the file.
+//                             | file, which a kernel before 6.13 cannot  |
+//                             | do: there such a replacement is refused  |
+//                             | at Create. Where it has no name left     |
+//                             | when it is read after the rename (no     |
+//                             | exchange, no backup), a change of its    |
+//                             | list alone in the moment before the      |
+//                             | rename is not seen.                      |
+//
+//  Always                     | Another hard link to the old file keeps  | A new file is a new file.
+//                             | the old bytes; extended attributes other |
+//                             | than the access ACL are not carried      |
+//                             | over.                                    |
 #pragma once
 
 #include <cstdio>
@@ -130,6 +193,7 @@
 #include "platform/replacing/carriedAccess.h"
 #include "platform/replacing/freeName.h"
 #include "platform/replacing/replaceStep.h"
+#include "platform/replacing/replacedFile.h"
 #include "platform/replacing/replacementBackup.h"
 #include "platform/unfinishedFiles.h"
 
@@ -163,10 +227,13 @@ class TReplacingFile {
   // Steps 5 to 13. The stream is closed in every case and the temporary
   // removed on any failure before the rename. Answers 0, or the errno of
   // the failed step (EIO for the stream's error flag) with the step in
-  // `failed`: kWrite for either sync of the temporary; kSyncDirectory means
-  // the new file is in place and only its name may not have reached the
-  // device yet. A temporary that cannot take on the old file's access ACL
-  // never replaces it.
+  // `failed`: kWrite for either sync of the temporary; kBackup where the
+  // backup had to be made before the rename and could not be (a copy that
+  // could not be written whole, EACCES for an old file the caller may
+  // neither link nor read where names cannot be exchanged), and the old
+  // file stays; kSyncDirectory means the new file is in place and only its
+  // name may not have reached the device yet. A temporary that cannot take
+  // on the old file's access ACL never replaces it.
   int Commit(std::FILE* stream, TReplaceStep& failed);
   // Closes `stream` (when any) and removes the temporary: a replacement
   // given up.
@@ -177,10 +244,9 @@ class TReplacingFile {
   void KeepBackup() { keepBackup_ = true; }
   // After Commit: 0 when the backup was made or no file was replaced, else
   // why it was not (EACCES for another user's file at its name in a shared
-  // directory or, where names cannot be exchanged, for an old file the
-  // caller may neither link nor read, EEXIST for what is no regular file
-  // there, ENAMETOOLONG for a name of 252 bytes or more, ENOENT where the
-  // file replaced left its temporary name before the backup took its own).
+  // directory, EEXIST for what is no regular file there, ENAMETOOLONG for a
+  // name of 252 bytes or more, ENOENT where the file replaced left its
+  // temporary name before the backup took its own).
   // Another process's lock on the old file makes the backup a copy, and so
   // does a file system without hard links where names cannot be exchanged.
   int BackupError() const { return backupError_; }
@@ -204,9 +270,16 @@ class TReplacingFile {
   int TakeTheFreeName(bool& lookAgain, TReplaceStep& failed);
   // Steps 8 to 12 over the file `old`; `lookAgain` where the name changed.
   int ReplaceOldFile(TOldFile& old, bool& lookAgain, TReplaceStep& failed);
-  // Step 10 as an exchange of names (with 9 where `keep`), and its
-  // fallback: the backup made first, and a rename.
-  int ExchangeWithOldFile(TOldFile& old, bool keep, bool& exchanged, bool& lookAgain, TReplaceStep& failed);
+  // What the exchange road's steps 9 and 10 came to: the name holds the
+  // new file; the file system cannot exchange names, nothing was done and
+  // the rename road follows; the name holds another file than the one
+  // judged, which is looked at again; or a failure, with its errno and
+  // step.
+  enum class TExchange { kDone, kNotExchangeable, kNameChanged, kFailed };
+  // The exchange road's steps 9 and 10, with the copy of 9 only where
+  // `keep`; the errno of kFailed in `error`.
+  TExchange ExchangeWithOldFile(TOldFile& old, bool keep, int& error, TReplaceStep& failed);
+  // The rename road's steps 9 and 10; `lookAgain` where the name changed.
   int RenameOverOldFile(TOldFile& old, bool keep, bool& lookAgain, TReplaceStep& failed);
   // Whether `held`, or what `name` holds, is the file written.
   bool IsTheNewFile(const struct stat& held) const;
@@ -232,6 +305,7 @@ class TReplacingFile {
   TCarriedAccess access_;
   TNameClaim claim_;
   TReplacementBackup backup_;
+  TReplacedFile replaced_;
 };
 
 }  // namespace platform

@@ -24,10 +24,15 @@ inline std::string ShellQuote(const std::string& text) {
 }
 
 // `workingDirectory`, when given, is where the tool runs, for names given
-// relative to it.
+// relative to it; `environment` holds "NAME=VALUE" pairs that the tool gets
+// besides the test's own.
 inline TToolRun RunKestool(const std::vector<std::string>& args, const TScratchDir& dir,
-                           const std::filesystem::path& workingDirectory = {}) {
-  std::string command = "timeout -k 10 120 " + ShellQuote(KESTOOL_PROGRAM);
+                           const std::filesystem::path& workingDirectory = {},
+                           const std::vector<std::string>& environment = {}) {
+  std::string command = "timeout -k 10 120 ";
+  if (!environment.empty()) command += "env";
+  for (const auto& variable : environment) command += " " + ShellQuote(variable);
+  command += " " + ShellQuote(KESTOOL_PROGRAM);
   if (!workingDirectory.empty()) command = "cd " + ShellQuote(workingDirectory.string()) + " && " + command;
   for (const auto& a : args) command += " " + ShellQuote(a);
   command += " >" + ShellQuote((dir / "stdout").string()) + " 2>" + ShellQuote((dir / "stderr").string());

@@ -2,13 +2,18 @@
 // file, XML and KBIN forms dumps the same document, and failures answer the
 // tool's exit codes with a message on standard error.
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "kestool/kestool_run.h"
+#include "testsupport/file_size_limit.h"
 #include "testsupport/other_user.h"
 #include "testsupport/scratch_dir.h"
 
@@ -226,6 +231,65 @@ TEST_F(ProjectCommandsTest, FailuresAnswerTheToolsExitCodes) {
   const TToolResult newer = Run({"dump", P("unknown.kpf")});
   EXPECT_EQ(newer.exit, 0) << newer.output;
   EXPECT_NE(newer.output.find("Found unknown tag: Nowhere."), std::string::npos) << newer.output;
+}
+
+// Where names cannot be exchanged and there are no hard links (exFAT, many
+// FUSE mounts), the backup of the project replaced is a copy, made before
+// the rename. One that cannot be written whole (under a file size limit,
+// on a full disk) fails the conversion: kestool says so in one line that
+// names OUT and the reason and answers 1, and OUT keeps the project it
+// held, with neither a backup nor a temporary beside it.
+TEST_F(ProjectCommandsTest, ABackupCopyThatCannotBeWrittenFailsTheConversionAndKeepsOut) {
+  const std::string text = kProject;
+  WriteBytes(dir / "source.kpf", std::vector<uint8_t>(text.begin(), text.end()));
+  struct Row {
+    const char* what;
+    uint64_t sizeLimit;
+    const char* tmpfsOptions;  // a small tmpfs of its own at the output's folder, where not null
+    size_t oldSize;
+    int error;
+  };
+  constexpr uint64_t kNoLimit = uint64_t{1} << 40;
+  const Row rows[] = {
+      {"a file size limit of 40 KB", 40 * 1024, nullptr, 70 * 1024, EFBIG},
+      {"a tmpfs of 200 KB", kNoLimit, "size=200k", 120 * 1024, ENOSPC},
+  };
+  const std::string preload = std::string("LD_PRELOAD=") + NO_EXCHANGE_NO_LINKS_LIBRARY;
+  for (const std::string form : {"kpx", "kpf"})
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what + (", out." + form));
+    if (row.tmpfsOptions != nullptr && !CanActAsOtherUsers()) continue;  // a mount needs root
+    const auto folder = dir / ("out-" + form + "-" + std::to_string(row.oldSize));
+    std::filesystem::create_directory(folder);
+    const auto out = folder / ("out." + form);
+    const std::vector<uint8_t> old = TestBytes(row.oldSize, 4);
+    // Past the limit, which holds in the child alone.
+    WriteBytes(out, old);
+    const std::string report = RunWithFileSizeLimit(row.sizeLimit, [&]() -> std::string {
+      // The mount goes with the child's namespace.
+      if (row.tmpfsOptions != nullptr) {
+        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            ::mount("none", folder.c_str(), "tmpfs", 0, row.tmpfsOptions) != 0)
+          return std::string("no tmpfs of its own: ") + std::strerror(errno);
+        WriteBytes(out, old);
+      }
+      const std::vector<std::string> before = DirectoryNames(folder);
+      const TToolRun run = RunKestool({"convert", P("source.kpf"), out.string()}, dir, {}, {preload});
+      std::string wrong;
+      if (run.exit != 1) wrong += "exit " + std::to_string(run.exit) + "; ";
+      size_t told = 0;
+      for (size_t start = 0, end; (end = run.err.find('\n', start)) != std::string::npos; start = end + 1) {
+        const std::string line = run.err.substr(start, end - start);
+        const bool namesTheFile = line.find(out.string()) != std::string::npos;
+        told += namesTheFile && line.find(std::strerror(row.error)) != std::string::npos;
+      }
+      if (told != 1) wrong += std::to_string(told) + " lines name the file and the reason; ";
+      if (ReadBytes(out) != old) wrong += "the project replaced is lost; ";
+      if (DirectoryNames(folder) != before) wrong += "the folder changed; ";
+      return wrong.empty() ? "" : wrong + "kestool said: " + run.err;
+    });
+    EXPECT_EQ(report, "");
+  }
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// The platform tests' fsync, linkat and getrandom (testsupport/file_calls.h),
+// The platform tests' fsync, linkat, write and getrandom (testsupport/file_calls.h),
 // and the calls of testsupport/failing_calls.h.
 #include <sys/random.h>
 #include <sys/stat.h>
@@ -30,4 +30,12 @@ extern "C" int linkat(int fromDirectory, const char* from, int toDirectory, cons
     return -1;
   }
   return static_cast<int>(::syscall(SYS_linkat, fromDirectory, from, toDirectory, to, flags));
+}
+
+extern "C" ssize_t write(int fd, const void* buffer, size_t size) {
+  if (const int refusal = TFileCalls::beforeWrite ? TFileCalls::beforeWrite(fd, size) : 0) {
+    errno = refusal;
+    return -1;
+  }
+  return static_cast<ssize_t>(::syscall(SYS_write, fd, buffer, size));
 }

@@ -1,10 +1,11 @@
-// Test helper: what the platform tests' fsync, linkat and getrandom do
-// besides the kernel's call, which the C library offers no other place for.
+// Test helper: what the platform tests' fsync, linkat, write and getrandom
+// do besides the kernel's call, which the C library offers no other place for.
 // The calls themselves are defined once per test program (tests/platform:
 // fileCalls.cpp) and go on to the kernel unless a hook below says
 // otherwise.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 
 struct TFileCalls {
@@ -16,6 +17,12 @@ struct TFileCalls {
   // is to take and its flags; an answer other than 0 is the errno that the
   // call then fails with, as a kernel that refuses it would.
   static inline std::function<int(const char* to, int flags)> beforeLink;
+  // Runs right before each write(2) that the program itself calls (not the
+  // C library's streams, whose writes stay inside it), while set, with the
+  // descriptor and the size asked for; an answer other than 0 is the errno
+  // that the call then fails with, as a device that is full or failing
+  // answers.
+  static inline std::function<int(int fd, size_t size)> beforeWrite;
   // While set, the system gives no random numbers, as an old kernel or a
   // sandbox that filters the call gives none.
   static inline bool noRandomNumbers = false;

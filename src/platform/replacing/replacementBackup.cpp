@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <stdio.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,7 +13,7 @@
 #include "platform/replacing/carriedAccess.h"
 #include "platform/replacing/freeName.h"
 #include "platform/replacing/oldFile.h"
-#include "platform/replacing/temporaryNames.h"
+#include "platform/replacing/replacedFile.h"
 
 namespace platform {
 
@@ -27,8 +26,8 @@ constexpr char kBackupSuffix[] = ".bak";
 std::string TReplacementBackup::NameFor(const std::string& finalName) { return finalName + kBackupSuffix; }
 
 void TReplacementBackup::Begin(int directory, const std::string& finalName) {
-  Drop();
   keptName_.clear();
+  copied_ = false;
   directory_ = directory;
   finalName_ = finalName;
 }
@@ -36,43 +35,12 @@ void TReplacementBackup::Begin(int directory, const std::string& finalName) {
 // A name too long for the backup's still has the file replaced linked: it
 // stays at its temporary name, as where the backup's name holds what it
 // may not replace.
-int TReplacementBackup::Prepare(const TOldFile& old) {
-  Drop();
-  keptName_.clear();
-  const int error = Link(old);
+int TReplacementBackup::Prepare(const TOldFile& old, TReplacedFile& replaced) {
+  replaced.Drop();
+  copied_ = false;
+  const int error = Link(old, replaced);
   if (!HasNoHardLinks(error) && error != EWOULDBLOCK) return error;
-  return old.readable.Get() >= 0 ? Copy(old) : EACCES;
-}
-
-int TReplacementBackup::HoldForExchange(const TOldFile& old) {
-  Drop();
-  keptName_.clear();
-  return LockAgainstCleaners(old) == EWOULDBLOCK ? EWOULDBLOCK : 0;
-}
-
-void TReplacementBackup::Adopt(std::string& temporaryName, TUnfinishedFile& note, const struct stat& replaced) {
-  temporaryName_ = std::move(temporaryName);
-  temporaryName.clear();
-  note_.Swap(note);
-  kept_ = replaced;
-}
-
-// A shared lock of the old file's open for reading, so that no cleaner of
-// abandoned temporaries (which takes an exclusive one) removes the file
-// replaced while it waits at a temporary name, and so that another
-// process's shared lock does not keep it out: EWOULDBLOCK where another
-// process holds an exclusive one. None for a file the caller may not read,
-// which a cleaner of the caller's cannot open to lock either.
-int TReplacementBackup::LockAgainstCleaners(const TOldFile& old) {
-  lock_.Reset(-1);
-  if (old.readable.Get() < 0) return 0;
-  lock_.Reset(::fcntl(old.readable.Get(), F_DUPFD_CLOEXEC, 0));
-  if (lock_.Get() < 0) return errno;
-  if (::flock(lock_.Get(), LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
-    lock_.Reset(-1);
-    return EWOULDBLOCK;
-  }
-  return 0;
+  return old.readable.Get() >= 0 ? Copy(old, replaced) : EACCES;
 }
 
 // The old file is linked by its descriptor; a kernel before 6.10 links a
@@ -80,23 +48,19 @@ int TReplacementBackup::LockAgainstCleaners(const TOldFile& old) {
 // in the directory is linked instead, without following it, and kept only
 // where it is the file judged. EWOULDBLOCK where another process's lock
 // keeps the link's own out.
-int TReplacementBackup::Link(const TOldFile& old) {
-  if (const int error = LockAgainstCleaners(old)) return error;
-  kept_ = old.status;
-  const int error =
-      MakeAtANameOfTheRule(directory_, finalName_, note_, temporaryName_, [&](const std::string& candidate) {
-        if (::linkat(old.path.Get(), "", directory_, candidate.c_str(), AT_EMPTY_PATH) == 0) return 0;
-        if (errno != ENOENT) return errno;
-        if (::linkat(directory_, finalName_.c_str(), directory_, candidate.c_str(), 0) != 0) return errno;
-        struct stat linked {};
-        const bool looked = ::fstatat(directory_, candidate.c_str(), &linked, AT_SYMLINK_NOFOLLOW) == 0;
-        if (looked && SameFile(linked, old.status)) return 0;
-        const int error = looked ? EAGAIN : errno;
-        ::unlinkat(directory_, candidate.c_str(), 0);
-        return error;
-      });
-  if (error != 0) lock_.Reset(-1);
-  return error;
+int TReplacementBackup::Link(const TOldFile& old, TReplacedFile& replaced) {
+  if (const int error = replaced.Hold(old)) return error;
+  return replaced.Make(finalName_, old.status, [&](const std::string& candidate) {
+    if (::linkat(old.path.Get(), "", directory_, candidate.c_str(), AT_EMPTY_PATH) == 0) return 0;
+    if (errno != ENOENT) return errno;
+    if (::linkat(directory_, finalName_.c_str(), directory_, candidate.c_str(), 0) != 0) return errno;
+    struct stat linked {};
+    const bool looked = ::fstatat(directory_, candidate.c_str(), &linked, AT_SYMLINK_NOFOLLOW) == 0;
+    if (looked && SameFile(linked, old.status)) return 0;
+    const int error = looked ? EAGAIN : errno;
+    ::unlinkat(directory_, candidate.c_str(), 0);
+    return error;
+  });
 }
 
 namespace {
@@ -123,27 +87,23 @@ int CopyBytes(int from, int to) {
 
 // A new file of the caller's, private while it is written, as the
 // replacement's own temporary is; synced with what it took on.
-int TReplacementBackup::Copy(const TOldFile& old) {
-  const int fd = CreateLockedTemporary(directory_, finalName_, 0600, temporaryName_, note_);
+int TReplacementBackup::Copy(const TOldFile& old, TReplacedFile& replaced) {
+  const int fd = replaced.CreateLocked(finalName_, 0600);
   if (fd < 0) return errno ? errno : EIO;
-  lock_.Reset(fd);
-  if (::fstat(fd, &kept_) != 0) {
-    const int error = errno;
-    Drop();
-    return error;
-  }
   copied_ = true;
   copyAccess_.Begin(fd, true);
   TReplaceStep step = TReplaceStep::kWrite;
   int error = CopyBytes(old.readable.Get(), fd);
   if (error == 0) error = copyAccess_.TakeOn(old, step);
-  if (error == 0) kept_ = copyAccess_.Status();
-  if (error != 0) Drop();
+  if (error != 0) {
+    replaced.Drop();
+    copied_ = false;
+  }
   return error;
 }
 
-void TReplacementBackup::NarrowCopyToChanged(const TOldFileChange& change) {
-  if (copied_ && Prepared()) copyAccess_.NarrowToChanged(change);
+void TReplacementBackup::NarrowCopyToChanged(const TOldFileChange& change, const TReplacedFile& replaced) {
+  if (copied_ && replaced.Waits()) copyAccess_.NarrowToChanged(change);
 }
 
 // The whole of it runs while an end waits (HoldTheEnd, or the exchange's
@@ -152,46 +112,44 @@ void TReplacementBackup::NarrowCopyToChanged(const TOldFileChange& change) {
 // Each look begins at the temporary's name: a file replaced that no lock of
 // this save's kept from cleaners (one the caller may not read, which root's
 // cleanup opens) may have left it, and another save's temporary taken it.
-int TReplacementBackup::Place(const struct stat& newFile) {
+int TReplacementBackup::Place(TReplacedFile& replaced, const struct stat& newFile) {
   const std::string backup = NameFor(finalName_);
-  note_.Freeing();
+  keptName_.clear();
+  replaced.HoldTheEnd();
   int error = EAGAIN;
-  for (int look = 0; look < kLooksAtAChangingName && error == EAGAIN && !temporaryName_.empty(); ++look) {
+  for (int look = 0; look < kLooksAtAChangingName && error == EAGAIN && replaced.Waits(); ++look) {
     struct stat held {}, parent {};
-    if ((error = HoldsTheFileKept()) != 0) {
-      if (error == ENOENT) LetTheNameGo();
+    if ((error = replaced.HoldsIt()) != 0) {
+      if (error == ENOENT) replaced.LetTheNameGo();
     } else if (::fstat(directory_, &parent) != 0) {
       error = errno;
     } else if (::fstatat(directory_, backup.c_str(), &held, AT_SYMLINK_NOFOLLOW) != 0) {
       // The claim, empty, holds nothing of anyone's: it is judged as the
       // caller's own file.
-      error = errno != ENOENT ? errno : TakeFreeName(directory_, temporaryName_, backup, claim_, S_IRUSR | S_IWUSR);
+      error = errno != ENOENT ? errno
+                              : TakeFreeName(directory_, replaced.Name(), backup, claim_, S_IRUSR | S_IWUSR);
       // A file took the name, or left the temporary's: look again.
       if (error == EEXIST || error == ENOENT) error = EAGAIN;
-      if (error == 0) error = GiveBackUnlessKept();
-    } else if (SameFile(held, kept_)) {
+      if (error == 0) error = GiveBackUnlessKept(replaced);
+    } else if (SameFile(held, replaced.File())) {
       error = 0;  // the backup is there already; a rename between two names of one file does nothing
-      DropNameTheRenameLeft(directory_, temporaryName_, kept_);
+      DropNameTheRenameLeft(directory_, replaced.Name(), replaced.File());
     } else if (SameFile(held, newFile)) {
       // Another save replaced this save's file meanwhile and kept it as its
       // backup: the file that this save replaced is older, and goes.
       error = 0;
-      DropNameTheRenameLeft(directory_, temporaryName_, kept_);
+      DropNameTheRenameLeft(directory_, replaced.Name(), replaced.File());
     } else if (!S_ISREG(held.st_mode)) {
       error = EEXIST;
     } else if ((error = MayUseInSharedDirectory(held, parent)) == 0 &&
                (error = MayRenameOverInStickyDirectory(held, parent)) == 0) {
-      error = PutOver(held);
+      error = PutOver(replaced, held);
     }
   }
   if (error == 0) claim_.Forget();
-  if (error != 0) {
-    keptName_ = temporaryName_;
-    claim_.Drop(directory_, backup);
-  }
-  note_.Forget();
-  temporaryName_.clear();
-  lock_.Reset(-1);
+  if (error != 0) claim_.Drop(directory_, backup);
+  const std::string left = replaced.LetGo();
+  if (error != 0) keptName_ = left;
   copied_ = false;
   return error;
 }
@@ -201,74 +159,50 @@ int TReplacementBackup::Place(const struct stat& newFile) {
 // (another save's backup of this save's new file) goes back, and is looked
 // at (EAGAIN); so does a file that took the temporary's name in the
 // instant since the look (ENOENT: the file replaced left it).
-int TReplacementBackup::PutOver(const struct stat& held) {
+int TReplacementBackup::PutOver(TReplacedFile& replaced, const struct stat& held) {
   const std::string backup = NameFor(finalName_);
-  if (::renameat2(directory_, temporaryName_.c_str(), directory_, backup.c_str(), RENAME_EXCHANGE) != 0) {
+  const std::string& temporary = replaced.Name();
+  const struct stat& kept = replaced.File();
+  if (::renameat2(directory_, temporary.c_str(), directory_, backup.c_str(), RENAME_EXCHANGE) != 0) {
     if (errno == ENOENT) return EAGAIN;
     if (!RenameFlagRefused(errno)) return errno;
-    if (::renameat(directory_, temporaryName_.c_str(), directory_, backup.c_str()) != 0) return errno;
-    if (const int error = GiveBackUnlessKept()) return error;
-    DropNameTheRenameLeft(directory_, temporaryName_, kept_);
+    if (::renameat(directory_, temporary.c_str(), directory_, backup.c_str()) != 0) return errno;
+    if (const int error = GiveBackUnlessKept(replaced)) return error;
+    DropNameTheRenameLeft(directory_, temporary, kept);
     return 0;
   }
   struct stat placed {}, swapped {};
   const bool keptPlaced =
-      ::fstatat(directory_, backup.c_str(), &placed, AT_SYMLINK_NOFOLLOW) == 0 && SameFile(placed, kept_);
+      ::fstatat(directory_, backup.c_str(), &placed, AT_SYMLINK_NOFOLLOW) == 0 && SameFile(placed, kept);
   if (keptPlaced) {
-    if (::fstatat(directory_, temporaryName_.c_str(), &swapped, AT_SYMLINK_NOFOLLOW) != 0) return 0;
+    if (::fstatat(directory_, temporary.c_str(), &swapped, AT_SYMLINK_NOFOLLOW) != 0) return 0;
     // The earlier backup goes; an exchange between two names of one file
     // did nothing.
-    if (SameFile(swapped, held) || SameFile(swapped, kept_)) {
-      ::unlinkat(directory_, temporaryName_.c_str(), 0);
+    if (SameFile(swapped, held) || SameFile(swapped, kept)) {
+      ::unlinkat(directory_, temporary.c_str(), 0);
       return 0;
     }
   }
-  if (::renameat2(directory_, temporaryName_.c_str(), directory_, backup.c_str(), RENAME_EXCHANGE) == 0 &&
-      keptPlaced && ::fstatat(directory_, temporaryName_.c_str(), &swapped, AT_SYMLINK_NOFOLLOW) == 0 &&
-      SameFile(swapped, kept_))
+  if (::renameat2(directory_, temporary.c_str(), directory_, backup.c_str(), RENAME_EXCHANGE) == 0 &&
+      keptPlaced && ::fstatat(directory_, temporary.c_str(), &swapped, AT_SYMLINK_NOFOLLOW) == 0 &&
+      SameFile(swapped, kept))
     return EAGAIN;
   // The names changed hands beyond what this save can tell: what the
   // temporary's name holds is not the save's.
-  LetTheNameGo();
+  replaced.LetTheNameGo();
   return keptPlaced ? EAGAIN : ENOENT;
-}
-
-int TReplacementBackup::HoldsTheFileKept() const {
-  struct stat held {};
-  if (::fstatat(directory_, temporaryName_.c_str(), &held, AT_SYMLINK_NOFOLLOW) != 0) return errno;
-  return SameFile(held, kept_) ? 0 : ENOENT;
 }
 
 // The look before the rename and the rename are two steps: a file that
 // took the temporary's name in between goes back to it.
-int TReplacementBackup::GiveBackUnlessKept() {
+int TReplacementBackup::GiveBackUnlessKept(TReplacedFile& replaced) {
   struct stat placed {};
   const std::string backup = NameFor(finalName_);
-  if (::fstatat(directory_, backup.c_str(), &placed, AT_SYMLINK_NOFOLLOW) == 0 && SameFile(placed, kept_)) return 0;
-  RenameToFreeName(directory_, backup, temporaryName_);
-  LetTheNameGo();
+  if (::fstatat(directory_, backup.c_str(), &placed, AT_SYMLINK_NOFOLLOW) == 0 && SameFile(placed, replaced.File()))
+    return 0;
+  RenameToFreeName(directory_, backup, replaced.Name());
+  replaced.LetTheNameGo();
   return ENOENT;
-}
-
-void TReplacementBackup::LetTheNameGo() {
-  note_.Forget();
-  temporaryName_.clear();
-}
-
-// Only while the temporary's name holds the file it was made for: another
-// save may have taken it since (a cleaner of a save that runs beside this
-// one removed the file where no lock kept it). A removal that fails leaves
-// the temporary, as a crash does, to the next replacement's cleanup.
-void TReplacementBackup::Drop() {
-  if (directory_ >= 0) claim_.Drop(directory_, NameFor(finalName_));
-  if (!temporaryName_.empty()) {
-    note_.Freeing();
-    DropNameTheRenameLeft(directory_, temporaryName_, kept_);
-  }
-  note_.Forget();
-  temporaryName_.clear();
-  lock_.Reset(-1);
-  copied_ = false;
 }
 
 }  // namespace platform

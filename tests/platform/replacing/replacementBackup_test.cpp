@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -533,6 +534,139 @@ TEST(ReplacingFile, WithoutHardLinksTheBackupIsACopyOfTheFileJudged) {
     EXPECT_EQ(Text(backup), "old");
     EXPECT_EQ(AccessOf(backup), (TFileAccess{kOwner.uid, kFileGroup, 0640, ""}));
     EXPECT_EQ(DirectoryNames(dir.Path()), (std::vector<std::string>{"file", "file.bak"}));
+  }
+}
+
+// A backup that is a copy (where names cannot be exchanged and there are no
+// hard links, or where another process's exclusive lock keeps the save's
+// own lock from the file replaced) and that cannot be written whole (no
+// room at its first write, the file size limit, a device's error at its
+// last write or at its sync) refuses the replacement: the save fails with
+// the copy's reason, the name keeps the version it held, an earlier backup
+// stays as it was, and no temporary is left. Where names are exchanged, the
+// other process lets its lock go right after the exchange and another save
+// begins: a file replaced that waited unlocked at the temporary's name
+// would be its cleanup's.
+TEST(ReplacingFile, ABackupCopyThatCannotBeWrittenRefusesTheReplacement) {
+  enum class TFault { kWriteFromTheStart, kWriteToTheEnd, kFileSizeLimit, kSync };
+  struct Fault {
+    const char* what;
+    TFault fault;
+    int error;
+  };
+  const Fault faults[] = {
+      {"no room at its first write", TFault::kWriteFromTheStart, ENOSPC},
+      {"an I/O error at its last write", TFault::kWriteToTheEnd, EIO},
+      {"the file size limit", TFault::kFileSizeLimit, EFBIG},
+      {"an I/O error at its sync", TFault::kSync, EIO},
+  };
+  // More than a few of the copy's writes, so that its first is not its last.
+  const std::vector<uint8_t> old = TestBytes(200 * 1024, 3);
+  constexpr uint64_t kNoLimit = uint64_t{1} << 40, kLimitWithinTheCopy = 100 * 1024;
+  for (const bool exchange : {false, true})
+  for (const bool earlier : {true, false})
+  for (const Fault& fault : faults) {
+    SCOPED_TRACE(testing::Message() << fault.what
+                                    << (exchange ? ", another process's exclusive lock on the file replaced"
+                                                 : ", names cannot be exchanged, no hard links")
+                                    << (earlier ? ", an earlier backup" : ", no earlier backup"));
+    const TScratchDir dir;
+    const auto file = dir / "file", backup = dir / "file.bak";
+    WriteBytes(file, old);
+    if (earlier) std::ofstream(backup) << "earlier";
+    const std::vector<std::string> before = DirectoryNames(dir.Path());
+    // The replacing write's own writes to a file are the copy's: the new
+    // file is written through a stream.
+    const auto isTheCopy = [](int fd) {
+      struct stat status {};
+      return ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
+    };
+    const std::string report = RunWithFileSizeLimit(
+        fault.fault == TFault::kFileSizeLimit ? kLimitWithinTheCopy : kNoLimit, [&]() -> std::string {
+          // The other process's lock: one of another open of the file.
+          const int locked = exchange ? ::open(file.c_str(), O_RDONLY | O_CLOEXEC) : -1;
+          if (exchange && ::flock(locked, LOCK_EX | LOCK_NB) != 0) return "the file could not be locked";
+          if (!exchange) {
+            TRenameCalls::exchangeRefusal = EINVAL;
+            TFileCalls::beforeLink = [](const char*, int) { return EPERM; };
+          }
+          TFileCalls::beforeWrite = [&](int fd, size_t size) {
+            if (!isTheCopy(fd)) return 0;
+            const off_t at = ::lseek(fd, 0, SEEK_CUR), end = static_cast<off_t>(old.size());
+            if (fault.fault == TFault::kWriteFromTheStart && at == 0) return fault.error;
+            if (fault.fault == TFault::kWriteToTheEnd && at + static_cast<off_t>(size) >= end) return fault.error;
+            return 0;
+          };
+          TFileCalls::fileSync = [&](int fd) {
+            struct stat status {};
+            if (fault.fault == TFault::kSync && ::fstat(fd, &status) == 0 &&
+                status.st_size == static_cast<off_t>(old.size())) {
+              errno = fault.error;
+              return -1;
+            }
+            return static_cast<int>(::syscall(SYS_fsync, fd));
+          };
+          platform::TReplacingFile other;
+          std::FILE* othersStream = nullptr;
+          int othersError = 0;
+          platform::TReplaceStep othersStep = platform::TReplaceStep::kWrite;
+          TRenameCalls::after = [&](int result) {
+            if (locked < 0 || result != 0 || othersStream != nullptr || ::close(locked) != 0) return;
+            othersStream = other.Create(file.string(), 0666, othersError, othersStep);
+          };
+          platform::TReplacingFile replacement;
+          int error = 0;
+          platform::TReplaceStep step = platform::TReplaceStep::kWrite;
+          std::FILE* stream = replacement.Create(file.string(), 0666, error, step);
+          if (stream == nullptr) return std::string("Create: ") + std::strerror(error);
+          replacement.KeepBackup();
+          std::fputs("new", stream);
+          error = replacement.Commit(stream, step);
+          TRenameCalls::after = nullptr;
+          TRenameCalls::exchangeRefusal = 0;
+          TFileCalls::beforeLink = nullptr;
+          TFileCalls::beforeWrite = nullptr;
+          TFileCalls::fileSync = nullptr;
+          other.Discard(othersStream);
+          if (error != fault.error || step != platform::TReplaceStep::kBackup)
+            return std::string("Commit answered ") + std::strerror(error) + " at step " +
+                   std::to_string(static_cast<int>(step)) + ", backup " + std::strerror(replacement.BackupError());
+          return "";
+        });
+    EXPECT_EQ(report, "");
+    EXPECT_TRUE(ReadBytes(file) == old) << "the version replaced is lost";
+    if (earlier) {
+      EXPECT_EQ(Text(backup), "earlier");
+    }
+    EXPECT_EQ(DirectoryNames(dir.Path()), before);
+  }
+}
+
+// Where names cannot be exchanged, an old file that the caller may replace
+// but neither link (protected hard links: another user's file it may not
+// read) nor read can be kept neither as a link nor as a copy: the rename
+// would take its last name, so the save is refused and the name keeps it.
+// Where names are exchanged, the file itself is kept.
+TEST(ReplacingFile, AnOldFileTheCallerMayNeitherLinkNorReadIsNeverReplacedWithoutItsBackup) {
+  if (!CanActAsOtherUsers()) GTEST_SKIP() << "needs root to run as a user beside another user's file";
+  for (const bool exchange : {true, false}) {
+    SCOPED_TRACE(exchange ? "names are exchanged" : "names cannot be exchanged");
+    const TScratchDir dir;
+    ASSERT_EQ(::chmod(dir.Path().c_str(), 0777), 0);
+    const auto file = dir / "file";
+    MakeFile(file, "old", kRootUid, kRootGid, 0602);
+    if (!exchange) TRenameCalls::exchangeRefusal = EINVAL;
+    const int answer = RunAsUser(kNobodyUid, kNoGroupGid, [&] { return ReplaceWith(file.string(), "new", true); });
+    TRenameCalls::exchangeRefusal = 0;
+    if (exchange) {
+      EXPECT_EQ(answer, 0) << std::strerror(answer);
+      EXPECT_EQ(Text(file), "new");
+      EXPECT_EQ(Text(dir / "file.bak"), "old");
+      continue;
+    }
+    EXPECT_EQ(answer, 254) << "the save was not refused";
+    EXPECT_EQ(Text(file), "old") << "the version replaced is lost";
+    EXPECT_EQ(DirectoryNames(dir.Path()), std::vector<std::string>{"file"});
   }
 }
 

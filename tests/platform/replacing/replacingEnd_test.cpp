@@ -120,7 +120,10 @@ TEST(ReplacingFile, AnEndRightBeforeARenameLeavesNoTemporary) {
 // whose handler ends the process (kestool's), or from another thread (the
 // end-of-run guard's), which gets room to begin before the save goes on;
 // the backup a link, or a copy where the file system has no hard links.
-TEST(ReplacingFile, AnEndOnceTheNewFileBeganToTakeTheNameKeepsTheVersionReplaced) {
+// With `exchange` the new file and the old exchange names; else (EINVAL, as
+// NFS and exFAT answer) the backup is made first and the new file renamed
+// over the name.
+void ExpectAnEndOnceTheNewFileBeganToTakeTheNameKeepsTheVersionReplaced(bool exchange) {
   GTEST_FLAG_SET(death_test_style, "fast");
   enum class TMoment { kAtTheRename, kRightAfterTheRename, kAtTheBackupsRename, kRightAfterTheBackupsRename };
   enum class TEnd { kRequestOnTheSavingThread, kAnotherThread };
@@ -134,7 +137,8 @@ TEST(ReplacingFile, AnEndOnceTheNewFileBeganToTakeTheNameKeepsTheVersionReplaced
     SCOPED_TRACE(testing::Message() << "an end " << kMoments[static_cast<int>(moment)]
                                     << (end == TEnd::kAnotherThread ? " from another thread" : " as a request")
                                     << (earlierBackup ? ", an earlier backup there" : ", no earlier backup")
-                                    << (hardLinks ? "" : ", no hard links"));
+                                    << (hardLinks ? "" : ", no hard links")
+                                    << (exchange ? "" : ", names cannot be exchanged"));
     const TScratchDir dir;
     const auto file = dir / "file";
     std::ofstream(file) << "old";
@@ -144,6 +148,7 @@ TEST(ReplacingFile, AnEndOnceTheNewFileBeganToTakeTheNameKeepsTheVersionReplaced
           platform::InstallTerminationHandler();
           platform::SetTerminationRequestCallback([] { platform::EndProcessAtOnce(platform::TProcessEnd::kCutShort); });
           if (!hardLinks) TFileCalls::beforeLink = [](const char*, int) { return EPERM; };
+          if (!exchange) TRenameCalls::exchangeRefusal = EINVAL;
           std::string renamedTo;
           bool ended = false;
           const auto endNow = [&] {
@@ -177,10 +182,22 @@ TEST(ReplacingFile, AnEndOnceTheNewFileBeganToTakeTheNameKeepsTheVersionReplaced
           for (;;) ::pause();
         },
         ::testing::ExitedWithCode(128 + SIGTERM), "");
+    EXPECT_TRUE(Text(file) == "old" || Text(dir / "file.bak") == "old") << "the version replaced is lost";
     EXPECT_EQ(Text(file), "new");
-    EXPECT_EQ(Text(dir / "file.bak"), "old") << "the version replaced is lost";
+    EXPECT_EQ(Text(dir / "file.bak"), "old") << "the version replaced is not the backup";
     EXPECT_EQ(DirectoryNames(dir.Path()), (std::vector<std::string>{"file", "file.bak"}));
   }
+}
+
+TEST(ReplacingFile, AnEndOnceTheNewFileBeganToTakeTheNameKeepsTheVersionReplaced) {
+  ExpectAnEndOnceTheNewFileBeganToTakeTheNameKeepsTheVersionReplaced(true);
+}
+
+// Where names cannot be exchanged, the backup (a link, or a copy) is made
+// before the rename: an end at either rename or right after it keeps the
+// version replaced as well.
+TEST(ReplacingFile, AnEndOnTheRoadWithoutExchangeKeepsTheVersionReplaced) {
+  ExpectAnEndOnceTheNewFileBeganToTakeTheNameKeepsTheVersionReplaced(false);
 }
 
 }  // namespace

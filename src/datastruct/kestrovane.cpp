@@ -384,6 +384,10 @@ bool TKestrovane::RemoveBackLink(const TObjectId& source, const TObjectId& targe
   return backLinks_.Remove({source, target, field});
 }
 
+void TKestrovane::RemoveBackLinksFrom(const TObjectId& source) noexcept {
+  backLinks_.RemoveFromSources([&](const TObjectId& holder) { return holder == source; });
+}
+
 void TKestrovane::AddParentRecord(const TObjectId& parent, const TObjectId& child, int field) {
   parentRecords_.push_back({parent, child, field});
 }

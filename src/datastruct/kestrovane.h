@@ -122,6 +122,9 @@ class TKestrovane {
   void GetReferrers(const TObjectId& target, std::vector<TBackLink>* out) const { backLinks_.GetReferrers(target, out); }
   void AddBackLink(const TObjectId& source, const TObjectId& target, int field, bool sorted);
   bool RemoveBackLink(const TObjectId& source, const TObjectId& target, int field);
+  // Every record of the links the source holds, in one pass; allocates
+  // nothing.
+  void RemoveBackLinksFrom(const TObjectId& source) noexcept;
   void AddParentRecord(const TObjectId& parent, const TObjectId& child, int field);
   // For stream readers: a link read into `holder` leaves a parent record
   // (owned child) or an unsorted back-link record (ordinary link); a link

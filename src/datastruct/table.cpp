@@ -3,6 +3,7 @@
 #include "datastruct/table.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "baselib/log.h"
 #include "baselib/xmlNames.h"
@@ -40,18 +41,41 @@ TTable::~TTable() { Clear(); }
 
 bool TTable::IsSavegameOnly() const { return typeGroup_ && typeGroup_->GetMode() == 1; }
 
-void TTable::AppendNew(TKestrovaneObject* object) {
-  objects_.push_back(object);
-  if (nameIndexBuilt_) pendingNames_.push_back(object);
+void TTable::TUnplacedObjectFree::operator()(TKestrovaneObject* object) const noexcept {
+  // Its id is new to the index: each record of it is one its values made.
+  if (TKestrovane* project = object->GetOwner()) project->RemoveBackLinksFrom(object->GetObjectId());
+  object->Delete(false, true);
 }
 
-void TTable::InsertNew(TKestrovaneObject* object) {
+namespace {
+// As a list's growth by one would size it, so that making room for each
+// object in turn costs what growing by each does.
+void RoomForOne(std::vector<TKestrovaneObject*>& list) {
+  if (list.size() == list.capacity()) list.reserve(list.size() + std::max<size_t>(list.size(), 1));
+}
+}  // namespace
+
+void TTable::MakeRoomForOne() {
+  RoomForOne(objects_);
+  if (nameIndexBuilt_) RoomForOne(pendingNames_);
+}
+
+TKestrovaneObject* TTable::AppendNew(TUnplacedObject object) {
+  MakeRoomForOne();
+  objects_.push_back(object.get());
+  if (nameIndexBuilt_) pendingNames_.push_back(object.get());
+  return object.release();
+}
+
+TKestrovaneObject* TTable::InsertNew(TUnplacedObject object) {
+  MakeRoomForOne();
   const int32_t id = object->GetObjectId().GetObjectId();
   if (objects_.empty() || objects_.back()->GetObjectId().GetObjectId() < id)
-    objects_.push_back(object);
+    objects_.push_back(object.get());
   else
-    objects_.insert(LowerBoundById(objects_, id), object);
-  if (nameIndexBuilt_) pendingNames_.push_back(object);
+    objects_.insert(LowerBoundById(objects_, id), object.get());
+  if (nameIndexBuilt_) pendingNames_.push_back(object.get());
+  return object.release();
 }
 
 // A new object never takes an id that an object of its table holds: the
@@ -78,8 +102,8 @@ void TTable::CountId(int32_t id) {
 // object of the state that the running game lacks (one the saving run made
 // in play). No game file holds it, so the next load sets it aside as it
 // does the run's own, and loads the same whatever state came before.
-TKestrovaneObject* TTable::Make(int id, int order) const {
-  auto* object = TKestrovaneObject::Create(id, order, tableId_, owner_, typeGroup_);
+TTable::TUnplacedObject TTable::Make(int id, int order) const {
+  TUnplacedObject object(TKestrovaneObject::Create(id, order, tableId_, owner_, typeGroup_));
   if (owner_ && owner_->IsPlaying()) object->flags_ |= TKestrovaneObject::kFlagMadeInPlay;
   return object;
 }
@@ -91,10 +115,9 @@ TKestrovaneObject* TTable::NewObject(TKestrovaneObject* parent, int parentField,
     order = std::max(parent->GetMaxLinkedOrder(parentField), -1) + 1;
   const int32_t id = TakeNewId();
   if (id < 0) return nullptr;
-  auto* object = Make(id, order);
   // In its table before the parent's field takes it: the field's rule may
   // ask what the object is (one the running game made, savegameLinkJudge.h).
-  InsertNew(object);
+  TKestrovaneObject* object = InsertNew(Make(id, order));
   if (!object->SetParent(parent, parentField)) {
     // The parent's field does not take it (logged): no object is made.
     object->Retain();
@@ -108,17 +131,12 @@ TKestrovaneObject* TTable::NewObject(TKestrovaneObject* parent, int parentField,
 
 TKestrovaneObject* TTable::CreateObjectWithId(int id, int order) {
   if (FindObject(id)) return nullptr;
-  auto* object = Make(id, order);
-  InsertNew(object);
+  TKestrovaneObject* object = InsertNew(Make(id, order));
   CountId(id);
   return object;
 }
 
-TKestrovaneObject* TTable::CreateEmptyObject() {
-  auto* object = Make(-1, static_cast<int>(objects_.size()));
-  AppendNew(object);
-  return object;
-}
+TKestrovaneObject* TTable::CreateEmptyObject() { return AppendNew(Make(-1, static_cast<int>(objects_.size()))); }
 
 TKestrovaneObject* TTable::CreateActiveObject(const TObjectId& projectObject) {
   TKestrovaneObject* object = NewObject(nullptr, -1, true);
@@ -140,7 +158,7 @@ TKestrovaneObject* TTable::DuplicateObject(TKestrovaneObject* source, const TObj
   if (!source || source->IsInvalid()) return nullptr;
   const int32_t id = TakeNewId();
   if (id < 0) return nullptr;
-  auto* object = Make(id, source->GetOrder());
+  TUnplacedObject object = Make(id, source->GetOrder());
   object->GetDataGroup()->CopyFrom(*source->GetDataGroup(), true, nullptr);
   if (newParentId.IsNone()) {
     object->SetParentFacts(source->GetParentId(), source->GetParentField());
@@ -148,8 +166,7 @@ TKestrovaneObject* TTable::DuplicateObject(TKestrovaneObject* source, const TObj
     object->SetParentFacts(newParentId, parentField);
     object->SetOrder(-1);  // placed when the batch's parent links are made
   }
-  InsertNew(object);
-  return object;
+  return InsertNew(std::move(object));
 }
 
 TKestrovaneObject* TTable::FindObject(int id) const {

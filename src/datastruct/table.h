@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -101,13 +102,25 @@ class TTable {
   bool Save(TProjectFileWriter* writer);
 
  private:
+  // Frees a new object that no table holds: what fails between its making
+  // and its place in the table (memory, a copy of values) leaves nothing of
+  // it, the records of the links its values were given included.
+  struct TUnplacedObjectFree {
+    void operator()(TKestrovaneObject* object) const noexcept;
+  };
+  using TUnplacedObject = std::unique_ptr<TKestrovaneObject, TUnplacedObjectFree>;
+
   // A stream reader's object, id still unset, goes last.
-  void AppendNew(TKestrovaneObject* object);
+  TKestrovaneObject* AppendNew(TUnplacedObject object);
   // A new object goes where its id belongs.
-  void InsertNew(TKestrovaneObject* object);
+  TKestrovaneObject* InsertNew(TUnplacedObject object);
+  // Room for one more object in the table and, while the name index is
+  // built, among its pending names: the placing that follows allocates
+  // nothing, so an object is in both or in neither.
+  void MakeRoomForOne();
   // A new object of the table; one made while the project's game plays is
   // the run's (TKestrovaneObject::IsMadeInPlay).
-  TKestrovaneObject* Make(int id, int order) const;
+  TUnplacedObject Make(int id, int order) const;
   // The id of an object made now, stored as the counter's; -1 (logged)
   // when every id is held.
   int32_t TakeNewId();

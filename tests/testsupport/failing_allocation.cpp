@@ -12,6 +12,7 @@
 namespace {
 std::atomic<std::size_t> armedBytes{0};
 std::atomic<bool> failed{false};
+std::atomic<int64_t> liveBlocks{0};
 // The calling thread's arming: the number of the request that fails (0:
 // none), and whether every one fails.
 thread_local uint64_t t_counted = 0;
@@ -23,6 +24,12 @@ thread_local void (*t_raise)() = nullptr;
   failed = true;
   if (raise) raise();
   throw std::bad_alloc();
+}
+
+void Free(void* memory) noexcept {
+  if (!memory) return;
+  liveBlocks.fetch_sub(1, std::memory_order_relaxed);
+  std::free(memory);
 }
 }  // namespace
 
@@ -49,6 +56,8 @@ void CountAllocations() { t_counted = 0; }
 
 uint64_t AllocationsCounted() { return t_counted; }
 
+int64_t LiveAllocations() { return liveBlocks.load(std::memory_order_relaxed); }
+
 bool HasFailed() { return failed; }
 
 void Disarm() {
@@ -70,7 +79,10 @@ void* operator new(std::size_t bytes) {
     Fail(t_raise);
   }
   for (;;) {
-    if (void* memory = std::malloc(bytes ? bytes : 1)) return memory;
+    if (void* memory = std::malloc(bytes ? bytes : 1)) {
+      liveBlocks.fetch_add(1, std::memory_order_relaxed);
+      return memory;
+    }
     std::new_handler handler = std::get_new_handler();
     if (!handler) throw std::bad_alloc();
     handler();
@@ -91,9 +103,9 @@ void* operator new[](std::size_t bytes, const std::nothrow_t& nothrow) noexcept 
   return ::operator new(bytes, nothrow);
 }
 
-void operator delete(void* memory) noexcept { std::free(memory); }
-void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
-void operator delete(void* memory, const std::nothrow_t&) noexcept { std::free(memory); }
-void operator delete[](void* memory) noexcept { std::free(memory); }
-void operator delete[](void* memory, std::size_t) noexcept { std::free(memory); }
-void operator delete[](void* memory, const std::nothrow_t&) noexcept { std::free(memory); }
+void operator delete(void* memory) noexcept { Free(memory); }
+void operator delete(void* memory, std::size_t) noexcept { Free(memory); }
+void operator delete(void* memory, const std::nothrow_t&) noexcept { Free(memory); }
+void operator delete[](void* memory) noexcept { Free(memory); }
+void operator delete[](void* memory, std::size_t) noexcept { Free(memory); }
+void operator delete[](void* memory, const std::nothrow_t&) noexcept { Free(memory); }

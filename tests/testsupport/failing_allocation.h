@@ -9,7 +9,9 @@
 //   default), so a test can fail a load at each depth in turn;
 // - FailEveryAllocation: each request of the calling thread fails until
 //   Disarm, for work that must need no memory at all.
-// CountAllocations counts the calling thread's requests from now on.
+// CountAllocations counts the calling thread's requests from now on;
+// LiveAllocations tells how many blocks are held, so a test can see that
+// work cut short leaves none behind.
 #pragma once
 
 #include <cstddef>
@@ -23,6 +25,8 @@ void FailEveryAllocation();
 void CountAllocations();
 // The calling thread's requests since CountAllocations or the last arming.
 uint64_t AllocationsCounted();
+// The blocks operator new gave, on every thread, that are not freed yet.
+int64_t LiveAllocations();
 // Whether an armed allocation was asked for (and failed) since arming.
 bool HasFailed();
 void Disarm();

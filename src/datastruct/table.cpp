@@ -43,7 +43,10 @@ bool TTable::IsSavegameOnly() const { return typeGroup_ && typeGroup_->GetMode()
 
 void TTable::TUnplacedObjectFree::operator()(TKestrovaneObject* object) const noexcept {
   // Its id is new to the index: each record of it is one its values made.
-  if (TKestrovane* project = object->GetOwner()) project->RemoveBackLinksFrom(object->GetObjectId());
+  // A reader's object, id still unset, has no values yet, and other such
+  // objects may share its id.
+  TKestrovane* project = object->GetOwner();
+  if (project && object->GetObjectId().GetObjectId() >= 0) project->RemoveBackLinksFrom(object->GetObjectId());
   object->Delete(false, true);
 }
 

@@ -195,12 +195,13 @@ TEST_F(GameControlSavegameRefused, TheLinesALoadReplacesLeaveTheLoadedGameAlone)
 // The second game file, beside the first, whose savegame the first game
 // loads: its start scene counts its entries and its start action its runs,
 // and the savegame was written when both counts stood at 5. Memory runs
-// out, or the load's budget is spent, at each depth of the load by each
-// road into it; where that refuses the load after the switch to the second
-// game, the second game plays from its start: its start scene entered and
-// its start action run, once each, said in one error line naming the
-// savegame. (It stood in the second game without a scene, and only the
-// start-up's road started it, saying the refusal twice.)
+// out, or the load's budget is spent, at each depth of the walks of the
+// state (its read, its judges, its load), by each road into the load;
+// where that refuses the load after the switch to the second game, the
+// second game plays from its start: its start scene entered and its start
+// action run, once each, said in one error line naming the savegame. (It
+// stood in the second game without a scene, and only the start-up's road
+// started it, saying the refusal twice.)
 class SavegameOfAnotherGameRefused : public ::testing::Test {
  protected:
   // The execution type of a scene's action that runs as the scene is entered.
@@ -288,13 +289,15 @@ class SavegameOfAnotherGameRefused : public ::testing::Test {
     };
   }
 
-  // The road's load with the allocation of that number failing (by the
-  // raise, else as memory that runs out). Where that refuses the load after
-  // the switch, the second game plays from its start, the refusal said
-  // once; the game goes on and the savegame then loads. False where it
-  // refuses the load before the switch, passes unseen, or runs out where
-  // the road reads the file or builds a game, which no load's border
-  // catches.
+  // The requests of a state's walks: those made while a load's budget runs.
+  static bool InsideAWalk() { return TLoadBudget::Running() != nullptr; }
+
+  // The road's load with the request of that number inside the walks
+  // failing (by the raise, else as memory that runs out). Where that
+  // refuses the load after the switch, the second game plays from its
+  // start, the refusal said once; the game goes on and the savegame then
+  // loads. False where it refuses the load before the switch or passes
+  // unseen.
   bool RefusedAfterTheSwitch(const TRoad& road, uint64_t failing, void (*raise)()) {
     TGameControlRun run;
     if (!road.prepare(run)) {
@@ -303,12 +306,11 @@ class SavegameOfAnotherGameRefused : public ::testing::Test {
     }
     THGameControl& control = *run.control;
     TLogCapture log;
-    failingalloc::FailAllocationNumber(failing, raise);
+    failingalloc::FailAllocationNumber(failing, raise, InsideAWalk);
     try {
       road.load(run);
-    } catch (const std::bad_alloc&) {
-      failingalloc::Disarm();
-      return false;
+    } catch (const std::bad_alloc& escaped) {
+      ADD_FAILURE() << "the load's border let " << escaped.what() << " pass";
     }
     failingalloc::Disarm();
     if (control.GetGamePath() != secondFile || Count(run, started) == kSavedCount) return false;
@@ -345,17 +347,17 @@ TEST_F(SavegameOfAnotherGameRefused, TheGameSwitchedToPlaysFromItsStartByEveryRo
       TGameControlRun counted;
       ASSERT_TRUE(road.prepare(counted));
       TLogCapture log;
-      failingalloc::CountAllocations();
+      failingalloc::CountAllocations(InsideAWalk);
       road.load(counted);
       allocations = failingalloc::AllocationsCounted();
+      failingalloc::Disarm();
       ASSERT_EQ(counted.control->GetGamePath(), secondFile);
       ASSERT_EQ(Count(counted, started), kSavedCount) << "the savegame loads";
     }
     // Memory runs out at each depth in turn; where that refuses the load
-    // after the switch (inside its walk), the load's budget is spent there
-    // too.
+    // after the switch, the load's budget is spent there too.
     int refusals = 0;
-    for (uint64_t depth = 1; depth < allocations; depth += allocations / 150 + 1) {
+    for (uint64_t depth = 1; depth <= allocations; depth += allocations / 150 + 1) {
       SCOPED_TRACE("at allocation " + std::to_string(depth) + " of " + std::to_string(allocations));
       if (!RefusedAfterTheSwitch(road, depth, nullptr)) continue;
       ++refusals;

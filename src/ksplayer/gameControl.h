@@ -39,8 +39,12 @@ class TGameControl : public TMasterControl {
     return false;
   }
   virtual void RegisterGameHandler() {}
-  virtual void ShowCurrentScene() {}
-  virtual void RunStartAction() {}
+  // The game plays from its start (its first scene shown, its start action
+  // run), or from the menu savegame of that number (0 and up; -1 for
+  // none). A savegame that does not load is said in an error line naming
+  // it, and the game plays from its start: the savegame's game file where
+  // the load had switched to it, else the one loaded.
+  virtual void StartGame(int menuSavegame) {}
   // The project outlives the game control: the shell takes it before
   // deleting the game control and deletes it afterwards.
   virtual std::unique_ptr<TKestrovane> ReleaseGameData();
@@ -137,7 +141,8 @@ class TGameControl : public TMasterControl {
   virtual bool LoadSavegameSlot(int slot) { return false; }
   // Loads that savegame file (a menu savegame or a bookmark), switching to
   // the game file it was saved from first; false, with the running game
-  // left as it was, when its file does not open as a savegame.
+  // left as it was, when it does not load, or, refused after the switch,
+  // with the game switched to playing from its start.
   virtual bool LoadSavegame(TMSavegame& savegame) { return false; }
   virtual bool DeleteSavegame(int slot) { return false; }
   virtual bool IsLoadingSavegame() { return false; }

@@ -19,6 +19,8 @@ thread_local uint64_t t_counted = 0;
 thread_local uint64_t t_failingNumber = 0;
 thread_local bool t_failEvery = false;
 thread_local void (*t_raise)() = nullptr;
+// Only the requests made while it answers true are counted; null: all.
+thread_local bool (*t_where)() = nullptr;
 
 [[noreturn]] void Fail(void (*raise)()) {
   failed = true;
@@ -40,11 +42,12 @@ void FailNextAllocationOf(std::size_t bytes) {
   armedBytes = bytes;
 }
 
-void FailAllocationNumber(uint64_t number, void (*raise)()) {
+void FailAllocationNumber(uint64_t number, void (*raise)(), bool (*where)()) {
   failed = false;
   t_counted = 0;
   t_failingNumber = number;
   t_raise = raise;
+  t_where = where;
 }
 
 void FailEveryAllocation() {
@@ -52,7 +55,10 @@ void FailEveryAllocation() {
   t_failEvery = true;
 }
 
-void CountAllocations() { t_counted = 0; }
+void CountAllocations(bool (*where)()) {
+  t_counted = 0;
+  t_where = where;
+}
 
 uint64_t AllocationsCounted() { return t_counted; }
 
@@ -65,6 +71,7 @@ void Disarm() {
   t_failingNumber = 0;
   t_failEvery = false;
   t_raise = nullptr;
+  t_where = nullptr;
 }
 
 }  // namespace failingalloc
@@ -72,9 +79,10 @@ void Disarm() {
 void* operator new(std::size_t bytes) {
   std::size_t armed = armedBytes.load(std::memory_order_relaxed);
   if (armed != 0 && bytes == armed && armedBytes.compare_exchange_strong(armed, 0)) Fail(nullptr);
-  ++t_counted;
+  const bool counted = !t_where || t_where();
+  if (counted) ++t_counted;
   if (t_failEvery) Fail(nullptr);
-  if (t_failingNumber != 0 && t_counted == t_failingNumber) {
+  if (counted && t_failingNumber != 0 && t_counted == t_failingNumber) {
     t_failingNumber = 0;
     Fail(t_raise);
   }

@@ -9,7 +9,10 @@
 //   default), so a test can fail a load at each depth in turn;
 // - FailEveryAllocation: each request of the calling thread fails until
 //   Disarm, for work that must need no memory at all.
-// CountAllocations counts the calling thread's requests from now on;
+// CountAllocations counts the calling thread's requests from now on.
+// Given `where`, both count only the requests made while it answers true
+// (inside a load's walk, say), so a test can fail each request of one
+// piece of work that runs among others; `where` must allocate nothing.
 // LiveAllocations tells how many blocks are held, so a test can see that
 // work cut short leaves none behind.
 #pragma once
@@ -20,9 +23,9 @@
 namespace failingalloc {
 
 void FailNextAllocationOf(std::size_t bytes);
-void FailAllocationNumber(uint64_t number, void (*raise)() = nullptr);
+void FailAllocationNumber(uint64_t number, void (*raise)() = nullptr, bool (*where)() = nullptr);
 void FailEveryAllocation();
-void CountAllocations();
+void CountAllocations(bool (*where)() = nullptr);
 // The calling thread's requests since CountAllocations or the last arming.
 uint64_t AllocationsCounted();
 // The blocks operator new gave, on every thread, that are not freed yet.

@@ -108,8 +108,11 @@ class THGameControl : public TGameControl, public TEventHandlerInterface {
   bool LoadAndInitGame(const std::string& gamePath, const std::string& password, const std::string& language,
                        bool withLoadingScreen) override;
   void RegisterGameHandler() override;
-  void ShowCurrentScene() override;
-  void RunStartAction() override;
+  // At start-up, when nothing runs: a savegame's load is taken at once.
+  void StartGame(int menuSavegame) override;
+  // The two steps of playing from the start.
+  void ShowCurrentScene();
+  void RunStartAction();
   // An absolute name is opened as it is, a relative one in the program
   // directory. The new game loads into a project of its own before the
   // answer: false, the running game untouched, when no such file exists,
@@ -146,9 +149,10 @@ class THGameControl : public TGameControl, public TEventHandlerInterface {
   // read and found whole, once, before anything changes; a savegame of
   // another game file (its stored bare name differs from the running
   // game's file name) replaces the running game first; then the state is
-  // loaded and the run-time objects rebuilt. Asked for while a frame, an
-  // input event or the start runs (from an action or a script handler), it
-  // waits for the next frame.
+  // loaded and the run-time objects rebuilt. Refused after that switch, the
+  // game it switched to plays from its start (the one it left is gone). Asked
+  // for while a frame, an input event or the start runs (from an action or
+  // a script handler), it waits for the next frame.
   bool LoadSavegameFile(const std::filesystem::path& file, const std::string& storedGameFile);
   bool IsLoadingSavegame() override { return loadingSavegame_; }
 
@@ -363,8 +367,17 @@ class THGameControl : public TGameControl, public TEventHandlerInterface {
   // LoadSavegameFile.
   bool LoadSavegameState(const std::filesystem::path& file, const std::string& storedGameFile,
                          std::unique_ptr<TSavegameStateRead> state);
-  bool LoadSavegameStateNow(const std::filesystem::path& file, const std::string& storedGameFile,
-                            const TSavegameStateRead& state);
+  // How a savegame's load ended.
+  enum class TSavegameLoadEnd {
+    kLoaded,
+    // The running game plays on as it was.
+    kRefused,
+    // Refused after the switch to the savegame's game file: that game plays
+    // from its start, and the refusal was said.
+    kRefusedAfterSwitch,
+  };
+  TSavegameLoadEnd LoadSavegameStateNow(const std::filesystem::path& file, const std::string& storedGameFile,
+                                        const TSavegameStateRead& state);
 
   std::unique_ptr<TKestrovaneGame> game_;
   std::unique_ptr<TSoundInterface> soundEngine_;

@@ -22,6 +22,7 @@
 #include "ksplayer/control/loadingControl.h"
 #include "ksplayer/debug/console.h"
 #include "ksplayer/debug/memoryStatistics.h"
+#include "ksplayer/savegames/savegameManaged.h"
 #include "ksplayer/savegames/savegameState.h"
 #include "ksplayer/scenes/sceneActionarea.h"
 #include "ksplayer/scenes/sceneEvth.h"
@@ -255,6 +256,21 @@ void THGameControl::RunStartAction() {
   if (start.IsEmpty()) return;
   TGAction::AddRunningAction(start);
   TGAction::ExecuteRunningActions();
+}
+
+void THGameControl::StartGame(int menuSavegame) {
+  if (menuSavegame >= 0) {
+    const fs::path file = TMSavegame(false, menuSavegame, 0, 0).GetFileName();
+    std::unique_ptr<TSavegameStateRead> state = ReadSavegameFile(file);
+    const TSavegameLoadEnd end =
+        state ? LoadSavegameStateNow(file, state->GetGameFile(), *state) : TSavegameLoadEnd::kRefused;
+    // Refused after its switch, the load started the game it switched to
+    // and said why.
+    if (end != TSavegameLoadEnd::kRefused) return;
+    LOG_ERR("The savegame '%s' could not be loaded: the game starts from its beginning.", file.string().c_str());
+  }
+  ShowCurrentScene();
+  RunStartAction();
 }
 
 bool THGameControl::ReplaceGame(const fs::path& gameFile, bool runStartAction) {

@@ -5,6 +5,8 @@
 #include "ksplayer/control/gameControlEvth.h"
 
 #include "baselib/log.h"
+#include "baselib/logErrorHold.h"
+#include "baselib/logText.h"
 #include "baselib/standardpaths.h"
 #include "baselib/stopwatch.h"
 #include "ksplayer/actions/actionGame.h"
@@ -122,18 +124,20 @@ bool THGameControl::LoadSavegameState(const std::filesystem::path& file, const s
     pendingSavegame_ = TSavegameRequest{file, storedGameFile, std::move(state)};
     return true;
   }
-  return LoadSavegameStateNow(file, storedGameFile, *state);
+  return LoadSavegameStateNow(file, storedGameFile, *state) == TSavegameLoadEnd::kLoaded;
 }
 
-bool THGameControl::LoadSavegameStateNow(const std::filesystem::path& file, const std::string& storedGameFile,
-                                         const TSavegameStateRead& state) {
+THGameControl::TSavegameLoadEnd THGameControl::LoadSavegameStateNow(const std::filesystem::path& file,
+                                                                    const std::string& storedGameFile,
+                                                                    const TSavegameStateRead& state) {
   // The state was read and its form checked before; its links are judged
   // here, against the game it loads into, and the memory its objects take
   // asked for, before anything changes (no shown text let go, no game file
   // switched to): a savegame that does not load leaves the game as it was.
   // A load that waited for its frame is judged as the game is when it runs.
-  if (!game_) return false;
+  if (!game_) return TSavegameLoadEnd::kRefused;
   bool loaded = false;
+  bool switched = false;
   loadingSavegame_ = true;
   // The one rule by which the savegame's game file is judged: the file in
   // play is the name the running game saves (GameComposedFile).
@@ -146,7 +150,8 @@ bool THGameControl::LoadSavegameStateNow(const std::filesystem::path& file, cons
       std::unique_ptr<TReplacement> replacement = LoadReplacement(otherGame, false, why);
       if (!replacement)
         SayGameFileRefused(file, otherGame.filename().string(), "cannot be played (" + why + ")");
-      loaded = replacement && state.Judge(*replacement->project) && SwitchToReplacement(std::move(replacement));
+      switched = replacement && state.Judge(*replacement->project) && SwitchToReplacement(std::move(replacement));
+      loaded = switched;
       break;
     }
     case TSavegameGame::eRefused: break;
@@ -154,11 +159,26 @@ bool THGameControl::LoadSavegameStateNow(const std::filesystem::path& file, cons
   TBusy busy(*this);
   // The texts shown now stay until the load is taken: one refused at any
   // point leaves them running, with their objects.
-  if (loaded) loaded = state.LoadInto(*game_);
+  std::string refusedAfterSwitch;
+  if (loaded && switched) {
+    // Said once, below, with what follows from it.
+    TLogErrorHold hold;
+    loaded = state.LoadInto(*game_);
+    if (!loaded) refusedAfterSwitch = hold.TakeReason();
+  } else if (loaded) {
+    loaded = state.LoadInto(*game_);
+  }
   if (loaded) {
     LetGoOfReplacedTexts();
     RestoreGameState(file);
   }
   loadingSavegame_ = false;
-  return loaded;
+  if (loaded) return TSavegameLoadEnd::kLoaded;
+  if (!switched) return TSavegameLoadEnd::kRefused;
+  // The game it left is gone, and the one switched to shows no scene yet.
+  LOG_ERR("%s The game file '%s' plays from its start.", refusedAfterSwitch.c_str(),
+          LoggableText(gamePath_.filename().string()).c_str());
+  ShowCurrentScene();
+  RunStartAction();
+  return TSavegameLoadEnd::kRefusedAfterSwitch;
 }

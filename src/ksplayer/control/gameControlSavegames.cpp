@@ -5,7 +5,7 @@
 // menu's slot (-1) is the selected savegame of the shown menu scene (a new
 // one after the last when a save finds the selection past the end of the
 // list), -2 the one under the mouse. The start-up option "-s N" names menu
-// savegame N instead and loads it through LoadSavegame.
+// savegame N instead, which StartGame loads.
 #include "baselib/log.h"
 #include "ksplayer/control/gameControlEvth.h"
 #include "ksplayer/savegames/savegameDirectory.h"

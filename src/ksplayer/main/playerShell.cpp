@@ -27,7 +27,6 @@
 #include "ksplayer/main/miniDumper.h"
 #include "ksplayer/main/scriptedInput.h"
 #include "ksplayer/main/staticSetup.h"
-#include "ksplayer/savegames/savegameManaged.h"
 #include "kstables/gameXmlNames.h"
 #include "mmedialib/soundInterface.h"
 #include "platform/terminationSignals.h"
@@ -286,14 +285,7 @@ TPlayerShell::TInitResult TPlayerShell::Init() {
   // "-s N" names menu savegame N (not bookmark N, which the action parts'
   // numbers name). One that does not load starts the game from its
   // beginning rather than leaving the window without a scene.
-  if (values_.savegameSlot >= 0) {
-    TMSavegame savegame(false, values_.savegameSlot, 0, 0);
-    if (gameControl_->LoadSavegame(savegame)) return TInitResult::kReady;
-    LOG_ERR("The savegame '%s' could not be loaded: the game starts from its beginning.",
-            savegame.GetFileName().c_str());
-  }
-  gameControl_->ShowCurrentScene();
-  gameControl_->RunStartAction();
+  gameControl_->StartGame(values_.savegameSlot);
   return TInitResult::kReady;
 }
 

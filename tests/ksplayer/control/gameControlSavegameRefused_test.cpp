@@ -2,19 +2,25 @@
 // (memory running out at any point of the load) leaves the running game
 // playing as it was: its shown line, its running action, the project the
 // load would have changed and the save written after it; and the next
-// save loads.
+// save loads. A savegame of another game file refused after the switch to
+// that game leaves it playing from its start, by every road into the load.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "baselib/xmlStringWriter.h"
+#include "datastruct/loadBudget.h"
 #include "ksplayer/actions/actionCommandTable.h"
 #include "ksplayer/actions/actionGame.h"
 #include "ksplayer/characters/characterGame.h"
 #include "ksplayer/savegames/savegameDirectory.h"
+#include "ksplayer/savegames/savegameManaged.h"
+#include "ksplayer/scenes/sceneEvth.h"
 #include "ksplayer/texts/textEvth.h"
 #include "kstables/character.h"
 #include "kstables/kestrovaneGame.h"
@@ -184,6 +190,182 @@ TEST_F(GameControlSavegameRefused, TheLinesALoadReplacesLeaveTheLoadedGameAlone)
     return hero;
   };
   EXPECT_EQ(heroAfterTheLoad(true), heroAfterTheLoad(false));
+}
+
+// The second game file, beside the first, whose savegame the first game
+// loads: its start scene counts its entries and its start action its runs,
+// and the savegame was written when both counts stood at 5. Memory runs
+// out, or the load's budget is spent, at each depth of the walks of the
+// state (its read, its judges, its load), by each road into the load;
+// where that refuses the load after the switch to the second game, the
+// second game plays from its start: its start scene entered and its start
+// action run, once each, said in one error line naming the savegame. (It
+// stood in the second game without a scene, and only the start-up's road
+// started it, saying the refusal twice.)
+class SavegameOfAnotherGameRefused : public ::testing::Test {
+ protected:
+  // The execution type of a scene's action that runs as the scene is entered.
+  static constexpr int kOnEnteringScene = 31;
+  static constexpr int kBookmark = 3;
+  static constexpr int kMenuSavegame = 1;
+  static constexpr int kSavedCount = 5;
+
+  ~SavegameOfAnotherGameRefused() override {
+    TGAction::DeleteAllRunningActions();
+    InitSavegameDirectory(std::filesystem::path());
+  }
+  void SetUp() override {
+    InitSavegameDirectory(savegames.Path());
+    TTestProject& one = first.project;
+    one.gameObject.SetInt(GameFadeEffect, 0, kWriteOnChange);
+    menu = one.Scene("Menu");
+    menu.SetBool(SceneIsMenu, true, kWriteOnChange);
+    menu.SetVRect(SceneSavegameAreas, {{0, 0, 64, 48}}, kWriteOnChange);
+    loadBookmark = TActionBuilder(one).Action("Load", {{eCmdLoadSaveAutosave, {}, {}, 0, kBookmark}});
+    firstFile = first.Write();
+
+    TTestProject& two = second.project;
+    two.gameObject.SetInt(GameFadeEffect, 0, kWriteOnChange);
+    TActionBuilder build(two);
+    entered = build.Value("Entered", 0);
+    started = build.Value("Started", 0);
+    build.Part(two.OwnAction(two.scene, SceneActions, "Count the entry", kOnEnteringScene),
+               {eCmdSetValue, entered, {}, 1, 1});
+    two.gameObject.AddLink(GameStartAction, build.Action("Count the start", {{eCmdSetValue, started, {}, 1, 1}}),
+                           false);
+    secondFile = firstFile.parent_path() / "second.kpf";
+    ASSERT_TRUE(two.game.Save(secondFile, nullptr));
+
+    TGameControlRun saving;
+    ASSERT_TRUE(saving.Start(secondFile));
+    ASSERT_EQ(Count(saving, entered), 1);
+    ASSERT_EQ(Count(saving, started), 1);
+    InGame(saving, entered).SetInt(ValueInt, kSavedCount, kWriteOnChange);
+    InGame(saving, started).SetInt(ValueInt, kSavedCount, kWriteOnChange);
+    ASSERT_TRUE(saving.control->SaveSavegameSlot(kBookmark));
+    std::filesystem::copy_file(TMSavegame(true, kBookmark, 0, 0).GetFileName(), MenuSavegameFile());
+  }
+
+  static std::filesystem::path MenuSavegameFile() { return TMSavegame(false, kMenuSavegame, 0, 0).GetFileName(); }
+  static TObjectHandle InGame(TGameControlRun& run, const TObjectHandle& made) {
+    TObjectHandle found;
+    run.control->GetGameData()->GetObject(made.GetObjectId(), &found, false);
+    return found;
+  }
+  static int Count(TGameControlRun& run, const TObjectHandle& value) { return InGame(run, value).GetInt(ValueInt); }
+
+  // A road into the load: what the first game does before it (false when
+  // it fails), and the step that loads.
+  struct TRoad {
+    const char* what;
+    std::function<bool(TGameControlRun&)> prepare;
+    std::function<void(TGameControlRun&)> load;
+    std::filesystem::path savegame;
+  };
+  std::vector<TRoad> Roads() {
+    return {
+        {"the menu's selected savegame",
+         [this](TGameControlRun& run) {
+           if (!run.Start(firstFile)) return false;
+           run.GameObject().AddLink(GameCurrentScene, InGame(run, menu), true);
+           run.Frame(20);
+           run.control->OnMouseMove({10, 10});
+           run.control->GetScene()->SelectSavegameAt({10, 10});
+           return run.control->GetScene()->IsInMenu();
+         },
+         [](TGameControlRun& run) { run.control->LoadSavegameSlot(-1); }, MenuSavegameFile()},
+        // The action part asks inside a frame and reads the state there;
+        // the load waits for the next frame.
+        {"an action part's bookmark, its load waiting for its frame",
+         [this](TGameControlRun& run) {
+           if (!run.Start(firstFile)) return false;
+           TGAction::AddRunningAction(InGame(run, loadBookmark));
+           run.Frame(20);
+           return true;
+         },
+         [](TGameControlRun& run) { run.Frame(20); }, TMSavegame(true, kBookmark, 0, 0).GetFileName()},
+        {"the start-up's menu savegame", [this](TGameControlRun& run) { return run.Load(firstFile); },
+         [](TGameControlRun& run) { run.control->StartGame(kMenuSavegame); }, MenuSavegameFile()},
+    };
+  }
+
+  // The requests of a state's walks: those made while a load's budget runs.
+  static bool InsideAWalk() { return TLoadBudget::Running() != nullptr; }
+
+  // The road's load with the request of that number inside the walks
+  // failing (by the raise, else as memory that runs out). Where that
+  // refuses the load after the switch, the second game plays from its
+  // start, the refusal said once; the game goes on and the savegame then
+  // loads. False where it refuses the load before the switch or passes
+  // unseen.
+  bool RefusedAfterTheSwitch(const TRoad& road, uint64_t failing, void (*raise)()) {
+    TGameControlRun run;
+    if (!road.prepare(run)) {
+      ADD_FAILURE() << "the first game does not get to the load";
+      return false;
+    }
+    THGameControl& control = *run.control;
+    TLogCapture log;
+    failingalloc::FailAllocationNumber(failing, raise, InsideAWalk);
+    try {
+      road.load(run);
+    } catch (const std::bad_alloc& escaped) {
+      ADD_FAILURE() << "the load's border let " << escaped.what() << " pass";
+    }
+    failingalloc::Disarm();
+    if (control.GetGamePath() != secondFile || Count(run, started) == kSavedCount) return false;
+    EXPECT_FALSE(control.IsLoadingSavegame());
+    EXPECT_EQ(run.GameObject().GetLink(GameCurrentScene), InGame(run, second.project.scene));
+    EXPECT_EQ(Count(run, entered), 1) << "the start scene is entered once";
+    EXPECT_EQ(Count(run, started), 1) << "the start action runs once";
+    EXPECT_EQ(log.Count(LOG_ERROR), 1u);
+    for (const TLogRecord& record : log.Records())
+      if (record.level == LOG_ERROR) {
+        EXPECT_NE(record.text.find(road.savegame.string()), std::string::npos) << "names no savegame: " << record.text;
+        EXPECT_NE(record.text.find("'second.kpf' plays from its start"), std::string::npos) << record.text;
+      }
+    run.Frame(20);
+    TLogCapture again;
+    EXPECT_TRUE(control.LoadSavegameFile(road.savegame, "second.kpf"));
+    EXPECT_EQ(Count(run, started), kSavedCount);
+    return true;
+  }
+
+  TTestGame first, second;
+  TScratchDir savegames;
+  std::filesystem::path firstFile, secondFile;
+  TObjectHandle menu, loadBookmark, entered, started;
+};
+
+void RaiseOverBudget() { throw TLoadOverBudget(); }
+
+TEST_F(SavegameOfAnotherGameRefused, TheGameSwitchedToPlaysFromItsStartByEveryRoad) {
+  for (const TRoad& road : Roads()) {
+    SCOPED_TRACE(road.what);
+    uint64_t allocations = 0;
+    {
+      TGameControlRun counted;
+      ASSERT_TRUE(road.prepare(counted));
+      TLogCapture log;
+      failingalloc::CountAllocations(InsideAWalk);
+      road.load(counted);
+      allocations = failingalloc::AllocationsCounted();
+      failingalloc::Disarm();
+      ASSERT_EQ(counted.control->GetGamePath(), secondFile);
+      ASSERT_EQ(Count(counted, started), kSavedCount) << "the savegame loads";
+    }
+    // Memory runs out at each depth in turn; where that refuses the load
+    // after the switch, the load's budget is spent there too.
+    int refusals = 0;
+    for (uint64_t depth = 1; depth <= allocations; depth += allocations / 150 + 1) {
+      SCOPED_TRACE("at allocation " + std::to_string(depth) + " of " + std::to_string(allocations));
+      if (!RefusedAfterTheSwitch(road, depth, nullptr)) continue;
+      ++refusals;
+      EXPECT_TRUE(RefusedAfterTheSwitch(road, depth, RaiseOverBudget)) << "the budget spent";
+      if (HasFailure()) break;
+    }
+    EXPECT_GT(refusals, 5);
+  }
 }
 
 }  // namespace

@@ -48,7 +48,8 @@ TLoadCheckpoint::TLoadCheckpoint(TKestrovane& project)
       backLinksSorted_(project.backLinks_.SortedCount()),
       modified_(project.modified_),
       projectType_(project.projectType_),
-      revision_(project.revision_) {
+      revision_(project.revision_),
+      wayBackFailed_("A savegame's load was refused, and the game it was loaded into cannot be put back.") {
   // The readers give the game object its identity: its name and stamp go
   // back too.
   if (const TKestrovaneObject* game = project.GetGameObjectPtr(); game && game->GetDataGroup()) {
@@ -183,9 +184,8 @@ void TLoadCheckpoint::Restore() noexcept {
   setAside_.clear();
   try {
     project_.ReturnToOwnSchemas();
-  } catch (const std::exception& failure) {
-    LOG_FATAL_MSG("A savegame's load was refused, and the game it was loaded into cannot be put back (%s).",
-                  failure.what());
+  } catch (const std::exception&) {
+    Log::WriteFatalWithoutMemory(wayBackFailed_);
   }
   values_->PutBack();
   if (TKestrovaneObject* game = project_.GetGameObjectPtr(); game && game->GetDataGroup())

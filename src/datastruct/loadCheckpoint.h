@@ -25,14 +25,15 @@
 // The way back allocates nothing but a rebuild of the schemas after an
 // older state's walk: values are swapped back from what was kept, and
 // tables and index take back the vectors kept. Where even that fails, the
-// program cannot go on (a fatal line): it never plays on a half-loaded
-// game.
+// program cannot go on (a fatal line, worded when the checkpoint was made
+// and written without memory): it never plays on a half-loaded game.
 //
 // Keeping costs a copy of the kept values (about what the savegame of the
 // running game holds), a pointer per object and a copy of the index.
 #pragma once
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "baselib/utf8string.h"
@@ -97,6 +98,9 @@ class TLoadCheckpoint {
   TUtf8String gameName_;
   int gameOrder_ = 1;
   int gameRevision_ = -1;
+  // The fatal line of a way back that fails, worded while there is memory:
+  // where the way back fails, there is none.
+  std::string wayBackFailed_;
   // Out of their tables while the load runs; each holds its table's
   // reference.
   std::vector<TKestrovaneObject*> setAside_;

@@ -9,13 +9,12 @@
 // - each table's objects and id counters (the load makes objects, and sets
 //   aside those it replaces, SetAsideReplacedObjects);
 // - in the objects that stay, the values of the fields a savegame sets
-//   (TFieldDescriptor::IsSavedIn(true) in a table that savegames hold, the
-//   readers' own rule) and of the fields a savegame link rule names (the
-//   fix-ups' rule), and every object's parent facts (the parents a load
-//   sets up and lets go of). A load writes no other value: it never names,
-//   orders or renumbers an object it keeps, and deletes none; the objects
-//   it replaces leave their tables untouched, so they come back as they
-//   were;
+//   (savegameFields.h, the readers' own rule) and of the fields a savegame
+//   link rule names (the fix-ups' rule; IsSavegameStateField, both), and
+//   every object's parent facts (the parents a load sets up and lets go
+//   of). A load writes no other value: it never names, orders or
+//   renumbers an object it keeps, and deletes none; the objects it
+//   replaces leave their tables untouched, so they come back as they were;
 // - the back-link index, the pending parent records, the modified flag,
 //   the header values and the game object's name and stamp (which the
 //   readers set); the linked-order cache is forgotten.

@@ -1,6 +1,7 @@
 // The process-wide log state and the two standard targets.
 #include "baselib/log.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -18,11 +19,15 @@
 
 namespace {
 
+using TFatalHandler = std::function<void(const std::string&)>;
+
 struct LogState {
   LogState() { platform::FollowLogDescriptor(target->Descriptor()); }
   std::mutex mutex;
   std::unique_ptr<TLogTarget> target = std::make_unique<TLogStderrTarget>();
-  std::function<void(const std::string&)> fatalHandler;
+  // Shared, so that the fatal path takes it without copying what it holds:
+  // that path may find no memory.
+  std::shared_ptr<const TFatalHandler> fatalHandler;
 };
 
 LogState& State() {
@@ -36,20 +41,29 @@ std::atomic<int> g_maxLevel{10000};
 thread_local bool t_neverWait = false;
 thread_local TLogErrorHold* t_errorHold = nullptr;
 
+// A line's start, "12:34:56.789: Error: ", worded into the caller's buffer:
+// the fatal line that finds no memory is worded with it too.
+constexpr size_t kLineStartSize = 48;
+void WordLineStart(int level, long long timeMs, char (&start)[kLineStartSize]) {
+  std::time_t seconds = static_cast<std::time_t>(timeMs / 1000);
+  std::tm local{};
+  localtime_r(&seconds, &local);
+  const char* prefix = level <= LOG_ERROR ? "Error: " : level == LOG_WARNING ? "Warning: " : "";
+  std::snprintf(start, sizeof start, "%02d:%02d:%02d.%03d: %s", local.tm_hour, local.tm_min, local.tm_sec,
+                static_cast<int>(timeMs % 1000), prefix);
+}
+
+long long NowMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
 }  // namespace
 
 std::string FormatLogLine(const TLogRecord& record) {
-  std::time_t seconds = static_cast<std::time_t>(record.timeMs / 1000);
-  std::tm local{};
-  localtime_r(&seconds, &local);
-  char stamp[32];
-  std::snprintf(stamp, sizeof stamp, "%02d:%02d:%02d.%03d: ", local.tm_hour, local.tm_min, local.tm_sec,
-                static_cast<int>(record.timeMs % 1000));
-  std::string line = stamp;
-  if (record.level <= LOG_ERROR)
-    line += "Error: ";
-  else if (record.level == LOG_WARNING)
-    line += "Warning: ";
+  char start[kLineStartSize];
+  WordLineStart(record.level, record.timeMs, start);
+  std::string line = start;
   line += record.text;
   return line;
 }
@@ -96,31 +110,34 @@ int TLogStderrTarget::Descriptor() const { return fileno(stderr); }
 
 namespace {
 
+// The end after a fatal line is written: the fatal handler's, or standard
+// error's line. Takes no memory of its own.
+[[noreturn]] void EndAfterFatalLine(const std::string& text) {
+  // Such a thread waits for nobody, the log's lock included.
+  if (t_neverWait) std::abort();
+  std::shared_ptr<const TFatalHandler> fatal;
+  {
+    std::lock_guard lock(State().mutex);
+    fatal = State().fatalHandler;
+  }
+  if (fatal)
+    (*fatal)(text);
+  else
+    std::fprintf(stderr, "Fatal Error: %s\n", text.c_str());
+  std::abort();
+}
+
 void WriteRecordOrThrow(const TLogRecord& record) {
   // The program ends after a fatal record: what the holds keep goes first.
   if (record.level == LOG_FATAL) TLogErrorHold::WriteAllHeld();
   if (t_neverWait) {
     platform::WriteToLogWithoutWaiting(FormatLogLine(record) + "\n");
-    if (record.level == LOG_FATAL) std::abort();
-    return;
-  }
-
-  std::function<void(const std::string&)> fatal;
-  {
+  } else {
     std::lock_guard lock(State().mutex);
     State().target->Write(record);
-    if (record.level == LOG_FATAL) {
-      State().target->Flush();
-      fatal = State().fatalHandler;
-    }
+    if (record.level == LOG_FATAL) State().target->Flush();
   }
-  if (record.level == LOG_FATAL) {
-    if (fatal)
-      fatal(record.text);
-    else
-      std::fprintf(stderr, "Fatal Error: %s\n", record.text.c_str());
-    std::abort();
-  }
+  if (record.level == LOG_FATAL) EndAfterFatalLine(record.text);
 }
 
 // Never throws: a hold writes what it kept as it ends, a load refused for
@@ -287,8 +304,26 @@ bool TruncateFile() {
 }
 
 void SetFatalHandler(std::function<void(const std::string&)> handler) {
+  std::shared_ptr<const TFatalHandler> shared;
+  if (handler) shared = std::make_shared<const TFatalHandler>(std::move(handler));
   std::lock_guard lock(State().mutex);
-  State().fatalHandler = std::move(handler);
+  State().fatalHandler = std::move(shared);
+}
+
+void WriteFatalWithoutMemory(const std::string& text) noexcept {
+  TLogErrorHold::WriteHeldAtCrash();
+  char start[kLineStartSize];
+  WordLineStart(LOG_FATAL, NowMs(), start);
+  // One write, so the line reaches the file whole; a text too long for it
+  // is cut, and its line still ends.
+  char line[kLineStartSize + 1024];
+  const int worded = std::snprintf(line, sizeof line, "%s%s\n", start, text.c_str());
+  if (worded > 0) {
+    const size_t length = std::min(static_cast<size_t>(worded), sizeof line - 1);
+    line[length - 1] = '\n';
+    platform::WriteToLogWithoutWaiting(std::string_view(line, length));
+  }
+  EndAfterFatalLine(text);
 }
 
 namespace {
@@ -300,9 +335,7 @@ TLogRecord MakeRecord(int level, const char* file, int line, const char* functio
   record.line = line;
   record.function = function;
   record.thread = std::this_thread::get_id();
-  record.timeMs = std::chrono::duration_cast<std::chrono::milliseconds>(
-                      std::chrono::system_clock::now().time_since_epoch())
-                      .count();
+  record.timeMs = NowMs();
   return record;
 }
 

@@ -107,6 +107,12 @@ bool TruncateFile();
 // Called for fatal records after they are written (the shell shows a message
 // box there); the default writes to stderr. The program then ends.
 void SetFatalHandler(std::function<void(const std::string& text)> handler);
+// A fatal line where memory may be all gone (a way back that must not
+// fail): the errors the thread's holds keep, then the line, go straight to
+// the target's descriptor (a target without one misses them), worded
+// without allocating, and the program ends as after any fatal line. The
+// caller words the text while it still has memory.
+[[noreturn]] void WriteFatalWithoutMemory(const std::string& text) noexcept;
 
 // The one log call: formats and routes a record.
 void Write(int level, const char* file, int line, const char* function, const char* format, ...)

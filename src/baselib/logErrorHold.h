@@ -35,12 +35,13 @@ class TLogErrorHold {
   // reach here and in the crash handler (that thread changes them as it
   // runs on): their records end with the process.
   static void WriteAllHeld();
-  // For the crash handler, on the failing thread: writes the lines its
-  // holds keep at once where the log goes, oldest first, and lets its later
-  // records pass, so that the crash's own come after them. Async-signal-
-  // safe: it allocates nothing and takes no lock (the lines were formatted
-  // when they were held). The records stay in memory, unreachable: the
-  // process ends.
+  // For the crash handler and for a fatal line that finds no memory
+  // (Log::WriteFatalWithoutMemory), on the failing thread: writes the lines
+  // its holds keep at once where the log goes, oldest first, and lets its
+  // later records pass, so that the crash's own come after them. Async-
+  // signal-safe: it allocates nothing and takes no lock (the lines were
+  // formatted when they were held). The records stay in memory,
+  // unreachable: the process ends.
   static void WriteHeldAtCrash();
 
  private:

@@ -8,6 +8,7 @@
 #include "datastruct/kestrovane.h"
 #include "datastruct/kestrovaneobject.h"
 #include "datastruct/projectObjectVisit.h"
+#include "datastruct/savegameFields.h"
 #include "datastruct/table.h"
 #include "datastruct/typegrp.h"
 
@@ -25,10 +26,10 @@ std::span<const TLink> LinksIn(int kind, const void* slot) {
 void TGameFileValues::Keep(TKestrovane& project, int oldest) {
   entries_.clear();
   auto savegameTables = [](const TTable& table) {
-    return !table.IsSavegameOnly() && table.GetTypeGroup() && table.GetTypeGroup()->IsSavedIn(true);
+    return !table.IsSavegameOnly() && table.GetTypeGroup() && SavegameHoldsGroup(*table.GetTypeGroup());
   };
   auto lacked = [oldest](const TTypeGroup& group, const TFieldDescriptor& field) {
-    return group.IsSavedIn(true) && field.IsSavedIn(true) && !field.IsObsolete() && !field.IsInVersion(oldest);
+    return SavegameSetsField(group, field) && !field.IsObsolete() && !field.IsInVersion(oldest);
   };
   ForEachObjectField(project, savegameTables, lacked, [&](TKestrovaneObject& object, const TFieldDescriptor& field) {
     if (const void* slot = object.GetDataGroup()->GetValueAddress(field))

@@ -34,6 +34,7 @@
 #include "datastruct/loadBudget.h"
 #include "datastruct/newerFormat.h"
 #include "datastruct/oldestFormat.h"
+#include "datastruct/savegameFields.h"
 #include "datastruct/savegameLimits.h"
 #include "datastruct/savegameLinkCheck.h"
 #include "datastruct/schemaVersionScope.h"
@@ -333,7 +334,7 @@ bool TPayloadReader::CheckSavegameTree(const TSchemaNode& root, int version) {
     if (isGameNode(node)) continue;
     const TTypeGroup* group = TableGroupOf(node);
     if (!group) return FailAt("The table node " + Named(node.id) + " names no table of the project", node.offset);
-    if (!group->IsSavedIn(true))
+    if (!SavegameHoldsGroup(*group))
       return FailAt("The table node " + Named(node.id) + " names a table that no savegame holds", node.offset);
     if (node.children.size() != 1)
       return FailAt("The table node " + Named(node.id) + " has not exactly one object node", node.offset);
@@ -372,7 +373,7 @@ bool TPayloadReader::CheckFieldLeaves(const TSchemaNode& node, const TTypeGroup&
       ++attributes;
     } else if (!group.Declares(leaf.id)) {
       return FailAt("Unknown field " + Named(leaf.id) + schema, leaf.offset);
-    } else if (!group.GetTypeData(leaf.id).IsSavedIn(true)) {
+    } else if (!SavegameCarriesField(group.GetTypeData(leaf.id))) {
       return FailAt("Field " + Named(leaf.id) + " is no savegame state" + schema, leaf.offset);
     } else if (older && !group.GetTypeData(leaf.id).IsInStoredVersion()) {
       return FailAt("Field " + Named(leaf.id) + " is no field of version " + std::to_string(version) + schema,
@@ -468,7 +469,7 @@ bool TPayloadReader::ReadValue(int fieldId, TTypeGroup& group, TKestrovaneObject
   const int kind = field.GetKind();
   // A savegame sets only savegame state: a project field named in one (a
   // damaged or doctored file) is read past.
-  const bool wanted = object && (!savegame_ || field.IsSavedIn(true));
+  const bool wanted = object && (!savegame_ || SavegameCarriesField(field));
   void* slot = wanted ? object->GetDataGroup()->GetValueAddress(field) : nullptr;
   if (!slot) {
     if (kind == eKindLink || kind == eKindLinks) return linkCheck_ ? CheckLinks(field) : CountLinks(kind);
@@ -533,7 +534,7 @@ bool TPayloadReader::ReadTable(const TSchemaNode& node, bool load, TProgressEven
   if (node.children.size() != 1) return Fail("A table node without exactly one object node");
   const TSchemaNode& objectNode = node.children.front();
   TTypeGroup* group = table->GetTypeGroup();
-  if (LoadModeSkipsTable(mode_, tableId) || (savegame_ && !group->IsSavedIn(true)))
+  if (LoadModeSkipsTable(mode_, tableId) || (savegame_ && !SavegameHoldsGroup(*group)))
     return SkipRecords(objectNode, group);
   if (load && handler) {
     event.tableId = tableId;

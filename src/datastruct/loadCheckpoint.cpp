@@ -16,15 +16,6 @@
 
 namespace {
 
-// Whether a load may write the field of an object of the group: a field a
-// savegame sets in a table that savegames hold, as the readers read them,
-// or one that a savegame link rule names, as the fix-ups after the walk
-// judge them.
-bool LoadMayWrite(const TKestrovane& project, const TTypeGroup& group, const TFieldDescriptor& field) {
-  return (group.IsSavedIn(true) && field.IsSavedIn(true)) ||
-         project.GetSavegameLinkRules().Find(field.GetFieldId()) != nullptr;
-}
-
 // Whether the load replaces the object: every object of a savegame-only
 // table (the state makes them anew), and every one the running game made
 // in play (its id means nothing to a state of another run). What such an
@@ -48,7 +39,8 @@ TLoadCheckpoint::TLoadCheckpoint(TKestrovane& project)
       backLinksSorted_(project.backLinks_.SortedCount()),
       modified_(project.modified_),
       projectType_(project.projectType_),
-      revision_(project.revision_) {
+      revision_(project.revision_),
+      wayBackFailed_("A savegame's load was refused, and the game it was loaded into cannot be put back.") {
   // The readers give the game object its identity: its name and stamp go
   // back too.
   if (const TKestrovaneObject* game = project.GetGameObjectPtr(); game && game->GetDataGroup()) {
@@ -67,7 +59,7 @@ TLoadCheckpoint::TLoadCheckpoint(TKestrovane& project)
     auto [found, added] = written.try_emplace(&group);
     if (added)
       for (const TFieldDescriptor& field : group.GetFields())
-        if (LoadMayWrite(project, group, field)) found->second.push_back(&field);
+        if (IsSavegameStateField(project, group, field)) found->second.push_back(&field);
     return found->second;
   };
   auto keep = [&](TKestrovaneObject& object, bool values) {
@@ -183,9 +175,8 @@ void TLoadCheckpoint::Restore() noexcept {
   setAside_.clear();
   try {
     project_.ReturnToOwnSchemas();
-  } catch (const std::exception& failure) {
-    LOG_FATAL_MSG("A savegame's load was refused, and the game it was loaded into cannot be put back (%s).",
-                  failure.what());
+  } catch (const std::exception&) {
+    Log::WriteFatalWithoutMemory(wayBackFailed_);
   }
   values_->PutBack();
   if (TKestrovaneObject* game = project_.GetGameObjectPtr(); game && game->GetDataGroup())

@@ -9,13 +9,12 @@
 // - each table's objects and id counters (the load makes objects, and sets
 //   aside those it replaces, SetAsideReplacedObjects);
 // - in the objects that stay, the values of the fields a savegame sets
-//   (TFieldDescriptor::IsSavedIn(true) in a table that savegames hold, the
-//   readers' own rule) and of the fields a savegame link rule names (the
-//   fix-ups' rule), and every object's parent facts (the parents a load
-//   sets up and lets go of). A load writes no other value: it never names,
-//   orders or renumbers an object it keeps, and deletes none; the objects
-//   it replaces leave their tables untouched, so they come back as they
-//   were;
+//   (savegameFields.h, the readers' own rule) and of the fields a savegame
+//   link rule names (the fix-ups' rule; IsSavegameStateField, both), and
+//   every object's parent facts (the parents a load sets up and lets go
+//   of). A load writes no other value: it never names, orders or
+//   renumbers an object it keeps, and deletes none; the objects it
+//   replaces leave their tables untouched, so they come back as they were;
 // - the back-link index, the pending parent records, the modified flag,
 //   the header values and the game object's name and stamp (which the
 //   readers set); the linked-order cache is forgotten.
@@ -25,14 +24,15 @@
 // The way back allocates nothing but a rebuild of the schemas after an
 // older state's walk: values are swapped back from what was kept, and
 // tables and index take back the vectors kept. Where even that fails, the
-// program cannot go on (a fatal line): it never plays on a half-loaded
-// game.
+// program cannot go on (a fatal line, worded when the checkpoint was made
+// and written without memory): it never plays on a half-loaded game.
 //
 // Keeping costs a copy of the kept values (about what the savegame of the
 // running game holds), a pointer per object and a copy of the index.
 #pragma once
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "baselib/utf8string.h"
@@ -97,6 +97,9 @@ class TLoadCheckpoint {
   TUtf8String gameName_;
   int gameOrder_ = 1;
   int gameRevision_ = -1;
+  // The fatal line of a way back that fails, worded while there is memory:
+  // where the way back fails, there is none.
+  std::string wayBackFailed_;
   // Out of their tables while the load runs; each holds its table's
   // reference.
   std::vector<TKestrovaneObject*> setAside_;

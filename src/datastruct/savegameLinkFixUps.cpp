@@ -12,6 +12,7 @@
 #include "datastruct/kestrovaneobject.h"
 #include "datastruct/objecthandle.h"
 #include "datastruct/projectObjectVisit.h"
+#include "datastruct/savegameFields.h"
 #include "datastruct/savegameLinkJudge.h"
 #include "datastruct/table.h"
 #include "datastruct/typegrp.h"
@@ -27,7 +28,9 @@ TFieldPick SavegameLinkFields(const TKestrovane& project) {
 // Every field of savegame state that the project's objects hold links in:
 // the game object's and those of the tables that savegames hold.
 void ForEachSavegameLinkField(TKestrovane& project, const TFieldVisit& visit) {
-  auto savedTables = [](const TTable& table) { return table.GetTypeGroup() && table.GetTypeGroup()->IsSavedIn(true); };
+  auto savedTables = [](const TTable& table) {
+    return table.GetTypeGroup() && SavegameHoldsGroup(*table.GetTypeGroup());
+  };
   ForEachObjectField(project, savedTables, SavegameLinkFields(project), visit);
 }
 

@@ -9,6 +9,7 @@
 #include "datastruct/datagrp.h"
 #include "datastruct/kestrovane.h"
 #include "datastruct/kestrovaneobject.h"
+#include "datastruct/savegameFields.h"
 #include "datastruct/typegrp.h"
 
 TSavegameLinkRules::TSavegameLinkRules(std::span<const TSavegameLinkRule> rules) : rules_(rules.begin(), rules.end()) {
@@ -139,10 +140,13 @@ bool IsOlderWritersValue(const TKestrovane& into, const TObjectId& holder, const
   return !JudgeLinkByRule(into, field, link, projectHolds).empty();
 }
 
+bool IsSavegameStateField(const TKestrovane& project, const TTypeGroup& group, const TFieldDescriptor& field) {
+  return SavegameSetsField(group, field) || project.GetSavegameLinkRules().Find(field.GetFieldId()) != nullptr;
+}
+
 bool IsSavegameLinkField(const TKestrovane& project, const TTypeGroup& group, const TFieldDescriptor& field) {
   if (field.GetKind() != eKindLink && field.GetKind() != eKindLinks) return false;
-  return (group.IsSavedIn(true) && field.IsSavedIn(true)) ||
-         project.GetSavegameLinkRules().Find(field.GetFieldId()) != nullptr;
+  return IsSavegameStateField(project, group, field);
 }
 
 bool TakesSavegameLink(const TKestrovane& project, const TKestrovaneObject& holder, const TFieldDescriptor& field,

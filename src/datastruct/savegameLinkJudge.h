@@ -114,9 +114,14 @@ class TSavegameLinkRules {
 std::string JudgeSavegameLink(const TKestrovane& into, const TObjectId& holder, const TFieldDescriptor& field,
                               const TLink& link);
 
-// Whether the field of the group holds savegame state the rules judge: the
-// savegame writer writes it, or a rule names it (a field that only older
-// states hold).
+// Whether a savegame's load may write the field of the group: a savegame
+// sets it (savegameFields.h), as the readers read it, or a savegame link
+// rule names it (a field that only older states hold), as the fix-ups
+// after the walk judge it.
+bool IsSavegameStateField(const TKestrovane& project, const TTypeGroup& group, const TFieldDescriptor& field);
+
+// Whether the field of the group holds savegame state the rules judge: a
+// link or links field of savegame state (IsSavegameStateField).
 bool IsSavegameLinkField(const TKestrovane& project, const TTypeGroup& group, const TFieldDescriptor& field);
 
 // The setters' judge: true when the holder's field takes the link, else a

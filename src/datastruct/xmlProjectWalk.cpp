@@ -22,6 +22,7 @@
 #include "datastruct/kestrovaneobject.h"
 #include "datastruct/newerFormat.h"
 #include "datastruct/oldestFormat.h"
+#include "datastruct/savegameFields.h"
 #include "datastruct/savegameLinkCheck.h"
 #include "datastruct/table.h"
 #include "datastruct/typegrp.h"
@@ -361,13 +362,15 @@ void TXMLProjectWalk::StartTable(TNode* node, int id) {
     return;
   }
   // A savegame holds no project table; one named in it is passed over.
-  if (s_.savegame && !table->GetTypeGroup()->IsSavedIn(true)) return;
+  if (s_.savegame && !SavegameHoldsGroup(*table->GetTypeGroup())) return;
   s_.table = table;
   s_.typeGroup = table->GetTypeGroup();
   s_.skip = false;
 }
 
-bool TXMLProjectWalk::IsReadHere(const TFieldDescriptor& field) const { return !s_.savegame || field.IsSavedIn(true); }
+bool TXMLProjectWalk::IsReadHere(const TFieldDescriptor& field) const {
+  return !s_.savegame || SavegameCarriesField(field);
+}
 
 void TXMLProjectWalk::StartObject(TNode* node, int id) {
   s_.objectElementId = id;

@@ -8,15 +8,20 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <exception>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <new>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "baselib/log.h"
+#include "baselib/logErrorHold.h"
 #include "baselib/xmlStringWriter.h"
 #include "datastruct/checkedSavegameState.h"
 #include "datastruct/kbinStream.h"
@@ -342,6 +347,48 @@ TEST(SavegameLoadRefused, TheWayBackTakesNoMemory) {
   EXPECT_FALSE(failingalloc::HasFailed());
   EXPECT_EQ(DumpProject(*game), before);
   EXPECT_EQ(BackLinkProblems(*game), "");
+}
+
+// A game whose own schemas cannot be built again once refuseOwnSchemas is
+// set, as where that rebuild needs memory: the way back after an older
+// state's walk needs it.
+class TGameWithoutRoomForItsSchemas : public TKestrovaneGame {
+ public:
+  bool BuildSchemas(int version) override {
+    if (refuseOwnSchemas && version == kGameFormatVersion) throw std::bad_alloc();
+    return TKestrovaneGame::BuildSchemas(version);
+  }
+  bool refuseOwnSchemas = false;
+};
+
+// Where even the way back finds no memory, the program ends in its one
+// fatal line, after the errors the load held, and the end a fatal line
+// takes (the handler's), with every allocation failing: not in a crash.
+TEST(SavegameLoadRefusedDeathTest, AWayBackWithoutMemoryEndsInTheFatalLine) {
+  constexpr int kEndedByTheHandler = 3;
+  EXPECT_EXIT(
+      {
+        Log::SetTarget(nullptr);  // standard error, as the death test reads it
+        Log::SetFatalHandler([](const std::string& text) {
+          std::fprintf(stderr, "The game ends: %s\n", text.c_str());
+          std::_Exit(kEndedByTheHandler);
+        });
+        TGameWithoutRoomForItsSchemas game;
+        BuildGameFile(game);
+        PlayTheGame(game, 8, 3);
+        auto checkpoint = std::make_unique<TLoadCheckpoint>(game);
+        checkpoint->SetAsideReplacedObjects();
+        // An older state's walk: the project has that version's schemas.
+        game.BuildSchemas(120);
+        TLogErrorHold hold;
+        LOG_ERR("The load's reason");
+        game.refuseOwnSchemas = true;
+        failingalloc::FailEveryAllocation();
+        checkpoint.reset();
+      },
+      ::testing::ExitedWithCode(kEndedByTheHandler),
+      "Error: The load's reason\n.*Error: A savegame's load was refused, and the game it was loaded into cannot be "
+      "put back\\.\n.*The game ends: A savegame's load was refused");
 }
 
 // The check counts every object the load makes, those the running game

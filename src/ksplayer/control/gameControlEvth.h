@@ -412,7 +412,7 @@ class THGameControl : public TGameControl, public TEventHandlerInterface {
   // One per entry of GameInterfaces; they go before the scene and the project.
   std::vector<std::unique_ptr<THInterface>> interfaces_;
   std::vector<TKeyAction> keyActions_;
-  TMainLoopHandlerList<> mainLoopHandlers_;
+  TMainLoopHandlerList mainLoopHandlers_;
   int spriteCacheCount_ = 0;
   bool handlerRegistered_ = false;
 

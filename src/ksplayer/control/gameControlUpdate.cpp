@@ -69,7 +69,7 @@ void THGameControl::Update() {
 }
 
 void THGameControl::AddMainLoopHandler(const std::string& functionName) {
-  if (mainLoopHandlers_.Add(functionName) == TMainLoopHandlerList<>::TAdded::eFull)
+  if (mainLoopHandlers_.Add(functionName) == TMainLoopHandlerList::TAdded::eFull)
     LOG_WARN("The mainLoop handler '%s' is not registered: a game registers at most %zu.", functionName.c_str(),
              kHandlerListLimit);
 }

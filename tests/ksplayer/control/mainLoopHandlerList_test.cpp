@@ -1,7 +1,6 @@
 // The mainLoop handlers: which handlers a frame's pass calls when handlers
-// register and remove others during it, the list's bound, and the cost of a
-// pass counted in name comparisons, which grows with the handlers' number
-// and not with its square.
+// register and remove others during it, the list's bound, and the pass's
+// cost, a step per handler and not a search of the list per handler.
 #include "ksplayer/control/mainLoopHandlerList.h"
 
 #include <gtest/gtest.h>
@@ -11,12 +10,12 @@
 
 namespace {
 
-using TAdded = TMainLoopHandlerList<>::TAdded;
+using TAdded = TMainLoopHandlerList::TAdded;
 
-// Registers the names, then runs one pass that records each call and lets
-// the handler of that name act on the list first.
-template <class List, class Act>
-std::vector<std::string> Pass(List& list, Act act) {
+// Runs one pass that records each call and lets the handler of that name
+// act on the list first.
+template <class Act>
+std::vector<std::string> Pass(TMainLoopHandlerList& list, Act act) {
   std::vector<std::string> called;
   list.RunPass([&](const std::string& name) {
     called.push_back(name);
@@ -26,7 +25,7 @@ std::vector<std::string> Pass(List& list, Act act) {
 }
 
 TEST(MainLoopHandlerList, APassCallsTheHandlersRegisteredWhenItBeganAndNotRemovedSince) {
-  TMainLoopHandlerList<> list;
+  TMainLoopHandlerList list;
   for (const char* name : {"a", "b", "c", "d"}) EXPECT_EQ(list.Add(name), TAdded::eAdded);
   EXPECT_EQ(list.Add("b"), TAdded::eKnown);
 
@@ -55,7 +54,7 @@ TEST(MainLoopHandlerList, APassCallsTheHandlersRegisteredWhenItBeganAndNotRemove
 }
 
 TEST(MainLoopHandlerList, RegistrationStopsAtTheLimit) {
-  TMainLoopHandlerList<> list;
+  TMainLoopHandlerList list;
   for (size_t i = 0; i < kHandlerListLimit; ++i) ASSERT_EQ(list.Add("h" + std::to_string(i)), TAdded::eAdded);
   EXPECT_EQ(list.Add("one more"), TAdded::eFull);
   EXPECT_EQ(list.Add("h0"), TAdded::eKnown);
@@ -64,39 +63,31 @@ TEST(MainLoopHandlerList, RegistrationStopsAtTheLimit) {
   EXPECT_EQ(list.Add("one more"), TAdded::eAdded);
 }
 
-// Name comparisons, counted.
-struct TCountingEqual {
-  size_t* count;
-  bool operator()(const std::string& a, const std::string& b) const {
-    ++*count;
-    return a == b;
-  }
-};
-
-// A full list whose first handler removes the last, takes another away and
-// back and registers a new one: the pass's comparisons are those of these
-// four calls (each a walk of the list at most) and of the look-ups of the
-// removed names, a few per handler. A search of the live list at every
-// turn compares half a million names here.
-TEST(MainLoopHandlerList, APassComparesNamesInProportionToTheHandlers) {
-  size_t comparisons = 0;
-  TMainLoopHandlerList<TCountingEqual> list(TCountingEqual{&comparisons});
+// A pass walks the handlers it began with and looks none of them up in the
+// live list: a search of the list at every turn would compare half a
+// million names a frame for a full list. The first handler of a full list
+// removes the last, takes another away and back and registers a new one;
+// then every name the list holds is changed behind its back, as no caller
+// can, so that a pass that looked its names up in the list would find none
+// and make one call. It calls every handler not removed, once.
+TEST(MainLoopHandlerList, APassLooksNoHandlerUpInTheList) {
   const size_t count = kHandlerListLimit;
+  TMainLoopHandlerList list;
   for (size_t i = 0; i < count; ++i) list.Add("handler " + std::to_string(i));
   const std::string last = "handler " + std::to_string(count - 1);
 
-  comparisons = 0;
-  size_t calls = 0;
+  std::vector<std::string> called;
   list.RunPass([&](const std::string& name) {
-    ++calls;
+    called.push_back(name);
     if (name != "handler 0") return;
     list.Remove(last);
     list.Remove("handler 5");
     list.Add("handler 5");
     list.Add("late");
+    for (std::string& live : const_cast<std::vector<std::string>&>(list.Names())) live += " (renamed)";
   });
-  EXPECT_EQ(calls, count - 1);
-  EXPECT_LE(comparisons, 6 * count);
+  ASSERT_EQ(called.size(), count - 1);
+  for (size_t i = 0; i < count - 1; ++i) EXPECT_EQ(called[i], "handler " + std::to_string(i));
 }
 
 }  // namespace

@@ -200,4 +200,41 @@ TEST(ReplacingFile, AnEndOnTheRoadWithoutExchangeKeepsTheVersionReplaced) {
   ExpectAnEndOnceTheNewFileBeganToTakeTheNameKeepsTheVersionReplaced(false);
 }
 
+// An end waits for the backup's name also while 16 other files of the process, as many as it notes, are written.
+TEST(ReplacingFile, AnEndWhileManyFilesAreWrittenKeepsTheVersionReplaced) {
+  GTEST_FLAG_SET(death_test_style, "fast");
+  constexpr int kOtherFiles = 16;
+  for (const bool exchange : {true, false}) {
+    SCOPED_TRACE(exchange ? "names exchanged" : "names cannot be exchanged");
+    const TScratchDir dir;
+    const auto file = dir / "file";
+    std::ofstream(file) << "old";
+    std::ofstream(dir / "file.bak") << "earlier";
+    EXPECT_EXIT(
+        {
+          platform::InstallTerminationHandler();
+          platform::SetTerminationRequestCallback([] { platform::EndProcessAtOnce(platform::TProcessEnd::kCutShort); });
+          if (!exchange) TRenameCalls::exchangeRefusal = EINVAL;
+          const int directory = ::open(dir.Path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+          // The other files that the process writes meanwhile, each noted.
+          platform::TUnfinishedFile others[kOtherFiles];
+          for (int other = 0; other < kOtherFiles; ++other) {
+            const std::string name = "other" + std::to_string(other);
+            others[other].Reserve(directory, name);
+            ::close(::openat(directory, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+            others[other].Created();
+          }
+          TRenameCalls::before = [&](const char* to) {
+            if (std::strcmp(to, "file.bak") == 0) ::raise(SIGTERM);
+          };
+          ReplaceWith(file.string(), "new", true);
+          std::_Exit(3);  // the request outlived the save
+        },
+        ::testing::ExitedWithCode(128 + SIGTERM), "");
+    EXPECT_EQ(Text(file), "new");
+    EXPECT_EQ(Text(dir / "file.bak"), "old") << "the version replaced is not the backup";
+    EXPECT_EQ(DirectoryNames(dir.Path()), (std::vector<std::string>{"file", "file.bak"}));
+  }
+}
+
 }  // namespace

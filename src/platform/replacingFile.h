@@ -161,7 +161,10 @@
 //                             | the target or the backup. One that       | system must not keep the process alive.
 //                             | outwaits its bound (a stuck file system) |
 //                             | leaves the file replaced at its          |
-//                             | temporary name.                          |
+//                             | temporary name. A temporary that found   |
+//                             | no room among the files noted (sixteen   |
+//                             | at once) is waited for all the same, and |
+//                             | left to the next save's cleanup.         |
 //
 //  A crash or a power cut     | The temporaries stay until the next      | Nothing of this process runs after it.
 //                             | replacement of the same target removes   |

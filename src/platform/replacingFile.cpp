@@ -228,12 +228,13 @@ TReplacingFile::TExchange TReplacingFile::ExchangeWithOldFile(TOldFile& old, boo
                                                               TReplaceStep& failed) {
   failed = TReplaceStep::kRename;
   // 9. Kept or not, the file replaced waits at the temporary's name a
-  // moment, held against cleaners. Another process's lock that keeps that
-  // hold out may be let go in that moment: a file to keep is then copied
-  // first, under a lock of its own, and the file replaced goes at once. A
-  // copy that cannot be made refuses the replacement: the file replaced
-  // would wait unheld, and a cleaner could take the only version there is.
-  if (replaced_.Hold(old) == EWOULDBLOCK && keep) {
+  // moment, held against cleaners. Where that hold cannot be had (another
+  // process's lock keeps it out and may be let go in that moment, no
+  // descriptor is left for it), a file to keep is copied first, under a
+  // lock of its own, and the file replaced goes at once. A copy that cannot
+  // be made refuses the replacement: the file replaced would wait unheld,
+  // and a cleaner could take the only version there is.
+  if (replaced_.Hold(old) != 0 && keep) {
     if ((error = backup_.Prepare(old, replaced_)) != 0) {
       failed = TReplaceStep::kBackup;
       return TExchange::kFailed;

@@ -74,9 +74,10 @@
 // The exchange road
 //  9. Backup or not, the file replaced is held against cleaners of
 //     abandoned temporaries (replacing/replacedFile.h) for the moment it
-//     will wait at the temporary's name. Where another process's lock keeps
-//     that hold out (it may let its lock go at any moment), a file to keep
-//     is copied first (replacing/replacementBackup.h), under a lock of its
+//     will wait at the temporary's name. Where that hold cannot be had
+//     (another process's lock keeps it out and may be let go at any moment;
+//     no descriptor, or no lock record, is left for it), a file to keep is
+//     copied first (replacing/replacementBackup.h), under a lock of its
 //     own; a copy that cannot be made refuses the replacement.
 // 10. The temporary and the name exchange names: the name holds the new
 //     file, the temporary's name what the name held at that instant. The
@@ -89,11 +90,11 @@
 //     goes.
 // The rename road (the exchange answers EINVAL, ENOSYS or EPERM)
 //  9. When asked, the file judged is kept first at a temporary name: a hard
-//     link, or a copy where there are no hard links or another process's
-//     lock keeps the link's own out. A name that no longer holds it goes
-//     back to 6. One that cannot be kept (a copy that cannot be written
-//     whole, a file the caller may neither link nor read) refuses the
-//     replacement: the rename would take the version replaced.
+//     link, or a copy where there are no hard links or the link's own lock
+//     cannot be had (as in the exchange road's 9). A name that no longer
+//     holds it goes back to 6. One that cannot be kept (a copy that cannot
+//     be written whole, a file the caller may neither link nor read)
+//     refuses the replacement: the rename would take the version replaced.
 // 10. The temporary is renamed over the name, which it replaces whatever
 //     holds it at that instant; from right before it an end waits for the
 //     backup too. A name that another process made a second name of the

@@ -21,15 +21,17 @@ void TReplacedFile::Begin(int directory) {
 }
 
 // The lock is shared, so that another process's shared lock does not keep
-// it out; a cleaner takes an exclusive one.
+// it out; a cleaner takes an exclusive one. A lock refused for any reason
+// (no lock records left, say) holds nothing: a cleaner's may succeed.
 int TReplacedFile::Hold(const TOldFile& old) {
   Drop();
   if (old.readable.Get() < 0) return 0;
   lock_.Reset(::fcntl(old.readable.Get(), F_DUPFD_CLOEXEC, 0));
   if (lock_.Get() < 0) return errno;
-  if (::flock(lock_.Get(), LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+  if (::flock(lock_.Get(), LOCK_SH | LOCK_NB) != 0) {
+    const int error = errno;
     lock_.Reset(-1);
-    return EWOULDBLOCK;
+    return error;
   }
   return 0;
 }

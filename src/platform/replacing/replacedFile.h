@@ -34,11 +34,13 @@ class TReplacedFile {
   void Begin(int directory);
 
   // Hold: keeps cleaners from `old` from now on with a shared lock of its
-  // open for reading, before it is linked or exchanged: 0, EWOULDBLOCK
-  // where another process's exclusive lock keeps that lock out (it may let
-  // it go at any moment: nothing then keeps cleaners from the file), else
-  // the errno. None for a file the caller may not read, which a cleaner of
-  // the caller's cannot open to lock either.
+  // open for reading, before it is linked or exchanged: 0, or the errno of
+  // a file left unheld: EWOULDBLOCK where another process's exclusive lock
+  // keeps that lock out (it may let it go at any moment: nothing then keeps
+  // cleaners from the file), EMFILE where no descriptor is left for the
+  // lock, ENOLCK where the kernel has no room for it. None for a file the
+  // caller may not read, which a cleaner of the caller's cannot open to
+  // lock either.
   int Hold(const TOldFile& old);
   // Makes the file that waits with `make` (which answers as
   // MakeAtANameOfTheRule's) at a free name of the rule for `finalName`,

@@ -34,22 +34,24 @@ void TReplacementBackup::Begin(int directory, const std::string& finalName) {
 
 // A name too long for the backup's still has the file replaced linked: it
 // stays at its temporary name, as where the backup's name holds what it
-// may not replace.
+// may not replace. A link that no lock holds (another process's lock keeps
+// it out, or no descriptor is left for one) would wait for cleaners: a
+// copy, under a lock of its own, waits instead.
 int TReplacementBackup::Prepare(const TOldFile& old, TReplacedFile& replaced) {
   replaced.Drop();
   copied_ = false;
-  const int error = Link(old, replaced);
-  if (!HasNoHardLinks(error) && error != EWOULDBLOCK) return error;
+  if (replaced.Hold(old) == 0) {
+    const int error = Link(old, replaced);
+    if (!HasNoHardLinks(error)) return error;
+  }
   return old.readable.Get() >= 0 ? Copy(old, replaced) : EACCES;
 }
 
 // The old file is linked by its descriptor; a kernel before 6.10 links a
 // descriptor only for a caller who may read any file, and there the name
 // in the directory is linked instead, without following it, and kept only
-// where it is the file judged. EWOULDBLOCK where another process's lock
-// keeps the link's own out.
+// where it is the file judged. `replaced` holds it already.
 int TReplacementBackup::Link(const TOldFile& old, TReplacedFile& replaced) {
-  if (const int error = replaced.Hold(old)) return error;
   return replaced.Make(finalName_, old.status, [&](const std::string& candidate) {
     if (::linkat(old.path.Get(), "", directory_, candidate.c_str(), AT_EMPTY_PATH) == 0) return 0;
     if (errno != ENOENT) return errno;

@@ -8,12 +8,12 @@
 // Where the file system exchanges two names in one step, it is the file
 // replaced itself, which the exchange puts at the temporary's name as the
 // new file takes the target's: nothing needs to be linked, copied or even
-// read, unless another process's lock keeps the lock against cleaners out
-// (then a copy). Elsewhere it is a hard link of the file judged, made
+// read, unless the lock against cleaners cannot be had (another process's
+// lock keeps it out, no descriptor is left for it): then a copy. Elsewhere it is a hard link of the file judged, made
 // before the rename from the directory's descriptor, never through a link,
 // never over a file that stands at its name, never when the replacement was
 // refused; where no link is to be had (a file system without hard links)
-// or another process holds the file locked against the link's own lock, it
+// or the link's own lock against cleaners cannot be had, it
 // is a copy of the file judged, read from the descriptor that judged it,
 // with that file's owner, group, permission and access ACL as far as the
 // caller may give them (carriedAccess.h), narrowed with the new file to a

@@ -806,8 +806,12 @@ TEST(ReplacingFile, AFileReplacedThatCannotBeHeldIsNotLeftToCleaners) {
     error = replacement.Commit(stream, step);
     TFileCalls::fileSync = nullptr;
     TRenameCalls::after = nullptr;
-    if (!cleaned) return "the save never came to the moment";
+    // A save that can neither hold the file replaced nor copy it refuses
+    // the replacement before any rename.
+    if (!cleaned)
+      for (const int fd : taken) ::close(fd);
     if (error != 0) return Text(file) == "old" ? "" : "a failed save changed the name";
+    if (!cleaned) return "the save never came to the moment";
     const std::string kept = replacement.ReplacedFilePath().empty() ? "" : Text(replacement.ReplacedFilePath());
     if (Text(backup) != "old" && kept != "old")
       return std::string("the save answered success, backup ") + std::strerror(replacement.BackupError()) +

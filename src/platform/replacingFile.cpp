@@ -280,17 +280,33 @@ TReplacingFile::TExchange TReplacingFile::ExchangeWithOldFile(TOldFile& old, boo
     return TExchange::kDone;
   }
   replaced_.Drop();
-  if (::renameat2(directory_, temporaryName_.c_str(), directory_, finalName_.c_str(), RENAME_EXCHANGE) == 0 &&
-      IsTheNewFileAt(temporaryName_)) {
+  const int back = ::renameat2(directory_, temporaryName_.c_str(), directory_, finalName_.c_str(),
+                               RENAME_EXCHANGE) == 0 ? 0 : errno;
+  if (back == 0 && IsTheNewFileAt(temporaryName_)) {
     unfinished_.Created();
     return TExchange::kNameChanged;
   }
-  // The names changed hands beyond what this save can tell: what the
-  // temporary's name holds is not the save's to remove.
+  // The exchange back failed, or the names changed hands beyond what this
+  // save can tell: what the temporary's name holds was never judged, and is
+  // not the save's to remove or to keep as the backup.
   unfinished_.Forget();
+  const std::string left = std::move(temporaryName_);
   temporaryName_.clear();
-  error = EAGAIN;
-  return TExchange::kFailed;
+  if (!IsTheNewFileAt(finalName_)) {
+    error = EAGAIN;
+    return TExchange::kFailed;
+  }
+  // The new file holds the name: the save took place. The caller learns
+  // where the file that it replaced stays, as where the backup cannot take
+  // its name, or that nothing is left of it (a cleaner took it).
+  old.name.clear();
+  if (keep) {
+    struct stat stays {};
+    const int looked = ::fstatat(directory_, left.c_str(), &stays, AT_SYMLINK_NOFOLLOW) == 0 ? 0 : errno;
+    backupError_ = looked != 0 ? looked : back != 0 ? back : EAGAIN;
+    if (looked == 0) replacedKeptPath_ = directoryPath_ + left;
+  }
+  return TExchange::kDone;
 }
 
 // The backup made before the rename, which replaces whatever holds the name

@@ -5,6 +5,8 @@
 //  - The target holds the file it held until the new one is written whole,
 //    synced and closed, and then the new one: a cut write, a refused step or
 //    a backup that has to be made first and cannot be leaves it as it was.
+//    A save whose new file took the name answers no failure but that of
+//    the directory's sync (13).
 //  - Every name it touches is reached as open(2) with O_CREAT reaches it
 //    under protected links and protected regular files, from one descriptor
 //    of the directory reached: never through a link, never into a file that
@@ -85,9 +87,10 @@
 //     being freed: an end that waits on the exchange waits on. Where its
 //     copy waits instead, it goes at once. What is not the file judged
 //     (another file took the name meanwhile) is given its name back and
-//     looked at as in 6. A name that another process made a second name of
-//     the temporary holds the new file already: the temporary's own name
-//     goes.
+//     looked at as in 6; where that exchange fails, the new file stays at
+//     the name and that file at the temporary's, which the caller learns. A
+//     name that another process made a second name of the temporary holds
+//     the new file already: the temporary's own name goes.
 // The rename road (the exchange answers EINVAL, ENOSYS or EPERM)
 //  9. When asked, the file judged is kept first at a temporary name: a hard
 //     link, or a copy where there are no hard links or the link's own lock
@@ -134,6 +137,15 @@
 //                             | temporary, made at the name freed, is    |
 //                             | then given the target's name back and    |
 //                             | judged as a file there.                  |
+//
+//  The exchange road, where   | The new file holds the name, and the     | Only an exchange gives a name back
+//  another file took the name | save succeeds. The file that came to the | without a moment in which another file
+//  before the exchange (10)   | temporary's name stays there, named to   | can take it, and an exchange can fail as
+//  and the exchange back      | the caller as a file replaced whose      | any call can.
+//  fails                      | backup cannot take its name is, or is    |
+//                             | gone where a cleaner took it (ENOENT):   |
+//                             | no backup is made of it, since it was    |
+//                             | never judged.                            |
 //
 //  A file replaced that the   | It waits unlocked: no cleaner of the     | No lock can be had on a file without
 //  caller may not read, while | caller's can open it, but a save of the  | opening it, and an open for writing
@@ -250,7 +262,10 @@ class TReplacingFile {
   // why it was not (EACCES for another user's file at its name in a shared
   // directory, EEXIST for what is no regular file there, ENAMETOOLONG for a
   // name of 252 bytes or more, ENOENT where the file replaced left its
-  // temporary name before the backup took its own).
+  // temporary name before the backup took its own; where another save's
+  // file took the name right before the exchange and the exchange that
+  // gives it back fails, that exchange's errno, and the file stays at the
+  // temporary's name, ReplacedFilePath, or ENOENT where it is gone).
   // Another process's lock on the old file makes the backup a copy, and so
   // does a file system without hard links where names cannot be exchanged.
   int BackupError() const { return backupError_; }

@@ -61,6 +61,7 @@ std::FILE* TReplacingFile::Create(const std::string& target, unsigned newFileMod
   Discard(nullptr);
   keepBackup_ = false;
   backupError_ = 0;
+  backupIsAnEarlierCopy_ = false;
   backupPath_.clear();
   replacedKeptPath_.clear();
   // 1. The kernel reads a name up to its first NUL: such a text names
@@ -150,6 +151,7 @@ int TReplacingFile::PutInPlace(TReplaceStep& failed) {
     // A backup tells of the file that the rename replaces, none where the
     // name fell free.
     backupError_ = 0;
+    backupIsAnEarlierCopy_ = false;
     replacedKeptPath_.clear();
     // 6.
     TOldFile old;
@@ -205,6 +207,8 @@ int TReplacingFile::ReplaceOldFile(TOldFile& old, bool& lookAgain, TReplaceStep&
   }
   unfinished_.Forget();
   claim_.Forget();
+  // 11 begins: a copy read before the old file's last write is read again.
+  if (keep) backup_.CopyAgainIfWritten(old, replaced_);
   // 12, read while the file replaced still has a name, and before the
   // backup takes its own, so that a copy takes the change on with the new
   // file.
@@ -214,6 +218,12 @@ int TReplacingFile::ReplaceOldFile(TOldFile& old, bool& lookAgain, TReplaceStep&
   if (keep && replaced_.Waits()) {
     backupError_ = backup_.Place(replaced_, access_.Status());
     if (!backup_.KeptName().empty()) replacedKeptPath_ = directoryPath_ + backup_.KeptName();
+    // The earlier copy stands as the backup: the new file holds the name
+    // already.
+    if (backupError_ == 0 && backup_.CopyAgainError() != 0) {
+      backupError_ = backup_.CopyAgainError();
+      backupIsAnEarlierCopy_ = true;
+    }
   }
   replaced_.Drop();
   access_.NarrowToChanged(change);

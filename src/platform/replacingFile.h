@@ -103,7 +103,13 @@
 //     backup too. A name that another process made a second name of the
 //     temporary holds the new file already: the temporary's own name goes.
 // Both roads
-// 11. The file that waits takes "NAME.bak" where a target would be taken,
+// 11. A copy that waits, read before another process wrote the old file in
+//     place (its size or modification time changed since), is made again
+//     from the descriptor that judged the old file, which holds it whatever
+//     names it lost; an end waits for that copy from its making on, and the
+//     earlier one goes once it is whole. Where it cannot be made, the
+//     earlier copy stays, and the caller learns that it lacks that write.
+//     The file that waits takes "NAME.bak" where a target would be taken,
 //     by an exchange too, unless another save kept this save's new file
 //     there meanwhile, and only while its temporary's name holds it: what
 //     took that name instead goes back to it. Where no backup is asked for,
@@ -196,6 +202,18 @@
 //                             | list alone in the moment before the      |
 //                             | rename is not seen.                      |
 //
+//  A backup that is a copy,   | The copy is made again once the new file | A copy can be read only before the
+//  where another process      | holds the name. One that cannot be made  | rename, which no call makes only while a
+//  writes the old file in     | then (no room, an I/O error) leaves the  | file is unchanged; once the new file
+//  place after the copy read  | earlier copy as the backup, without that | holds the name, the replacement can no
+//  it                         | write, which the caller learns. A write  | longer be refused. Once an end has
+//                             | that keeps the size, within one tick of  | begun, no file is made that it would
+//                             | a coarse clock, is not seen. An end from | have to wait for.
+//                             | another thread in the instant between    |
+//                             | the rename and the making of that copy   |
+//                             | leaves the earlier copy at its temporary |
+//                             | name.                                    |
+//
 //  Always                     | Another hard link to the old file keeps  | A new file is a new file.
 //                             | the old bytes; extended attributes other |
 //                             | than the access ACL are not carried      |
@@ -269,6 +287,11 @@ class TReplacingFile {
   // Another process's lock on the old file makes the backup a copy, and so
   // does a file system without hard links where names cannot be exchanged.
   int BackupError() const { return backupError_; }
+  // After Commit, where BackupError is not 0 and the backup took its name
+  // all the same: it is a copy of the file replaced read before another
+  // process last wrote that file in place, and the copy made again once the
+  // new file held the name could not be (BackupError tells why).
+  bool BackupIsAnEarlierCopy() const { return backupIsAnEarlierCopy_; }
   // The backup's name beside the file that the target's name leads to, as
   // a path like TemporaryPath's; set by Create.
   const std::filesystem::path& BackupPath() const { return backupPath_; }
@@ -310,6 +333,7 @@ class TReplacingFile {
 
   bool keepBackup_ = false;
   int backupError_ = 0;
+  bool backupIsAnEarlierCopy_ = false;
   std::filesystem::path backupPath_;
   std::filesystem::path replacedKeptPath_;
   std::string directoryPath_;

@@ -44,9 +44,9 @@ int TReplacedFile::Make(const std::string& finalName, const struct stat& file,
   return error;
 }
 
-int TReplacedFile::CreateLocked(const std::string& finalName, mode_t mode) {
+int TReplacedFile::CreateLocked(const std::string& finalName, mode_t mode, TOnceMade onceMade) {
   Drop();
-  const int fd = CreateLockedTemporary(directory_, finalName, mode, name_, note_);
+  const int fd = CreateLockedTemporary(directory_, finalName, mode, name_, note_, onceMade);
   if (fd < 0) return -1;
   lock_.Reset(fd);
   if (::fstat(fd, &file_) != 0) {
@@ -56,6 +56,14 @@ int TReplacedFile::CreateLocked(const std::string& finalName, mode_t mode) {
     return -1;
   }
   return fd;
+}
+
+void TReplacedFile::Swap(TReplacedFile& other) {
+  std::swap(directory_, other.directory_);
+  name_.swap(other.name_);
+  std::swap(file_, other.file_);
+  std::swap(lock_, other.lock_);
+  note_.Swap(other.note_);
 }
 
 void TReplacedFile::Adopt(std::string& temporaryName, TUnfinishedFile& note, const struct stat& file) {

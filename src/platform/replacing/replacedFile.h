@@ -17,6 +17,7 @@
 #include <string>
 
 #include "platform/descriptor.h"
+#include "platform/replacing/temporaryNames.h"
 #include "platform/unfinishedFiles.h"
 
 namespace platform {
@@ -48,9 +49,13 @@ class TReplacedFile {
   int Make(const std::string& finalName, const struct stat& file,
            const std::function<int(const std::string& candidate)>& make);
   // Creates an empty file of `mode` at a free name of the rule for
-  // `finalName`, noted and locked (CreateLockedTemporary): its descriptor,
-  // open for reading and writing until Drop or LetGo, or -1 with errno.
-  int CreateLocked(const std::string& finalName, mode_t mode);
+  // `finalName`, noted as `onceMade` says and locked
+  // (CreateLockedTemporary): its descriptor, open for reading and writing
+  // until Drop or LetGo, or -1 with errno.
+  int CreateLocked(const std::string& finalName, mode_t mode, TOnceMade onceMade = TOnceMade::kNoted);
+  // Each takes the other's file, with its name, lock and note, in whatever
+  // state they are.
+  void Swap(TReplacedFile& other);
 
   // Adopt: the exchange took place, and `temporaryName`, whose note `note`
   // is being freed (TUnfinishedFile::Freeing), holds the file replaced,

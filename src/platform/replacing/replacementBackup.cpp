@@ -28,6 +28,7 @@ std::string TReplacementBackup::NameFor(const std::string& finalName) { return f
 void TReplacementBackup::Begin(int directory, const std::string& finalName) {
   keptName_.clear();
   copied_ = false;
+  copyAgainError_ = 0;
   directory_ = directory;
   finalName_ = finalName;
 }
@@ -85,23 +86,61 @@ int CopyBytes(int from, int to) {
   }
 }
 
+// A new file of the caller's, private while it is written, as the
+// replacement's own temporary is; synced with what it took on. `read` is
+// the old file as the copy began to read it.
+int CopyOf(const TOldFile& old, const std::string& finalName, TOnceMade onceMade, TReplacedFile& copy,
+           TCarriedAccess& access, struct stat& read) {
+  const int fd = copy.CreateLocked(finalName, 0600, onceMade);
+  if (fd < 0) return errno ? errno : EIO;
+  access.Begin(fd, true);
+  TReplaceStep step = TReplaceStep::kWrite;
+  int error = ::fstat(old.readable.Get(), &read) == 0 ? 0 : errno;
+  if (error == 0) error = CopyBytes(old.readable.Get(), fd);
+  if (error == 0) error = access.TakeOn(old, step);
+  if (error != 0) copy.Drop();
+  return error;
+}
+
+// A write in place changes the size or the modification time; one of the
+// same size within a tick of a coarse clock is not seen.
+bool WrittenSince(const struct stat& read, const struct stat& now) {
+  return now.st_size != read.st_size || now.st_mtim.tv_sec != read.st_mtim.tv_sec ||
+         now.st_mtim.tv_nsec != read.st_mtim.tv_nsec;
+}
+
 }  // namespace
 
-// A new file of the caller's, private while it is written, as the
-// replacement's own temporary is; synced with what it took on.
 int TReplacementBackup::Copy(const TOldFile& old, TReplacedFile& replaced) {
-  const int fd = replaced.CreateLocked(finalName_, 0600);
-  if (fd < 0) return errno ? errno : EIO;
-  copied_ = true;
-  copyAccess_.Begin(fd, true);
-  TReplaceStep step = TReplaceStep::kWrite;
-  int error = CopyBytes(old.readable.Get(), fd);
-  if (error == 0) error = copyAccess_.TakeOn(old, step);
-  if (error != 0) {
-    replaced.Drop();
-    copied_ = false;
-  }
+  const int error = CopyOf(old, finalName_, TOnceMade::kNoted, replaced, copyAccess_, copiedFrom_);
+  copied_ = error == 0;
   return error;
+}
+
+// The copy is read right before the rename on either road, so a look
+// before the rename would see little that this one does not. The earlier
+// copy is let go only once the new one is whole, and the new one is waited
+// for by an end from its making on: the version replaced may be nowhere
+// else than in the old file's descriptor by now.
+void TReplacementBackup::CopyAgainIfWritten(const TOldFile& old, TReplacedFile& replaced) {
+  copyAgainError_ = 0;
+  struct stat now {};
+  if (!copied_ || !replaced.Waits()) return;
+  if (::fstat(old.readable.Get(), &now) != 0) {
+    copyAgainError_ = errno;
+    return;
+  }
+  if (!WrittenSince(copiedFrom_, now)) return;
+  TReplacedFile again;
+  again.Begin(directory_);
+  TCarriedAccess againAccess;
+  struct stat read {};
+  copyAgainError_ = CopyOf(old, finalName_, TOnceMade::kWaitedFor, again, againAccess, read);
+  if (copyAgainError_ != 0) return;
+  replaced.Swap(again);
+  again.Drop();
+  copyAccess_ = againAccess;
+  copiedFrom_ = read;
 }
 
 void TReplacementBackup::NarrowCopyToChanged(const TOldFileChange& change, const TReplacedFile& replaced) {
@@ -140,6 +179,7 @@ int TReplacementBackup::Place(TReplacedFile& replaced, const struct stat& newFil
       // Another save replaced this save's file meanwhile and kept it as its
       // backup: the file that this save replaced is older, and goes.
       error = 0;
+      copyAgainError_ = 0;
       DropNameTheRenameLeft(directory_, replaced.Name(), replaced.File());
     } else if (!S_ISREG(held.st_mode)) {
       error = EEXIST;

@@ -17,9 +17,10 @@
 // is a copy of the file judged, read from the descriptor that judged it,
 // with that file's owner, group, permission and access ACL as far as the
 // caller may give them (carriedAccess.h), narrowed with the new file to a
-// change made up to the rename. One that must be made before the rename and
-// cannot be stops the replacement (the caller's): the rename would take the
-// version replaced.
+// change made up to the rename, and read again once the replacement took
+// place where the old file was written in place since. One that must be
+// made before the rename and cannot be stops the replacement (the
+// caller's): the rename would take the version replaced.
 //
 // Invariant: the file that waits takes the backup's name only once the
 // replacement took place, where a target would be taken (free; a regular
@@ -63,6 +64,15 @@ class TReplacementBackup {
   // link nor read; the copy's errno); no link where the name no longer
   // holds `old`.
   int Prepare(const TOldFile& old, TReplacedFile& replaced);
+  // Right after the replacement took place: where `replaced` is a copy of
+  // `old` and `old` was written since the copy read it (its size or its
+  // modification time changed: another process wrote it in place), it is
+  // copied again, so that the backup holds the file as it was replaced.
+  // Where that copy cannot be made the earlier one stays, and
+  // CopyAgainError tells why until Place drops it for a later save's
+  // backup.
+  void CopyAgainIfWritten(const TOldFile& old, TReplacedFile& replaced);
+  int CopyAgainError() const { return copyAgainError_; }
   // A copy takes on what changed of the old file up to the rename, as the
   // new file does (TCarriedAccess::NarrowToChanged).
   void NarrowCopyToChanged(const TOldFileChange& change, const TReplacedFile& replaced);
@@ -91,9 +101,12 @@ class TReplacementBackup {
   int directory_ = -1;
   std::string finalName_;
   std::string keptName_;
-  // Where the file that waits is a copy: its access, which it narrows.
+  // Where the file that waits is a copy: its access, which it narrows, and
+  // the old file's status as the copy began to read it.
   bool copied_ = false;
   TCarriedAccess copyAccess_;
+  struct stat copiedFrom_ {};
+  int copyAgainError_ = 0;
   // Where the file system keeps a free backup's name neither by a rename
   // nor by a link.
   TNameClaim claim_;

@@ -672,46 +672,102 @@ TEST(ReplacingFile, AnOldFileTheCallerMayNeitherLinkNorReadIsNeverReplacedWithou
   }
 }
 
+// The roads on which the backup is a copy, which another process may write
+// in place after it was read.
+struct TCopyRoad {
+  const char* what;
+  bool exchange, hardLinks, locked;
+};
+constexpr TCopyRoad kCopyRoads[] = {
+    {"another process's exclusive lock, names exchanged", true, true, true},
+    {"another process's exclusive lock, names cannot be exchanged", false, true, true},
+    {"names cannot be exchanged, no hard links", false, false, false},
+};
+
+// Replaces "file" in `dir`, which holds "the first version", with "new",
+// keeping a backup on `road`, while another process (an open of its own,
+// locked where the road says so) does `write` to the file right before the
+// new file takes the name. Answers Commit's answer, or -1 where the save
+// never came to that moment.
+int ReplaceWhileAnotherProcessWrites(const TScratchDir& dir, const TCopyRoad& road,
+                                     const std::function<bool(int writer)>& write,
+                                     platform::TReplacingFile& replacement) {
+  const auto file = dir / "file";
+  std::ofstream(file) << "the first version";
+  const int writer = ::open(file.c_str(), O_RDWR | O_CLOEXEC);
+  if (writer < 0 || (road.locked && ::flock(writer, LOCK_EX | LOCK_NB) != 0)) return -1;
+  bool written = false;
+  TRenameCalls::before = [&](const char* to) {
+    if (!written && std::strcmp(to, "file") == 0) written = write(writer);
+  };
+  if (!road.exchange) TRenameCalls::exchangeRefusal = EINVAL;
+  if (!road.hardLinks) TFileCalls::beforeLink = [](const char*, int) { return EPERM; };
+  int error = 0;
+  platform::TReplaceStep step = platform::TReplaceStep::kWrite;
+  std::FILE* stream = replacement.Create(file.string(), 0666, error, step);
+  if (stream != nullptr) {
+    replacement.KeepBackup();
+    std::fputs("new", stream);
+    error = replacement.Commit(stream, step);
+  }
+  TRenameCalls::before = nullptr;
+  TRenameCalls::exchangeRefusal = 0;
+  TFileCalls::beforeLink = nullptr;
+  ::close(writer);
+  return written ? error : -1;
+}
+
 // A backup copy read before its writer wrote the old file in place, right before the rename, must not stand for it.
 TEST(ReplacingFile, ABackupCopyHoldsTheVersionWrittenAfterItWasRead) {
-  struct Row {
-    const char* what;
-    bool exchange, hardLinks, locked;
-  };
-  const Row rows[] = {
-      {"another process's exclusive lock, names exchanged", true, true, true},
-      {"another process's exclusive lock, names cannot be exchanged", false, true, true},
-      {"names cannot be exchanged, no hard links", false, false, false},
-  };
-  for (const Row& row : rows) {
-    SCOPED_TRACE(row.what);
+  for (const TCopyRoad& road : kCopyRoads) {
+    SCOPED_TRACE(road.what);
     const TScratchDir dir;
     const auto file = dir / "file", backup = dir / "file.bak";
-    std::ofstream(file) << "the first version";
-    // The other process: an open of its own, locked where the row says so.
-    const int writer = ::open(file.c_str(), O_RDWR | O_CLOEXEC);
-    ASSERT_GE(writer, 0);
-    if (row.locked) {
-      ASSERT_EQ(::flock(writer, LOCK_EX | LOCK_NB), 0);
-    }
     const std::string later = "the version written last";
-    bool written = false;
-    TRenameCalls::before = [&](const char* to) {
-      if (written || std::strcmp(to, "file") != 0) return;
-      written = ::ftruncate(writer, 0) == 0 &&
-                ::pwrite(writer, later.data(), later.size(), 0) == static_cast<ssize_t>(later.size());
-    };
-    if (!row.exchange) TRenameCalls::exchangeRefusal = EINVAL;
-    if (!row.hardLinks) TFileCalls::beforeLink = [](const char*, int) { return EPERM; };
-    const int answer = ReplaceWith(file.string(), "new", true);
-    TRenameCalls::before = nullptr;
-    TRenameCalls::exchangeRefusal = 0;
-    TFileCalls::beforeLink = nullptr;
-    ::close(writer);
-    ASSERT_TRUE(written) << "the save never came to the moment";
+    platform::TReplacingFile replacement;
+    const int answer = ReplaceWhileAnotherProcessWrites(
+        dir, road,
+        [&](int writer) {
+          return ::ftruncate(writer, 0) == 0 &&
+                 ::pwrite(writer, later.data(), later.size(), 0) == static_cast<ssize_t>(later.size());
+        },
+        replacement);
+    ASSERT_NE(answer, -1) << "the save never came to the moment";
     EXPECT_EQ(answer, 0) << std::strerror(answer);
+    EXPECT_EQ(replacement.BackupError(), 0) << std::strerror(replacement.BackupError());
     EXPECT_EQ(Text(file), "new");
     EXPECT_EQ(Text(backup), later) << "the version replaced is lost";
+    EXPECT_EQ(DirectoryNames(dir.Path()), (std::vector<std::string>{"file", "file.bak"}));
+  }
+}
+
+// Where the copy made again once the new file holds the name cannot be
+// written (no room), the earlier copy stays as the backup: the new file is
+// in place already, so the save stands, and it says that its backup lacks
+// the file's last write.
+TEST(ReplacingFile, ABackupCopyThatCannotBeMadeAgainStaysAndTheSaveSaysSo) {
+  for (const TCopyRoad& road : kCopyRoads) {
+    SCOPED_TRACE(road.what);
+    const TScratchDir dir;
+    const auto file = dir / "file", backup = dir / "file.bak";
+    bool written = false;
+    // The replacing write's own writes to a file are the copy's: the new
+    // file is written through a stream.
+    TFileCalls::beforeWrite = [&](int fd, size_t) {
+      struct stat status {};
+      return written && ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) ? ENOSPC : 0;
+    };
+    platform::TReplacingFile replacement;
+    const int answer = ReplaceWhileAnotherProcessWrites(
+        dir, road, [&](int writer) { return written = ::pwrite(writer, ", and more", 10, 17) == 10; }, replacement);
+    TFileCalls::beforeWrite = nullptr;
+    ASSERT_NE(answer, -1) << "the save never came to the moment";
+    EXPECT_EQ(answer, 0) << std::strerror(answer);
+    EXPECT_EQ(replacement.BackupError(), ENOSPC) << std::strerror(replacement.BackupError());
+    EXPECT_TRUE(replacement.BackupIsAnEarlierCopy());
+    EXPECT_EQ(replacement.ReplacedFilePath(), "");
+    EXPECT_EQ(Text(file), "new");
+    EXPECT_EQ(Text(backup), "the first version");
     EXPECT_EQ(DirectoryNames(dir.Path()), (std::vector<std::string>{"file", "file.bak"}));
   }
 }

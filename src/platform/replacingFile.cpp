@@ -189,8 +189,9 @@ int TReplacingFile::ReplaceOldFile(TOldFile& old, bool& lookAgain, TReplaceStep&
   if (::fstatat(directory_, finalName_.c_str(), &last, AT_SYMLINK_NOFOLLOW) != 0 && errno != ENOENT) return errno;
   lookAgain = !SameFile(last, old.status) || !Unchanged(old.status, last);
   if (lookAgain) return EAGAIN;
-  // The caller's claim of a free name is no file to keep.
-  const bool keep = keepBackup_ && !claim_.Holds(old.status);
+  // The caller's claim of a free name is kept as any file until it was
+  // replaced: another program may write into it up to that moment.
+  const bool keep = keepBackup_;
   // 9 and 10.
   int error = 0;
   switch (ExchangeWithOldFile(old, keep, error, failed)) {
@@ -206,16 +207,19 @@ int TReplacingFile::ReplaceOldFile(TOldFile& old, bool& lookAgain, TReplaceStep&
       return error;
   }
   unfinished_.Forget();
-  claim_.Forget();
   // 11 begins: a copy read before the old file's last write is read again.
   if (keep) backup_.CopyAgainIfWritten(old, replaced_);
+  // The claim as it was made, empty, is no file to keep.
+  struct stat replacedNow {};
+  const bool claimAsMade = ::fstat(old.path.Get(), &replacedNow) == 0 && claim_.HoldsAsMade(replacedNow);
+  claim_.Forget();
   // 12, read while the file replaced still has a name, and before the
   // backup takes its own, so that a copy takes the change on with the new
   // file.
   const TOldFileChange change = ReadChangeOf(old);
   backup_.NarrowCopyToChanged(change, replaced_);
   // 11; a file replaced that is not kept goes.
-  if (keep && replaced_.Waits()) {
+  if (keep && !claimAsMade && replaced_.Waits()) {
     backupError_ = backup_.Place(replaced_, access_.Status());
     if (!backup_.KeptName().empty()) replacedKeptPath_ = directoryPath_ + backup_.KeptName();
     // The earlier copy stands as the backup: the new file holds the name

@@ -67,7 +67,10 @@
 //     judged the first file.
 //  7. A name that fell free is taken only while it is still free
 //     (replacing/freeName.h); a file that takes it meanwhile is looked at
-//     and judged in turn (back to 6).
+//     and judged in turn (back to 6). Where an empty file of the caller's
+//     claims the name first, that claim is replaced as any file, and kept
+//     as the backup unless it is still as it was made once replaced:
+//     another program may have written into it.
 //  8. Over a file, the temporary takes on its owner, group, permission and
 //     access ACL (replacing/carriedAccess.h), as far as the caller may give
 //     them, and is synced; at no moment does it grant anyone but its owner

@@ -878,29 +878,50 @@ TEST(ReplacingFile, AFileReplacedThatCannotBeHeldIsNotLeftToCleaners) {
 }
 
 // A version another program wrote in place into the empty claim of a free name is what the save replaces.
+// It may write as the exchange that the file system refuses is tried, or as
+// the rename itself begins, after the backup's copy was read; the claim
+// left as it was made is no file to keep.
 TEST(ReplacingFile, AVersionWrittenIntoTheClaimOfAFreeNameIsKeptAsTheBackup) {
-  const TScratchDir dir;
-  const auto file = dir / "file", backup = dir / "file.bak";
-  const std::string written = "written in place by another program";
-  bool wrote = false;
-  TRenameCalls::before = [&](const char* to) {
-    if (wrote || std::strcmp(to, "file") != 0 || !std::filesystem::exists(file)) return;
-    wrote = true;
-    std::ofstream(file, std::ios::trunc) << written;
+  struct Row {
+    const char* what;
+    int writtenAtRename;  // the rename to the name, counted from 1, at which it is written; 0: never
   };
-  TRenameCalls::renameat2Refusal = EINVAL;
-  TFileCalls::beforeLink = [](const char*, int) { return EPERM; };
-  const int answer = ReplaceWith(file.string(), "new", true);
-  TRenameCalls::before = nullptr;
-  TRenameCalls::renameat2Refusal = 0;
-  TFileCalls::beforeLink = nullptr;
-  ASSERT_TRUE(wrote) << "the save never came to the moment";
-  if (answer != 0) {
-    EXPECT_EQ(Text(file), written) << "a failed save changed the name";
-    return;
+  const Row rows[] = {
+      {"written as the exchange is tried", 1},
+      {"written as the rename begins", 2},
+      {"nothing written into it", 0},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    const TScratchDir dir;
+    const auto file = dir / "file", backup = dir / "file.bak";
+    const std::string written = "written in place by another program";
+    int renames = 0;
+    bool wrote = false;
+    TRenameCalls::before = [&](const char* to) {
+      if (std::strcmp(to, "file") != 0 || !std::filesystem::exists(file) || ++renames != row.writtenAtRename) return;
+      wrote = true;
+      std::ofstream(file, std::ios::trunc) << written;
+    };
+    TRenameCalls::renameat2Refusal = EINVAL;
+    TFileCalls::beforeLink = [](const char*, int) { return EPERM; };
+    const int answer = ReplaceWith(file.string(), "new", true);
+    TRenameCalls::before = nullptr;
+    TRenameCalls::renameat2Refusal = 0;
+    TFileCalls::beforeLink = nullptr;
+    ASSERT_EQ(wrote, row.writtenAtRename != 0) << "the save never came to the moment";
+    if (answer != 0) {
+      EXPECT_EQ(Text(file), written) << "a failed save changed the name";
+      continue;
+    }
+    EXPECT_EQ(Text(file), "new");
+    if (!wrote) {
+      EXPECT_EQ(DirectoryNames(dir.Path()), std::vector<std::string>{"file"}) << "the empty claim was kept";
+      continue;
+    }
+    EXPECT_EQ(Text(backup), written) << "the version replaced is lost";
+    EXPECT_EQ(DirectoryNames(dir.Path()), (std::vector<std::string>{"file", "file.bak"}));
   }
-  EXPECT_EQ(Text(file), "new");
-  EXPECT_EQ(Text(backup), written) << "the version replaced is lost";
 }
 
 // Two saves at once where names cannot be exchanged and there are no hard links: the backup is the later one's.

@@ -192,6 +192,7 @@ int TReplacingFile::ReplaceOldFile(TOldFile& old, bool& lookAgain, TReplaceStep&
   // The caller's claim of a free name is kept as any file until it was
   // replaced: another program may write into it up to that moment.
   const bool keep = keepBackup_;
+  if (keep) backup_.LookBeforeTheRename();
   // 9 and 10.
   int error = 0;
   switch (ExchangeWithOldFile(old, keep, error, failed)) {
@@ -220,7 +221,7 @@ int TReplacingFile::ReplaceOldFile(TOldFile& old, bool& lookAgain, TReplaceStep&
   backup_.NarrowCopyToChanged(change, replaced_);
   // 11; a file replaced that is not kept goes.
   if (keep && !claimAsMade && replaced_.Waits()) {
-    backupError_ = backup_.Place(replaced_, access_.Status());
+    backupError_ = backup_.Place(replaced_, lock_);
     if (!backup_.KeptName().empty()) replacedKeptPath_ = directoryPath_ + backup_.KeptName();
     // The earlier copy stands as the backup: the new file holds the name
     // already.

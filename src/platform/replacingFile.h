@@ -114,12 +114,13 @@
 //     earlier copy stays, and the caller learns that it lacks that write.
 //     The file that waits takes "NAME.bak" where a target would be taken,
 //     by an exchange too, unless another save kept this save's new file
-//     there meanwhile, and only while its temporary's name holds it: what
-//     took that name instead goes back to it. Where no backup is asked for,
-//     it goes. From the moment the new file begins to take the name (10) an
-//     end waits until the backup has its name too; where it cannot take it,
-//     the file replaced stays at its temporary name, which the caller
-//     learns.
+//     there meanwhile (a link of it, the file itself, or a copy with its
+//     bytes that came after the rename while the name holds another file
+//     since), and only while its temporary's name holds it: what took that
+//     name instead goes back to it. Where no backup is asked for, it goes.
+//     From the moment the new file begins to take the name (10) an end
+//     waits until the backup has its name too; where it cannot take it, the
+//     file replaced stays at its temporary name, which the caller learns.
 // 12. A change of the old file in the moment between the last look and the
 //     rename is taken on by the new file and by a backup that is a copy, as
 //     far as it narrows what they grant.
@@ -131,11 +132,21 @@
 //  ---------------------------+------------------------------------------+-----------------------------------------
 //  The rename road, between   | A file that took the name in that        | No call renames over a name only while
 //  the last look (8) and the  | instant is replaced, and so is one that  | it holds a given file. In a shared
-//  rename (10)                | took the backup's name (11). Another     | directory only the caller's processes
-//                             | save's backup of this save's new file is | and the directory's owner can free a
-//                             | a copy where a third process holds that  | name that holds the caller's file there,
-//                             | file locked, and this save's backup,     | and the owner may remove any file there
-//                             | older, replaces it.                      | anyway.
+//  rename (10)                | took the backup's name (11).             | directory only the caller's processes
+//                             |                                          | and the directory's owner can free a
+//                             |                                          | name that holds the caller's file there,
+//                             |                                          | and the owner may remove any file there
+//                             |                                          | anyway.
+//
+//  Two saves of one target,   | The later save's backup of this save's   | A copy is a new file: nothing but its
+//  where names cannot be      | new file is a copy, told by its bytes: a | bytes tells what it was copied from.
+//  exchanged and there are no | file that took the backup's name after   | (Where there are links, the new file's
+//  hard links                 | this save's rename, with the new file's  | shared lock keeps another save's link of
+//                             | bytes, while the name holds another      | it from becoming a copy.)
+//                             | file, is taken for it, and this save's   |
+//                             | older backup goes; so is a file with     |
+//                             | those very bytes that another program    |
+//                             | put there in that moment.                |
 //
 //  The exchange road, between | A file there that no lock of this save's | Nothing but a lock keeps cleaners from a
 //  the exchange (10) and the  | keeps (one that took the name in the     | name, and none can be taken on a file

@@ -32,10 +32,12 @@
 // long: the file replaced stays at its temporary name, no longer noted,
 // until the next replacement of the same target removes it as abandoned. A
 // backup that another save made meanwhile of this save's new file stays:
-// the file that this save replaced is older. The placing runs while an end
-// waits on the file that waits (TReplacedFile::HoldTheEnd, or its note
-// adopted from the exchange), so an end keeps the version replaced in the
-// target or the backup.
+// the file that this save replaced is older. Where that backup is a copy,
+// its bytes tell it: the same as the new file's, at the backup's name since
+// this save's rename, while the target's name holds another file. The
+// placing runs while an end waits on the file that waits
+// (TReplacedFile::HoldTheEnd, or its note adopted from the exchange), so an
+// end keeps the version replaced in the target or the backup.
 #pragma once
 
 #include <sys/stat.h>
@@ -76,13 +78,18 @@ class TReplacementBackup {
   // A copy takes on what changed of the old file up to the rename, as the
   // new file does (TCarriedAccess::NarrowToChanged).
   void NarrowCopyToChanged(const TOldFileChange& change, const TReplacedFile& replaced);
-  // The replacement of the file judged by `newFile` took place: moves
-  // `replaced` to the backup's name, and lets it go; 0 or why not
-  // (ENAMETOOLONG for a name of 252 bytes or more, EACCES for another
-  // user's file there in a shared directory, EEXIST for what is no regular
-  // file), and then the file replaced stays at KeptName; ENOENT where it
-  // left its temporary name, whatever holds it now.
-  int Place(TReplacedFile& replaced, const struct stat& newFile);
+  // Right before the new file begins to take the target's name: what the
+  // backup's name holds then is no backup of the new file.
+  void LookBeforeTheRename();
+  // The replacement of the file judged by the new file (`newFile`, its
+  // descriptor) took place: moves `replaced` to the backup's name, and lets
+  // it go; 0 or why not (ENAMETOOLONG for a name of 252 bytes or more,
+  // EACCES for another user's file there in a shared directory, EEXIST for
+  // what is no regular file), and then the file replaced stays at
+  // KeptName; ENOENT where it left its temporary name, whatever holds it
+  // now. 0 too where a later save's backup of the new file holds the
+  // backup's name: `replaced` goes.
+  int Place(TReplacedFile& replaced, int newFile);
   // After Place failed: the temporary's name that holds the file replaced.
   const std::string& KeptName() const { return keptName_; }
 
@@ -97,6 +104,12 @@ class TReplacementBackup {
   // holds it; else what it holds goes back to the temporary's name, which
   // is let go (ENOENT).
   int GiveBackUnlessKept(TReplacedFile& replaced);
+  // Whether `held`, at the backup's name, is a later save's copy of the new
+  // file, whose status is `written`.
+  bool IsACopyOfTheNewFile(const struct stat& held, int newFile, const struct stat& written) const;
+  // A later save's backup of the new file stays, and `replaced`, older,
+  // goes: 0.
+  int GiveWayToALaterBackup(TReplacedFile& replaced);
 
   int directory_ = -1;
   std::string finalName_;
@@ -107,6 +120,9 @@ class TReplacementBackup {
   TCarriedAccess copyAccess_;
   struct stat copiedFrom_ {};
   int copyAgainError_ = 0;
+  // What held the backup's name right before the rename.
+  bool heldBeforeTheRename_ = false;
+  struct stat beforeTheRename_ {};
   // Where the file system keeps a free backup's name neither by a rename
   // nor by a link.
   TNameClaim claim_;

@@ -924,6 +924,31 @@ TEST(ReplacingFile, AVersionWrittenIntoTheClaimOfAFreeNameIsKeptAsTheBackup) {
   }
 }
 
+// Replaces `file` with `text`, keeping a backup, where names cannot be
+// exchanged and there are no hard links: the backup is a copy. `atRename`
+// is told of each rename with the name that it gives, right before it and,
+// where it took place, right after it (`done`). Answers ReplaceWith's
+// answer.
+int ReplaceKeepingACopy(const std::filesystem::path& file, const char* text,
+                        const std::function<void(const std::string& to, bool done)>& atRename) {
+  std::string renamedTo;
+  TRenameCalls::before = [&](const char* to) {
+    renamedTo = to;
+    atRename(renamedTo, false);
+  };
+  TRenameCalls::after = [&](int result) {
+    if (result == 0) atRename(renamedTo, true);
+  };
+  TRenameCalls::exchangeRefusal = EINVAL;
+  TFileCalls::beforeLink = [](const char*, int) { return EPERM; };
+  const int answer = ReplaceWith(file.string(), text, true);
+  TRenameCalls::before = nullptr;
+  TRenameCalls::after = nullptr;
+  TRenameCalls::exchangeRefusal = 0;
+  TFileCalls::beforeLink = nullptr;
+  return answer;
+}
+
 // Two saves at once where names cannot be exchanged and there are no hard links: the backup is the later one's.
 TEST(ReplacingFile, TwoSavesOfOneTargetWithoutHardLinksKeepTheFileThatTheLaterOneReplaced) {
   for (const char* moment : {"right after the rename", "right before the backup's rename"}) {
@@ -934,27 +959,11 @@ TEST(ReplacingFile, TwoSavesOfOneTargetWithoutHardLinksKeepTheFileThatTheLaterOn
     std::ofstream(file) << "first";
     bool ran = false;
     int others = -1;
-    std::string renamedTo;
-    TRenameCalls::before = [&](const char* to) {
-      renamedTo = to;
-      if (!ran && !afterTheRename && renamedTo == "file.bak") {
-        ran = true;
-        others = ReplaceWith(file.string(), "the other save's", true);
-      }
-    };
-    TRenameCalls::after = [&](int result) {
-      if (!ran && afterTheRename && result == 0 && renamedTo == "file") {
-        ran = true;
-        others = ReplaceWith(file.string(), "the other save's", true);
-      }
-    };
-    TRenameCalls::exchangeRefusal = EINVAL;
-    TFileCalls::beforeLink = [](const char*, int) { return EPERM; };
-    const int answer = ReplaceWith(file.string(), "this save's", true);
-    TRenameCalls::before = nullptr;
-    TRenameCalls::after = nullptr;
-    TRenameCalls::exchangeRefusal = 0;
-    TFileCalls::beforeLink = nullptr;
+    const int answer = ReplaceKeepingACopy(file, "this save's", [&](const std::string& to, bool done) {
+      if (ran || done != afterTheRename || to != (afterTheRename ? "file" : "file.bak")) return;
+      ran = true;
+      others = ReplaceWith(file.string(), "the other save's", true);
+    });
     ASSERT_TRUE(ran) << "the save never came to the moment";
     EXPECT_EQ(answer, 0) << std::strerror(answer);
     EXPECT_EQ(others, 0) << std::strerror(others);
@@ -962,6 +971,31 @@ TEST(ReplacingFile, TwoSavesOfOneTargetWithoutHardLinksKeepTheFileThatTheLaterOn
     EXPECT_EQ(Text(backup), "this save's") << "the file replaced last is lost";
     EXPECT_EQ(DirectoryNames(dir.Path()), (std::vector<std::string>{"file", "file.bak"}));
   }
+}
+
+// Where the backup is a copy, a later save's backup of this save's new file
+// is told by its bytes only where it came after this save's rename: an
+// earlier backup that happens to hold the bytes this save writes is no
+// copy of its file, and the file replaced takes its place, also where
+// another program puts a file of its own at the name right after the
+// rename.
+TEST(ReplacingFile, AnEarlierBackupWithTheNewFilesBytesIsReplacedByTheBackup) {
+  const TScratchDir dir;
+  const auto file = dir / "file", backup = dir / "file.bak", others = dir / "others";
+  std::ofstream(file) << "first";
+  std::ofstream(backup) << "this save's";
+  bool ran = false;
+  const int answer = ReplaceKeepingACopy(file, "this save's", [&](const std::string& to, bool done) {
+    if (ran || !done || to != "file") return;
+    ran = true;
+    std::ofstream(others) << "another program's";
+    ::syscall(SYS_renameat, AT_FDCWD, others.c_str(), AT_FDCWD, file.c_str());
+  });
+  ASSERT_TRUE(ran) << "the save never came to the moment";
+  EXPECT_EQ(answer, 0) << std::strerror(answer);
+  EXPECT_EQ(Text(file), "another program's");
+  EXPECT_EQ(Text(backup), "first") << "the version replaced is lost";
+  EXPECT_EQ(DirectoryNames(dir.Path()), (std::vector<std::string>{"file", "file.bak"}));
 }
 
 }  // namespace

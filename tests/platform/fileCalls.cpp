@@ -1,5 +1,6 @@
-// The platform tests' fsync, linkat, write and getrandom (testsupport/file_calls.h),
+// The platform tests' fsync, linkat, write, flock and getrandom (testsupport/file_calls.h),
 // and the calls of testsupport/failing_calls.h.
+#include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -38,4 +39,12 @@ extern "C" ssize_t write(int fd, const void* buffer, size_t size) {
     return -1;
   }
   return static_cast<ssize_t>(::syscall(SYS_write, fd, buffer, size));
+}
+
+extern "C" int flock(int fd, int operation) noexcept {
+  if (const int refusal = TFileCalls::beforeFlock ? TFileCalls::beforeFlock(fd, operation) : 0) {
+    errno = refusal;
+    return -1;
+  }
+  return static_cast<int>(::syscall(SYS_flock, fd, operation));
 }

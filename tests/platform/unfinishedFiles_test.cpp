@@ -25,6 +25,7 @@
 #include <thread>
 
 #include "platform/replacingFile.h"
+#include "testsupport/file_calls.h"
 #include "testsupport/rename_calls.h"
 #include "testsupport/scratch_dir.h"
 
@@ -78,16 +79,6 @@ extern "C" int unlinkat(int directory, const char* name, int flags) noexcept {
   if (result == 0 && theFreeing == TFreedBy::kRemoval && theTemporary.filename() == name)
     AnotherWriterTakesTheNameAndTheEndComes();
   return result;
-}
-
-// The cleaner of another replacement of the same target opens the new
-// temporary before its writer locks it, and removes it.
-extern "C" int flock(int fd, int operation) noexcept {
-  if (theFreeing != TFreedBy::kCleaner) return static_cast<int>(::syscall(SYS_flock, fd, operation));
-  fs::remove(theTemporary);
-  theHandedOver = fd;
-  errno = EWOULDBLOCK;
-  return -1;
 }
 
 extern "C" int close(int fd) {
@@ -194,6 +185,14 @@ TEST(UnfinishedFiles, AnEndLeavesTheFileOfAnotherWriterWhoTookTheTemporarysName)
         {
           theTemporary = scratch / ".config.ini.0.tmp";
           if (c.freedBy == TFreedBy::kCleaner) theFreeing = c.freedBy;
+          // The cleaner of another replacement of the same target opens the
+          // new temporary before its writer locks it, and removes it.
+          TFileCalls::beforeFlock = [](int fd, int) {
+            if (theFreeing != TFreedBy::kCleaner) return 0;
+            fs::remove(theTemporary);
+            theHandedOver = fd;
+            return EWOULDBLOCK;
+          };
           platform::TReplacingFile replacing;
           std::FILE* stream = BeginReplacing(replacing, target, theTemporary);
           platform::TReplaceStep step{};

@@ -1,4 +1,4 @@
-// Test helper: what the platform tests' fsync, linkat, write and getrandom
+// Test helper: what the platform tests' fsync, linkat, write, flock and getrandom
 // do besides the kernel's call, which the C library offers no other place for.
 // The calls themselves are defined once per test program (tests/platform:
 // fileCalls.cpp) and go on to the kernel unless a hook below says
@@ -23,6 +23,10 @@ struct TFileCalls {
   // that the call then fails with, as a device that is full or failing
   // answers.
   static inline std::function<int(int fd, size_t size)> beforeWrite;
+  // Runs right before each flock(2), while set, with the descriptor and the
+  // operation; an answer other than 0 is the errno that the call then fails
+  // with, as a kernel without room for another lock record answers.
+  static inline std::function<int(int fd, int operation)> beforeFlock;
   // While set, the system gives no random numbers, as an old kernel or a
   // sandbox that filters the call gives none.
   static inline bool noRandomNumbers = false;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "testsupport/directory_tree.h"
+#include "testsupport/failing_calls.h"
 #include "testsupport/file_size_limit.h"
 #include "testsupport/file_calls.h"
 #include "testsupport/rename_calls.h"
@@ -155,6 +156,57 @@ TEST(ReplacingFile, ATemporaryLinkedAtTheTargetsNameIsReplacedAsTheCallersFile) 
     EXPECT_EQ(Text(file), "new");
     for (const std::string& name : DirectoryNames(dir.Path()))
       EXPECT_TRUE(name == "file" || name == "file.bak") << name << " was left beside the file";
+  }
+}
+
+// A save that fails once another program wrote a version into its empty claim of a free name must leave that version at the name.
+TEST(ReplacingFile, AFailedSaveKeepsAVersionWrittenIntoItsClaim) {
+  for (const bool keepsWriting : {false, true}) {
+    SCOPED_TRACE(keepsWriting ? "the other program goes on writing" : "the backup's copy finds no room");
+    const TScratchDir dir;
+    const auto file = dir / "file", backup = dir / "file.bak";
+    const std::string written = "written in place by another program";
+    bool wrote = false;
+    // Neither the rename that keeps a name free nor hard links: the save
+    // claims the free name with an empty file, which another program opens
+    // and writes as the save tries the exchange.
+    TRenameCalls::renameat2Refusal = EINVAL;
+    TFileCalls::beforeLink = [](const char*, int) { return EPERM; };
+    TRenameCalls::before = [&](const char* to) {
+      if (wrote || std::strcmp(to, "file") != 0 || !std::filesystem::exists(file)) return;
+      std::ofstream(file, std::ios::trunc) << written;
+      wrote = true;
+    };
+    // Or the other program goes on writing: each time the save takes on
+    // what the file at the name grants, it finds another line there by the
+    // time it looks again, until it gives up.
+    int lines = 0;
+    const TCallWatch writer([&](const char* call, TCallMoment moment) {
+      if (!keepsWriting || std::strcmp(call, "fchmod") != 0 || moment != TCallMoment::kAfter ||
+          !std::filesystem::exists(file))
+        return;
+      if (lines++ == 0) std::ofstream(file, std::ios::trunc) << written;
+      std::ofstream(file, std::ios::app) << "\n" << lines;
+      wrote = true;
+    });
+    // The backup's copy of that version finds no room.
+    TFileCalls::beforeWrite = [&](int fd, size_t) {
+      struct stat status {};
+      return !keepsWriting && wrote && ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) ? ENOSPC : 0;
+    };
+    const int answer = ReplaceWith(file.string(), "new", true);
+    TRenameCalls::renameat2Refusal = 0;
+    TRenameCalls::before = nullptr;
+    TFileCalls::beforeLink = nullptr;
+    TFileCalls::beforeWrite = nullptr;
+    ASSERT_TRUE(wrote) << "the save never came to the moment";
+    if (answer == 0) {
+      EXPECT_EQ(Text(file), "new");
+      EXPECT_EQ(Text(backup).rfind(written, 0), 0u) << "the version replaced is lost";
+      continue;
+    }
+    EXPECT_TRUE(std::filesystem::exists(file)) << "the failed save removed the version at the name";
+    EXPECT_EQ(Text(file).rfind(written, 0), 0u);
   }
 }
 

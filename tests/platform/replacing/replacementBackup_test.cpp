@@ -801,13 +801,7 @@ TEST(ReplacingFile, ASaveThatFailsOnceTheNamesWereExchangedLeavesTheNameAsItWas)
       }
     };
     platform::TReplacingFile replacement;
-    int error = 0;
-    platform::TReplaceStep step = platform::TReplaceStep::kWrite;
-    std::FILE* stream = replacement.Create(file.string(), 0666, error, step);
-    ASSERT_NE(stream, nullptr) << std::strerror(error);
-    replacement.KeepBackup();
-    std::fputs("new", stream);
-    error = replacement.Commit(stream, step);
+    const int error = ReplaceKeepingABackup(replacement, file.string(), "new");
     TRenameCalls::before = nullptr;
     TRenameCalls::renameat2Refusal = 0;
     ASSERT_GE(exchanges, 2) << "the save never came to the moment";
@@ -875,6 +869,70 @@ TEST(ReplacingFile, AFileReplacedThatCannotBeHeldIsNotLeftToCleaners) {
     return "";
   });
   EXPECT_EQ(report, "");
+}
+
+// A backup copy whose own lock the kernel refused for want of memory must not wait for its name where another save's cleanup removes it.
+TEST(ReplacingFile, ABackupCopyWhoseLockWasRefusedIsNotLeftToCleaners) {
+  struct Road {
+    const char* what;
+    bool exchange;  // else names cannot be exchanged and there are no hard links
+  };
+  const Road roads[] = {
+      {"another process's exclusive lock on the file replaced, names exchanged", true},
+      {"names cannot be exchanged, no hard links", false},
+  };
+  for (const Road& road : roads)
+  for (const int refusal : {ENOLCK, ENOMEM}) {
+    SCOPED_TRACE(testing::Message() << road.what << ", the copy's lock answers " << std::strerror(refusal));
+    const TScratchDir dir;
+    const auto file = dir / "file", backup = dir / "file.bak";
+    std::ofstream(file) << "old";
+    // The other process's lock: one of another open of the file.
+    const int locked = road.exchange ? ::open(file.c_str(), O_RDONLY | O_CLOEXEC) : -1;
+    ASSERT_TRUE(!road.exchange || ::flock(locked, LOCK_EX | LOCK_NB) == 0);
+    if (!road.exchange) {
+      TRenameCalls::exchangeRefusal = EINVAL;
+      TFileCalls::beforeLink = [](const char*, int) { return EPERM; };
+    }
+    // The copy is the second empty file that the save locks: the first is
+    // its own temporary.
+    int emptyFilesLocked = 0;
+    bool refused = false;
+    TFileCalls::beforeFlock = [&](int fd, int operation) {
+      struct stat status {};
+      if ((operation & LOCK_SH) == 0 || ::fstat(fd, &status) != 0 || status.st_size != 0 || ++emptyFilesLocked != 2)
+        return 0;
+      refused = true;
+      return refusal;
+    };
+    // Another save of the target begins once the new file took the name.
+    platform::TReplacingFile replacement, other;
+    std::FILE* othersStream = nullptr;
+    int error = 0;
+    platform::TReplaceStep step = platform::TReplaceStep::kWrite;
+    TRenameCalls::after = [&](int result) {
+      if (result != 0 || othersStream != nullptr || !refused || Text(file) != "new") return;
+      othersStream = other.Create(file.string(), 0666, error, step);
+    };
+    const int committed = ReplaceKeepingABackup(replacement, file.string(), "new");
+    TRenameCalls::after = nullptr;
+    TRenameCalls::exchangeRefusal = 0;
+    TFileCalls::beforeLink = nullptr;
+    TFileCalls::beforeFlock = nullptr;
+    other.Discard(othersStream);
+    if (locked >= 0) ::close(locked);
+    ASSERT_TRUE(refused) << "the save never locked its copy";
+    if (committed != 0) {
+      EXPECT_EQ(Text(file), "old") << "a failed save changed the name";
+      continue;
+    }
+    ASSERT_NE(othersStream, nullptr) << "the other save never began";
+    const std::string kept = replacement.ReplacedFilePath().empty() ? "" : Text(replacement.ReplacedFilePath());
+    EXPECT_TRUE(Text(backup) == "old" || kept == "old")
+        << "the save answered success, backup " << std::strerror(replacement.BackupError())
+        << ", and the version replaced is lost; the directory holds "
+        << testing::PrintToString(DirectoryNames(dir.Path()));
+  }
 }
 
 // A version another program wrote in place into the empty claim of a free name is what the save replaces.

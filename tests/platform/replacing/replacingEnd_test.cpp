@@ -158,11 +158,7 @@ void ExpectAnEndOnceTheNewFileBeganToTakeTheNameKeepsTheVersionReplaced(bool exc
               ::raise(SIGTERM);
               return;
             }
-            std::thread([] {
-              platform::RemoveUnfinishedFiles();
-              std::_Exit(128 + SIGTERM);
-            }).detach();
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            EndFromAnotherThread();
           };
           TRenameCalls::before = [&](const char* to) {
             renamedTo = to;
@@ -207,41 +203,66 @@ TEST(ReplacingFile, AnEndOnTheRoadWithoutExchangeKeepsTheVersionReplaced) {
 // copy stays at a temporary name.
 TEST(ReplacingFile, AnEndWhileTheBackupIsCopiedAgainKeepsTheVersionWrittenLast) {
   GTEST_FLAG_SET(death_test_style, "fast");
-  const TScratchDir dir;
-  const auto file = dir / "file";
-  std::ofstream(file) << "the first version";
-  std::ofstream(dir / "file.bak") << "earlier";
-  EXPECT_EXIT(
-      {
-        TRenameCalls::exchangeRefusal = EINVAL;
-        TFileCalls::beforeLink = [](const char*, int) { return EPERM; };
-        const int writer = ::open(file.c_str(), O_RDWR | O_CLOEXEC);
-        bool written = false;
-        bool ended = false;
-        TRenameCalls::before = [&](const char* to) {
-          if (!written && std::strcmp(to, "file") == 0) written = ::pwrite(writer, ", and more", 10, 17) == 10;
-        };
-        // The replacing write's own writes to a file are the copies'.
-        TFileCalls::beforeWrite = [&](int fd, size_t) {
-          struct stat status {};
-          if (!written || ended || ::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) return 0;
-          ended = true;
-          std::thread([] {
-            platform::RemoveUnfinishedFiles();
-            std::_Exit(128 + SIGTERM);
-          }).detach();
-          // Room for the end to begin while the copy is written.
-          std::this_thread::sleep_for(std::chrono::milliseconds(20));
-          return 0;
-        };
-        ReplaceWith(file.string(), "new", true);
-        if (!ended) std::_Exit(3);  // the save never came to the moment
-        for (;;) ::pause();
-      },
-      ::testing::ExitedWithCode(128 + SIGTERM), "");
-  EXPECT_EQ(Text(file), "new");
-  EXPECT_EQ(Text(dir / "file.bak"), "the first version, and more") << "the version written last is lost";
-  EXPECT_EQ(DirectoryNames(dir.Path()), (std::vector<std::string>{"file", "file.bak"}));
+  enum class TMoment { kWhileTheCopyIsWritten, kOnceTheEarlierCopyIsGone };
+  struct Row {
+    const char* what;
+    TMoment moment;
+    int otherFiles;  // noted by the process meanwhile
+  };
+  const Row rows[] = {
+      {"an end while the copy is written", TMoment::kWhileTheCopyIsWritten, 0},
+      // An end while 16 other files are noted must wait for the copy made again once the earlier one is gone.
+      {"an end once the earlier copy is gone, 16 other files noted", TMoment::kOnceTheEarlierCopyIsGone, 16},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    const TScratchDir dir;
+    const auto file = dir / "file";
+    std::ofstream(file) << "the first version";
+    std::ofstream(dir / "file.bak") << "earlier";
+    EXPECT_EXIT(
+        {
+          TRenameCalls::exchangeRefusal = EINVAL;
+          TFileCalls::beforeLink = [](const char*, int) { return EPERM; };
+          const int directory = ::open(dir.Path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+          const auto others = NoteOtherFiles(directory, row.otherFiles);
+          const int writer = ::open(file.c_str(), O_RDWR | O_CLOEXEC);
+          bool written = false;
+          bool renamed = false;
+          bool ended = false;
+          const auto endNow = [&] {
+            if (ended) return;
+            ended = true;
+            EndFromAnotherThread();
+          };
+          TRenameCalls::before = [&](const char* to) {
+            if (!written && std::strcmp(to, "file") == 0) written = ::pwrite(writer, ", and more", 10, 17) == 10;
+          };
+          TRenameCalls::after = [&](int result) { renamed = renamed || (written && result == 0); };
+          // The replacing write's own writes to a file are the copies'.
+          TFileCalls::beforeWrite = [&](int fd, size_t) {
+            struct stat status {};
+            if (row.moment == TMoment::kWhileTheCopyIsWritten && written && ::fstat(fd, &status) == 0 &&
+                S_ISREG(status.st_mode))
+              endNow();
+            return 0;
+          };
+          // Once the copy is whole and the earlier one gone, the save reads
+          // what the old file grants after the rename.
+          const TCallWatch watch([&](const char* call, TCallMoment moment) {
+            if (row.moment == TMoment::kOnceTheEarlierCopyIsGone && renamed && std::strcmp(call, "fgetxattr") == 0 &&
+                moment == TCallMoment::kBefore)
+              endNow();
+          });
+          ReplaceWith(file.string(), "new", true);
+          if (!ended) std::_Exit(3);  // the save never came to the moment
+          for (;;) ::pause();
+        },
+        ::testing::ExitedWithCode(128 + SIGTERM), "");
+    EXPECT_EQ(Text(file), "new");
+    EXPECT_EQ(Text(dir / "file.bak"), "the first version, and more") << "the version written last is lost";
+    EXPECT_EQ(DirectoryNames(dir.Path()), (std::vector<std::string>{"file", "file.bak"}));
+  }
 }
 
 // An end waits for the backup's name also while 16 other files of the process, as many as it notes, are written.
@@ -261,13 +282,7 @@ TEST(ReplacingFile, AnEndWhileManyFilesAreWrittenKeepsTheVersionReplaced) {
           if (!exchange) TRenameCalls::exchangeRefusal = EINVAL;
           const int directory = ::open(dir.Path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
           // The other files that the process writes meanwhile, each noted.
-          platform::TUnfinishedFile others[kOtherFiles];
-          for (int other = 0; other < kOtherFiles; ++other) {
-            const std::string name = "other" + std::to_string(other);
-            others[other].Reserve(directory, name);
-            ::close(::openat(directory, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
-            others[other].Created();
-          }
+          const auto others = NoteOtherFiles(directory, kOtherFiles);
           TRenameCalls::before = [&](const char* to) {
             if (std::strcmp(to, "file.bak") == 0) ::raise(SIGTERM);
           };

@@ -8,10 +8,13 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <cstdint>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
+#include <thread>
 
 std::string Text(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -28,6 +31,35 @@ int ReplaceWith(const std::string& target, const char* text, bool backup) {
   std::fputs(text, stream);
   if (replacement.Commit(stream, step) != 0) return 254;
   return replacement.BackupError();
+}
+
+int ReplaceKeepingABackup(platform::TReplacingFile& replacement, const std::string& target, const char* text) {
+  int error = 0;
+  platform::TReplaceStep step = platform::TReplaceStep::kWrite;
+  std::FILE* stream = replacement.Create(target, 0666, error, step);
+  if (stream == nullptr) return error;
+  replacement.KeepBackup();
+  std::fputs(text, stream);
+  return replacement.Commit(stream, step);
+}
+
+void EndFromAnotherThread() {
+  std::thread([] {
+    platform::RemoveUnfinishedFiles();
+    std::_Exit(128 + SIGTERM);
+  }).detach();
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+}
+
+std::unique_ptr<platform::TUnfinishedFile[]> NoteOtherFiles(int directory, int count) {
+  auto notes = std::make_unique<platform::TUnfinishedFile[]>(static_cast<size_t>(count));
+  for (int other = 0; other < count; ++other) {
+    const std::string name = "other" + std::to_string(other);
+    notes[other].Reserve(directory, name);
+    ::close(::openat(directory, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+    notes[other].Created();
+  }
+  return notes;
 }
 
 void MakeFile(const std::filesystem::path& path, const char* text, uid_t owner, gid_t group, mode_t mode) {

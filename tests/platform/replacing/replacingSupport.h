@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <ostream>
 #include <string>
 
@@ -29,6 +30,21 @@ constexpr int kRefusedAtCreate = 250;
 // that it was made: where it was not, the answer is the backup's errno.
 // Gives a child process its answer.
 int ReplaceWith(const std::string& target, const char* text, bool backup = false);
+
+// Replaces `target` with `text` through `replacement`, keeping a backup:
+// Commit's answer, or Create's errno where it made no temporary.
+int ReplaceKeepingABackup(platform::TReplacingFile& replacement, const std::string& target, const char* text);
+
+// Ends the process from another thread, as the end-of-run guard does: the
+// files noted go, and it exits with 128 + SIGTERM. The calling thread gets
+// room for the end to begin before it goes on; whenever the end comes, what
+// it keeps must not depend on it.
+void EndFromAnotherThread();
+
+// Notes `count` files "other0", "other1"... that it makes in `directory`,
+// as writes of the process that are under way note theirs: they fill the
+// end's table.
+std::unique_ptr<platform::TUnfinishedFile[]> NoteOtherFiles(int directory, int count);
 
 // A file with the given owner, group and permission.
 void MakeFile(const std::filesystem::path& path, const char* text, uid_t owner, gid_t group, mode_t mode);

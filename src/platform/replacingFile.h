@@ -70,7 +70,8 @@
 //     and judged in turn (back to 6). Where an empty file of the caller's
 //     claims the name first, that claim is replaced as any file, and kept
 //     as the backup unless it is still as it was made once replaced:
-//     another program may have written into it.
+//     another program may have written into it. A save that fails removes
+//     the claim only while it is as it was made.
 //  8. Over a file, the temporary takes on its owner, group, permission and
 //     access ACL (replacing/carriedAccess.h), as far as the caller may give
 //     them, and is synced; at no moment does it grant anyone but its owner
@@ -184,8 +185,12 @@
 //  Neither the rename that    | A crash or an end (which holds the       | Only a file at the name keeps another's
 //  keeps a name free nor hard | temporary's sync) leaves an empty file   | file from taking it, and an end does not
 //  links: between the claim   | of the caller's at the name, with what a | remove the claim: another save may have
-//  (7) and the rename         | new file gets there; the next save       | taken the name by then.
-//                             | replaces it as the caller's own.         |
+//  (7) and the rename         | new file gets there; the next save       | taken the name by then. No call removes
+//                             | replaces it as the caller's own. A save  | a name only while it holds a given file
+//                             | that fails removes it only while it is   | unchanged.
+//                             | as it was made: a write into it in the   |
+//                             | instant between that look and the        |
+//                             | removal goes with it.                    |
 //
 //  An end at once (the        | It removes the temporaries that this     | The end waits up to a second for each
 //  end-of-run guard, a third  | process noted, and waits while a name is | noted file, and a save holds up to two

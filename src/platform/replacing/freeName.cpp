@@ -36,9 +36,12 @@ bool TNameClaim::HoldsAsMade(const struct stat& file) const {
          file.st_mtim.tv_nsec == claim_.st_mtim.tv_nsec;
 }
 
+// A claim that another program wrote into holds that program's version,
+// which may be the only one there is: it is a file at the name as any
+// other, and stays.
 void TNameClaim::Drop(int directory, const std::string& name) {
   struct stat held {};
-  if (claimed_ && ::fstatat(directory, name.c_str(), &held, AT_SYMLINK_NOFOLLOW) == 0 && SameFile(held, claim_))
+  if (::fstatat(directory, name.c_str(), &held, AT_SYMLINK_NOFOLLOW) == 0 && HoldsAsMade(held))
     ::unlinkat(directory, name.c_str(), 0);
   claimed_ = false;
 }

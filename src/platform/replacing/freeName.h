@@ -55,11 +55,12 @@ class TNameClaim {
   bool HoldsAsMade(const struct stat& file) const;
   // The claim holds the name no longer: a file was renamed over it.
   void Forget() { claimed_ = false; }
-  // Removes the claim where it still holds the name. No call removes a
-  // name only while it holds a given file: a file that another process
-  // renames over the claim in the instant between the look and the removal
-  // is removed in its place (in a sticky directory only the caller's own
-  // processes and the directory owner's may rename over it).
+  // Removes the claim where it still holds the name as it was made
+  // (HoldsAsMade); one written into since stays. No call removes a name
+  // only while it holds a given file unchanged: a file that another process
+  // renames over the claim, or a write into it, in the instant between the
+  // look and the removal is removed with it (in a sticky directory only the
+  // caller's own processes and the directory owner's may rename over it).
   void Drop(int directory, const std::string& name);
 
  private:

@@ -79,7 +79,6 @@ std::FILE* TReplacingFile::Create(const std::string& target, unsigned newFileMod
   finalName_ = std::move(walked.finalName);
   directoryPath_ = walked.directoryPath;
   backupPath_ = walked.directoryPath + TReplacementBackup::NameFor(finalName_);
-  backup_.Begin(directory_, finalName_);
   replaced_.Begin(directory_);
   // 2. Judged, and what it grants read, before anything is created or
   // written: a replacement that could not carry it over is refused now
@@ -96,8 +95,11 @@ std::FILE* TReplacingFile::Create(const std::string& target, unsigned newFileMod
   // 4. Private while it is written, so that it grants nothing that the old
   // file may deny by the time it is replaced; a default ACL of the
   // directory grants nothing at this mode either (its mask is empty).
-  lock_ = CreateLockedTemporary(directory_, finalName_, old.exists ? 0600 : newFileMode, temporaryName_, unfinished_);
+  TLocksThere locks = TLocksThere::kNotKnown;
+  lock_ = CreateLockedTemporary(directory_, finalName_, old.exists ? 0600 : newFileMode, temporaryName_, unfinished_,
+                                locks);
   error = lock_ >= 0 ? 0 : errno ? errno : EIO;
+  backup_.Begin(directory_, finalName_, locks);
   access_.Begin(lock_, old.exists);
   // The old file's list is tried on the temporary while it is private.
   if (error == 0 && old.hasAccessList) {
@@ -406,7 +408,7 @@ void TReplacingFile::Discard(std::FILE* stream) {
 void TReplacingFile::Release() {
   unfinished_.Forget();
   replaced_.Begin(-1);
-  backup_.Begin(-1, {});
+  backup_.Begin(-1, {}, TLocksThere::kNotKnown);
   // The lock goes with the last descriptor of the temporary's open file.
   if (lock_ >= 0) ::close(lock_);
   if (directory_ >= 0) ::close(directory_);

@@ -59,7 +59,12 @@
 //     (replacing/temporaryNames.h), locked, noted for an end
 //     (unfinishedFiles.h), private to the caller where a file was there,
 //     else with what a new file gets there; its stream is closed in
-//     programs started meanwhile.
+//     programs started meanwhile. A lock that the kernel refuses (no room
+//     for its record) refuses the save: another save's cleaner could take
+//     the file unlocked. Only a file system that keeps no locks at all (it
+//     answers ENOLCK, ENOSYS or EOPNOTSUPP to this first lock) has it
+//     written unlocked, and the backup's copy too: no cleaner can lock
+//     there either.
 // Commit
 //  5. The stream is finished: its error flag, flush, sync and close all
 //     count; any failure keeps the old file and removes the temporary.
@@ -84,7 +89,8 @@
 //     (another process's lock keeps it out and may be let go at any moment;
 //     no descriptor, or no lock record, is left for it), a file to keep is
 //     copied first (replacing/replacementBackup.h), under a lock of its
-//     own; a copy that cannot be made refuses the replacement.
+//     own; a copy that cannot be made, or whose own lock is refused where
+//     the temporary's was had, refuses the replacement.
 // 10. The temporary and the name exchange names: the name holds the new
 //     file, the temporary's name what the name held at that instant. The
 //     file judged waits there, adopted with the temporary's note, which is
@@ -100,8 +106,9 @@
 //     link, or a copy where there are no hard links or the link's own lock
 //     cannot be had (as in the exchange road's 9). A name that no longer
 //     holds it goes back to 6. One that cannot be kept (a copy that cannot
-//     be written whole, a file the caller may neither link nor read)
-//     refuses the replacement: the rename would take the version replaced.
+//     be written whole, or locked as in the exchange road's 9; a file the
+//     caller may neither link nor read) refuses the replacement: the rename
+//     would take the version replaced.
 // 10. The temporary is renamed over the name, which it replaces whatever
 //     holds it at that instant; from right before it an end waits for the
 //     backup too. A name that another process made a second name of the
@@ -204,6 +211,12 @@
 //                             | at once) is waited for all the same, and |
 //                             | left to the next save's cleanup.         |
 //
+//  A file system that keeps   | The temporary, and a backup's copy, are  | Nothing but a lock tells a cleaner that
+//  no locks (NFS or CIFS      | written unlocked: a cleaner that can     | a temporary's writer lives, and a file
+//  without a lock manager, a  | lock there (on another machine whose     | system that keeps none cannot tell it.
+//  kernel without file        | lock manager answers) may remove them.   |
+//  locking)                   |                                          |
+//
 //  A crash or a power cut     | The temporaries stay until the next      | Nothing of this process runs after it.
 //                             | replacement of the same target removes   |
 //                             | them (3); one between the rename and the |
@@ -269,7 +282,8 @@ class TReplacingFile {
   // EACCES for a link on the way or at the end, or a file, that another
   // user planted in a shared directory; EOPNOTSUPP for a name that ends in
   // a link of procfs; EPERM for a file in a sticky directory whose rename
-  // the kernel would refuse the caller. A new file gets `newFileMode`
+  // the kernel would refuse the caller; the lock's errno (ENOMEM) where the
+  // kernel refuses the temporary's lock. A new file gets `newFileMode`
   // (before the umask, or with the directory's default ACL, as open(2)
   // gives it).
   // Answers the stream open for reading and writing, owned by the caller
@@ -282,7 +296,7 @@ class TReplacingFile {
   // the failed step (EIO for the stream's error flag) with the step in
   // `failed`: kWrite for either sync of the temporary; kBackup where the
   // backup had to be made before the rename and could not be (a copy that
-  // could not be written whole, EACCES for an old file the caller may
+  // could not be written whole or locked, EACCES for an old file the caller may
   // neither link nor read where names cannot be exchanged), and the old
   // file stays; kSyncDirectory means the new file is in place and only its
   // name may not have reached the device yet. A temporary that cannot take

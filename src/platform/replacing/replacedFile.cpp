@@ -44,9 +44,9 @@ int TReplacedFile::Make(const std::string& finalName, const struct stat& file,
   return error;
 }
 
-int TReplacedFile::CreateLocked(const std::string& finalName, mode_t mode, TOnceMade onceMade) {
+int TReplacedFile::CreateLocked(const std::string& finalName, mode_t mode, TLocksThere locks, TOnceMade onceMade) {
   Drop();
-  const int fd = CreateLockedTemporary(directory_, finalName, mode, name_, note_, onceMade);
+  const int fd = CreateLockedTemporary(directory_, finalName, mode, name_, note_, locks, onceMade);
   if (fd < 0) return -1;
   lock_.Reset(fd);
   if (::fstat(fd, &file_) != 0) {

@@ -39,8 +39,9 @@ class TReplacedFile {
   // a file left unheld: EWOULDBLOCK where another process's exclusive lock
   // keeps that lock out (it may let it go at any moment: nothing then keeps
   // cleaners from the file), EMFILE where no descriptor is left for the
-  // lock, ENOLCK where the kernel has no room for it. None for a file the
-  // caller may not read, which a cleaner of the caller's cannot open to
+  // lock, ENOMEM where the kernel has no room for it, ENOLCK or the like
+  // where the file system keeps no locks (KeepsNoLocks). None for a file
+  // the caller may not read, which a cleaner of the caller's cannot open to
   // lock either.
   int Hold(const TOldFile& old);
   // Makes the file that waits with `make` (which answers as
@@ -50,9 +51,11 @@ class TReplacedFile {
            const std::function<int(const std::string& candidate)>& make);
   // Creates an empty file of `mode` at a free name of the rule for
   // `finalName`, noted as `onceMade` says and locked
-  // (CreateLockedTemporary): its descriptor, open for reading and writing
-  // until Drop or LetGo, or -1 with errno.
-  int CreateLocked(const std::string& finalName, mode_t mode, TOnceMade onceMade = TOnceMade::kNoted);
+  // (CreateLockedTemporary, with what the save found of the file system's
+  // `locks`): its descriptor, open for reading and writing until Drop or
+  // LetGo, or -1 with errno.
+  int CreateLocked(const std::string& finalName, mode_t mode, TLocksThere locks,
+                   TOnceMade onceMade = TOnceMade::kNoted);
   // Each takes the other's file, with its name, lock and note, in whatever
   // state they are.
   void Swap(TReplacedFile& other);

@@ -28,12 +28,13 @@ constexpr char kBackupSuffix[] = ".bak";
 
 std::string TReplacementBackup::NameFor(const std::string& finalName) { return finalName + kBackupSuffix; }
 
-void TReplacementBackup::Begin(int directory, const std::string& finalName) {
+void TReplacementBackup::Begin(int directory, const std::string& finalName, TLocksThere locks) {
   keptName_.clear();
   copied_ = false;
   copyAgainError_ = 0;
   directory_ = directory;
   finalName_ = finalName;
+  locks_ = locks;
 }
 
 // A name too long for the backup's still has the file replaced linked: it
@@ -117,9 +118,9 @@ bool HoldTheSameBytes(int one, int other, off_t size) {
 // A new file of the caller's, private while it is written, as the
 // replacement's own temporary is; synced with what it took on. `read` is
 // the old file as the copy began to read it.
-int CopyOf(const TOldFile& old, const std::string& finalName, TOnceMade onceMade, TReplacedFile& copy,
-           TCarriedAccess& access, struct stat& read) {
-  const int fd = copy.CreateLocked(finalName, 0600, onceMade);
+int CopyOf(const TOldFile& old, const std::string& finalName, TLocksThere locks, TOnceMade onceMade,
+           TReplacedFile& copy, TCarriedAccess& access, struct stat& read) {
+  const int fd = copy.CreateLocked(finalName, 0600, locks, onceMade);
   if (fd < 0) return errno ? errno : EIO;
   access.Begin(fd, true);
   TReplaceStep step = TReplaceStep::kWrite;
@@ -140,7 +141,7 @@ bool WrittenSince(const struct stat& read, const struct stat& now) {
 }  // namespace
 
 int TReplacementBackup::Copy(const TOldFile& old, TReplacedFile& replaced) {
-  const int error = CopyOf(old, finalName_, TOnceMade::kNoted, replaced, copyAccess_, copiedFrom_);
+  const int error = CopyOf(old, finalName_, locks_, TOnceMade::kNoted, replaced, copyAccess_, copiedFrom_);
   copied_ = error == 0;
   return error;
 }
@@ -163,7 +164,7 @@ void TReplacementBackup::CopyAgainIfWritten(const TOldFile& old, TReplacedFile& 
   again.Begin(directory_);
   TCarriedAccess againAccess;
   struct stat read {};
-  copyAgainError_ = CopyOf(old, finalName_, TOnceMade::kWaitedFor, again, againAccess, read);
+  copyAgainError_ = CopyOf(old, finalName_, locks_, TOnceMade::kWaitedFor, again, againAccess, read);
   if (copyAgainError_ != 0) return;
   replaced.Swap(again);
   again.Drop();

@@ -20,7 +20,9 @@
 // change made up to the rename, and read again once the replacement took
 // place where the old file was written in place since. One that must be
 // made before the rename and cannot be stops the replacement (the
-// caller's): the rename would take the version replaced.
+// caller's): the rename would take the version replaced. A copy whose own
+// lock is refused is one that cannot be made, unless the write's own
+// temporary found a file system that keeps no locks.
 //
 // Invariant: the file that waits takes the backup's name only once the
 // replacement took place, where a target would be taken (free; a regular
@@ -46,6 +48,7 @@
 
 #include "platform/replacing/carriedAccess.h"
 #include "platform/replacing/freeName.h"
+#include "platform/replacing/temporaryNames.h"
 
 namespace platform {
 
@@ -58,8 +61,10 @@ class TReplacementBackup {
   // The backup's name for the target's name `finalName`.
   static std::string NameFor(const std::string& finalName);
 
-  // The write's directory (borrowed) and its target's name there.
-  void Begin(int directory, const std::string& finalName);
+  // The write's directory (borrowed), its target's name there, and what
+  // the write's own temporary found of its file system's locks: a copy
+  // whose lock is refused where one was had is a copy that cannot be made.
+  void Begin(int directory, const std::string& finalName, TLocksThere locks);
   // Makes `replaced`, before the rename, a hard link of `old`, the file
   // judged, at a temporary name of the rule, or a copy of it where no link
   // is to be had: 0 or why not (EACCES for a file the caller may neither
@@ -113,6 +118,7 @@ class TReplacementBackup {
 
   int directory_ = -1;
   std::string finalName_;
+  TLocksThere locks_ = TLocksThere::kNotKnown;
   std::string keptName_;
   // Where the file that waits is a copy: its access, which it narrows, and
   // the old file's status as the copy began to read it.

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "platform/replacing/freeName.h"
 #include "platform/unfinishedFiles.h"
 
 namespace platform {
@@ -154,6 +155,8 @@ int MakeAtANameOfTheRule(int directory, const std::string& name, TUnfinishedFile
   return EEXIST;
 }
 
+bool KeepsNoLocks(int error) { return error == ENOLCK || error == ENOSYS || error == EOPNOTSUPP; }
+
 // A name that a cleaner opened in between (it holds the lock, or removed
 // the file already) is passed over. The temporary is noted only once it is
 // locked: a cleaner that came first may have freed the name for another
@@ -162,16 +165,26 @@ int MakeAtANameOfTheRule(int directory, const std::string& name, TUnfinishedFile
 // holds its target's name, another save's backup of it shares it and is a
 // link, which this save's backup tells from an older file.
 int CreateLockedTemporary(int directory, const std::string& name, mode_t mode, std::string& created,
-                          TUnfinishedFile& unfinished, TOnceMade onceMade) {
+                          TUnfinishedFile& unfinished, TLocksThere& locks, TOnceMade onceMade) {
   int locked = -1;
   const int error = MakeAtANameOfTheRule(directory, name, unfinished, created, [&](const std::string& candidate) {
     const int fd = ::openat(directory, candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
     if (fd < 0) return errno;
+    const int refused = ::flock(fd, LOCK_SH | LOCK_NB) == 0 ? 0 : errno;
+    if (refused == 0) locks = TLocksThere::kKept;
     struct stat status {};
-    if ((::flock(fd, LOCK_SH | LOCK_NB) == 0 || errno != EWOULDBLOCK) && ::fstat(fd, &status) == 0 &&
-        status.st_nlink > 0) {
-      locked = fd;
-      return 0;
+    const bool looked = ::fstat(fd, &status) == 0;
+    if (refused == 0 || (locks != TLocksThere::kKept && KeepsNoLocks(refused))) {
+      if (looked && status.st_nlink > 0) {
+        locked = fd;
+        return 0;
+      }
+    } else if (refused != EWOULDBLOCK) {
+      // Only while the name holds it: a cleaner may have locked it and
+      // removed it in between, and another save's temporary taken the name.
+      if (looked) DropNameTheRenameLeft(directory, candidate, status);
+      ::close(fd);
+      return refused;
     }
     ::close(fd);  // the cleaner's now
     return EEXIST;

@@ -53,12 +53,29 @@ int MakeAtANameOfTheRule(int directory, const std::string& name, TUnfinishedFile
                          const std::function<int(const std::string& candidate)>& make,
                          TOnceMade onceMade = TOnceMade::kNoted);
 
+// Whether a lock refused tells of a file system that keeps no locks at all,
+// where no cleaner can lock a file either: NFS or CIFS without a lock
+// manager answer ENOLCK, Lustre without its flock option, a kernel built
+// without file locking or a sandbox's filter ENOSYS, a FUSE file system
+// that passes locks on may answer EOPNOTSUPP.
+bool KeepsNoLocks(int error);
+
+// What a save found its directory's file system to do with locks: a file
+// system keeps locks for every file or for none, so once one lock was had
+// there (kKept), any other refused but by a cleaner that holds it is a
+// refusal, however it reads.
+enum class TLocksThere { kNotKnown, kKept };
+
 // Creates a file of `mode` at a free temporary name of the rule for `name`
 // and locks it, noted in `unfinished` once it is locked as `onceMade` says.
 // Answers the descriptor (open for reading and writing, close-on-exec), or
-// -1 with errno. Where the file system has no locks the file is written
-// unlocked: no cleaner can lock it there either.
+// -1 with errno. A lock had sets `locks` to kKept. A lock refused (ENOMEM
+// where the kernel has no room for its record) makes no file: the file
+// goes, and its errno is answered, since another save's cleaner may lock
+// and remove a file left unlocked. Only where no lock was had there yet and
+// the answer tells of a file system without locks (KeepsNoLocks) is the
+// file written unlocked: no cleaner can lock it there either.
 int CreateLockedTemporary(int directory, const std::string& name, mode_t mode, std::string& created,
-                          TUnfinishedFile& unfinished, TOnceMade onceMade = TOnceMade::kNoted);
+                          TUnfinishedFile& unfinished, TLocksThere& locks, TOnceMade onceMade = TOnceMade::kNoted);
 
 }  // namespace platform

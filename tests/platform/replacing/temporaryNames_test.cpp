@@ -209,6 +209,64 @@ TEST(ReplacingFile, ASaveRemovesNoTemporaryOfAnotherSaveUnderWay) {
   }
 }
 
+// A temporary is written unlocked only on a file system that refuses every
+// lock (NFS or CIFS without a lock manager, a kernel without file locking),
+// where no cleaner can lock it either; there a backup's copy is too. A lock
+// refused where locks are kept (the kernel without room for its record)
+// refuses the save: another save's cleanup would remove the unlocked
+// temporary and make its own at that name, which this save would then put
+// in the target's place.
+TEST(ReplacingFile, ATemporaryIsWrittenUnlockedOnlyWhereTheFileSystemKeepsNoLocks) {
+  struct Row {
+    const char* what;
+    int refusal;
+    bool everyLock;    // else only the first, the save's own temporary's
+    bool exchange;     // else names cannot be exchanged, as on NFS
+    int createAnswer;  // 0 where the save goes on
+  };
+  const Row rows[] = {
+      {"the kernel has no room for the temporary's lock", ENOMEM, false, true, ENOMEM},
+      {"no lock manager", ENOLCK, true, false, 0},
+      {"a kernel without file locking", ENOSYS, true, true, 0},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    const TScratchDir dir;
+    const auto file = dir / "file";
+    std::ofstream(file) << "old";
+    int locks = 0;
+    TFileCalls::beforeFlock = [&](int, int) { return row.everyLock || locks++ == 0 ? row.refusal : 0; };
+    if (!row.exchange) TRenameCalls::exchangeRefusal = EINVAL;
+    platform::TReplacingFile replacement, other;
+    int error = 0;
+    platform::TReplaceStep step = platform::TReplaceStep::kWrite;
+    std::FILE* stream = replacement.Create(file.string(), 0666, error, step);
+    EXPECT_EQ(stream == nullptr ? error : 0, row.createAnswer) << std::strerror(error);
+    int committed = error;
+    if (stream != nullptr) {
+      replacement.KeepBackup();
+      std::fputs("new", stream);
+      // Another save of the target begins meanwhile: it cleans up and
+      // makes its own temporary.
+      int othersError = 0;
+      std::FILE* othersStream = other.Create(file.string(), 0666, othersError, step);
+      EXPECT_NE(othersStream, nullptr) << std::strerror(othersError);
+      committed = replacement.Commit(stream, step);
+      other.Discard(othersStream);
+    }
+    TFileCalls::beforeFlock = nullptr;
+    TRenameCalls::exchangeRefusal = 0;
+    if (committed != 0) {
+      EXPECT_EQ(Text(file), "old") << "a failed save changed the name";
+      EXPECT_EQ(DirectoryNames(dir.Path()), std::vector<std::string>{"file"});
+      continue;
+    }
+    EXPECT_EQ(Text(file), "new") << "another save's temporary took the name";
+    EXPECT_EQ(Text(dir / "file.bak"), "old");
+    EXPECT_EQ(DirectoryNames(dir.Path()), (std::vector<std::string>{"file", "file.bak"}));
+  }
+}
+
 // Another user who took every name of the rule that a save would try in
 // turn, in a sticky world-writable directory, keeps no one from saving
 // there: past a few taken numbers the temporary's number is random, also

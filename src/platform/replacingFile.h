@@ -208,8 +208,10 @@
 //                             | leaves the file replaced at its          |
 //                             | temporary name. A temporary that found   |
 //                             | no room among the files noted (sixteen   |
-//                             | at once) is waited for all the same, and |
-//                             | left to the next save's cleanup.         |
+//                             | at once) is waited for all the same,     |
+//                             | while it is made and while its name is   |
+//                             | freed, and left to the next save's       |
+//                             | cleanup.                                 |
 //
 //  A file system that keeps   | The temporary, and a backup's copy, are  | Nothing but a lock tells a cleaner that
 //  no locks (NFS or CIFS      | written unlocked: a cleaner that can     | a temporary's writer lives, and a file

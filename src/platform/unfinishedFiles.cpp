@@ -41,13 +41,14 @@ static_assert(std::atomic<int>::is_always_lock_free && std::atomic<pid_t>::is_al
 TSlot theSlots[kSlots];
 std::atomic<int> theEnd{kRunning};
 
-// Notes without a slot whose names are being freed: the end waits while
-// there are any, as for a slot being freed, and then closes the count, so
-// that one that begins later holds until the end's _exit rather than free a
-// name that nothing waits for. Their files are not the end's to remove. A
-// child forked while another thread frees such a name has a count that
-// never falls: its end waits out its bound there.
-std::atomic<int> theNotesFreeingWithoutASlot{0};
+// Notes without a slot in a window (a file being created, a name being
+// freed): the end waits while there are any, as for a slot in one, and then
+// closes the count, so that one that begins later holds until the end's
+// _exit rather than make or free a name that nothing waits for. Their files
+// are not the end's to remove. A child forked while another thread is in
+// such a window has a count that never falls: its end waits out its bound
+// there.
+std::atomic<int> theNotesInAWindowWithoutASlot{0};
 constexpr int kClosedToNotesWithoutASlot = INT_MIN / 2;
 
 // How long the end waits for a file's creation or for another thread's
@@ -108,27 +109,37 @@ void TUnfinishedFile::Reserve(int directory, const std::string& name) {
     slot_ = slot;
     break;
   }
-  // Looked at after the slot is taken: either the end sees the slot, or
-  // this sees the end.
+  // A file made without a slot may be one that is to take a name as soon as
+  // it is whole (TOnceMade::kWaitedFor): the end waits for it as for a slot.
+  if (slot_ < 0) EnterAWindowWithoutASlot();
+  // Looked at after the slot is taken, or the count raised: either the end
+  // sees it, or this sees the end.
   if (theEnd.load() == kRunning) return;
   if (slot_ >= 0) theSlots[slot_].state.store(kFree);
+  LeaveTheWindowWithoutASlot();
   HoldUntilTheEnd();
 }
 
-void TUnfinishedFile::StopFreeingWithoutASlot() {
-  if (!freeingWithoutASlot_) return;
-  freeingWithoutASlot_ = false;
-  theNotesFreeingWithoutASlot.fetch_sub(1);
+bool TUnfinishedFile::EnterAWindowWithoutASlot() {
+  if (inAWindowWithoutASlot_) return true;
+  inAWindowWithoutASlot_ = true;
+  return theNotesInAWindowWithoutASlot.fetch_add(1) >= 0;
+}
+
+void TUnfinishedFile::LeaveTheWindowWithoutASlot() {
+  if (!inAWindowWithoutASlot_) return;
+  inAWindowWithoutASlot_ = false;
+  theNotesInAWindowWithoutASlot.fetch_sub(1);
 }
 
 void TUnfinishedFile::Created() {
-  StopFreeingWithoutASlot();
+  LeaveTheWindowWithoutASlot();
   if (slot_ >= 0) theSlots[slot_].state.store(kNoted);
   RestoreSignals();
 }
 
 void TUnfinishedFile::Forget() {
-  StopFreeingWithoutASlot();
+  LeaveTheWindowWithoutASlot();
   if (slot_ >= 0) {
     TSlot& slot = theSlots[slot_];
     // Reserved or noted: the end has not taken it, or it would be removing.
@@ -151,9 +162,7 @@ void TUnfinishedFile::Forget() {
 void TUnfinishedFile::Freeing() {
   HoldSignals();
   if (slot_ < 0) {
-    if (freeingWithoutASlot_) return;
-    freeingWithoutASlot_ = true;
-    if (theNotesFreeingWithoutASlot.fetch_add(1) < 0) HoldUntilTheEnd();
+    if (!EnterAWindowWithoutASlot()) HoldUntilTheEnd();
     return;
   }
   // Reserved: still in the window of its creation.
@@ -190,7 +199,7 @@ void RemoveUnfinishedFiles() {
   }
   WaitWhile([] {
     int none = 0;
-    return !theNotesFreeingWithoutASlot.compare_exchange_strong(none, kClosedToNotesWithoutASlot);
+    return !theNotesInAWindowWithoutASlot.compare_exchange_strong(none, kClosedToNotesWithoutASlot);
   });
   theEnd.store(kEnded);
 }

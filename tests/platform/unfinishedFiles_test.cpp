@@ -278,17 +278,23 @@ TEST(UnfinishedFiles, NotesGiveTheThreadItsSignalMaskBack) {
 
 // A note that found no slot (a name longer than a name may be, or a table
 // full of other notes) cannot have its file removed by an end, but an end
-// still waits while its name is being freed (here from another thread,
-// which gets room to begin first), and a writer that begins to free it once
-// the end is past its wait holds until the end's _exit instead.
-TEST(UnfinishedFiles, AnEndWaitsWhileTheNameOfANoteWithoutASlotIsFreed) {
+// still waits while its name is being freed, and while its file is being
+// made where the table is full (a copy that is to take a name as soon as it
+// is whole is made so): here the window is open in another thread, which
+// gets room to begin first. A writer that opens such a window once the end
+// is past its wait holds until the end's _exit instead.
+TEST(UnfinishedFiles, AnEndWaitsWhileANoteWithoutASlotIsInItsWindow) {
   GTEST_FLAG_SET(death_test_style, "fast");
-  enum : int { kNotWaitedFor = 5, kFreedAfterTheEnd = 6 };
+  enum : int { kNotWaitedFor = 5, kOpenedAfterTheEnd = 6 };
+  enum class TWindow { kFreeing, kCreation };
   constexpr int kTableSize = 16;
+  for (const TWindow window : {TWindow::kFreeing, TWindow::kCreation})
   for (const bool fullTable : {true, false})
   for (const bool endFirst : {false, true}) {
-    SCOPED_TRACE(testing::Message() << (fullTable ? "a full table" : "a name too long")
-                                    << (endFirst ? ", freed once the end is past" : ", the end comes as it is freed"));
+    if (window == TWindow::kCreation && !fullTable) continue;  // a name too long makes no file
+    SCOPED_TRACE(testing::Message() << (window == TWindow::kFreeing ? "its name freed" : "its file made")
+                                    << (fullTable ? ", a full table" : ", a name too long")
+                                    << (endFirst ? ", once the end is past" : ", as the end comes"));
     const TScratchDir scratch;
     EXPECT_EXIT(
         {
@@ -300,23 +306,35 @@ TEST(UnfinishedFiles, AnEndWaitsWhileTheNameOfANoteWithoutASlotIsFreed) {
               others[other].Created();
             }
           platform::TUnfinishedFile note;
-          note.Reserve(directory, fullTable ? std::string("file") : std::string(300, 'n'));
-          note.Created();
+          const std::string name = fullTable ? std::string("file") : std::string(300, 'n');
+          if (window == TWindow::kFreeing) {
+            note.Reserve(directory, name);
+            note.Created();
+          }
+          const auto openTheWindow = [&] {
+            if (window == TWindow::kFreeing)
+              note.Freeing();
+            else
+              note.Reserve(directory, name);
+          };
           if (endFirst) {
             platform::RemoveUnfinishedFiles();
             theEndExitsWhereAWriterHolds = true;
-            note.Freeing();
-            std::_Exit(kFreedAfterTheEnd);
+            openTheWindow();
+            std::_Exit(kOpenedAfterTheEnd);
           }
-          static std::atomic<bool> freed{false};
-          note.Freeing();
+          static std::atomic<bool> closed{false};
+          openTheWindow();
           std::thread([] {
             platform::RemoveUnfinishedFiles();
-            std::_Exit(freed.load() ? 0 : kNotWaitedFor);
+            std::_Exit(closed.load() ? 0 : kNotWaitedFor);
           }).detach();
           std::this_thread::sleep_for(std::chrono::milliseconds(20));
-          freed.store(true);
-          note.Forget();
+          closed.store(true);
+          if (window == TWindow::kFreeing)
+            note.Forget();
+          else
+            note.Created();
           for (;;) ::pause();
         },
         ::testing::ExitedWithCode(0), "");

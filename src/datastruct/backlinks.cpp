@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <tuple>
 
+#include "datastruct/listRoom.h"
+
 namespace {
 auto Key(const TBackLink& r) {
   return std::make_tuple(r.target.GetTableId(), r.target.GetObjectId(), r.source.GetTableId(), r.source.GetObjectId(),
@@ -28,6 +30,8 @@ void TBackLinkIndex::Add(const TBackLink& record, bool sorted) {
   records_.insert(it, record);
   if (sortedCount_ >= 0) ++sortedCount_;
 }
+
+void TBackLinkIndex::MakeRoomFor(size_t count) { ::MakeRoomFor(records_, count); }
 
 bool TBackLinkIndex::Remove(const TBackLink& record) {
   auto end = sortedCount_ < 0 ? records_.end() : records_.begin() + std::min<size_t>(sortedCount_, records_.size());

@@ -21,6 +21,9 @@ class TBackLinkIndex {
   // Sorted: binary insert, nothing when an equal record exists. Unsorted
   // (stream readers): appended.
   void Add(const TBackLink& record, bool sorted);
+  // Room for `count` more records: so many adds that follow allocate
+  // nothing.
+  void MakeRoomFor(size_t count);
   // Searches the sorted prefix only.
   bool Remove(const TBackLink& record);
   // Every record of the links that the sources `isSource` picks hold, in

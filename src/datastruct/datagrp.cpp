@@ -101,6 +101,10 @@ void TDataGroup::AddBackLink(const TObjectId& target, int fieldId) const {
   if (TKestrovane* project = Project()) project->AddBackLink(OwnerId(), target, fieldId, true);
 }
 
+void TDataGroup::MakeRoomForBackLinks(size_t count) const {
+  if (TKestrovane* project = Project()) project->MakeRoomForBackLinks(count);
+}
+
 void TDataGroup::RemoveBackLink(const TObjectId& target, int fieldId) const {
   if (TKestrovane* project = Project()) project->RemoveBackLink(OwnerId(), target, fieldId);
 }
@@ -196,11 +200,16 @@ bool TDataGroup::SetLink(int fieldId, const TObjectId& target, bool owned, bool 
     if (!TakesLink(field, newLink)) return false;
     TGuard guard(this);
     TObjectId oldTarget = old.GetObjectId();
+    // The link is stored only with its record: room for it is made while
+    // the field still holds the old link whole, and again once an old
+    // child's going (whose watchers may link anew) has emptied the field.
+    if (newLink.IsBackLinked()) MakeRoomForBackLinks(1);
     if (projectsOwn) {
       project->ForgetReadLink(OwnerId(), old);
     } else if (old.IsParentLink()) {
       RemoveLinkTo(fieldId, oldTarget, notify);
       if (!guard.alive) return true;
+      if (newLink.IsBackLinked()) MakeRoomForBackLinks(1);
     } else if (!oldTarget.IsNone()) {
       RemoveBackLink(oldTarget, old.GetFieldId());
     }
@@ -212,6 +221,7 @@ bool TDataGroup::SetLink(int fieldId, const TObjectId& target, bool owned, bool 
   }
   if (field.GetKind() == eKindLinks) {
     if (target.IsNone() || !TakesLink(field, TLink(target, fieldId, owned))) return false;
+    if (!owned) MakeRoomForBackLinks(1);
     MarkModified();
     GetRefLinks(slot).emplace_back(target, fieldId, owned);
     if (!owned) AddBackLink(target, fieldId);

@@ -379,6 +379,10 @@ void TKestrovane::AddBackLink(const TObjectId& source, const TObjectId& target, 
   backLinks_.Add({source, target, field}, sorted);
 }
 
+void TKestrovane::MakeRoomForBackLinks(size_t count) {
+  if (!g_noNames) backLinks_.MakeRoomFor(count);
+}
+
 bool TKestrovane::RemoveBackLink(const TObjectId& source, const TObjectId& target, int field) {
   if (g_noNames) return true;
   return backLinks_.Remove({source, target, field});

@@ -122,6 +122,9 @@ class TKestrovane {
   void GetReferrers(const TObjectId& target, std::vector<TBackLink>* out) const { backLinks_.GetReferrers(target, out); }
   void AddBackLink(const TObjectId& source, const TObjectId& target, int field, bool sorted);
   bool RemoveBackLink(const TObjectId& source, const TObjectId& target, int field);
+  // Room in the index for the records of `count` links about to be made:
+  // a link that memory refuses its record is then not made either.
+  void MakeRoomForBackLinks(size_t count);
   // Every record of the links the source holds, in one pass; allocates
   // nothing.
   void RemoveBackLinksFrom(const TObjectId& source) noexcept;

@@ -182,8 +182,9 @@ struct TFullBackLinkIndex {
 };
 
 // Wherever memory runs out while an index that must grow takes the records
-// of a new object's links (an active copy's, a copy's, an import's), the
-// index holds a record of each link the object holds, and of no other.
+// of a new object's links (an active copy's, a copy's, an import's) or of
+// a link added to a list, the index holds a record of each link the
+// object holds, and of no other.
 TEST(TableOutOfMemory, TheBackLinkIndexHoldsTheLinksOfAnObjectMadeWhereverMemoryRunsOut) {
   using TFixture = TFullBackLinkIndex;
   const std::vector<std::pair<const char*, std::function<void(TFixture&)>>> roads = {
@@ -192,6 +193,8 @@ TEST(TableOutOfMemory, TheBackLinkIndexHoldsTheLinksOfAnObjectMadeWhereverMemory
       {"a copy of an object with links",
        [](TFixture& at) { at.project.CopyObject(TFixture::Object(at.project, 1), at.Scene2(), kSceneObjects); }},
       {"an import of an object with links", [](TFixture& at) { at.project.ImportObject(at.source, false); }},
+      {"a link added to a list",
+       [](TFixture& at) { at.Scene2().AddLink(kSceneRefs, TFixture::Object(at.project, 3), false); }},
   };
   for (const auto& [what, make] : roads) {
     SCOPED_TRACE(what);

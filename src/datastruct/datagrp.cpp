@@ -347,11 +347,17 @@ void TDataGroup::CopyFrom(const TDataGroup& source, bool copyOwnedLinks, const s
     } else if (field.GetKind() == eKindLinks) {
       const TLinks& copy = *static_cast<const TLinks*>(from);
       if (!copy.empty() && copy.front().IsParentLink() && !copyOwnedLinks) continue;
+      // Room for the list and for its records is had before the field
+      // changes: the records then follow what the field holds, whatever
+      // memory refuses.
+      const bool recorded = !copy.empty() && !copy.front().IsParentLink();
+      if (recorded) MakeRoomForBackLinks(copy.size());
       TLinks& stored = GetRefLinks(slot);
+      stored.reserve(copy.size());
       if (!stored.empty() && !stored.front().IsParentLink())
         for (const TLink& link : stored)
           if (!link.GetObjectId().IsNone()) RemoveBackLink(link.GetObjectId(), link.GetFieldId());
-      if (!copy.empty() && !copy.front().IsParentLink())
+      if (recorded)
         for (const TLink& link : copy)
           if (!link.GetObjectId().IsNone()) AddBackLink(link.GetObjectId(), link.GetFieldId());
       stored = copy;

@@ -11,6 +11,7 @@
 #include "datastruct/datagrp.h"
 #include "datastruct/gameFileValues.h"
 #include "datastruct/kestrovaneobject.h"
+#include "datastruct/listRoom.h"
 #include "datastruct/loadBudget.h"
 #include "datastruct/oldestFormat.h"
 #include "datastruct/savegameLinkJudge.h"
@@ -330,6 +331,8 @@ TKestrovaneObject* TKestrovane::DuplicateObject(TKestrovaneObject* source, const
   if (!source) return nullptr;
   TTable* table = TableOrNull(source->GetObjectId().GetTableId());
   if (!table) return nullptr;
+  // A copy placed without its pair the remap would pass over.
+  MakeRoomFor(duplicatePairs_, 1);
   TKestrovaneObject* duplicate = table->DuplicateObject(source, parentId, parentField);
   if (duplicate) duplicatePairs_.push_back({source->GetObjectId(), duplicate->GetObjectId()});
   return duplicate;
@@ -356,6 +359,7 @@ TObjectId TKestrovane::LookupDuplicateId(const TObjectId& oldId) const {
 }
 
 void TKestrovane::RecordObjectCounts() {
+  duplicatePairs_.clear();
   for (TTable* table : tablesInOrder_) table->RecordObjectCount();
 }
 

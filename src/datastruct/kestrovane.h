@@ -113,6 +113,11 @@ class TKestrovane {
   // link holds none, or its object's parent is another holder or field.
   TKestrovaneObject* OwnedChild(const TKestrovaneObject& holder, int fieldId, const TLink& link) const;
   bool DeleteObject(TObjectHandle& object);
+  // A batch of duplicates: RecordObjectCounts begins it, DuplicateObject
+  // makes each copy and notes it with its source, RemapDuplicateLinks
+  // points the copies' parents and links at the batch's copies and ends
+  // it. A batch begins clean: one cut short (memory ran out) leaves its
+  // copies in their tables, and nothing of it to the next.
   TKestrovaneObject* DuplicateObject(TKestrovaneObject* source, const TObjectId& parentId, int parentField);
   TObjectHandle ImportObject(const TObjectHandle& source, bool linkToParent);
   void RemapDuplicateLinks();

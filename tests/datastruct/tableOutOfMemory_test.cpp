@@ -213,6 +213,33 @@ TEST(TableOutOfMemory, TheBackLinkIndexHoldsTheLinksOfAnObjectMadeWhereverMemory
   }
 }
 
+// A duplicate is made with its note of the object it copies, which the
+// batch's remap goes by, or not at all: one that memory refuses leaves its
+// table as it was, and no copy that the remap would pass over.
+TEST(TableOutOfMemory, ADuplicateIsMadeWithItsPairOrNotAtAll) {
+  for (uint64_t depth = 1;; ++depth) {
+    SCOPED_TRACE("memory runs out at allocation " + std::to_string(depth));
+    TLogCapture log;
+    TTestProject project;
+    TObjectHandle box = project.NewChild(project.NewScene("scene"), kSceneObjects, "box");
+    TObjectHandle other = project.NewScene("other");
+    project.RecordObjectCounts();
+    const int before = project.GetObjectCount(kObjects);
+    TKestrovaneObject* copy = nullptr;
+    failingalloc::FailAllocationNumber(depth);
+    try {
+      copy = project.DuplicateObject(box.Get(), other.GetObjectId(), kSceneObjects);
+    } catch (const std::bad_alloc&) {
+    }
+    failingalloc::Disarm();
+    if (copy)
+      EXPECT_EQ(project.LookupDuplicateId(box.GetObjectId()), copy->GetObjectId());
+    else
+      EXPECT_EQ(project.GetObjectCount(kObjects), before);
+    if (!failingalloc::HasFailed()) break;
+  }
+}
+
 // A batch of duplicates cut short by memory leaves the next batch's copies
 // linked to each other, never to a copy the batch cut short made.
 TEST(TableOutOfMemory, ABatchOfDuplicatesCutShortLeavesTheNextBatchItsOwnCopies) {

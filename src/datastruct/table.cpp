@@ -203,6 +203,9 @@ void TTable::MergePendingNames() {
   if (nameIndex_.empty()) {
     nameIndex_ = pendingNames_;
   } else {
+    // The index's whole room first: a merge that memory cut short between
+    // two names would leave the first both indexed and pending.
+    MakeRoomFor(nameIndex_, pendingNames_.size());
     for (TKestrovaneObject* object : pendingNames_)
       nameIndex_.insert(LowerBoundByName(nameIndex_, object->GetName()), object);
   }

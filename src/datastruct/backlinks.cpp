@@ -42,11 +42,22 @@ bool TBackLinkIndex::Remove(const TBackLink& record) {
   return true;
 }
 
+std::vector<TBackLink>::const_iterator TBackLinkIndex::FirstReferrer(const TObjectId& target) const {
+  return std::lower_bound(records_.begin(), records_.end(), TargetKey(target),
+                          [](const TBackLink& r, const auto& key) { return TargetKey(r.target) < key; });
+}
+
 void TBackLinkIndex::GetReferrers(const TObjectId& target, std::vector<TBackLink>* out) const {
-  auto wanted = TargetKey(target);
-  auto it = std::lower_bound(records_.begin(), records_.end(), wanted,
-                             [](const TBackLink& r, const auto& key) { return TargetKey(r.target) < key; });
-  for (; it != records_.end() && TargetKey(it->target) == wanted; ++it) out->push_back(*it);
+  const auto wanted = TargetKey(target);
+  for (auto it = FirstReferrer(target); it != records_.end() && TargetKey(it->target) == wanted; ++it)
+    out->push_back(*it);
+}
+
+const TBackLink* TBackLinkIndex::Referrer(const TObjectId& target, size_t skip) const {
+  const auto first = FirstReferrer(target);
+  if (static_cast<size_t>(records_.end() - first) <= skip) return nullptr;
+  const TBackLink& record = first[static_cast<std::ptrdiff_t>(skip)];
+  return TargetKey(record.target) == TargetKey(target) ? &record : nullptr;
 }
 
 void TBackLinkIndex::SortAll() {

@@ -53,6 +53,10 @@ class TBackLinkIndex {
   // record per call. One the index does not hold is passed over then.
   void RemoveWhenSorted(const TBackLink& record) { removals_.push_back(record); }
   void GetReferrers(const TObjectId& target, std::vector<TBackLink>* out) const;
+  // The record of a link to the target that `skip` such records come
+  // before; null past the last. Allocates nothing, for a walk that changes
+  // the index as it goes.
+  const TBackLink* Referrer(const TObjectId& target, size_t skip) const;
   void MarkSortedPrefix() { sortedCount_ = static_cast<int>(records_.size()); }
   // Stable sort of the whole index, without the records RemoveWhenSorted
   // named; the whole index counts as sorted after. Allocates nothing that
@@ -74,6 +78,9 @@ class TBackLinkIndex {
   int SortedCount() const { return sortedCount_; }
 
  private:
+  // The first record of a link to the target, or where it would be.
+  std::vector<TBackLink>::const_iterator FirstReferrer(const TObjectId& target) const;
+
   std::vector<TBackLink> records_;
   std::vector<TBackLink> removals_;
   int sortedCount_ = -1;  // -1: everything is sorted

@@ -70,8 +70,8 @@ TKestrovane::~TKestrovane() {
   tablesInOrder_.clear();
   tableNames_.clear();
   if (gameObject_) gameObject_->Delete(true, false);
-  emptyObject_->Delete(true, false);
-  anyObject_->Delete(true, false);
+  emptyObject_.reset();
+  anyObject_.reset();
 }
 
 const TSavegameLinkRules& TKestrovane::GetSavegameLinkRules() const {

@@ -90,9 +90,9 @@ class TKestrovane {
   const std::vector<TTable*>& GetTablesInOrder() const { return tablesInOrder_; }
 
   TObjectHandle GetGameObject() const { return TObjectHandle(gameObject_); }
-  TObjectHandle GetEmptyObject() const { return TObjectHandle(emptyObject_); }
-  TObjectHandle GetAnyObject() const { return TObjectHandle(anyObject_); }
-  TKestrovaneObject* GetAnyObjectPtr() const { return anyObject_; }
+  TObjectHandle GetEmptyObject() const { return TObjectHandle(emptyObject_.get()); }
+  TObjectHandle GetAnyObject() const { return TObjectHandle(anyObject_.get()); }
+  TKestrovaneObject* GetAnyObjectPtr() const { return anyObject_.get(); }
   TKestrovaneObject* GetGameObjectPtr() const { return gameObject_; }
   TTypeGroup* GetGameTypeGroup() const { return gameTypeGroup_; }
 
@@ -286,8 +286,13 @@ class TKestrovane {
   std::vector<TTable*> tablesInOrder_;
   TKestrovaneObject* gameObject_ = nullptr;
   TTypeGroup* gameTypeGroup_;
-  TKestrovaneObject* emptyObject_;
-  TKestrovaneObject* anyObject_;
+  // The project's reference to a special object, which handles may hold
+  // past the project.
+  struct TSpecialObjectRelease {
+    void operator()(TKestrovaneObject* object) const noexcept { object->Delete(true, false); }
+  };
+  std::unique_ptr<TKestrovaneObject, TSpecialObjectRelease> emptyObject_;
+  std::unique_ptr<TKestrovaneObject, TSpecialObjectRelease> anyObject_;
   std::unordered_map<std::string, int> kesNames_;
   std::unordered_map<std::string, int> singularNames_;
   std::unordered_map<std::string, int> pluralNames_;

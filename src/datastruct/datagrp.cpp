@@ -371,8 +371,11 @@ void TDataGroup::CopyFrom(const TDataGroup& source, bool copyOwnedLinks, const s
 
 void TDataGroup::Reset() {
   name_ = GetDefaultObjectName();
-  for (const TFieldDescriptor* field : typeGroup_->GetSaveList())
-    if (void* slot = GetValueAddress(*field)) ResetValue(field->GetKind(), slot);
+  // The fields a project file stores, found without a list: a load let go
+  // for want of memory resets the game object through here.
+  for (const TFieldDescriptor& field : typeGroup_->GetFields())
+    if (void* slot = GetValueAddress(field); slot && typeGroup_->Stores(field, false, false, false))
+      ResetValue(field.GetKind(), slot);
   ForgetLinkedOrders();
   registrations_.clear();
 }

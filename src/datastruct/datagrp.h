@@ -97,6 +97,8 @@ class TDataGroup {
   void ClearLinks(int fieldId);
   // fieldIds: only these fields when given.
   void CopyFrom(const TDataGroup& source, bool copyOwnedLinks, const std::vector<int>* fieldIds);
+  // The name and the values a project file stores back to their defaults;
+  // allocates nothing where the default name is empty.
   void Reset();
   void RemapLinks();
 

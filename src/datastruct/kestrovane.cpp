@@ -502,21 +502,21 @@ void TKestrovane::BeginPlay() {
 }
 
 void TKestrovane::Clear() {
+  // A load refused for want of memory lets go of what it read through
+  // here: nothing allocates (while the default object name is empty, as
+  // the player keeps it), and the mark goes whatever ends it.
   clearing_ = true;
+  struct TClearingEnds {
+    bool& clearing;
+    ~TClearingEnds() { clearing = false; }
+  } ends{clearing_};
   playing_ = false;
   gameFileValues_.reset();
-  if (gameObject_ && gameTypeGroup_ && gameObject_->GetDataGroup()) {
-    gameTypeGroup_->BuildSaveList(false, false, false);
-    gameObject_->GetDataGroup()->Reset();
-  }
-  for (TTable* table : tablesInOrder_) {
-    if (!table->GetTypeGroup()) continue;
-    table->GetTypeGroup()->BuildSaveList(false, false, false);
-    table->Clear();
-  }
+  if (gameObject_ && gameTypeGroup_ && gameObject_->GetDataGroup()) gameObject_->GetDataGroup()->Reset();
+  for (TTable* table : tablesInOrder_)
+    if (table->GetTypeGroup()) table->Clear();
   backLinks_.Clear();
   ownParentLinks_.clear();
-  clearing_ = false;
 }
 
 void TKestrovane::ClearTable(int tableId) {

@@ -74,8 +74,9 @@ void AtEveryDepth(const std::function<bool(uint64_t depth)>& attempt) {
     const int64_t live = failingalloc::LiveAllocations();
     const int reported = result.total_part_count();
     const bool failed = attempt(depth);
-    if (result.total_part_count() == reported)
+    if (result.total_part_count() == reported) {
       EXPECT_EQ(failingalloc::LiveAllocations(), live) << "blocks outlive the project";
+    }
     if (!failed) break;
   }
 }

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <tuple>
 
+#include "datastruct/listRoom.h"
+
 namespace {
 auto Key(const TBackLink& r) {
   return std::make_tuple(r.target.GetTableId(), r.target.GetObjectId(), r.source.GetTableId(), r.source.GetObjectId(),
@@ -29,6 +31,8 @@ void TBackLinkIndex::Add(const TBackLink& record, bool sorted) {
   if (sortedCount_ >= 0) ++sortedCount_;
 }
 
+void TBackLinkIndex::MakeRoomFor(size_t count) { ::MakeRoomFor(records_, count); }
+
 bool TBackLinkIndex::Remove(const TBackLink& record) {
   auto end = sortedCount_ < 0 ? records_.end() : records_.begin() + std::min<size_t>(sortedCount_, records_.size());
   auto it = std::lower_bound(records_.begin(), end, record, BackLinkLess);
@@ -38,11 +42,22 @@ bool TBackLinkIndex::Remove(const TBackLink& record) {
   return true;
 }
 
+std::vector<TBackLink>::const_iterator TBackLinkIndex::FirstReferrer(const TObjectId& target) const {
+  return std::lower_bound(records_.begin(), records_.end(), TargetKey(target),
+                          [](const TBackLink& r, const auto& key) { return TargetKey(r.target) < key; });
+}
+
 void TBackLinkIndex::GetReferrers(const TObjectId& target, std::vector<TBackLink>* out) const {
-  auto wanted = TargetKey(target);
-  auto it = std::lower_bound(records_.begin(), records_.end(), wanted,
-                             [](const TBackLink& r, const auto& key) { return TargetKey(r.target) < key; });
-  for (; it != records_.end() && TargetKey(it->target) == wanted; ++it) out->push_back(*it);
+  const auto wanted = TargetKey(target);
+  for (auto it = FirstReferrer(target); it != records_.end() && TargetKey(it->target) == wanted; ++it)
+    out->push_back(*it);
+}
+
+const TBackLink* TBackLinkIndex::Referrer(const TObjectId& target, size_t skip) const {
+  const auto first = FirstReferrer(target);
+  if (static_cast<size_t>(records_.end() - first) <= skip) return nullptr;
+  const TBackLink& record = first[static_cast<std::ptrdiff_t>(skip)];
+  return TargetKey(record.target) == TargetKey(target) ? &record : nullptr;
 }
 
 void TBackLinkIndex::SortAll() {

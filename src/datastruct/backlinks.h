@@ -21,6 +21,9 @@ class TBackLinkIndex {
   // Sorted: binary insert, nothing when an equal record exists. Unsorted
   // (stream readers): appended.
   void Add(const TBackLink& record, bool sorted);
+  // Room for `count` more records: so many adds that follow allocate
+  // nothing.
+  void MakeRoomFor(size_t count);
   // Searches the sorted prefix only.
   bool Remove(const TBackLink& record);
   // Every record of the links that the sources `isSource` picks hold, in
@@ -50,6 +53,10 @@ class TBackLinkIndex {
   // record per call. One the index does not hold is passed over then.
   void RemoveWhenSorted(const TBackLink& record) { removals_.push_back(record); }
   void GetReferrers(const TObjectId& target, std::vector<TBackLink>* out) const;
+  // The record of a link to the target that `skip` such records come
+  // before; null past the last. Allocates nothing, for a walk that changes
+  // the index as it goes.
+  const TBackLink* Referrer(const TObjectId& target, size_t skip) const;
   void MarkSortedPrefix() { sortedCount_ = static_cast<int>(records_.size()); }
   // Stable sort of the whole index, without the records RemoveWhenSorted
   // named; the whole index counts as sorted after. Allocates nothing that
@@ -71,6 +78,9 @@ class TBackLinkIndex {
   int SortedCount() const { return sortedCount_; }
 
  private:
+  // The first record of a link to the target, or where it would be.
+  std::vector<TBackLink>::const_iterator FirstReferrer(const TObjectId& target) const;
+
   std::vector<TBackLink> records_;
   std::vector<TBackLink> removals_;
   int sortedCount_ = -1;  // -1: everything is sorted

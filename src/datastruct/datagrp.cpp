@@ -101,6 +101,10 @@ void TDataGroup::AddBackLink(const TObjectId& target, int fieldId) const {
   if (TKestrovane* project = Project()) project->AddBackLink(OwnerId(), target, fieldId, true);
 }
 
+void TDataGroup::MakeRoomForBackLinks(size_t count) const {
+  if (TKestrovane* project = Project()) project->MakeRoomForBackLinks(count);
+}
+
 void TDataGroup::RemoveBackLink(const TObjectId& target, int fieldId) const {
   if (TKestrovane* project = Project()) project->RemoveBackLink(OwnerId(), target, fieldId);
 }
@@ -196,11 +200,16 @@ bool TDataGroup::SetLink(int fieldId, const TObjectId& target, bool owned, bool 
     if (!TakesLink(field, newLink)) return false;
     TGuard guard(this);
     TObjectId oldTarget = old.GetObjectId();
+    // The link is stored only with its record: room for it is made while
+    // the field still holds the old link whole, and again once an old
+    // child's going (whose watchers may link anew) has emptied the field.
+    if (newLink.IsBackLinked()) MakeRoomForBackLinks(1);
     if (projectsOwn) {
       project->ForgetReadLink(OwnerId(), old);
     } else if (old.IsParentLink()) {
       RemoveLinkTo(fieldId, oldTarget, notify);
       if (!guard.alive) return true;
+      if (newLink.IsBackLinked()) MakeRoomForBackLinks(1);
     } else if (!oldTarget.IsNone()) {
       RemoveBackLink(oldTarget, old.GetFieldId());
     }
@@ -212,6 +221,7 @@ bool TDataGroup::SetLink(int fieldId, const TObjectId& target, bool owned, bool 
   }
   if (field.GetKind() == eKindLinks) {
     if (target.IsNone() || !TakesLink(field, TLink(target, fieldId, owned))) return false;
+    if (!owned) MakeRoomForBackLinks(1);
     MarkModified();
     GetRefLinks(slot).emplace_back(target, fieldId, owned);
     if (!owned) AddBackLink(target, fieldId);
@@ -337,11 +347,17 @@ void TDataGroup::CopyFrom(const TDataGroup& source, bool copyOwnedLinks, const s
     } else if (field.GetKind() == eKindLinks) {
       const TLinks& copy = *static_cast<const TLinks*>(from);
       if (!copy.empty() && copy.front().IsParentLink() && !copyOwnedLinks) continue;
+      // Room for the list and for its records is had before the field
+      // changes: the records then follow what the field holds, whatever
+      // memory refuses.
+      const bool recorded = !copy.empty() && !copy.front().IsParentLink();
+      if (recorded) MakeRoomForBackLinks(copy.size());
       TLinks& stored = GetRefLinks(slot);
+      stored.reserve(copy.size());
       if (!stored.empty() && !stored.front().IsParentLink())
         for (const TLink& link : stored)
           if (!link.GetObjectId().IsNone()) RemoveBackLink(link.GetObjectId(), link.GetFieldId());
-      if (!copy.empty() && !copy.front().IsParentLink())
+      if (recorded)
         for (const TLink& link : copy)
           if (!link.GetObjectId().IsNone()) AddBackLink(link.GetObjectId(), link.GetFieldId());
       stored = copy;
@@ -355,8 +371,11 @@ void TDataGroup::CopyFrom(const TDataGroup& source, bool copyOwnedLinks, const s
 
 void TDataGroup::Reset() {
   name_ = GetDefaultObjectName();
-  for (const TFieldDescriptor* field : typeGroup_->GetSaveList())
-    if (void* slot = GetValueAddress(*field)) ResetValue(field->GetKind(), slot);
+  // The fields a project file stores, found without a list: a load let go
+  // for want of memory resets the game object through here.
+  for (const TFieldDescriptor& field : typeGroup_->GetFields())
+    if (void* slot = GetValueAddress(field); slot && typeGroup_->Stores(field, false, false, false))
+      ResetValue(field.GetKind(), slot);
   ForgetLinkedOrders();
   registrations_.clear();
 }

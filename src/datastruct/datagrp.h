@@ -97,6 +97,8 @@ class TDataGroup {
   void ClearLinks(int fieldId);
   // fieldIds: only these fields when given.
   void CopyFrom(const TDataGroup& source, bool copyOwnedLinks, const std::vector<int>* fieldIds);
+  // The name and the values a project file stores back to their defaults;
+  // allocates nothing where the default name is empty.
   void Reset();
   void RemapLinks();
 
@@ -141,6 +143,8 @@ class TDataGroup {
   // A links field lost or changed links (TKestrovane::ForgetLinkedOrders).
   void ForgetLinkedOrders() const;
   void AddBackLink(const TObjectId& target, int fieldId) const;
+  // Before a link is stored: its record then takes no memory.
+  void MakeRoomForBackLinks(size_t count) const;
   void RemoveBackLink(const TObjectId& target, int fieldId) const;
   // A parent link given up deletes the child only where this holder's field
   // owns it (its parent facts name both): whatever else holds the id (an

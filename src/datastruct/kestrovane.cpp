@@ -11,6 +11,7 @@
 #include "datastruct/datagrp.h"
 #include "datastruct/gameFileValues.h"
 #include "datastruct/kestrovaneobject.h"
+#include "datastruct/listRoom.h"
 #include "datastruct/loadBudget.h"
 #include "datastruct/oldestFormat.h"
 #include "datastruct/savegameLinkJudge.h"
@@ -69,8 +70,8 @@ TKestrovane::~TKestrovane() {
   tablesInOrder_.clear();
   tableNames_.clear();
   if (gameObject_) gameObject_->Delete(true, false);
-  emptyObject_->Delete(true, false);
-  anyObject_->Delete(true, false);
+  emptyObject_.reset();
+  anyObject_.reset();
 }
 
 const TSavegameLinkRules& TKestrovane::GetSavegameLinkRules() const {
@@ -330,6 +331,8 @@ TKestrovaneObject* TKestrovane::DuplicateObject(TKestrovaneObject* source, const
   if (!source) return nullptr;
   TTable* table = TableOrNull(source->GetObjectId().GetTableId());
   if (!table) return nullptr;
+  // A copy placed without its pair the remap would pass over.
+  MakeRoomFor(duplicatePairs_, 1);
   TKestrovaneObject* duplicate = table->DuplicateObject(source, parentId, parentField);
   if (duplicate) duplicatePairs_.push_back({source->GetObjectId(), duplicate->GetObjectId()});
   return duplicate;
@@ -356,6 +359,7 @@ TObjectId TKestrovane::LookupDuplicateId(const TObjectId& oldId) const {
 }
 
 void TKestrovane::RecordObjectCounts() {
+  duplicatePairs_.clear();
   for (TTable* table : tablesInOrder_) table->RecordObjectCount();
 }
 
@@ -377,6 +381,10 @@ TObjectHandle TKestrovane::ImportObject(const TObjectHandle& source, bool linkTo
 void TKestrovane::AddBackLink(const TObjectId& source, const TObjectId& target, int field, bool sorted) {
   if (g_noNames) return;
   backLinks_.Add({source, target, field}, sorted);
+}
+
+void TKestrovane::MakeRoomForBackLinks(size_t count) {
+  if (!g_noNames) backLinks_.MakeRoomFor(count);
 }
 
 bool TKestrovane::RemoveBackLink(const TObjectId& source, const TObjectId& target, int field) {
@@ -494,21 +502,21 @@ void TKestrovane::BeginPlay() {
 }
 
 void TKestrovane::Clear() {
+  // A load refused for want of memory lets go of what it read through
+  // here: nothing allocates (while the default object name is empty, as
+  // the player keeps it), and the mark goes whatever ends it.
   clearing_ = true;
+  struct TClearingEnds {
+    bool& clearing;
+    ~TClearingEnds() { clearing = false; }
+  } ends{clearing_};
   playing_ = false;
   gameFileValues_.reset();
-  if (gameObject_ && gameTypeGroup_ && gameObject_->GetDataGroup()) {
-    gameTypeGroup_->BuildSaveList(false, false, false);
-    gameObject_->GetDataGroup()->Reset();
-  }
-  for (TTable* table : tablesInOrder_) {
-    if (!table->GetTypeGroup()) continue;
-    table->GetTypeGroup()->BuildSaveList(false, false, false);
-    table->Clear();
-  }
+  if (gameObject_ && gameTypeGroup_ && gameObject_->GetDataGroup()) gameObject_->GetDataGroup()->Reset();
+  for (TTable* table : tablesInOrder_)
+    if (table->GetTypeGroup()) table->Clear();
   backLinks_.Clear();
   ownParentLinks_.clear();
-  clearing_ = false;
 }
 
 void TKestrovane::ClearTable(int tableId) {

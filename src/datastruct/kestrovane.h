@@ -90,9 +90,9 @@ class TKestrovane {
   const std::vector<TTable*>& GetTablesInOrder() const { return tablesInOrder_; }
 
   TObjectHandle GetGameObject() const { return TObjectHandle(gameObject_); }
-  TObjectHandle GetEmptyObject() const { return TObjectHandle(emptyObject_); }
-  TObjectHandle GetAnyObject() const { return TObjectHandle(anyObject_); }
-  TKestrovaneObject* GetAnyObjectPtr() const { return anyObject_; }
+  TObjectHandle GetEmptyObject() const { return TObjectHandle(emptyObject_.get()); }
+  TObjectHandle GetAnyObject() const { return TObjectHandle(anyObject_.get()); }
+  TKestrovaneObject* GetAnyObjectPtr() const { return anyObject_.get(); }
   TKestrovaneObject* GetGameObjectPtr() const { return gameObject_; }
   TTypeGroup* GetGameTypeGroup() const { return gameTypeGroup_; }
 
@@ -113,6 +113,11 @@ class TKestrovane {
   // link holds none, or its object's parent is another holder or field.
   TKestrovaneObject* OwnedChild(const TKestrovaneObject& holder, int fieldId, const TLink& link) const;
   bool DeleteObject(TObjectHandle& object);
+  // A batch of duplicates: RecordObjectCounts begins it, DuplicateObject
+  // makes each copy and notes it with its source, RemapDuplicateLinks
+  // points the copies' parents and links at the batch's copies and ends
+  // it. A batch begins clean: one cut short (memory ran out) leaves its
+  // copies in their tables, and nothing of it to the next.
   TKestrovaneObject* DuplicateObject(TKestrovaneObject* source, const TObjectId& parentId, int parentField);
   TObjectHandle ImportObject(const TObjectHandle& source, bool linkToParent);
   void RemapDuplicateLinks();
@@ -122,6 +127,9 @@ class TKestrovane {
   void GetReferrers(const TObjectId& target, std::vector<TBackLink>* out) const { backLinks_.GetReferrers(target, out); }
   void AddBackLink(const TObjectId& source, const TObjectId& target, int field, bool sorted);
   bool RemoveBackLink(const TObjectId& source, const TObjectId& target, int field);
+  // Room in the index for the records of `count` links about to be made:
+  // a link that memory refuses its record is then not made either.
+  void MakeRoomForBackLinks(size_t count);
   // Every record of the links the source holds, in one pass; allocates
   // nothing.
   void RemoveBackLinksFrom(const TObjectId& source) noexcept;
@@ -278,8 +286,13 @@ class TKestrovane {
   std::vector<TTable*> tablesInOrder_;
   TKestrovaneObject* gameObject_ = nullptr;
   TTypeGroup* gameTypeGroup_;
-  TKestrovaneObject* emptyObject_;
-  TKestrovaneObject* anyObject_;
+  // The project's reference to a special object, which handles may hold
+  // past the project.
+  struct TSpecialObjectRelease {
+    void operator()(TKestrovaneObject* object) const noexcept { object->Delete(true, false); }
+  };
+  std::unique_ptr<TKestrovaneObject, TSpecialObjectRelease> emptyObject_;
+  std::unique_ptr<TKestrovaneObject, TSpecialObjectRelease> anyObject_;
   std::unordered_map<std::string, int> kesNames_;
   std::unordered_map<std::string, int> singularNames_;
   std::unordered_map<std::string, int> pluralNames_;

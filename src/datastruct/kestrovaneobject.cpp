@@ -74,12 +74,19 @@ TKestrovaneObject::~TKestrovaneObject() {
   // first: an object without one (deleted, freed by its table, or a special
   // object) may outlive its project and must not reach it.
   if (!id_.IsNone() && owner_ && !owner_->IsClearing()) {
-    std::vector<TBackLink> referrers;
-    owner_->GetReferrers(id_, &referrers);
-    for (const TBackLink& record : referrers) {
+    // The index is walked in place, each link's going taking its record
+    // out: a destructor must need no memory, as one that runs out of it
+    // ends the program. A record whose link stays (its holder gone or
+    // holding no such link) is passed over.
+    const TBackLinkIndex& index = owner_->GetBackLinks();
+    size_t passed = 0;
+    while (const TBackLink* found = index.Referrer(id_, passed)) {
+      const TBackLink record = *found;
       TKestrovaneObject* source = owner_->GetObjectByRef(record.source);
       if (source && source != this && !source->IsInvalid())
         source->group_->RemoveLinkTo(record.field, id_, false);
+      const TBackLink* next = index.Referrer(id_, passed);
+      if (next && next->source == record.source && next->field == record.field) ++passed;
     }
   }
   DropDataGroup();

@@ -10,6 +10,7 @@
 #include "datastruct/kestrovane.h"
 #include "datastruct/freeIds.h"
 #include "datastruct/kestrovaneobject.h"
+#include "datastruct/listRoom.h"
 #include "datastruct/objecthandle.h"
 #include "datastruct/typegrp.h"
 
@@ -50,17 +51,9 @@ void TTable::TUnplacedObjectFree::operator()(TKestrovaneObject* object) const no
   object->Delete(false, true);
 }
 
-namespace {
-// As a list's growth by one would size it, so that making room for each
-// object in turn costs what growing by each does.
-void RoomForOne(std::vector<TKestrovaneObject*>& list) {
-  if (list.size() == list.capacity()) list.reserve(list.size() + std::max<size_t>(list.size(), 1));
-}
-}  // namespace
-
 void TTable::MakeRoomForOne() {
-  RoomForOne(objects_);
-  if (nameIndexBuilt_) RoomForOne(pendingNames_);
+  MakeRoomFor(objects_, 1);
+  if (nameIndexBuilt_) MakeRoomFor(pendingNames_, 1);
 }
 
 TKestrovaneObject* TTable::AppendNew(TUnplacedObject object) {
@@ -210,6 +203,9 @@ void TTable::MergePendingNames() {
   if (nameIndex_.empty()) {
     nameIndex_ = pendingNames_;
   } else {
+    // The index's whole room first: a merge that memory cut short between
+    // two names would leave the first both indexed and pending.
+    MakeRoomFor(nameIndex_, pendingNames_.size());
     for (TKestrovaneObject* object : pendingNames_)
       nameIndex_.insert(LowerBoundByName(nameIndex_, object->GetName()), object);
   }

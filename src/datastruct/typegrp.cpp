@@ -153,16 +153,18 @@ bool TTypeGroup::IsSavedBy(const TKpfFile& file) const {
                   : file.IsVersionInRange(minVersion_, maxVersion_);
 }
 
+bool TTypeGroup::Stores(const TFieldDescriptor& field, bool savegame, bool linksOnly, bool skipObsolete) const {
+  if (!IsSavedIn(savegame)) return false;
+  if (linksOnly && field.kind_ != eKindLink && field.kind_ != eKindLinks) return false;
+  if (!field.IsSavedIn(savegame) || !field.inStoredVersion_) return false;
+  return !(skipObsolete && field.obsolete_);
+}
+
 std::vector<const TFieldDescriptor*> TTypeGroup::CollectSaveList(bool savegame, bool linksOnly,
                                                                  bool skipObsolete) const {
   std::vector<const TFieldDescriptor*> fields;
-  if (!IsSavedIn(savegame)) return fields;
-  for (const TFieldDescriptor& field : fields_) {
-    if (linksOnly && field.kind_ != eKindLink && field.kind_ != eKindLinks) continue;
-    if (!field.IsSavedIn(savegame) || !field.inStoredVersion_) continue;
-    if (skipObsolete && field.obsolete_) continue;
-    fields.push_back(&field);
-  }
+  for (const TFieldDescriptor& field : fields_)
+    if (Stores(field, savegame, linksOnly, skipObsolete)) fields.push_back(&field);
   return fields;
 }
 

@@ -131,6 +131,9 @@ class TTypeGroup {
   // Whether a writer of that file's kind and version writes this table at
   // all.
   bool IsSavedBy(const TKpfFile& file) const;
+  // Whether a file of that kind stores the field: whether the save list of
+  // these settings would hold it, asked without building one.
+  bool Stores(const TFieldDescriptor& field, bool savegame, bool linksOnly, bool skipObsolete) const;
   // The fields a file of that kind stores, in the order their values
   // follow; BuildSaveList keeps them as the save list.
   std::vector<const TFieldDescriptor*> CollectSaveList(bool savegame, bool linksOnly, bool skipObsolete) const;

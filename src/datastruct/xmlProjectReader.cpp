@@ -1,6 +1,8 @@
 // Reading the XML project stream into the shared document and walking it.
 #include "datastruct/xmlProjectReader.h"
 
+#include <memory>
+
 #include "baselib/log.h"
 #include "baselib/logRepeatLimit.h"
 #include "baselib/signalslot.h"
@@ -15,17 +17,27 @@
 
 namespace {
 
-// The document a pre-load (mode 0) keeps for the full load (mode 1).
-TXMLDocument& Shared() {
-  static TXMLDocument shared;
+// The document a pre-load (mode 0) keeps for the full load (mode 1), made
+// when a read first needs it: letting go of it, as a load refused for want
+// of memory does, makes nothing.
+std::unique_ptr<TXMLDocument>& SharedSlot() {
+  static std::unique_ptr<TXMLDocument> shared;
   return shared;
+}
+
+TXMLDocument& Shared() {
+  std::unique_ptr<TXMLDocument>& shared = SharedSlot();
+  if (!shared) shared = std::make_unique<TXMLDocument>();
+  return *shared;
 }
 
 }  // namespace
 
-bool TXMLProjectReader::HasDocument() { return Shared().IsParsed(); }
+bool TXMLProjectReader::HasDocument() { return SharedSlot() && SharedSlot()->IsParsed(); }
 
-void TXMLProjectReader::FreeDocument() { Shared().Free(); }
+void TXMLProjectReader::FreeDocument() {
+  if (SharedSlot()) SharedSlot()->Free();
+}
 
 bool TXMLProjectReader::LoadDocument(TFile& file, const std::string& password, const std::string& name) {
   return Shared().Read(file, password, name, false);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <new>
 #include <string>
@@ -59,6 +60,27 @@ std::string ObjectsNotFoundByName(TTestProject& project, int tableId) {
   return missing;
 }
 
+// The attempt, given the allocation at which memory runs out (none: 0) and
+// answering whether it did, runs whole first, then cut short at each depth
+// in turn until it runs whole: what stays allocated after the first run
+// (the schemas, the log's own) is not the road's, and no later run leaves
+// a block behind, unless it reported a failure, which holds blocks of its
+// own.
+void AtEveryDepth(const std::function<bool(uint64_t depth)>& attempt) {
+  const ::testing::TestResult& result = *::testing::UnitTest::GetInstance()->current_test_info()->result();
+  ASSERT_FALSE(attempt(0));
+  for (uint64_t depth = 1;; ++depth) {
+    SCOPED_TRACE("memory runs out at allocation " + std::to_string(depth));
+    const int64_t live = failingalloc::LiveAllocations();
+    const int reported = result.total_part_count();
+    const bool failed = attempt(depth);
+    if (result.total_part_count() == reported) {
+      EXPECT_EQ(failingalloc::LiveAllocations(), live) << "blocks outlive the project";
+    }
+    if (!failed) break;
+  }
+}
+
 TEST(TableOutOfMemory, AnObjectMadeIsItsTablesOrFreedWhereverMemoryRunsOut) {
   struct TRoad {
     const char* what;
@@ -94,9 +116,7 @@ TEST(TableOutOfMemory, AnObjectMadeIsItsTablesOrFreedWhereverMemoryRunsOut) {
   };
   for (const TRoad& road : roads) {
     SCOPED_TRACE(road.what);
-    // Memory runs out at the depth-th allocation of the road (none: 0);
-    // whether it did is answered.
-    auto attempt = [&](uint64_t depth) {
+    AtEveryDepth([&](uint64_t depth) {
       TLogCapture log;
       TTestProject project;
       Populate(project);
@@ -128,18 +148,191 @@ TEST(TableOutOfMemory, AnObjectMadeIsItsTablesOrFreedWhereverMemoryRunsOut) {
       EXPECT_EQ(ObjectsNotFoundByName(project, road.tableId), "");
       EXPECT_EQ(BackLinkProblems(project), "");
       return failed;
-    };
-    // Once whole first: what stays allocated after the first run (the
-    // schemas, the log's own) is not the road's. (A failure reported above
-    // holds blocks of its own too.)
-    ASSERT_FALSE(attempt(0));
-    for (uint64_t depth = 1;; ++depth) {
-      SCOPED_TRACE("memory runs out at allocation " + std::to_string(depth));
-      const int64_t live = failingalloc::LiveAllocations();
-      const bool failed = attempt(depth);
-      EXPECT_EQ(failingalloc::LiveAllocations(), live) << "blocks outlive the project";
-      if (!failed) break;
+    });
+  }
+}
+
+// A populated project whose back-link index is as full as its list stands,
+// so that the next record grows it, and an object of another project to
+// import, with a single link and a list of links, and an id the first
+// project does not hold.
+struct TFullBackLinkIndex {
+  TTestProject project;
+  TTestProject other;
+  TObjectHandle source;
+
+  TFullBackLinkIndex() {
+    Populate(project);
+    TObjectHandle holder = Scene2();
+    const std::vector<TBackLink>& records = project.GetBackLinks().Records();
+    while (records.size() != records.capacity())
+      holder.AddLink(kSceneRefs, project.CreateObject(kObjects, TObjectHandle(), -1), false);
+    Populate(other);
+    while (other.Table(kObjects)->GetNextId() <= project.Table(kObjects)->GetNextId())
+      source = other.CreateObject(kObjects, TObjectHandle(), -1);
+    source.AddLink(kObjectTarget, Object(other, 2), false);
+    source.AddLink(kObjectRefs, Object(other, 3), false);
+    source.AddLink(kObjectRefs, Object(other, 4), false);
+  }
+  static TObjectHandle Object(TTestProject& of, int id) { return TObjectHandle(of.Table(kObjects)->FindObject(id)); }
+  TObjectHandle Scene2() {
+    TObjectHandle scene;
+    project.FindObjectByName("scene 2", kScenes, &scene);
+    return scene;
+  }
+};
+
+// Wherever memory runs out while an index that must grow takes the records
+// of a new object's links (an active copy's, a copy's, an import's) or of
+// a link added to a list, the index holds a record of each link the
+// object holds, and of no other.
+TEST(TableOutOfMemory, TheBackLinkIndexHoldsTheLinksOfAnObjectMadeWhereverMemoryRunsOut) {
+  using TFixture = TFullBackLinkIndex;
+  const std::vector<std::pair<const char*, std::function<void(TFixture&)>>> roads = {
+      {"an active copy",
+       [](TFixture& at) { at.project.CreateActiveObject(kActive, TFixture::Object(at.project, 3)); }},
+      {"a copy of an object with links",
+       [](TFixture& at) { at.project.CopyObject(TFixture::Object(at.project, 1), at.Scene2(), kSceneObjects); }},
+      {"an import of an object with links", [](TFixture& at) { at.project.ImportObject(at.source, false); }},
+      {"a link added to a list",
+       [](TFixture& at) { at.Scene2().AddLink(kSceneRefs, TFixture::Object(at.project, 3), false); }},
+  };
+  for (const auto& [what, make] : roads) {
+    SCOPED_TRACE(what);
+    AtEveryDepth([&](uint64_t depth) {
+      TLogCapture log;
+      TFixture at;
+      failingalloc::FailAllocationNumber(depth);
+      try {
+        make(at);
+      } catch (const std::bad_alloc&) {
+      }
+      failingalloc::Disarm();
+      EXPECT_EQ(BackLinkProblems(at.project), "");
+      return failingalloc::HasFailed();
+    });
+  }
+}
+
+// A duplicate is made with its note of the object it copies, which the
+// batch's remap goes by, or not at all: one that memory refuses leaves its
+// table as it was, and no copy that the remap would pass over.
+TEST(TableOutOfMemory, ADuplicateIsMadeWithItsPairOrNotAtAll) {
+  for (uint64_t depth = 1;; ++depth) {
+    SCOPED_TRACE("memory runs out at allocation " + std::to_string(depth));
+    TLogCapture log;
+    TTestProject project;
+    TObjectHandle box = project.NewChild(project.NewScene("scene"), kSceneObjects, "box");
+    TObjectHandle other = project.NewScene("other");
+    project.RecordObjectCounts();
+    const int before = project.GetObjectCount(kObjects);
+    TKestrovaneObject* copy = nullptr;
+    failingalloc::FailAllocationNumber(depth);
+    try {
+      copy = project.DuplicateObject(box.Get(), other.GetObjectId(), kSceneObjects);
+    } catch (const std::bad_alloc&) {
     }
+    failingalloc::Disarm();
+    if (copy)
+      EXPECT_EQ(project.LookupDuplicateId(box.GetObjectId()), copy->GetObjectId());
+    else
+      EXPECT_EQ(project.GetObjectCount(kObjects), before);
+    if (!failingalloc::HasFailed()) break;
+  }
+}
+
+// A batch of duplicates cut short by memory leaves the next batch's copies
+// linked to each other, never to a copy the batch cut short made.
+TEST(TableOutOfMemory, ABatchOfDuplicatesCutShortLeavesTheNextBatchItsOwnCopies) {
+  for (uint64_t depth = 1;; ++depth) {
+    SCOPED_TRACE("memory runs out at allocation " + std::to_string(depth));
+    TLogCapture log;
+    TTestProject project;
+    TObjectHandle scene = project.NewScene("scene");
+    TObjectHandle box = project.NewChild(scene, kSceneObjects, "box");
+    TObjectHandle lid = project.NewChild(box, kObjectChildren, "lid");
+    lid.AddLink(kObjectTarget, box, false);
+    TObjectHandle other = project.NewScene("other");
+    // The box copied under the other scene, with its lid.
+    auto batch = [&] {
+      project.RecordObjectCounts();
+      TObjectHandle boxCopy(project.DuplicateObject(box.Get(), other.GetObjectId(), kSceneObjects));
+      TObjectHandle lidCopy(project.DuplicateObject(lid.Get(), TObjectId(), -1));
+      project.RemapDuplicateLinks();
+      return std::pair{boxCopy, lidCopy};
+    };
+    failingalloc::FailAllocationNumber(depth);
+    try {
+      batch();
+    } catch (const std::bad_alloc&) {
+    }
+    failingalloc::Disarm();
+    const bool failed = failingalloc::HasFailed();
+    const auto [boxCopy, lidCopy] = batch();
+    auto id = [](const TObjectHandle& object) { return std::to_string(object.GetObjectId().GetObjectId()); };
+    EXPECT_EQ(id(boxCopy.GetParent()), id(other));
+    EXPECT_TRUE(other.IsLinkedTo(kSceneObjects, boxCopy));
+    EXPECT_EQ(id(lidCopy.GetParent()), id(boxCopy)) << "the lid copy's parent";
+    EXPECT_EQ(id(lidCopy.GetLink(kObjectTarget)), id(boxCopy)) << "the lid copy's link";
+    TObjectList lids;
+    boxCopy.GetLinks(kObjectChildren, 0, lids);
+    ASSERT_EQ(lids.size(), 1u);
+    EXPECT_EQ(id(lids[0]), id(lidCopy)) << "the box copy's child";
+    EXPECT_EQ(BackLinkProblems(project), "");
+    if (!failed) break;
+  }
+}
+
+// A new child that takes an owned child's place, whose going (while others
+// link to it) memory cuts short, ends no program in std::terminate.
+TEST(TableOutOfMemoryDeathTest, AChildThatTakesAnOwnedChildsPlaceEndsNoProgramWhereverMemoryRunsOut) {
+  EXPECT_EXIT(
+      {
+        for (uint64_t depth = 1;; ++depth) {
+          TLogCapture log;
+          TTestProject project;
+          TObjectHandle scene = project.NewScene("scene");
+          TObjectHandle watcher = project.NewChild(scene, kSceneObjects, "watcher");
+          watcher.AddLink(kObjectTarget, project.NewChild(scene, kSceneOwnedOne, "owned"), false);
+          failingalloc::FailAllocationNumber(depth);
+          try {
+            project.CreateObject(kObjects, scene, kSceneOwnedOne);
+          } catch (const std::bad_alloc&) {
+          }
+          failingalloc::Disarm();
+          if (!failingalloc::HasFailed()) break;
+        }
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+// A lookup by name that memory cuts short as the name index grows for the
+// objects made since leaves each object in the index once: one in it twice
+// keeps a stale place, where the search for another's name stops.
+TEST(TableOutOfMemory, ALookupByNameCutShortLeavesEachObjectInTheNameIndexOnce) {
+  for (uint64_t depth = 1;; ++depth) {
+    SCOPED_TRACE("memory runs out at allocation " + std::to_string(depth));
+    TLogCapture log;
+    TTestProject project;
+    TObjectHandle found;
+    project.NewScene("b");
+    TObjectHandle gone = project.NewScene("d");
+    project.FindObjectByName("b", kScenes, &found);
+    // Room in the index for one more name, not two.
+    gone.Delete();
+    TObjectHandle renamed = project.NewScene("a");
+    project.NewScene("c");
+    failingalloc::FailAllocationNumber(depth);
+    try {
+      project.FindObjectByName("b", kScenes, &found);
+    } catch (const std::bad_alloc&) {
+    }
+    failingalloc::Disarm();
+    const bool failed = failingalloc::HasFailed();
+    renamed.SetName(TUtf8String("e"));
+    for (const char* name : {"b", "c", "e"}) EXPECT_TRUE(project.FindObjectByName(name, kScenes, &found)) << name;
+    if (!failed) break;
   }
 }
 

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <new>
 #include <string>
 
 #include "baselib/logRepeatLimit.h"
@@ -15,6 +16,7 @@
 #include "kstables/kestrovaneGame.h"
 #include "kstables/tableIds.h"
 #include "platform/systemClipboard.h"
+#include "testsupport/failing_allocation.h"
 #include "testsupport/log_capture.h"
 #include "testsupport/log_repeat_count.h"
 #include "testsupport/project_file_links.h"
@@ -369,6 +371,33 @@ TEST(KestrovaneClipboard, APasteSaysTheLinksItDropsAFewTimesThenCountsThem) {
   ASSERT_EQ(counts.size(), 1u);
   EXPECT_EQ(counts[0].count, kCharacters - TLogRepeatLimit::kSaidPerKind);
   EXPECT_EQ(counts[0].kind.rfind("The pasted link in ", 0), 0u) << counts[0].kind;
+}
+
+// A paste cut short by memory, wherever it is, leaves the next paste's
+// copies linked among themselves, never to a copy the cut-short one made.
+TEST(KestrovaneClipboard, APasteCutShortByMemoryLeavesTheNextPasteItsOwnCopies) {
+  for (uint64_t depth = 1;; ++depth) {
+    SCOPED_TRACE("memory runs out at allocation " + std::to_string(depth));
+    TUpdateTestProject project(171);
+    TTree tree(project);
+    TKestrovaneClipboard clipboard;
+    clipboard.AddObjects({tree.object});
+    TObjectList result;
+    {
+      TLogCapture log;
+      failingalloc::FailAllocationNumber(depth);
+      try {
+        clipboard.PasteInto(project.Game(), tree.target, SceneObjects, result);
+      } catch (const std::bad_alloc&) {
+      }
+      failingalloc::Disarm();
+    }
+    const bool failed = failingalloc::HasFailed();
+    result.clear();
+    ASSERT_TRUE(clipboard.PasteInto(project.Game(), tree.target, SceneObjects, result));
+    ExpectPastedCopy(tree, result);
+    if (!failed || ::testing::Test::HasFailure()) break;
+  }
 }
 
 }  // namespace

@@ -29,6 +29,7 @@
 #include "datastruct/loadBudget.h"
 #include "datastruct/loadCheckpoint.h"
 #include "datastruct/savegameLimits.h"
+#include "datastruct/table.h"
 #include "kstables/gameXmlNames.h"
 #include "kstables/kestrovaneGame.h"
 #include "kstables/tableIds.h"
@@ -450,6 +451,66 @@ TEST(SavegameLoadRefused, AGameFileLoadCutShortLeavesNothingPending) {
     EXPECT_EQ(game.GetBackLinks().SortedCount(), -1);
     ASSERT_TRUE(game.LoadGame(dir / "game.kpx", "", 2, false, nullptr, nullptr));
     EXPECT_EQ(DumpProject(game), loadedClean);
+  }
+}
+
+// Counted from the request that failed: the one of this number after it
+// fails too.
+uint64_t g_againAfter = 0;
+void FailAgain() { failingalloc::FailAllocationNumber(g_againAfter); }
+
+// A game file's load refused for memory, at whatever depth, where memory
+// is still short as the refusal lets go of what it read: the load answers
+// false and throws nothing, and leaves an empty game, not marked as being
+// cleared, of the current schemas, whose index names nothing; the next
+// load goes through. In both stream forms, and of an older version, whose
+// load reads and brings up to date by that version's schemas.
+TEST(SavegameLoadRefused, AGameFileLoadRefusedWhereMemoryIsStillShortLetsGoOfAllItRead) {
+  TScratchDir dir;
+  TKestrovaneGame editor;
+  BuildGameFile(editor);
+  ASSERT_TRUE(editor.Save(dir / "game.kpx", nullptr));
+  ASSERT_TRUE(editor.Save(dir / "game.kpf", nullptr));
+  const std::string xml = editor.SaveToXmlString();
+  const std::string version = "version=\"" + std::to_string(kGameFormatVersion) + "\"";
+  ASSERT_NE(xml.find(version), std::string::npos);
+  std::ofstream(dir / "older.kpf", std::ios::binary)
+      << xml.substr(0, xml.find(version)) << "version=\"120\"" << xml.substr(xml.find(version) + version.size());
+  const std::string schemas = SchemaFingerprint(editor);
+  for (const char* file : {"game.kpx", "game.kpf", "older.kpf"}) {
+    const std::filesystem::path path = dir / file;
+    TKestrovaneGame counted;
+    failingalloc::CountAllocations();
+    ASSERT_TRUE(counted.LoadGame(path, "", 2, false, nullptr, nullptr));
+    const uint64_t allocations = failingalloc::AllocationsCounted();
+    for (uint64_t again : {1, 2, 3}) {
+      g_againAfter = again;
+      for (uint64_t depth = 1; depth <= allocations; ++depth) {
+        SCOPED_TRACE(std::string(file) + ", memory runs out at allocation " + std::to_string(depth) + " of " +
+                     std::to_string(allocations) + " and again " + std::to_string(again) + " after");
+        TKestrovaneGame game;
+        bool loaded = false;
+        {
+          TLogCapture log;
+          failingalloc::FailAllocationNumber(depth, FailAgain);
+          try {
+            loaded = game.LoadGame(path, "", 2, false, nullptr, nullptr);
+          } catch (const std::bad_alloc&) {
+            ADD_FAILURE() << "the failure passed the load's border";
+          }
+          failingalloc::Disarm();
+        }
+        EXPECT_FALSE(game.IsClearing());
+        EXPECT_EQ(BackLinkProblems(game), "");
+        ASSERT_EQ(SchemaFingerprint(game), schemas);
+        if (!loaded) {
+          for (TTable* table : game.GetTablesInOrder()) EXPECT_EQ(table->GetObjectCount(), 0) << table->GetKesName();
+        }
+        TLogCapture log;
+        ASSERT_TRUE(game.LoadGame(path, "", 2, false, nullptr, nullptr));
+        if (::testing::Test::HasFailure()) return;
+      }
+    }
   }
 }
 

@@ -18,12 +18,15 @@
 #include "ksplayer/actions/actionCommandTable.h"
 #include "ksplayer/actions/actionGame.h"
 #include "ksplayer/characters/characterGame.h"
+#include "ksplayer/main/staticSetup.h"
 #include "ksplayer/savegames/savegameDirectory.h"
 #include "ksplayer/savegames/savegameManaged.h"
 #include "ksplayer/scenes/sceneEvth.h"
 #include "ksplayer/texts/textEvth.h"
 #include "kstables/character.h"
 #include "kstables/kestrovaneGame.h"
+#include "kstables/tableIds.h"
+#include "kstables/text.h"
 #include "testGame.h"
 #include "testsupport/action_builder.h"
 #include "testsupport/failing_allocation.h"
@@ -233,6 +236,7 @@ class SavegameOfAnotherGameRefused : public ::testing::Test {
                {eCmdSetValue, entered, {}, 1, 1});
     two.gameObject.AddLink(GameStartAction, build.Action("Count the start", {{eCmdSetValue, started, {}, 1, 1}}),
                            false);
+    spoken = two.Text("Welcome back.", "welcome.ogg");
     secondFile = firstFile.parent_path() / "second.kpf";
     ASSERT_TRUE(two.game.Save(secondFile, nullptr));
 
@@ -292,6 +296,54 @@ class SavegameOfAnotherGameRefused : public ::testing::Test {
   // The requests of a state's walks: those made while a load's budget runs.
   static bool InsideAWalk() { return TLoadBudget::Running() != nullptr; }
 
+  // The game control whose load the requests below are counted in, and the
+  // project it played before the load; the switch gives it another.
+  static inline THGameControl* watched_ = nullptr;
+  static inline const TKestrovane* firstProject_ = nullptr;
+  static void Watch(TGameControlRun& run) {
+    watched_ = run.control.get();
+    firstProject_ = watched_->GetGameData();
+  }
+  static void StopWatching() { watched_ = nullptr; }
+  static bool AfterTheSwitch() { return watched_ && watched_->GetGameData() != firstProject_; }
+  static bool InsideAWalkAfterTheSwitch() { return InsideAWalk() && AfterTheSwitch(); }
+  // The load's own requests outside the walks of the state (whose borders
+  // TheGameSwitchedToPlaysFromItsStartByEveryRoad tries): the checks, the
+  // set-up and the rebuild around them.
+  static bool OutsideTheWalks() { return watched_ && watched_->IsLoadingSavegame() && !InsideAWalk(); }
+  static bool OutsideTheWalksBeforeTheSwitch() { return OutsideTheWalks() && !AfterTheSwitch(); }
+  static bool OutsideTheWalksAfterTheSwitch() { return OutsideTheWalks() && AfterTheSwitch(); }
+
+  // The road's load with the request of that number where `where` answers
+  // true failing (by the raise, else as memory that runs out); true when
+  // std::bad_alloc came out of it.
+  bool LoadFailing(const TRoad& road, TGameControlRun& run, uint64_t failing, void (*raise)(), bool (*where)()) {
+    bool escaped = false;
+    Watch(run);
+    failingalloc::FailAllocationNumber(failing, raise, where);
+    try {
+      road.load(run);
+    } catch (const std::bad_alloc&) {
+      escaped = true;
+    }
+    failingalloc::Disarm();
+    StopWatching();
+    return escaped;
+  }
+  // How many requests the road's load makes where `where` answers true.
+  uint64_t CountedLoad(const TRoad& road, bool (*where)()) {
+    TGameControlRun counted;
+    if (!road.prepare(counted)) return 0;
+    TLogCapture log;
+    Watch(counted);
+    failingalloc::CountAllocations(where);
+    road.load(counted);
+    const uint64_t allocations = failingalloc::AllocationsCounted();
+    failingalloc::Disarm();
+    StopWatching();
+    return allocations;
+  }
+
   // The road's load with the request of that number inside the walks
   // failing (by the raise, else as memory that runs out). Where that
   // refuses the load after the switch, the second game plays from its
@@ -334,7 +386,7 @@ class SavegameOfAnotherGameRefused : public ::testing::Test {
   TTestGame first, second;
   TScratchDir savegames;
   std::filesystem::path firstFile, secondFile;
-  TObjectHandle menu, loadBookmark, entered, started;
+  TObjectHandle menu, loadBookmark, entered, started, spoken;
 };
 
 void RaiseOverBudget() { throw TLoadOverBudget(); }
@@ -366,6 +418,113 @@ TEST_F(SavegameOfAnotherGameRefused, TheGameSwitchedToPlaysFromItsStartByEveryRo
     }
     EXPECT_GT(refusals, 5);
   }
+}
+
+// Memory running out in the load's own work outside the state's walks lets
+// std::bad_alloc out of every road: before the switch (the look-up of the
+// program directory, the empty project made for the other game file) with
+// the first game still marked as loading; after it (the second game's script
+// state, its set-up, its rebuild) with the second game set up halfway, no
+// scene, its start action never run.
+TEST_F(SavegameOfAnotherGameRefused, MemoryRunningOutOutsideTheWalksLeavesAGameThatPlays) {
+  struct TWindow {
+    const char* what;
+    bool (*where)();
+    // The game after the load, the log's lines and the directory before it.
+    std::function<void(TGameControlRun&, const TLogCapture&, const std::filesystem::path&)> check;
+  };
+  const std::vector<TWindow> windows = {
+      {"before the switch", OutsideTheWalksBeforeTheSwitch,
+       [this](TGameControlRun& run, const TLogCapture&, const std::filesystem::path& directory) {
+         if (run.control->GetGamePath() == firstFile) {
+           EXPECT_EQ(std::filesystem::current_path(), directory);
+         }
+       }},
+      {"after the switch", OutsideTheWalksAfterTheSwitch,
+       [this](TGameControlRun& run, const TLogCapture& log, const std::filesystem::path&) {
+         EXPECT_EQ(run.control->GetGamePath(), secondFile);
+         EXPECT_EQ(run.GameObject().GetLink(GameCurrentScene), InGame(run, second.project.scene)) << "no scene";
+         // Loaded, or refused after the switch: then from its start.
+         if (Count(run, started) == kSavedCount) return;
+         EXPECT_EQ(Count(run, entered), 1) << "the start scene is entered once";
+         EXPECT_EQ(Count(run, started), 1) << "the start action runs once";
+         EXPECT_EQ(log.Count(LOG_ERROR), 1u);
+       }},
+  };
+  for (const TWindow& window : windows)
+    for (const TRoad& road : Roads()) {
+      SCOPED_TRACE(std::string(window.what) + ", " + road.what);
+      const uint64_t allocations = CountedLoad(road, window.where);
+      ASSERT_GT(allocations, 0u);
+      for (uint64_t depth = 1; depth <= allocations; depth += allocations / 25 + 1) {
+        SCOPED_TRACE("at allocation " + std::to_string(depth) + " of " + std::to_string(allocations));
+        TGameControlRun run;
+        ASSERT_TRUE(road.prepare(run));
+        const std::filesystem::path directory = std::filesystem::current_path();
+        TLogCapture log;
+        EXPECT_FALSE(LoadFailing(road, run, depth, nullptr, window.where)) << "std::bad_alloc passed the load's border";
+        EXPECT_FALSE(run.control->IsLoadingSavegame());
+        window.check(run, log, directory);
+        if (HasFailure()) break;
+      }
+    }
+}
+
+// What the first game set for the whole player (its quake, its speech
+// language, the mouse's hold time) outlives a load refused after the switch:
+// the second game, playing from its start, shakes, finds no speech for its
+// text and holds with the first game's hold time.
+TEST_F(SavegameOfAnotherGameRefused, TheGameSwitchedToStartsWithNothingTheGameLeftSet) {
+  struct TLeftOver {
+    const char* what;
+    std::function<void(TGameControlRun&)> setInTheFirstGame;
+    // Empty where the second game is as at its start.
+    std::function<std::string(TGameControlRun&)> differs;
+  };
+  const std::vector<TLeftOver> leftOvers = {
+      {"a quake",
+       [](TGameControlRun& run) {
+         run.GameObject().SetInt(GameQuakeForce, 8, kWriteOnChange);
+         run.GameObject().SetBool(GameQuake, true, kWriteNotifyOnChange);
+       },
+       [](TGameControlRun& run) { return run.control->IsQuakeActive() ? "the first game's quake shakes it" : ""; }},
+      {"a speech language",
+       [](TGameControlRun& run) {
+         run.GameObject().AddLink(
+             GameSpeechLanguage, run.control->GetGameData()->CreateObject(eLanguages, run.GameObject(), GameLanguages),
+             true);
+       },
+       [this](TGameControlRun& run) {
+         std::string text;
+         std::filesystem::path speech;
+         TTText(InGame(run, spoken)).GetTextAndSpeech(text, speech);
+         return speech == "welcome.ogg" ? "" : "its text speaks '" + speech.string() + "'";
+       }},
+      {"a hold time",
+       [](TGameControlRun& run) { run.GameObject().SetInt(GameHoldTime, 1500, kWriteNotifyOnChange); },
+       [](TGameControlRun& run) {
+         const int own = run.GameObject().GetInt(GameHoldTime);
+         return ShellState().holdTime == own ? ""
+                                             : "its hold time is " + std::to_string(ShellState().holdTime) +
+                                                   ", not its own " + std::to_string(own);
+       }},
+  };
+  struct TKeptHoldTime {
+    int held = ShellState().holdTime;
+    ~TKeptHoldTime() { ShellState().holdTime = held; }
+  } keptHoldTime;
+  for (const TLeftOver& leftOver : leftOvers)
+    for (const TRoad& road : Roads()) {
+      SCOPED_TRACE(std::string(leftOver.what) + ", " + road.what);
+      TGameControlRun run;
+      ASSERT_TRUE(road.prepare(run));
+      leftOver.setInTheFirstGame(run);
+      TLogCapture log;
+      ASSERT_FALSE(LoadFailing(road, run, 1, RaiseOverBudget, InsideAWalkAfterTheSwitch));
+      ASSERT_EQ(run.control->GetGamePath(), secondFile);
+      ASSERT_EQ(Count(run, started), 1) << "refused after the switch";
+      EXPECT_EQ(leftOver.differs(run), "");
+    }
 }
 
 }  // namespace

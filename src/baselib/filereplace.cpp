@@ -74,7 +74,11 @@ bool TFile::Commit() {
   const int error = replacement->Commit(stream_.release(), failed);
   if (error != 0) LogFailure(failed, target, error);
   if (error != 0 && failed != platform::TReplaceStep::kSyncDirectory) return false;
-  if (replacement->BackupError() != 0 && !replacement->ReplacedFilePath().empty())
+  if (replacement->BackupIsAnEarlierCopy())
+    LOG_WARN("The backup of \"%s\" kept as \"%s\" lacks what was last written to it in place, which could not be "
+             "copied: %s",
+             target.c_str(), replacement->BackupPath().c_str(), std::strerror(replacement->BackupError()));
+  else if (replacement->BackupError() != 0 && !replacement->ReplacedFilePath().empty())
     LOG_WARN("No backup of \"%s\" was kept as \"%s\": %s; the file replaced is \"%s\" until the next save",
              target.c_str(), replacement->BackupPath().c_str(), std::strerror(replacement->BackupError()),
              replacement->ReplacedFilePath().c_str());

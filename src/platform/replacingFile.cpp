@@ -61,6 +61,7 @@ std::FILE* TReplacingFile::Create(const std::string& target, unsigned newFileMod
   Discard(nullptr);
   keepBackup_ = false;
   backupError_ = 0;
+  backupIsAnEarlierCopy_ = false;
   backupPath_.clear();
   replacedKeptPath_.clear();
   // 1. The kernel reads a name up to its first NUL: such a text names
@@ -150,6 +151,7 @@ int TReplacingFile::PutInPlace(TReplaceStep& failed) {
     // A backup tells of the file that the rename replaces, none where the
     // name fell free.
     backupError_ = 0;
+    backupIsAnEarlierCopy_ = false;
     replacedKeptPath_.clear();
     // 6.
     TOldFile old;
@@ -187,8 +189,10 @@ int TReplacingFile::ReplaceOldFile(TOldFile& old, bool& lookAgain, TReplaceStep&
   if (::fstatat(directory_, finalName_.c_str(), &last, AT_SYMLINK_NOFOLLOW) != 0 && errno != ENOENT) return errno;
   lookAgain = !SameFile(last, old.status) || !Unchanged(old.status, last);
   if (lookAgain) return EAGAIN;
-  // The caller's claim of a free name is no file to keep.
-  const bool keep = keepBackup_ && !claim_.Holds(old.status);
+  // The caller's claim of a free name is kept as any file until it was
+  // replaced: another program may write into it up to that moment.
+  const bool keep = keepBackup_;
+  if (keep) backup_.LookBeforeTheRename();
   // 9 and 10.
   int error = 0;
   switch (ExchangeWithOldFile(old, keep, error, failed)) {
@@ -204,6 +208,11 @@ int TReplacingFile::ReplaceOldFile(TOldFile& old, bool& lookAgain, TReplaceStep&
       return error;
   }
   unfinished_.Forget();
+  // 11 begins: a copy read before the old file's last write is read again.
+  if (keep) backup_.CopyAgainIfWritten(old, replaced_);
+  // The claim as it was made, empty, is no file to keep.
+  struct stat replacedNow {};
+  const bool claimAsMade = ::fstat(old.path.Get(), &replacedNow) == 0 && claim_.HoldsAsMade(replacedNow);
   claim_.Forget();
   // 12, read while the file replaced still has a name, and before the
   // backup takes its own, so that a copy takes the change on with the new
@@ -211,9 +220,15 @@ int TReplacingFile::ReplaceOldFile(TOldFile& old, bool& lookAgain, TReplaceStep&
   const TOldFileChange change = ReadChangeOf(old);
   backup_.NarrowCopyToChanged(change, replaced_);
   // 11; a file replaced that is not kept goes.
-  if (keep && replaced_.Waits()) {
-    backupError_ = backup_.Place(replaced_, access_.Status());
+  if (keep && !claimAsMade && replaced_.Waits()) {
+    backupError_ = backup_.Place(replaced_, lock_);
     if (!backup_.KeptName().empty()) replacedKeptPath_ = directoryPath_ + backup_.KeptName();
+    // The earlier copy stands as the backup: the new file holds the name
+    // already.
+    if (backupError_ == 0 && backup_.CopyAgainError() != 0) {
+      backupError_ = backup_.CopyAgainError();
+      backupIsAnEarlierCopy_ = true;
+    }
   }
   replaced_.Drop();
   access_.NarrowToChanged(change);
@@ -228,12 +243,13 @@ TReplacingFile::TExchange TReplacingFile::ExchangeWithOldFile(TOldFile& old, boo
                                                               TReplaceStep& failed) {
   failed = TReplaceStep::kRename;
   // 9. Kept or not, the file replaced waits at the temporary's name a
-  // moment, held against cleaners. Another process's lock that keeps that
-  // hold out may be let go in that moment: a file to keep is then copied
-  // first, under a lock of its own, and the file replaced goes at once. A
-  // copy that cannot be made refuses the replacement: the file replaced
-  // would wait unheld, and a cleaner could take the only version there is.
-  if (replaced_.Hold(old) == EWOULDBLOCK && keep) {
+  // moment, held against cleaners. Where that hold cannot be had (another
+  // process's lock keeps it out and may be let go in that moment, no
+  // descriptor is left for it), a file to keep is copied first, under a
+  // lock of its own, and the file replaced goes at once. A copy that cannot
+  // be made refuses the replacement: the file replaced would wait unheld,
+  // and a cleaner could take the only version there is.
+  if (replaced_.Hold(old) != 0 && keep) {
     if ((error = backup_.Prepare(old, replaced_)) != 0) {
       failed = TReplaceStep::kBackup;
       return TExchange::kFailed;
@@ -279,17 +295,33 @@ TReplacingFile::TExchange TReplacingFile::ExchangeWithOldFile(TOldFile& old, boo
     return TExchange::kDone;
   }
   replaced_.Drop();
-  if (::renameat2(directory_, temporaryName_.c_str(), directory_, finalName_.c_str(), RENAME_EXCHANGE) == 0 &&
-      IsTheNewFileAt(temporaryName_)) {
+  const int back = ::renameat2(directory_, temporaryName_.c_str(), directory_, finalName_.c_str(),
+                               RENAME_EXCHANGE) == 0 ? 0 : errno;
+  if (back == 0 && IsTheNewFileAt(temporaryName_)) {
     unfinished_.Created();
     return TExchange::kNameChanged;
   }
-  // The names changed hands beyond what this save can tell: what the
-  // temporary's name holds is not the save's to remove.
+  // The exchange back failed, or the names changed hands beyond what this
+  // save can tell: what the temporary's name holds was never judged, and is
+  // not the save's to remove or to keep as the backup.
   unfinished_.Forget();
+  const std::string left = std::move(temporaryName_);
   temporaryName_.clear();
-  error = EAGAIN;
-  return TExchange::kFailed;
+  if (!IsTheNewFileAt(finalName_)) {
+    error = EAGAIN;
+    return TExchange::kFailed;
+  }
+  // The new file holds the name: the save took place. The caller learns
+  // where the file that it replaced stays, as where the backup cannot take
+  // its name, or that nothing is left of it (a cleaner took it).
+  old.name.clear();
+  if (keep) {
+    struct stat stays {};
+    const int looked = ::fstatat(directory_, left.c_str(), &stays, AT_SYMLINK_NOFOLLOW) == 0 ? 0 : errno;
+    backupError_ = looked != 0 ? looked : back != 0 ? back : EAGAIN;
+    if (looked == 0) replacedKeptPath_ = directoryPath_ + left;
+  }
+  return TExchange::kDone;
 }
 
 // The backup made before the rename, which replaces whatever holds the name

@@ -5,6 +5,8 @@
 //  - The target holds the file it held until the new one is written whole,
 //    synced and closed, and then the new one: a cut write, a refused step or
 //    a backup that has to be made first and cannot be leaves it as it was.
+//    A save whose new file took the name answers no failure but that of
+//    the directory's sync (13).
 //  - Every name it touches is reached as open(2) with O_CREAT reaches it
 //    under protected links and protected regular files, from one descriptor
 //    of the directory reached: never through a link, never into a file that
@@ -65,7 +67,10 @@
 //     judged the first file.
 //  7. A name that fell free is taken only while it is still free
 //     (replacing/freeName.h); a file that takes it meanwhile is looked at
-//     and judged in turn (back to 6).
+//     and judged in turn (back to 6). Where an empty file of the caller's
+//     claims the name first, that claim is replaced as any file, and kept
+//     as the backup unless it is still as it was made once replaced:
+//     another program may have written into it.
 //  8. Over a file, the temporary takes on its owner, group, permission and
 //     access ACL (replacing/carriedAccess.h), as far as the caller may give
 //     them, and is synced; at no moment does it grant anyone but its owner
@@ -74,9 +79,10 @@
 // The exchange road
 //  9. Backup or not, the file replaced is held against cleaners of
 //     abandoned temporaries (replacing/replacedFile.h) for the moment it
-//     will wait at the temporary's name. Where another process's lock keeps
-//     that hold out (it may let its lock go at any moment), a file to keep
-//     is copied first (replacing/replacementBackup.h), under a lock of its
+//     will wait at the temporary's name. Where that hold cannot be had
+//     (another process's lock keeps it out and may be let go at any moment;
+//     no descriptor, or no lock record, is left for it), a file to keep is
+//     copied first (replacing/replacementBackup.h), under a lock of its
 //     own; a copy that cannot be made refuses the replacement.
 // 10. The temporary and the name exchange names: the name holds the new
 //     file, the temporary's name what the name held at that instant. The
@@ -84,29 +90,37 @@
 //     being freed: an end that waits on the exchange waits on. Where its
 //     copy waits instead, it goes at once. What is not the file judged
 //     (another file took the name meanwhile) is given its name back and
-//     looked at as in 6. A name that another process made a second name of
-//     the temporary holds the new file already: the temporary's own name
-//     goes.
+//     looked at as in 6; where that exchange fails, the new file stays at
+//     the name and that file at the temporary's, which the caller learns. A
+//     name that another process made a second name of the temporary holds
+//     the new file already: the temporary's own name goes.
 // The rename road (the exchange answers EINVAL, ENOSYS or EPERM)
 //  9. When asked, the file judged is kept first at a temporary name: a hard
-//     link, or a copy where there are no hard links or another process's
-//     lock keeps the link's own out. A name that no longer holds it goes
-//     back to 6. One that cannot be kept (a copy that cannot be written
-//     whole, a file the caller may neither link nor read) refuses the
-//     replacement: the rename would take the version replaced.
+//     link, or a copy where there are no hard links or the link's own lock
+//     cannot be had (as in the exchange road's 9). A name that no longer
+//     holds it goes back to 6. One that cannot be kept (a copy that cannot
+//     be written whole, a file the caller may neither link nor read)
+//     refuses the replacement: the rename would take the version replaced.
 // 10. The temporary is renamed over the name, which it replaces whatever
 //     holds it at that instant; from right before it an end waits for the
 //     backup too. A name that another process made a second name of the
 //     temporary holds the new file already: the temporary's own name goes.
 // Both roads
-// 11. The file that waits takes "NAME.bak" where a target would be taken,
+// 11. A copy that waits, read before another process wrote the old file in
+//     place (its size or modification time changed since), is made again
+//     from the descriptor that judged the old file, which holds it whatever
+//     names it lost; an end waits for that copy from its making on, and the
+//     earlier one goes once it is whole. Where it cannot be made, the
+//     earlier copy stays, and the caller learns that it lacks that write.
+//     The file that waits takes "NAME.bak" where a target would be taken,
 //     by an exchange too, unless another save kept this save's new file
-//     there meanwhile, and only while its temporary's name holds it: what
-//     took that name instead goes back to it. Where no backup is asked for,
-//     it goes. From the moment the new file begins to take the name (10) an
-//     end waits until the backup has its name too; where it cannot take it,
-//     the file replaced stays at its temporary name, which the caller
-//     learns.
+//     there meanwhile (a link of it, the file itself, or a copy with its
+//     bytes that came after the rename while the name holds another file
+//     since), and only while its temporary's name holds it: what took that
+//     name instead goes back to it. Where no backup is asked for, it goes.
+//     From the moment the new file begins to take the name (10) an end
+//     waits until the backup has its name too; where it cannot take it, the
+//     file replaced stays at its temporary name, which the caller learns.
 // 12. A change of the old file in the moment between the last look and the
 //     rename is taken on by the new file and by a backup that is a copy, as
 //     far as it narrows what they grant.
@@ -118,11 +132,21 @@
 //  ---------------------------+------------------------------------------+-----------------------------------------
 //  The rename road, between   | A file that took the name in that        | No call renames over a name only while
 //  the last look (8) and the  | instant is replaced, and so is one that  | it holds a given file. In a shared
-//  rename (10)                | took the backup's name (11). Another     | directory only the caller's processes
-//                             | save's backup of this save's new file is | and the directory's owner can free a
-//                             | a copy where a third process holds that  | name that holds the caller's file there,
-//                             | file locked, and this save's backup,     | and the owner may remove any file there
-//                             | older, replaces it.                      | anyway.
+//  rename (10)                | took the backup's name (11).             | directory only the caller's processes
+//                             |                                          | and the directory's owner can free a
+//                             |                                          | name that holds the caller's file there,
+//                             |                                          | and the owner may remove any file there
+//                             |                                          | anyway.
+//
+//  Two saves of one target,   | The later save's backup of this save's   | A copy is a new file: nothing but its
+//  where names cannot be      | new file is a copy, told by its bytes: a | bytes tells what it was copied from.
+//  exchanged and there are no | file that took the backup's name after   | (Where there are links, the new file's
+//  hard links                 | this save's rename, with the new file's  | shared lock keeps another save's link of
+//                             | bytes, while the name holds another      | it from becoming a copy.)
+//                             | file, is taken for it, and this save's   |
+//                             | older backup goes; so is a file with     |
+//                             | those very bytes that another program    |
+//                             | put there in that moment.                |
 //
 //  The exchange road, between | A file there that no lock of this save's | Nothing but a lock keeps cleaners from a
 //  the exchange (10) and the  | keeps (one that took the name in the     | name, and none can be taken on a file
@@ -133,6 +157,15 @@
 //                             | temporary, made at the name freed, is    |
 //                             | then given the target's name back and    |
 //                             | judged as a file there.                  |
+//
+//  The exchange road, where   | The new file holds the name, and the     | Only an exchange gives a name back
+//  another file took the name | save succeeds. The file that came to the | without a moment in which another file
+//  before the exchange (10)   | temporary's name stays there, named to   | can take it, and an exchange can fail as
+//  and the exchange back      | the caller as a file replaced whose      | any call can.
+//  fails                      | backup cannot take its name is, or is    |
+//                             | gone where a cleaner took it (ENOENT):   |
+//                             | no backup is made of it, since it was    |
+//                             | never judged.                            |
 //
 //  A file replaced that the   | It waits unlocked: no cleaner of the     | No lock can be had on a file without
 //  caller may not read, while | caller's can open it, but a save of the  | opening it, and an open for writing
@@ -161,7 +194,10 @@
 //                             | the target or the backup. One that       | system must not keep the process alive.
 //                             | outwaits its bound (a stuck file system) |
 //                             | leaves the file replaced at its          |
-//                             | temporary name.                          |
+//                             | temporary name. A temporary that found   |
+//                             | no room among the files noted (sixteen   |
+//                             | at once) is waited for all the same, and |
+//                             | left to the next save's cleanup.         |
 //
 //  A crash or a power cut     | The temporaries stay until the next      | Nothing of this process runs after it.
 //                             | replacement of the same target removes   |
@@ -179,6 +215,18 @@
 //                             | exchange, no backup), a change of its    |
 //                             | list alone in the moment before the      |
 //                             | rename is not seen.                      |
+//
+//  A backup that is a copy,   | The copy is made again once the new file | A copy can be read only before the
+//  where another process      | holds the name. One that cannot be made  | rename, which no call makes only while a
+//  writes the old file in     | then (no room, an I/O error) leaves the  | file is unchanged; once the new file
+//  place after the copy read  | earlier copy as the backup, without that | holds the name, the replacement can no
+//  it                         | write, which the caller learns. A write  | longer be refused. Once an end has
+//                             | that keeps the size, within one tick of  | begun, no file is made that it would
+//                             | a coarse clock, is not seen. An end from | have to wait for.
+//                             | another thread in the instant between    |
+//                             | the rename and the making of that copy   |
+//                             | leaves the earlier copy at its temporary |
+//                             | name.                                    |
 //
 //  Always                     | Another hard link to the old file keeps  | A new file is a new file.
 //                             | the old bytes; extended attributes other |
@@ -246,10 +294,18 @@ class TReplacingFile {
   // why it was not (EACCES for another user's file at its name in a shared
   // directory, EEXIST for what is no regular file there, ENAMETOOLONG for a
   // name of 252 bytes or more, ENOENT where the file replaced left its
-  // temporary name before the backup took its own).
+  // temporary name before the backup took its own; where another save's
+  // file took the name right before the exchange and the exchange that
+  // gives it back fails, that exchange's errno, and the file stays at the
+  // temporary's name, ReplacedFilePath, or ENOENT where it is gone).
   // Another process's lock on the old file makes the backup a copy, and so
   // does a file system without hard links where names cannot be exchanged.
   int BackupError() const { return backupError_; }
+  // After Commit, where BackupError is not 0 and the backup took its name
+  // all the same: it is a copy of the file replaced read before another
+  // process last wrote that file in place, and the copy made again once the
+  // new file held the name could not be (BackupError tells why).
+  bool BackupIsAnEarlierCopy() const { return backupIsAnEarlierCopy_; }
   // The backup's name beside the file that the target's name leads to, as
   // a path like TemporaryPath's; set by Create.
   const std::filesystem::path& BackupPath() const { return backupPath_; }
@@ -291,6 +347,7 @@ class TReplacingFile {
 
   bool keepBackup_ = false;
   int backupError_ = 0;
+  bool backupIsAnEarlierCopy_ = false;
   std::filesystem::path backupPath_;
   std::filesystem::path replacedKeptPath_;
   std::string directoryPath_;

@@ -41,6 +41,15 @@ static_assert(std::atomic<int>::is_always_lock_free && std::atomic<pid_t>::is_al
 TSlot theSlots[kSlots];
 std::atomic<int> theEnd{kRunning};
 
+// Notes without a slot whose names are being freed: the end waits while
+// there are any, as for a slot being freed, and then closes the count, so
+// that one that begins later holds until the end's _exit rather than free a
+// name that nothing waits for. Their files are not the end's to remove. A
+// child forked while another thread frees such a name has a count that
+// never falls: its end waits out its bound there.
+std::atomic<int> theNotesFreeingWithoutASlot{0};
+constexpr int kClosedToNotesWithoutASlot = INT_MIN / 2;
+
 // How long the end waits for a file's creation or for another thread's
 // removal: far longer than either takes, short enough for a user who asked
 // to end.
@@ -106,12 +115,20 @@ void TUnfinishedFile::Reserve(int directory, const std::string& name) {
   HoldUntilTheEnd();
 }
 
+void TUnfinishedFile::StopFreeingWithoutASlot() {
+  if (!freeingWithoutASlot_) return;
+  freeingWithoutASlot_ = false;
+  theNotesFreeingWithoutASlot.fetch_sub(1);
+}
+
 void TUnfinishedFile::Created() {
+  StopFreeingWithoutASlot();
   if (slot_ >= 0) theSlots[slot_].state.store(kNoted);
   RestoreSignals();
 }
 
 void TUnfinishedFile::Forget() {
+  StopFreeingWithoutASlot();
   if (slot_ >= 0) {
     TSlot& slot = theSlots[slot_];
     // Reserved or noted: the end has not taken it, or it would be removing.
@@ -127,9 +144,18 @@ void TUnfinishedFile::Forget() {
   RestoreSignals();
 }
 
+// A note without a slot (a full table, a name too long) still makes an end
+// wait while its name is freed, and holds the thread's signals as any note
+// does: the end cannot remove its file, but it must not end the process
+// between the renames that keep the version replaced.
 void TUnfinishedFile::Freeing() {
-  if (slot_ < 0) return;
   HoldSignals();
+  if (slot_ < 0) {
+    if (freeingWithoutASlot_) return;
+    freeingWithoutASlot_ = true;
+    if (theNotesFreeingWithoutASlot.fetch_add(1) < 0) HoldUntilTheEnd();
+    return;
+  }
   // Reserved: still in the window of its creation.
   int state = kNoted;
   if (theSlots[slot_].state.compare_exchange_strong(state, kReserved) || state == kReserved) return;
@@ -148,14 +174,24 @@ void RemoveUnfinishedFiles() {
   // before a fork.
   const pid_t self = ::getpid();
   for (TSlot& slot : theSlots) {
-    // A file being created is there, or not, in a moment.
-    WaitWhile([&] { return slot.state.load() == kReserved && slot.owner.load() == self; });
-    if (slot.owner.load() != self) continue;
-    int noted = kNoted;
-    if (!slot.state.compare_exchange_strong(noted, kRemoving)) continue;
+    // A file being created is there, or not, in a moment, and a name being
+    // freed is free, or not: also one whose writer began to free it after
+    // the end first looked.
+    bool taken = false;
+    WaitWhile([&] {
+      if (slot.owner.load() != self) return false;
+      int state = kNoted;
+      taken = slot.state.compare_exchange_strong(state, kRemoving);
+      return state == kReserved;
+    });
+    if (!taken) continue;
     ::unlinkat(slot.directory, slot.name, 0);
     slot.state.store(kRemoved);
   }
+  WaitWhile([] {
+    int none = 0;
+    return !theNotesFreeingWithoutASlot.compare_exchange_strong(none, kClosedToNotesWithoutASlot);
+  });
   theEnd.store(kEnded);
 }
 

@@ -28,7 +28,8 @@ namespace platform {
 
 // One noted file, forgotten again when this goes away. A file of a name
 // longer than a name may be, or one noted while many others are, is not
-// noted: the next replacement of its target removes it instead.
+// noted: the next replacement of its target removes it instead. Its name
+// being freed still makes an end wait.
 class TUnfinishedFile {
  public:
   TUnfinishedFile() = default;
@@ -61,20 +62,26 @@ class TUnfinishedFile {
   void Swap(TUnfinishedFile& other) {
     std::swap(slot_, other.slot_);
     std::swap(signalsHeld_, other.signalsHeld_);
+    std::swap(freeingWithoutASlot_, other.freeingWithoutASlot_);
   }
 
  private:
   void HoldSignals();
   void RestoreSignals();
+  void StopFreeingWithoutASlot();
 
   int slot_ = -1;
   bool signalsHeld_ = false;
+  // Counted among the notes without a slot whose names are being freed.
+  bool freeingWithoutASlot_ = false;
 };
 
 // Removes every file that this process noted and has not forgotten, once
-// per process: the last step before _exit. A second caller waits for the
-// first, up to a bound (a removal stuck on a dead file system must not keep
-// the process alive). Safe in a signal handler.
+// per process: the last step before _exit. It waits, up to a bound, while
+// the name of a note is being freed, with a slot or without, and whenever it
+// finds a slot being freed, however late its writer began. A second caller
+// waits for the first, up to a bound (a removal stuck on a dead file system
+// must not keep the process alive). Safe in a signal handler.
 void RemoveUnfinishedFiles();
 
 }  // namespace platform

@@ -14,11 +14,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <string>
+#include <thread>
 
 #include "platform/replacingFile.h"
 #include "testsupport/rename_calls.h"
@@ -268,6 +272,53 @@ TEST(UnfinishedFiles, NotesGiveTheThreadItsSignalMaskBack) {
           c.steps(notes, directory);
           pthread_sigmask(SIG_SETMASK, nullptr, &after);
           std::_Exit(sigismember(&after, SIGTERM) == sigismember(&before, SIGTERM) ? 0 : kMaskChanged);
+        },
+        ::testing::ExitedWithCode(0), "");
+  }
+}
+
+// A note that found no slot (a name longer than a name may be, or a table
+// full of other notes) cannot have its file removed by an end, but an end
+// still waits while its name is being freed (here from another thread,
+// which gets room to begin first), and a writer that begins to free it once
+// the end is past its wait holds until the end's _exit instead.
+TEST(UnfinishedFiles, AnEndWaitsWhileTheNameOfANoteWithoutASlotIsFreed) {
+  GTEST_FLAG_SET(death_test_style, "fast");
+  enum : int { kNotWaitedFor = 5, kFreedAfterTheEnd = 6 };
+  constexpr int kTableSize = 16;
+  for (const bool fullTable : {true, false})
+  for (const bool endFirst : {false, true}) {
+    SCOPED_TRACE(testing::Message() << (fullTable ? "a full table" : "a name too long")
+                                    << (endFirst ? ", freed once the end is past" : ", the end comes as it is freed"));
+    const TScratchDir scratch;
+    EXPECT_EXIT(
+        {
+          const int directory = ::open(scratch.Path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+          platform::TUnfinishedFile others[kTableSize];
+          if (fullTable)
+            for (int other = 0; other < kTableSize; ++other) {
+              others[other].Reserve(directory, "other" + std::to_string(other));
+              others[other].Created();
+            }
+          platform::TUnfinishedFile note;
+          note.Reserve(directory, fullTable ? std::string("file") : std::string(300, 'n'));
+          note.Created();
+          if (endFirst) {
+            platform::RemoveUnfinishedFiles();
+            theEndExitsWhereAWriterHolds = true;
+            note.Freeing();
+            std::_Exit(kFreedAfterTheEnd);
+          }
+          static std::atomic<bool> freed{false};
+          note.Freeing();
+          std::thread([] {
+            platform::RemoveUnfinishedFiles();
+            std::_Exit(freed.load() ? 0 : kNotWaitedFor);
+          }).detach();
+          std::this_thread::sleep_for(std::chrono::milliseconds(20));
+          freed.store(true);
+          note.Forget();
+          for (;;) ::pause();
         },
         ::testing::ExitedWithCode(0), "");
   }

@@ -31,7 +31,10 @@ void DropNameTheRenameLeft(int directory, const std::string& name, const struct 
     ::unlinkat(directory, name.c_str(), 0);
 }
 
-bool TNameClaim::Holds(const struct stat& file) const { return claimed_ && SameFile(file, claim_); }
+bool TNameClaim::HoldsAsMade(const struct stat& file) const {
+  return claimed_ && SameFile(file, claim_) && file.st_size == 0 && file.st_mtim.tv_sec == claim_.st_mtim.tv_sec &&
+         file.st_mtim.tv_nsec == claim_.st_mtim.tv_nsec;
+}
 
 void TNameClaim::Drop(int directory, const std::string& name) {
   struct stat held {};

@@ -48,8 +48,11 @@ void DropNameTheRenameLeft(int directory, const std::string& name, const struct 
 // leaves the empty claim at the name.
 class TNameClaim {
  public:
-  // Whether `file` is this claim.
-  bool Holds(const struct stat& file) const;
+  // Whether `file`, as it is now, is this claim as it was made: empty, its
+  // modification time unchanged. A rename moves the ctime of the file it
+  // replaces, and a change of its permission writes nothing: only what was
+  // written into it makes it a file with a version of its own.
+  bool HoldsAsMade(const struct stat& file) const;
   // The claim holds the name no longer: a file was renamed over it.
   void Forget() { claimed_ = false; }
   // Removes the claim where it still holds the name. No call removes a

@@ -21,15 +21,17 @@ void TReplacedFile::Begin(int directory) {
 }
 
 // The lock is shared, so that another process's shared lock does not keep
-// it out; a cleaner takes an exclusive one.
+// it out; a cleaner takes an exclusive one. A lock refused for any reason
+// (no lock records left, say) holds nothing: a cleaner's may succeed.
 int TReplacedFile::Hold(const TOldFile& old) {
   Drop();
   if (old.readable.Get() < 0) return 0;
   lock_.Reset(::fcntl(old.readable.Get(), F_DUPFD_CLOEXEC, 0));
   if (lock_.Get() < 0) return errno;
-  if (::flock(lock_.Get(), LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+  if (::flock(lock_.Get(), LOCK_SH | LOCK_NB) != 0) {
+    const int error = errno;
     lock_.Reset(-1);
-    return EWOULDBLOCK;
+    return error;
   }
   return 0;
 }
@@ -42,9 +44,9 @@ int TReplacedFile::Make(const std::string& finalName, const struct stat& file,
   return error;
 }
 
-int TReplacedFile::CreateLocked(const std::string& finalName, mode_t mode) {
+int TReplacedFile::CreateLocked(const std::string& finalName, mode_t mode, TOnceMade onceMade) {
   Drop();
-  const int fd = CreateLockedTemporary(directory_, finalName, mode, name_, note_);
+  const int fd = CreateLockedTemporary(directory_, finalName, mode, name_, note_, onceMade);
   if (fd < 0) return -1;
   lock_.Reset(fd);
   if (::fstat(fd, &file_) != 0) {
@@ -54,6 +56,14 @@ int TReplacedFile::CreateLocked(const std::string& finalName, mode_t mode) {
     return -1;
   }
   return fd;
+}
+
+void TReplacedFile::Swap(TReplacedFile& other) {
+  std::swap(directory_, other.directory_);
+  name_.swap(other.name_);
+  std::swap(file_, other.file_);
+  std::swap(lock_, other.lock_);
+  note_.Swap(other.note_);
 }
 
 void TReplacedFile::Adopt(std::string& temporaryName, TUnfinishedFile& note, const struct stat& file) {

@@ -17,6 +17,7 @@
 #include <string>
 
 #include "platform/descriptor.h"
+#include "platform/replacing/temporaryNames.h"
 #include "platform/unfinishedFiles.h"
 
 namespace platform {
@@ -34,11 +35,13 @@ class TReplacedFile {
   void Begin(int directory);
 
   // Hold: keeps cleaners from `old` from now on with a shared lock of its
-  // open for reading, before it is linked or exchanged: 0, EWOULDBLOCK
-  // where another process's exclusive lock keeps that lock out (it may let
-  // it go at any moment: nothing then keeps cleaners from the file), else
-  // the errno. None for a file the caller may not read, which a cleaner of
-  // the caller's cannot open to lock either.
+  // open for reading, before it is linked or exchanged: 0, or the errno of
+  // a file left unheld: EWOULDBLOCK where another process's exclusive lock
+  // keeps that lock out (it may let it go at any moment: nothing then keeps
+  // cleaners from the file), EMFILE where no descriptor is left for the
+  // lock, ENOLCK where the kernel has no room for it. None for a file the
+  // caller may not read, which a cleaner of the caller's cannot open to
+  // lock either.
   int Hold(const TOldFile& old);
   // Makes the file that waits with `make` (which answers as
   // MakeAtANameOfTheRule's) at a free name of the rule for `finalName`,
@@ -46,9 +49,13 @@ class TReplacedFile {
   int Make(const std::string& finalName, const struct stat& file,
            const std::function<int(const std::string& candidate)>& make);
   // Creates an empty file of `mode` at a free name of the rule for
-  // `finalName`, noted and locked (CreateLockedTemporary): its descriptor,
-  // open for reading and writing until Drop or LetGo, or -1 with errno.
-  int CreateLocked(const std::string& finalName, mode_t mode);
+  // `finalName`, noted as `onceMade` says and locked
+  // (CreateLockedTemporary): its descriptor, open for reading and writing
+  // until Drop or LetGo, or -1 with errno.
+  int CreateLocked(const std::string& finalName, mode_t mode, TOnceMade onceMade = TOnceMade::kNoted);
+  // Each takes the other's file, with its name, lock and note, in whatever
+  // state they are.
+  void Swap(TReplacedFile& other);
 
   // Adopt: the exchange took place, and `temporaryName`, whose note `note`
   // is being freed (TUnfinishedFile::Freeing), holds the file replaced,

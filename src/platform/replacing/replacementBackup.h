@@ -8,18 +8,19 @@
 // Where the file system exchanges two names in one step, it is the file
 // replaced itself, which the exchange puts at the temporary's name as the
 // new file takes the target's: nothing needs to be linked, copied or even
-// read, unless another process's lock keeps the lock against cleaners out
-// (then a copy). Elsewhere it is a hard link of the file judged, made
+// read, unless the lock against cleaners cannot be had (another process's
+// lock keeps it out, no descriptor is left for it): then a copy. Elsewhere it is a hard link of the file judged, made
 // before the rename from the directory's descriptor, never through a link,
 // never over a file that stands at its name, never when the replacement was
 // refused; where no link is to be had (a file system without hard links)
-// or another process holds the file locked against the link's own lock, it
+// or the link's own lock against cleaners cannot be had, it
 // is a copy of the file judged, read from the descriptor that judged it,
 // with that file's owner, group, permission and access ACL as far as the
 // caller may give them (carriedAccess.h), narrowed with the new file to a
-// change made up to the rename. One that must be made before the rename and
-// cannot be stops the replacement (the caller's): the rename would take the
-// version replaced.
+// change made up to the rename, and read again once the replacement took
+// place where the old file was written in place since. One that must be
+// made before the rename and cannot be stops the replacement (the
+// caller's): the rename would take the version replaced.
 //
 // Invariant: the file that waits takes the backup's name only once the
 // replacement took place, where a target would be taken (free; a regular
@@ -31,10 +32,12 @@
 // long: the file replaced stays at its temporary name, no longer noted,
 // until the next replacement of the same target removes it as abandoned. A
 // backup that another save made meanwhile of this save's new file stays:
-// the file that this save replaced is older. The placing runs while an end
-// waits on the file that waits (TReplacedFile::HoldTheEnd, or its note
-// adopted from the exchange), so an end keeps the version replaced in the
-// target or the backup.
+// the file that this save replaced is older. Where that backup is a copy,
+// its bytes tell it: the same as the new file's, at the backup's name since
+// this save's rename, while the target's name holds another file. The
+// placing runs while an end waits on the file that waits
+// (TReplacedFile::HoldTheEnd, or its note adopted from the exchange), so an
+// end keeps the version replaced in the target or the backup.
 #pragma once
 
 #include <sys/stat.h>
@@ -63,16 +66,30 @@ class TReplacementBackup {
   // link nor read; the copy's errno); no link where the name no longer
   // holds `old`.
   int Prepare(const TOldFile& old, TReplacedFile& replaced);
+  // Right after the replacement took place: where `replaced` is a copy of
+  // `old` and `old` was written since the copy read it (its size or its
+  // modification time changed: another process wrote it in place), it is
+  // copied again, so that the backup holds the file as it was replaced.
+  // Where that copy cannot be made the earlier one stays, and
+  // CopyAgainError tells why until Place drops it for a later save's
+  // backup.
+  void CopyAgainIfWritten(const TOldFile& old, TReplacedFile& replaced);
+  int CopyAgainError() const { return copyAgainError_; }
   // A copy takes on what changed of the old file up to the rename, as the
   // new file does (TCarriedAccess::NarrowToChanged).
   void NarrowCopyToChanged(const TOldFileChange& change, const TReplacedFile& replaced);
-  // The replacement of the file judged by `newFile` took place: moves
-  // `replaced` to the backup's name, and lets it go; 0 or why not
-  // (ENAMETOOLONG for a name of 252 bytes or more, EACCES for another
-  // user's file there in a shared directory, EEXIST for what is no regular
-  // file), and then the file replaced stays at KeptName; ENOENT where it
-  // left its temporary name, whatever holds it now.
-  int Place(TReplacedFile& replaced, const struct stat& newFile);
+  // Right before the new file begins to take the target's name: what the
+  // backup's name holds then is no backup of the new file.
+  void LookBeforeTheRename();
+  // The replacement of the file judged by the new file (`newFile`, its
+  // descriptor) took place: moves `replaced` to the backup's name, and lets
+  // it go; 0 or why not (ENAMETOOLONG for a name of 252 bytes or more,
+  // EACCES for another user's file there in a shared directory, EEXIST for
+  // what is no regular file), and then the file replaced stays at
+  // KeptName; ENOENT where it left its temporary name, whatever holds it
+  // now. 0 too where a later save's backup of the new file holds the
+  // backup's name: `replaced` goes.
+  int Place(TReplacedFile& replaced, int newFile);
   // After Place failed: the temporary's name that holds the file replaced.
   const std::string& KeptName() const { return keptName_; }
 
@@ -87,13 +104,25 @@ class TReplacementBackup {
   // holds it; else what it holds goes back to the temporary's name, which
   // is let go (ENOENT).
   int GiveBackUnlessKept(TReplacedFile& replaced);
+  // Whether `held`, at the backup's name, is a later save's copy of the new
+  // file, whose status is `written`.
+  bool IsACopyOfTheNewFile(const struct stat& held, int newFile, const struct stat& written) const;
+  // A later save's backup of the new file stays, and `replaced`, older,
+  // goes: 0.
+  int GiveWayToALaterBackup(TReplacedFile& replaced);
 
   int directory_ = -1;
   std::string finalName_;
   std::string keptName_;
-  // Where the file that waits is a copy: its access, which it narrows.
+  // Where the file that waits is a copy: its access, which it narrows, and
+  // the old file's status as the copy began to read it.
   bool copied_ = false;
   TCarriedAccess copyAccess_;
+  struct stat copiedFrom_ {};
+  int copyAgainError_ = 0;
+  // What held the backup's name right before the rename.
+  bool heldBeforeTheRename_ = false;
+  struct stat beforeTheRename_ {};
   // Where the file system keeps a free backup's name neither by a rename
   // nor by a link.
   TNameClaim claim_;

@@ -136,7 +136,7 @@ bool IsTemporaryFileName(const std::string& candidate, const std::vector<std::st
 }
 
 int MakeAtANameOfTheRule(int directory, const std::string& name, TUnfinishedFile& unfinished, std::string& made,
-                         const std::function<int(const std::string& candidate)>& make) {
+                         const std::function<int(const std::string& candidate)>& make, TOnceMade onceMade) {
   for (unsigned attempt = 0; attempt < kTemporaryNumbersInTurn + kRandomNumbersTried; ++attempt) {
     unsigned number = attempt;
     if (attempt >= kTemporaryNumbersInTurn && !RandomNumber(number)) return errno ? errno : EIO;
@@ -144,7 +144,7 @@ int MakeAtANameOfTheRule(int directory, const std::string& name, TUnfinishedFile
     unfinished.Reserve(directory, candidate);
     const int error = make(candidate);
     if (error == 0) {
-      unfinished.Created();
+      if (onceMade == TOnceMade::kNoted) unfinished.Created();
       made = candidate;
       return 0;
     }
@@ -162,7 +162,7 @@ int MakeAtANameOfTheRule(int directory, const std::string& name, TUnfinishedFile
 // holds its target's name, another save's backup of it shares it and is a
 // link, which this save's backup tells from an older file.
 int CreateLockedTemporary(int directory, const std::string& name, mode_t mode, std::string& created,
-                          TUnfinishedFile& unfinished) {
+                          TUnfinishedFile& unfinished, TOnceMade onceMade) {
   int locked = -1;
   const int error = MakeAtANameOfTheRule(directory, name, unfinished, created, [&](const std::string& candidate) {
     const int fd = ::openat(directory, candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
@@ -175,7 +175,7 @@ int CreateLockedTemporary(int directory, const std::string& name, mode_t mode, s
     }
     ::close(fd);  // the cleaner's now
     return EEXIST;
-  });
+  }, onceMade);
   errno = error;
   return locked;
 }

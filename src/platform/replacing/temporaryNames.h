@@ -35,21 +35,30 @@ std::vector<std::string> TemporaryNamesInTurn(const std::string& name);
 // Whether `candidate` is a temporary of one of `stems`.
 bool IsTemporaryFileName(const std::string& candidate, const std::vector<std::string>& stems);
 
+// What a file made at a name of the rule is to an end once it is there:
+// noted, so that an end removes it (a file being written, whose version is
+// elsewhere too); or still in the window of its making, so that an end
+// waits for it and leaves it (a copy that is to take a name as soon as it is
+// whole, where the version it holds is nowhere else that an end keeps).
+enum class TOnceMade { kNoted, kWaitedFor };
+
 // Makes a file at a free temporary name of the rule for `name` in
 // `directory`: the first numbers in turn, then random ones. `make` answers
 // 0 when it made a file at the name it is given, EEXIST for a name that is
 // taken (or that it passed over), else the errno that ends the search. Each
-// name is reserved in `unfinished` from before `make` and noted once the
-// file is there. 0 with the name in `made`, or the errno.
+// name is reserved in `unfinished` from before `make`, and the file noted
+// once it is there as `onceMade` says. 0 with the name in `made`, or the
+// errno.
 int MakeAtANameOfTheRule(int directory, const std::string& name, TUnfinishedFile& unfinished, std::string& made,
-                         const std::function<int(const std::string& candidate)>& make);
+                         const std::function<int(const std::string& candidate)>& make,
+                         TOnceMade onceMade = TOnceMade::kNoted);
 
 // Creates a file of `mode` at a free temporary name of the rule for `name`
-// and locks it, noted in `unfinished` once it is locked. Answers the
-// descriptor (open for reading and writing, close-on-exec), or -1 with
-// errno. Where the file system has no locks the file is written unlocked:
-// no cleaner can lock it there either.
+// and locks it, noted in `unfinished` once it is locked as `onceMade` says.
+// Answers the descriptor (open for reading and writing, close-on-exec), or
+// -1 with errno. Where the file system has no locks the file is written
+// unlocked: no cleaner can lock it there either.
 int CreateLockedTemporary(int directory, const std::string& name, mode_t mode, std::string& created,
-                          TUnfinishedFile& unfinished);
+                          TUnfinishedFile& unfinished, TOnceMade onceMade = TOnceMade::kNoted);
 
 }  // namespace platform

@@ -39,6 +39,13 @@ namespace {
 
 using namespace xmlname;
 
+// A save's title tells the minute of the wall clock: a fixed one keeps two
+// saves of one game alike where a slow run crosses a minute between them.
+void PrepareSaveWithFixedTitle(THGameControl& control) {
+  control.PrepareSave();
+  control.GetGameData()->GetGameObject().SetString(GameSaveGameName, "saved", kWriteOnChange);
+}
+
 std::string StateOf(TKestrovane& project) {
   TXMLStringWriter writer;
   if (!project.SaveToWriter(writer)) return {};
@@ -115,7 +122,7 @@ TEST_F(GameControlSavegameRefused, TheGamePlaysOnAsItWasWhereverTheLoadIsRefused
     ASSERT_NE(shown, nullptr);
     bool everyLoadRefused = true;
     for (uint64_t at : {depth, depth / 2 + 1}) {
-      control.PrepareSave();
+      PrepareSaveWithFixedTitle(control);
       const std::string before = DumpProject(project);
       const std::string saved = StateOf(project);
       bool refused = false;
@@ -134,7 +141,7 @@ TEST_F(GameControlSavegameRefused, TheGamePlaysOnAsItWasWhereverTheLoadIsRefused
       EXPECT_FALSE(control.IsLoadingSavegame());
       EXPECT_EQ(control.GetCurrentText(), shown);
       EXPECT_TRUE(control.IsTextActive(Loaded(run, line)));
-      control.PrepareSave();
+      PrepareSaveWithFixedTitle(control);
       EXPECT_TRUE(DumpProject(project) == before) << "the project changed";
       EXPECT_TRUE(StateOf(project) == saved) << "the save written after the refusal is another";
     }

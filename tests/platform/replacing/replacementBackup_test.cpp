@@ -9,6 +9,7 @@
 #include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -22,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/replacing/abandonedTemporaries.h"
 #include "testsupport/directory_tree.h"
 #include "testsupport/file_size_limit.h"
 #include "testsupport/file_calls.h"
@@ -668,6 +670,332 @@ TEST(ReplacingFile, AnOldFileTheCallerMayNeitherLinkNorReadIsNeverReplacedWithou
     EXPECT_EQ(Text(file), "old") << "the version replaced is lost";
     EXPECT_EQ(DirectoryNames(dir.Path()), std::vector<std::string>{"file"});
   }
+}
+
+// The roads on which the backup is a copy, which another process may write
+// in place after it was read.
+struct TCopyRoad {
+  const char* what;
+  bool exchange, hardLinks, locked;
+};
+constexpr TCopyRoad kCopyRoads[] = {
+    {"another process's exclusive lock, names exchanged", true, true, true},
+    {"another process's exclusive lock, names cannot be exchanged", false, true, true},
+    {"names cannot be exchanged, no hard links", false, false, false},
+};
+
+// Replaces "file" in `dir`, which holds "the first version", with "new",
+// keeping a backup on `road`, while another process (an open of its own,
+// locked where the road says so) does `write` to the file right before the
+// new file takes the name. Answers Commit's answer, or -1 where the save
+// never came to that moment.
+int ReplaceWhileAnotherProcessWrites(const TScratchDir& dir, const TCopyRoad& road,
+                                     const std::function<bool(int writer)>& write,
+                                     platform::TReplacingFile& replacement) {
+  const auto file = dir / "file";
+  std::ofstream(file) << "the first version";
+  const int writer = ::open(file.c_str(), O_RDWR | O_CLOEXEC);
+  if (writer < 0 || (road.locked && ::flock(writer, LOCK_EX | LOCK_NB) != 0)) return -1;
+  bool written = false;
+  TRenameCalls::before = [&](const char* to) {
+    if (!written && std::strcmp(to, "file") == 0) written = write(writer);
+  };
+  if (!road.exchange) TRenameCalls::exchangeRefusal = EINVAL;
+  if (!road.hardLinks) TFileCalls::beforeLink = [](const char*, int) { return EPERM; };
+  int error = 0;
+  platform::TReplaceStep step = platform::TReplaceStep::kWrite;
+  std::FILE* stream = replacement.Create(file.string(), 0666, error, step);
+  if (stream != nullptr) {
+    replacement.KeepBackup();
+    std::fputs("new", stream);
+    error = replacement.Commit(stream, step);
+  }
+  TRenameCalls::before = nullptr;
+  TRenameCalls::exchangeRefusal = 0;
+  TFileCalls::beforeLink = nullptr;
+  ::close(writer);
+  return written ? error : -1;
+}
+
+// A backup copy read before its writer wrote the old file in place, right before the rename, must not stand for it.
+TEST(ReplacingFile, ABackupCopyHoldsTheVersionWrittenAfterItWasRead) {
+  for (const TCopyRoad& road : kCopyRoads) {
+    SCOPED_TRACE(road.what);
+    const TScratchDir dir;
+    const auto file = dir / "file", backup = dir / "file.bak";
+    const std::string later = "the version written last";
+    platform::TReplacingFile replacement;
+    const int answer = ReplaceWhileAnotherProcessWrites(
+        dir, road,
+        [&](int writer) {
+          return ::ftruncate(writer, 0) == 0 &&
+                 ::pwrite(writer, later.data(), later.size(), 0) == static_cast<ssize_t>(later.size());
+        },
+        replacement);
+    ASSERT_NE(answer, -1) << "the save never came to the moment";
+    EXPECT_EQ(answer, 0) << std::strerror(answer);
+    EXPECT_EQ(replacement.BackupError(), 0) << std::strerror(replacement.BackupError());
+    EXPECT_EQ(Text(file), "new");
+    EXPECT_EQ(Text(backup), later) << "the version replaced is lost";
+    EXPECT_EQ(DirectoryNames(dir.Path()), (std::vector<std::string>{"file", "file.bak"}));
+  }
+}
+
+// Where the copy made again once the new file holds the name cannot be
+// written (no room), the earlier copy stays as the backup: the new file is
+// in place already, so the save stands, and it says that its backup lacks
+// the file's last write.
+TEST(ReplacingFile, ABackupCopyThatCannotBeMadeAgainStaysAndTheSaveSaysSo) {
+  for (const TCopyRoad& road : kCopyRoads) {
+    SCOPED_TRACE(road.what);
+    const TScratchDir dir;
+    const auto file = dir / "file", backup = dir / "file.bak";
+    bool written = false;
+    // The replacing write's own writes to a file are the copy's: the new
+    // file is written through a stream.
+    TFileCalls::beforeWrite = [&](int fd, size_t) {
+      struct stat status {};
+      return written && ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) ? ENOSPC : 0;
+    };
+    platform::TReplacingFile replacement;
+    const int answer = ReplaceWhileAnotherProcessWrites(
+        dir, road, [&](int writer) { return written = ::pwrite(writer, ", and more", 10, 17) == 10; }, replacement);
+    TFileCalls::beforeWrite = nullptr;
+    ASSERT_NE(answer, -1) << "the save never came to the moment";
+    EXPECT_EQ(answer, 0) << std::strerror(answer);
+    EXPECT_EQ(replacement.BackupError(), ENOSPC) << std::strerror(replacement.BackupError());
+    EXPECT_TRUE(replacement.BackupIsAnEarlierCopy());
+    EXPECT_EQ(replacement.ReplacedFilePath(), "");
+    EXPECT_EQ(Text(file), "new");
+    EXPECT_EQ(Text(backup), "the first version");
+    EXPECT_EQ(DirectoryNames(dir.Path()), (std::vector<std::string>{"file", "file.bak"}));
+  }
+}
+
+// A second exchange that gives another save's file its name back and fails must not leave a failed save's file there.
+TEST(ReplacingFile, ASaveThatFailsOnceTheNamesWereExchangedLeavesTheNameAsItWas) {
+  struct Row {
+    const char* what;
+    bool removed;  // else the second exchange answers EIO
+  };
+  const Row rows[] = {
+      {"the second exchange answers EIO", false},
+      {"the other save's file removed from the temporary's name", true},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    const TScratchDir dir;
+    const auto file = dir / "file", backup = dir / "file.bak", others = dir / "others";
+    std::ofstream(file) << "old";
+    int exchanges = 0;
+    TRenameCalls::before = [&](const char* to) {
+      if (std::strcmp(to, "file") != 0) return;
+      if (++exchanges == 1) {
+        std::ofstream(others) << "the other save's";
+        ::syscall(SYS_renameat, AT_FDCWD, others.c_str(), AT_FDCWD, file.c_str());
+      } else if (exchanges == 2 && row.removed) {
+        for (const std::string& name : DirectoryNames(dir.Path()))
+          if (name.rfind(".file.", 0) == 0) std::filesystem::remove(dir / name);
+      } else if (exchanges == 2) {
+        TRenameCalls::renameat2Refusal = EIO;
+      }
+    };
+    platform::TReplacingFile replacement;
+    int error = 0;
+    platform::TReplaceStep step = platform::TReplaceStep::kWrite;
+    std::FILE* stream = replacement.Create(file.string(), 0666, error, step);
+    ASSERT_NE(stream, nullptr) << std::strerror(error);
+    replacement.KeepBackup();
+    std::fputs("new", stream);
+    error = replacement.Commit(stream, step);
+    TRenameCalls::before = nullptr;
+    TRenameCalls::renameat2Refusal = 0;
+    ASSERT_GE(exchanges, 2) << "the save never came to the moment";
+    if (error != 0) {
+      EXPECT_NE(Text(file), "new") << "the save answered " << std::strerror(error)
+                                   << " with its new file at the name";
+    }
+    if (!row.removed) {
+      const bool kept = Text(file) == "the other save's" || Text(backup) == "the other save's" ||
+                        (!replacement.ReplacedFilePath().empty() &&
+                         Text(replacement.ReplacedFilePath()) == "the other save's");
+      EXPECT_TRUE(kept) << "the version replaced is at no name the save tells of; the directory holds "
+                        << testing::PrintToString(DirectoryNames(dir.Path()));
+    }
+  }
+}
+
+// A file replaced that the save could not lock for want of a descriptor must not wait for the backup unheld.
+TEST(ReplacingFile, AFileReplacedThatCannotBeHeldIsNotLeftToCleaners) {
+  const TScratchDir dir;
+  const auto file = dir / "file", backup = dir / "file.bak";
+  std::ofstream(file) << "old";
+  constexpr uint64_t kNoLimit = uint64_t{1} << 40;
+  const std::string report = RunWithFileSizeLimit(kNoLimit, [&]() -> std::string {
+    const int directory = ::open(dir.Path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const rlimit few{256, 256};
+    if (directory < 0 || ::setrlimit(RLIMIT_NOFILE, &few) != 0) return "no directory or no limit";
+    // Right after the new file's last sync, the process has no descriptor
+    // left; the other save's cleanup runs right after the exchange.
+    std::vector<int> taken;
+    int syncs = 0;
+    TFileCalls::fileSync = [&](int fd) {
+      const int synced = static_cast<int>(::syscall(SYS_fsync, fd));
+      if (++syncs == 2)
+        for (int more; (more = ::dup(directory)) >= 0;) taken.push_back(more);
+      return synced;
+    };
+    bool cleaned = false;
+    TRenameCalls::after = [&](int result) {
+      if (cleaned || result != 0 || taken.empty()) return;
+      for (const int fd : taken) ::close(fd);
+      cleaned = true;
+      platform::RemoveAbandonedTemporaries(directory, "file");
+    };
+    platform::TReplacingFile replacement;
+    int error = 0;
+    platform::TReplaceStep step = platform::TReplaceStep::kWrite;
+    std::FILE* stream = replacement.Create(file.string(), 0666, error, step);
+    if (stream == nullptr) return std::string("Create: ") + std::strerror(error);
+    replacement.KeepBackup();
+    std::fputs("new", stream);
+    error = replacement.Commit(stream, step);
+    TFileCalls::fileSync = nullptr;
+    TRenameCalls::after = nullptr;
+    // A save that can neither hold the file replaced nor copy it refuses
+    // the replacement before any rename.
+    if (!cleaned)
+      for (const int fd : taken) ::close(fd);
+    if (error != 0) return Text(file) == "old" ? "" : "a failed save changed the name";
+    if (!cleaned) return "the save never came to the moment";
+    const std::string kept = replacement.ReplacedFilePath().empty() ? "" : Text(replacement.ReplacedFilePath());
+    if (Text(backup) != "old" && kept != "old")
+      return std::string("the save answered success, backup ") + std::strerror(replacement.BackupError()) +
+             ", and the version replaced is lost";
+    return "";
+  });
+  EXPECT_EQ(report, "");
+}
+
+// A version another program wrote in place into the empty claim of a free name is what the save replaces.
+// It may write as the exchange that the file system refuses is tried, or as
+// the rename itself begins, after the backup's copy was read; the claim
+// left as it was made is no file to keep.
+TEST(ReplacingFile, AVersionWrittenIntoTheClaimOfAFreeNameIsKeptAsTheBackup) {
+  struct Row {
+    const char* what;
+    int writtenAtRename;  // the rename to the name, counted from 1, at which it is written; 0: never
+  };
+  const Row rows[] = {
+      {"written as the exchange is tried", 1},
+      {"written as the rename begins", 2},
+      {"nothing written into it", 0},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    const TScratchDir dir;
+    const auto file = dir / "file", backup = dir / "file.bak";
+    const std::string written = "written in place by another program";
+    int renames = 0;
+    bool wrote = false;
+    TRenameCalls::before = [&](const char* to) {
+      if (std::strcmp(to, "file") != 0 || !std::filesystem::exists(file) || ++renames != row.writtenAtRename) return;
+      wrote = true;
+      std::ofstream(file, std::ios::trunc) << written;
+    };
+    TRenameCalls::renameat2Refusal = EINVAL;
+    TFileCalls::beforeLink = [](const char*, int) { return EPERM; };
+    const int answer = ReplaceWith(file.string(), "new", true);
+    TRenameCalls::before = nullptr;
+    TRenameCalls::renameat2Refusal = 0;
+    TFileCalls::beforeLink = nullptr;
+    ASSERT_EQ(wrote, row.writtenAtRename != 0) << "the save never came to the moment";
+    if (answer != 0) {
+      EXPECT_EQ(Text(file), written) << "a failed save changed the name";
+      continue;
+    }
+    EXPECT_EQ(Text(file), "new");
+    if (!wrote) {
+      EXPECT_EQ(DirectoryNames(dir.Path()), std::vector<std::string>{"file"}) << "the empty claim was kept";
+      continue;
+    }
+    EXPECT_EQ(Text(backup), written) << "the version replaced is lost";
+    EXPECT_EQ(DirectoryNames(dir.Path()), (std::vector<std::string>{"file", "file.bak"}));
+  }
+}
+
+// Replaces `file` with `text`, keeping a backup, where names cannot be
+// exchanged and there are no hard links: the backup is a copy. `atRename`
+// is told of each rename with the name that it gives, right before it and,
+// where it took place, right after it (`done`). Answers ReplaceWith's
+// answer.
+int ReplaceKeepingACopy(const std::filesystem::path& file, const char* text,
+                        const std::function<void(const std::string& to, bool done)>& atRename) {
+  std::string renamedTo;
+  TRenameCalls::before = [&](const char* to) {
+    renamedTo = to;
+    atRename(renamedTo, false);
+  };
+  TRenameCalls::after = [&](int result) {
+    if (result == 0) atRename(renamedTo, true);
+  };
+  TRenameCalls::exchangeRefusal = EINVAL;
+  TFileCalls::beforeLink = [](const char*, int) { return EPERM; };
+  const int answer = ReplaceWith(file.string(), text, true);
+  TRenameCalls::before = nullptr;
+  TRenameCalls::after = nullptr;
+  TRenameCalls::exchangeRefusal = 0;
+  TFileCalls::beforeLink = nullptr;
+  return answer;
+}
+
+// Two saves at once where names cannot be exchanged and there are no hard links: the backup is the later one's.
+TEST(ReplacingFile, TwoSavesOfOneTargetWithoutHardLinksKeepTheFileThatTheLaterOneReplaced) {
+  for (const char* moment : {"right after the rename", "right before the backup's rename"}) {
+    SCOPED_TRACE(testing::Message() << "the other save runs whole " << moment);
+    const bool afterTheRename = std::strcmp(moment, "right after the rename") == 0;
+    const TScratchDir dir;
+    const auto file = dir / "file", backup = dir / "file.bak";
+    std::ofstream(file) << "first";
+    bool ran = false;
+    int others = -1;
+    const int answer = ReplaceKeepingACopy(file, "this save's", [&](const std::string& to, bool done) {
+      if (ran || done != afterTheRename || to != (afterTheRename ? "file" : "file.bak")) return;
+      ran = true;
+      others = ReplaceWith(file.string(), "the other save's", true);
+    });
+    ASSERT_TRUE(ran) << "the save never came to the moment";
+    EXPECT_EQ(answer, 0) << std::strerror(answer);
+    EXPECT_EQ(others, 0) << std::strerror(others);
+    EXPECT_EQ(Text(file), "the other save's");
+    EXPECT_EQ(Text(backup), "this save's") << "the file replaced last is lost";
+    EXPECT_EQ(DirectoryNames(dir.Path()), (std::vector<std::string>{"file", "file.bak"}));
+  }
+}
+
+// Where the backup is a copy, a later save's backup of this save's new file
+// is told by its bytes only where it came after this save's rename: an
+// earlier backup that happens to hold the bytes this save writes is no
+// copy of its file, and the file replaced takes its place, also where
+// another program puts a file of its own at the name right after the
+// rename.
+TEST(ReplacingFile, AnEarlierBackupWithTheNewFilesBytesIsReplacedByTheBackup) {
+  const TScratchDir dir;
+  const auto file = dir / "file", backup = dir / "file.bak", others = dir / "others";
+  std::ofstream(file) << "first";
+  std::ofstream(backup) << "this save's";
+  bool ran = false;
+  const int answer = ReplaceKeepingACopy(file, "this save's", [&](const std::string& to, bool done) {
+    if (ran || !done || to != "file") return;
+    ran = true;
+    std::ofstream(others) << "another program's";
+    ::syscall(SYS_renameat, AT_FDCWD, others.c_str(), AT_FDCWD, file.c_str());
+  });
+  ASSERT_TRUE(ran) << "the save never came to the moment";
+  EXPECT_EQ(answer, 0) << std::strerror(answer);
+  EXPECT_EQ(Text(file), "another program's");
+  EXPECT_EQ(Text(backup), "first") << "the version replaced is lost";
+  EXPECT_EQ(DirectoryNames(dir.Path()), (std::vector<std::string>{"file", "file.bak"}));
 }
 
 }  // namespace

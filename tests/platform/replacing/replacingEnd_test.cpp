@@ -200,4 +200,85 @@ TEST(ReplacingFile, AnEndOnTheRoadWithoutExchangeKeepsTheVersionReplaced) {
   ExpectAnEndOnceTheNewFileBeganToTakeTheNameKeepsTheVersionReplaced(false);
 }
 
+// An end from another thread while the backup's copy is made again (the
+// old file was written in place after its first copy was read, and the new
+// file holds the name already) waits for that copy, which holds the only
+// version written last that an end keeps: the backup holds it, and neither
+// copy stays at a temporary name.
+TEST(ReplacingFile, AnEndWhileTheBackupIsCopiedAgainKeepsTheVersionWrittenLast) {
+  GTEST_FLAG_SET(death_test_style, "fast");
+  const TScratchDir dir;
+  const auto file = dir / "file";
+  std::ofstream(file) << "the first version";
+  std::ofstream(dir / "file.bak") << "earlier";
+  EXPECT_EXIT(
+      {
+        TRenameCalls::exchangeRefusal = EINVAL;
+        TFileCalls::beforeLink = [](const char*, int) { return EPERM; };
+        const int writer = ::open(file.c_str(), O_RDWR | O_CLOEXEC);
+        bool written = false;
+        bool ended = false;
+        TRenameCalls::before = [&](const char* to) {
+          if (!written && std::strcmp(to, "file") == 0) written = ::pwrite(writer, ", and more", 10, 17) == 10;
+        };
+        // The replacing write's own writes to a file are the copies'.
+        TFileCalls::beforeWrite = [&](int fd, size_t) {
+          struct stat status {};
+          if (!written || ended || ::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) return 0;
+          ended = true;
+          std::thread([] {
+            platform::RemoveUnfinishedFiles();
+            std::_Exit(128 + SIGTERM);
+          }).detach();
+          // Room for the end to begin while the copy is written.
+          std::this_thread::sleep_for(std::chrono::milliseconds(20));
+          return 0;
+        };
+        ReplaceWith(file.string(), "new", true);
+        if (!ended) std::_Exit(3);  // the save never came to the moment
+        for (;;) ::pause();
+      },
+      ::testing::ExitedWithCode(128 + SIGTERM), "");
+  EXPECT_EQ(Text(file), "new");
+  EXPECT_EQ(Text(dir / "file.bak"), "the first version, and more") << "the version written last is lost";
+  EXPECT_EQ(DirectoryNames(dir.Path()), (std::vector<std::string>{"file", "file.bak"}));
+}
+
+// An end waits for the backup's name also while 16 other files of the process, as many as it notes, are written.
+TEST(ReplacingFile, AnEndWhileManyFilesAreWrittenKeepsTheVersionReplaced) {
+  GTEST_FLAG_SET(death_test_style, "fast");
+  constexpr int kOtherFiles = 16;
+  for (const bool exchange : {true, false}) {
+    SCOPED_TRACE(exchange ? "names exchanged" : "names cannot be exchanged");
+    const TScratchDir dir;
+    const auto file = dir / "file";
+    std::ofstream(file) << "old";
+    std::ofstream(dir / "file.bak") << "earlier";
+    EXPECT_EXIT(
+        {
+          platform::InstallTerminationHandler();
+          platform::SetTerminationRequestCallback([] { platform::EndProcessAtOnce(platform::TProcessEnd::kCutShort); });
+          if (!exchange) TRenameCalls::exchangeRefusal = EINVAL;
+          const int directory = ::open(dir.Path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+          // The other files that the process writes meanwhile, each noted.
+          platform::TUnfinishedFile others[kOtherFiles];
+          for (int other = 0; other < kOtherFiles; ++other) {
+            const std::string name = "other" + std::to_string(other);
+            others[other].Reserve(directory, name);
+            ::close(::openat(directory, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+            others[other].Created();
+          }
+          TRenameCalls::before = [&](const char* to) {
+            if (std::strcmp(to, "file.bak") == 0) ::raise(SIGTERM);
+          };
+          ReplaceWith(file.string(), "new", true);
+          std::_Exit(3);  // the request outlived the save
+        },
+        ::testing::ExitedWithCode(128 + SIGTERM), "");
+    EXPECT_EQ(Text(file), "new");
+    EXPECT_EQ(Text(dir / "file.bak"), "old") << "the version replaced is not the backup";
+    EXPECT_EQ(DirectoryNames(dir.Path()), (std::vector<std::string>{"file", "file.bak"}));
+  }
+}
+
 }  // namespace

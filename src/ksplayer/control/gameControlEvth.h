@@ -287,9 +287,14 @@ class THGameControl : public TGameControl, public TEventHandlerInterface {
   // The full load into a project behind the loading screen.
   bool LoadProject(TKestrovaneGame& project, const std::string& gamePath, const std::string& password,
                    bool withLoadingScreen);
-  // Renderer settings, language, cursors and scroll speed of the loaded
-  // project, then Init.
+  // Renderer settings, language, cursors and the player-wide settings of the
+  // loaded project, then Init.
   bool SetUpLoadedGame(const std::string& language, bool withLoadingScreen);
+  // What the game object sets for the whole player, outside the game: the
+  // scroll speed, the speech language (none: speech follows the text
+  // language) and the mouse's hold time, set from the game object alone, so
+  // that nothing a game left before stays.
+  void ApplyPlayerWideSettings();
   bool Init();
   bool InitCharacters();
   void InitInterfaces();
@@ -366,7 +371,7 @@ class THGameControl : public TGameControl, public TEventHandlerInterface {
   // says it plays, and what its savegames name.
   void HoldGameFileName();
   // Everything the running game holds of its project goes, before the
-  // project itself does.
+  // project itself does, and the quake it started stops.
   void TearDownRunningGame();
   void RunPendingRequests();
   // The savegame's state, read and its form checked, from its container

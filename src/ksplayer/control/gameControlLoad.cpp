@@ -40,8 +40,6 @@ namespace {
 namespace fs = std::filesystem;
 using namespace xmlname;
 
-constexpr float kMsPerSecond = 1000.0f;
-
 // A game file named relative to the program directory.
 fs::path InProgramDirectory(const fs::path& file) {
   if (file.is_absolute()) return file;
@@ -186,7 +184,7 @@ bool THGameControl::SetUpLoadedGame(const std::string& language, bool withLoadin
     if (!cursor.IsEmpty())
       cursorControl_->AddCursorCommand(cursor.GetObjectId().GetObjectId(), button.GetObjectId().GetObjectId());
   }
-  SetScrollSpeed(static_cast<float>(gameObject.GetInt(GameScrollSpeed)) / kMsPerSecond);
+  ApplyPlayerWideSettings();
 
   if (!Init()) {
     LOG_ERR("Failed to initialize game.");

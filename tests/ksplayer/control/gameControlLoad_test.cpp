@@ -24,6 +24,8 @@
 #include "ksplayer/control/cursorControl.h"
 #include "ksplayer/control/gameScripting.h"
 #include "ksplayer/demo/demoGameFile.h"
+#include "ksplayer/main/staticSetup.h"
+#include "kstables/tableIds.h"
 #include "kstables/text.h"
 #include "testGame.h"
 #include "testsupport/failing_allocation.h"
@@ -404,6 +406,32 @@ TEST_F(GameControlReplace, UntilTheSwitchTheRunningGameKeepsItsFilesAndDirectory
   EXPECT_EQ(run.control->GetGamePath(), packed);
   EXPECT_TRUE(IsPackedGameFile());
   EXPECT_EQ(fs::current_path(), other.project.Dir());
+  CloseLua();
+}
+
+// What the running game set for the whole player goes with it: the game
+// that replaces it starts as a game that starts does, without the quake,
+// speech language or hold time the first one left.
+TEST_F(GameControlReplace, TheNewGameStartsWithNothingTheRunningGameSetForThePlayer) {
+  struct TKeptHoldTime {
+    int held = ShellState().holdTime;
+    ~TKeptHoldTime() { ShellState().holdTime = held; }
+  } keptHoldTime;
+  run.control->RegisterGameHandler();
+  run.GameObject().SetInt(GameQuakeForce, 8, kWriteOnChange);
+  run.GameObject().SetBool(GameQuake, true, kWriteNotifyOnChange);
+  run.GameObject().AddLink(
+      GameSpeechLanguage, run.control->GetGameData()->CreateObject(eLanguages, run.GameObject(), GameLanguages), true);
+  run.GameObject().SetInt(GameHoldTime, 1500, kWriteNotifyOnChange);
+  ASSERT_TRUE(run.control->IsQuakeActive());
+  ASSERT_NE(GetSpeechLanguageId(), -1);
+  ASSERT_EQ(ShellState().holdTime, 1500);
+
+  ASSERT_TRUE(run.control->ReplaceGame(second, true));
+  ASSERT_EQ(RunningName(), "Second");
+  EXPECT_FALSE(run.control->IsQuakeActive());
+  EXPECT_EQ(GetSpeechLanguageId(), -1) << "speech follows the text language";
+  EXPECT_EQ(ShellState().holdTime, run.GameObject().GetInt(GameHoldTime));
   CloseLua();
 }
 

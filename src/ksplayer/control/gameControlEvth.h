@@ -138,12 +138,13 @@ class THGameControl : public TGameControl, public TEventHandlerInterface {
   // the ScriptVariables table and sets GameCurrentScene back to the shown
   // scene (a menu's).
   void PrepareSave();
-  // After a state was loaded into the project: the current character, the
-  // dialog, the actions and animations (their shared timer restarted), characters,
-  // interfaces with their items, interaction, script registrations and
-  // globals, the saved scene with its scroll and edge scrolling, the scroll
-  // character, the texts, the language's reaction, the quake and the mouse
-  // position. The savegame's name is for warnings.
+  // After a state was loaded into the project: the player-wide settings,
+  // the current character, the dialog, the actions and animations (their
+  // shared timer restarted), characters, interfaces with their items,
+  // interaction, script registrations and globals, the saved scene with its
+  // scroll and edge scrolling, the scroll character, the texts, the
+  // language's reaction, the quake and the mouse position. The savegame's
+  // name is for warnings.
   void RestoreGameState(const std::filesystem::path& savegame);
   // Loads a savegame file. Its container must open and its game state be
   // read and found whole, once, before anything changes; a savegame of

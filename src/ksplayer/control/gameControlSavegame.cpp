@@ -98,7 +98,9 @@ void THGameControl::RestoreGameState(const std::filesystem::path& savegame) {
   // The loaded pauses and frames count from now; a menu's pause before the
   // load does not shift them.
   MenuPauseStopwatch().Restart();
-  SetScrollSpeed(static_cast<float>(gameObject.GetInt(GameScrollSpeed)) / 1000.0f);
+  // The state's own, whatever the game set after the save: the lines made
+  // again below speak in its speech language.
+  ApplyPlayerWideSettings();
   // Setting the language again runs its reaction (the texts' language)
   // before anything is built from texts: the dialog's lines and the action
   // made again are the state's, whatever language the run was in.

@@ -24,7 +24,6 @@
 #include "ksplayer/control/cursorControl.h"
 #include "ksplayer/control/gameScripting.h"
 #include "ksplayer/demo/demoGameFile.h"
-#include "ksplayer/main/staticSetup.h"
 #include "kstables/tableIds.h"
 #include "kstables/text.h"
 #include "testGame.h"
@@ -413,10 +412,7 @@ TEST_F(GameControlReplace, UntilTheSwitchTheRunningGameKeepsItsFilesAndDirectory
 // that replaces it starts as a game that starts does, without the quake,
 // speech language or hold time the first one left.
 TEST_F(GameControlReplace, TheNewGameStartsWithNothingTheRunningGameSetForThePlayer) {
-  struct TKeptHoldTime {
-    int held = ShellState().holdTime;
-    ~TKeptHoldTime() { ShellState().holdTime = held; }
-  } keptHoldTime;
+  const TKeptHoldTime keptHoldTime;
   run.control->RegisterGameHandler();
   run.GameObject().SetInt(GameQuakeForce, 8, kWriteOnChange);
   run.GameObject().SetBool(GameQuake, true, kWriteNotifyOnChange);

@@ -624,10 +624,7 @@ TEST_F(SavegameOfAnotherGameRefused, TheGameSwitchedToStartsWithNothingTheGameLe
                                                    ", not its own " + std::to_string(own);
        }},
   };
-  struct TKeptHoldTime {
-    int held = ShellState().holdTime;
-    ~TKeptHoldTime() { ShellState().holdTime = held; }
-  } keptHoldTime;
+  const TKeptHoldTime keptHoldTime;
   for (const TLeftOver& leftOver : leftOvers)
     for (const TRoad& road : Roads()) {
       SCOPED_TRACE(std::string(leftOver.what) + ", " + road.what);

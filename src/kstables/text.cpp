@@ -74,6 +74,8 @@ void SetSpeechLanguage(const TObjectHandle& language) {
   if (IsLanguage(language)) Settings().speechLanguage = language.GetObjectId().GetObjectId();
 }
 
+void ClearSpeechLanguage() { Settings().speechLanguage = -1; }
+
 int GetTextLanguageId() { return Settings().textLanguage; }
 int GetSpeechLanguageId() { return Settings().speechLanguage; }
 void SetShowTextIds(bool show) { Settings().showIds = show; }

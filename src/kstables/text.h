@@ -16,6 +16,8 @@ class TKestrovaneObject;
 // language of -1 follows the text language.
 void SetTextLanguage(const TObjectHandle& language);
 void SetSpeechLanguage(const TObjectHandle& language);
+// The speech language back to -1, as at start: a game that names none.
+void ClearSpeechLanguage();
 int GetTextLanguageId();
 int GetSpeechLanguageId();
 

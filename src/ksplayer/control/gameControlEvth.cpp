@@ -91,6 +91,19 @@ void THGameControl::TearDownRunningGame() {
   TGText::SetStartedHandler({});
   TGText::SetStoppedHandler({});
   TGText::SetTextPositionHook({});
+  // The master control outlives the game: its quake would shake the next.
+  StopQuake();
+}
+
+void THGameControl::ApplyPlayerWideSettings() {
+  const TObjectHandle gameObject = game_->GetGameObject();
+  SetScrollSpeed(static_cast<float>(gameObject.GetInt(GameScrollSpeed)) / kMsPerSecond);
+  const TObjectHandle speechLanguage = gameObject.GetLink(GameSpeechLanguage);
+  if (speechLanguage.IsEmpty())
+    ClearSpeechLanguage();
+  else
+    SetSpeechLanguage(speechLanguage);
+  ShellState().holdTime = gameObject.GetInt(GameHoldTime);
 }
 
 TKestrovane* THGameControl::GetGameData() { return game_.get(); }

@@ -116,7 +116,7 @@ class THGameControl : public TGameControl, public TEventHandlerInterface {
   // An absolute name is opened as it is, a relative one in the program
   // directory. The new game loads into a project of its own before the
   // answer: false, the running game untouched, when no such file exists,
-  // it does not load or it could not start. Asked for inside a frame or a
+  // it does not load, it could not start or memory ran out first. Asked for inside a frame or a
   // script, the loaded game takes the running game's place at the start of
   // the next frame.
   bool ReplaceGame(const std::filesystem::path& gameFile, bool runStartAction) override;
@@ -138,21 +138,25 @@ class THGameControl : public TGameControl, public TEventHandlerInterface {
   // the ScriptVariables table and sets GameCurrentScene back to the shown
   // scene (a menu's).
   void PrepareSave();
-  // After a state was loaded into the project: the current character, the
-  // dialog, the actions and animations (their shared timer restarted), characters,
-  // interfaces with their items, interaction, script registrations and
-  // globals, the saved scene with its scroll and edge scrolling, the scroll
-  // character, the texts, the language's reaction, the quake and the mouse
-  // position. The savegame's name is for warnings.
+  // After a state was loaded into the project: the player-wide settings,
+  // the current character, the dialog, the actions and animations (their
+  // shared timer restarted), characters, interfaces with their items,
+  // interaction, script registrations and globals, the saved scene with its
+  // scroll and edge scrolling, the scroll character, the texts, the
+  // language's reaction, the quake and the mouse position. The savegame's
+  // name is for warnings.
   void RestoreGameState(const std::filesystem::path& savegame);
   // Loads a savegame file. Its container must open and its game state be
   // read and found whole, once, before anything changes; a savegame of
   // another game file (its stored bare name differs from the running
   // game's file name) replaces the running game first; then the state is
   // loaded and the run-time objects rebuilt. Refused after that switch, the
-  // game it switched to plays from its start (the one it left is gone). Asked
-  // for while a frame, an input event or the start runs (from an action or
-  // a script handler), it waits for the next frame.
+  // game it switched to plays from its start (the one it left is gone).
+  // Memory that runs out refuses the load as any other cause does, until
+  // the running game is torn down for the switch or the state is taken:
+  // from there on the game cannot be put back, and the player ends in a
+  // fatal line. Asked for while a frame, an input event or the start runs
+  // (from an action or a script handler), it waits for the next frame.
   bool LoadSavegameFile(const std::filesystem::path& file, const std::string& storedGameFile);
   bool IsLoadingSavegame() override { return loadingSavegame_; }
 
@@ -284,9 +288,14 @@ class THGameControl : public TGameControl, public TEventHandlerInterface {
   // The full load into a project behind the loading screen.
   bool LoadProject(TKestrovaneGame& project, const std::string& gamePath, const std::string& password,
                    bool withLoadingScreen);
-  // Renderer settings, language, cursors and scroll speed of the loaded
-  // project, then Init.
+  // Renderer settings, language, cursors and the player-wide settings of the
+  // loaded project, then Init.
   bool SetUpLoadedGame(const std::string& language, bool withLoadingScreen);
+  // What the game object sets for the whole player, outside the game: the
+  // scroll speed, the speech language (none: speech follows the text
+  // language) and the mouse's hold time, set from the game object alone, so
+  // that nothing a game left before stays.
+  void ApplyPlayerWideSettings();
   bool Init();
   bool InitCharacters();
   void InitInterfaces();
@@ -339,16 +348,22 @@ class THGameControl : public TGameControl, public TEventHandlerInterface {
     TLoadingScreenInfo loadingScreen;
     bool runStartAction = false;
   };
+  class TRunningSurroundings;
   // Loads the game file into a project of its own while the running game
   // stays as it was, showing and playing nothing of the new game; null when
   // it does not load or could not start, with why it cannot be played (not
-  // logged: the caller says it once, naming what asked for the game).
+  // logged: the caller says it once, naming what asked for the game). Where
+  // memory runs out outside the project's load, std::bad_alloc passes with
+  // the running game as it was.
   std::unique_ptr<TReplacement> LoadReplacement(const std::filesystem::path& gameFile, bool runStartAction,
                                                 std::string& why);
-  // The running game goes and the loaded one takes its place, set up behind
-  // its loading screen when its start action runs; false (the running game
-  // untouched) when its game file no longer opens.
-  bool SwitchToReplacement(std::unique_ptr<TReplacement> replacement);
+  // The running game goes and the loaded one takes its place (its project
+  // taken out of the replacement), set up behind its loading screen when its
+  // start action runs; false (the running game untouched) when its game
+  // file no longer opens. Memory that runs out before the running game goes
+  // lets std::bad_alloc pass with the running game as it was; after that,
+  // the player ends in a fatal line.
+  bool SwitchToReplacement(TReplacement& replacement);
   // Entry names are read from the game file's container (none for an editor
   // project) and the side containers its game object names. False when the
   // container does not open.
@@ -357,7 +372,7 @@ class THGameControl : public TGameControl, public TEventHandlerInterface {
   // says it plays, and what its savegames name.
   void HoldGameFileName();
   // Everything the running game holds of its project goes, before the
-  // project itself does.
+  // project itself does, and the quake it started stops.
   void TearDownRunningGame();
   void RunPendingRequests();
   // The savegame's state, read and its form checked, from its container

@@ -1,5 +1,6 @@
 // Opening, loading, setting up, starting and replacing the game.
 #include <filesystem>
+#include <new>
 #include <system_error>
 
 #include "baselib/composedfile.h"
@@ -20,6 +21,7 @@
 #include "ksplayer/control/gameControlFactory.h"
 #include "ksplayer/control/gameScripting.h"
 #include "ksplayer/control/loadingControl.h"
+#include "ksplayer/control/memoryRunningOut.h"
 #include "ksplayer/debug/console.h"
 #include "ksplayer/debug/memoryStatistics.h"
 #include "ksplayer/savegames/savegameManaged.h"
@@ -37,8 +39,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace xmlname;
-
-constexpr float kMsPerSecond = 1000.0f;
 
 // A game file named relative to the program directory.
 fs::path InProgramDirectory(const fs::path& file) {
@@ -70,6 +70,14 @@ void SelectTextLanguage(const TKestrovane& project, const std::string& name) {
       return;
     }
   SetTextLanguage(languages.front());
+}
+
+// The one line of a replacement refused, the running game as it was.
+void SayReplacementRefused(const fs::path& file, const char* why) noexcept {
+  SayErrorIfMemoryAllows([&] {
+    return "The game cannot be replaced by '" + LoggableText(file.string()) + "' (" + why +
+           "); the running game goes on.";
+  });
 }
 
 }  // namespace
@@ -176,7 +184,7 @@ bool THGameControl::SetUpLoadedGame(const std::string& language, bool withLoadin
     if (!cursor.IsEmpty())
       cursorControl_->AddCursorCommand(cursor.GetObjectId().GetObjectId(), button.GetObjectId().GetObjectId());
   }
-  SetScrollSpeed(static_cast<float>(gameObject.GetInt(GameScrollSpeed)) / kMsPerSecond);
+  ApplyPlayerWideSettings();
 
   if (!Init()) {
     LOG_ERR("Failed to initialize game.");
@@ -274,25 +282,72 @@ void THGameControl::StartGame(int menuSavegame) {
 }
 
 bool THGameControl::ReplaceGame(const fs::path& gameFile, bool runStartAction) {
-  const fs::path file = InProgramDirectory(gameFile);
-  std::error_code error;
-  if (!fs::exists(file, error)) {
-    LOG_ERR("game file does not exists %s", LoggableText(file.string()).c_str());
+  try {
+    const fs::path file = InProgramDirectory(gameFile);
+    std::error_code error;
+    if (!fs::exists(file, error)) {
+      LOG_ERR("game file does not exists %s", LoggableText(file.string()).c_str());
+      return false;
+    }
+    std::string why;
+    std::unique_ptr<TReplacement> replacement = LoadReplacement(file, runStartAction, why);
+    if (!replacement) {
+      SayReplacementRefused(file, why.c_str());
+      return false;
+    }
+    if (busy_ > 0 || IsScriptRunning()) {
+      pendingReplace_ = std::move(replacement);
+      return true;
+    }
+    return SwitchToReplacement(*replacement);
+  } catch (const std::bad_alloc& failure) {
+    SayReplacementRefused(gameFile, failure.what());
     return false;
   }
-  std::string why;
-  std::unique_ptr<TReplacement> replacement = LoadReplacement(file, runStartAction, why);
-  if (!replacement) {
-    LOG_ERR("The game cannot be replaced by '%s' (%s); the running game goes on.", LoggableText(file.string()).c_str(),
-            why.c_str());
-    return false;
-  }
-  if (busy_ > 0 || IsScriptRunning()) {
-    pendingReplace_ = std::move(replacement);
-    return true;
-  }
-  return SwitchToReplacement(std::move(replacement));
 }
+
+// What opening another game file changes of the running game's
+// surroundings, kept while it lives: its containers, the working directory,
+// the loading screen and the game size. They are put back as it goes,
+// whichever way, unless the switch left them to the new game; where putting
+// them back runs out of memory, the running game could not read its files
+// and the player ends in a fatal line.
+class THGameControl::TRunningSurroundings {
+ public:
+  explicit TRunningSurroundings(THGameControl& control)
+      : control_(control),
+        gameObject_(control.game_->GetGameObject()),
+        loadingScreen_(control.GetLoadingScreenInfo()),
+        cannotPutBack_("The running game's files cannot be opened again: memory ran out while another game file was "
+                       "opened.") {
+    control.GetGameSize(width_, height_);
+    std::error_code error;
+    directory_ = fs::current_path(error);
+  }
+  ~TRunningSurroundings() {
+    if (leftToNewGame_) return;
+    EndFatallyWhereMemoryRunsOut(cannotPutBack_, [this] {
+      OpenGameFiles(control_.gamePath_, gameObject_);
+      std::error_code error;
+      fs::current_path(directory_, error);
+      control_.SetLoadingScreenInfo(loadingScreen_);
+      control_.SetGameSize(width_, height_);
+    });
+  }
+  TRunningSurroundings(const TRunningSurroundings&) = delete;
+  TRunningSurroundings& operator=(const TRunningSurroundings&) = delete;
+
+  void LeaveToNewGame() { leftToNewGame_ = true; }
+
+ private:
+  THGameControl& control_;
+  const TObjectHandle gameObject_;
+  const TLoadingScreenInfo loadingScreen_;
+  const std::string cannotPutBack_;
+  int width_ = 0, height_ = 0;
+  fs::path directory_;
+  bool leftToNewGame_ = false;
+};
 
 std::unique_ptr<THGameControl::TReplacement> THGameControl::LoadReplacement(const fs::path& gameFile,
                                                                             bool runStartAction, std::string& why) {
@@ -301,18 +356,14 @@ std::unique_ptr<THGameControl::TReplacement> THGameControl::LoadReplacement(cons
     why = "no game runs";
     return nullptr;
   }
-  const TObjectHandle runningGameObject = game_->GetGameObject();
   auto replacement = std::make_unique<TReplacement>();
   replacement->project = std::make_unique<TKestrovaneGame>();
   replacement->runStartAction = runStartAction;
   // The running game's language, read before anything of the new game is.
-  replacement->language = runningGameObject.GetLink(GameStandardLanguage).GetName().CStr();
-  // What loading the new game changes of the running game's surroundings.
-  const TLoadingScreenInfo runningLoadingScreen = GetLoadingScreenInfo();
-  int runningWidth = 0, runningHeight = 0;
-  GetGameSize(runningWidth, runningHeight);
-  std::error_code error;
-  const fs::path runningDirectory = fs::current_path(error);
+  replacement->language = game_->GetGameObject().GetLink(GameStandardLanguage).GetName().CStr();
+  // The running game plays on until the switch, with its own containers,
+  // directory and screen.
+  const TRunningSurroundings running(*this);
 
   std::string gamePath = gameFile.string();
   std::string password;
@@ -331,13 +382,6 @@ std::unique_ptr<THGameControl::TReplacement> THGameControl::LoadReplacement(cons
     }
   }
   replacement->loadingScreen = GetLoadingScreenInfo();
-
-  // The running game plays on until the switch, with its own containers,
-  // directory and screen.
-  OpenGameFiles(gamePath_, runningGameObject);
-  fs::current_path(runningDirectory, error);
-  SetLoadingScreenInfo(runningLoadingScreen);
-  SetGameSize(runningWidth, runningHeight);
   if (why.empty()) return replacement;
   return nullptr;
 }
@@ -353,54 +397,70 @@ bool THGameControl::OpenGameFiles(const fs::path& gameFile, const TObjectHandle&
   return true;
 }
 
-bool THGameControl::SwitchToReplacement(std::unique_ptr<TReplacement> replacement) {
+bool THGameControl::SwitchToReplacement(TReplacement& replacement) {
   TBusy busy(*this);
-  const TObjectHandle newGameObject = replacement->project->GetGameObject();
-  if (!OpenGameFiles(replacement->gameFile, newGameObject)) {
-    LOG_ERR("The game cannot be replaced by '%s' (it does not open any more); the running game goes on.",
-            LoggableText(replacement->gameFile.string()).c_str());
-    OpenGameFiles(gamePath_, game_->GetGameObject());
-    return false;
+  const std::string cannotSetUp = "The game file '" + LoggableText(replacement.gameFile.string()) +
+                                  "' cannot be set up: memory ran out after the game it replaces was let go.";
+  const TObjectHandle newGameObject = replacement.project->GetGameObject();
+  {
+    TRunningSurroundings running(*this);
+    if (!OpenGameFiles(replacement.gameFile, newGameObject)) {
+      LOG_ERR("The game cannot be replaced by '%s' (it does not open any more); the running game goes on.",
+              LoggableText(replacement.gameFile.string()).c_str());
+      return false;
+    }
+    std::error_code error;
+    fs::current_path(replacement.gameFile.parent_path(), error);
+    SetLoadingScreenInfo(replacement.loadingScreen);
+    running.LeaveToNewGame();
   }
-  std::error_code error;
-  fs::current_path(replacement->gameFile.parent_path(), error);
-  SetLoadingScreenInfo(replacement->loadingScreen);
-
-  if (handlerRegistered_) game_->GetGameObject().RemoveEventHandler(this);
-  handlerRegistered_ = false;
-  TearDownRunningGame();
-  fontManager_ = std::make_unique<TFontManager>();
-  // Entry names repeat from game file to game file: no cached picture of
-  // the old game may stand for one of the new.
-  if (TGraphicsInterface* renderer = GetGraphics()) renderer->ClearSpriteCache();
-  CloseScriptState();
-  game_ = std::move(replacement->project);
-  gamePath_ = replacement->gameFile;
-  OpenScriptState(*game_);
-  if (replacement->runStartAction) {
-    // The new game is set up behind its loading screen, as a game that
-    // starts is. Its project was read before the switch: the screen stands
-    // once, as for the one progress report of a packed game's load, and its
-    // music plays until the set-up is done.
-    const TPoint size = newGameObject.GetPoint(GameWindowResolution);
-    SetGameSize(size.x, size.y);
-    ShowLoadingScreen();
-    PresentLoadingScreen();
-    EndLoadingScreen();
-  }
-  // Init fails only for what WhyNotStartable checked before the answer.
-  if (!SetUpLoadedGame(replacement->language, replacement->runStartAction)) return false;
-  RegisterGameHandler();
-  if (replacement->runStartAction) {
-    ShowCurrentScene();
-    RunStartAction();
-  }
-  return true;
+  // From the teardown on, the game it replaces is gone.
+  bool setUp = false;
+  EndFatallyWhereMemoryRunsOut(cannotSetUp, [&] {
+    if (handlerRegistered_) game_->GetGameObject().RemoveEventHandler(this);
+    handlerRegistered_ = false;
+    TearDownRunningGame();
+    fontManager_ = std::make_unique<TFontManager>();
+    // Entry names repeat from game file to game file: no cached picture of
+    // the old game may stand for one of the new.
+    if (TGraphicsInterface* renderer = GetGraphics()) renderer->ClearSpriteCache();
+    CloseScriptState();
+    game_ = std::move(replacement.project);
+    gamePath_ = replacement.gameFile;
+    OpenScriptState(*game_);
+    if (replacement.runStartAction) {
+      // The new game is set up behind its loading screen, as a game that
+      // starts is. Its project was read before the switch: the screen stands
+      // once, as for the one progress report of a packed game's load, and
+      // its music plays until the set-up is done.
+      const TPoint size = newGameObject.GetPoint(GameWindowResolution);
+      SetGameSize(size.x, size.y);
+      ShowLoadingScreen();
+      PresentLoadingScreen();
+      EndLoadingScreen();
+    }
+    // Init fails only for what WhyNotStartable checked before the answer.
+    if (!SetUpLoadedGame(replacement.language, replacement.runStartAction)) return;
+    RegisterGameHandler();
+    if (replacement.runStartAction) {
+      ShowCurrentScene();
+      RunStartAction();
+    }
+    setUp = true;
+  });
+  return setUp;
 }
 
 void THGameControl::RunPendingRequests() {
   if (busy_ > 0) return;
-  if (pendingReplace_) SwitchToReplacement(std::move(pendingReplace_));
+  if (pendingReplace_) {
+    const std::unique_ptr<TReplacement> replacement = std::move(pendingReplace_);
+    try {
+      SwitchToReplacement(*replacement);
+    } catch (const std::bad_alloc& failure) {
+      SayReplacementRefused(replacement->gameFile, failure.what());
+    }
+  }
   if (pendingSavegame_) {
     const TSavegameRequest request = std::move(*pendingSavegame_);
     pendingSavegame_.reset();

@@ -4,6 +4,9 @@
 // container and game state; its slot files are the savegame files' own).
 #include "ksplayer/control/gameControlEvth.h"
 
+#include <new>
+#include <string>
+
 #include "baselib/log.h"
 #include "baselib/logErrorHold.h"
 #include "baselib/logText.h"
@@ -12,6 +15,7 @@
 #include "ksplayer/actions/actionGame.h"
 #include "ksplayer/animations/animationGame.h"
 #include "ksplayer/characters/characterGame.h"
+#include "ksplayer/control/memoryRunningOut.h"
 #include "ksplayer/interfaces/dialogArea.h"
 #include "ksplayer/interfaces/interfaceEvth.h"
 #include "ksplayer/menuPause.h"
@@ -25,6 +29,34 @@
 #include "kstables/kestrovaneGame.h"
 
 using namespace xmlname;
+
+namespace {
+
+// Marks a savegame's load as running while it lives, whichever way the
+// load ends.
+class TLoadingSavegame {
+ public:
+  explicit TLoadingSavegame(bool& loading) : loading_(loading) { loading_ = true; }
+  ~TLoadingSavegame() { loading_ = false; }
+  TLoadingSavegame(const TLoadingSavegame&) = delete;
+  TLoadingSavegame& operator=(const TLoadingSavegame&) = delete;
+
+ private:
+  bool& loading_;
+};
+
+// The reason of a load refused where memory ran out before its state was
+// taken, naming the savegame; empty where wording it found no memory either.
+std::string WordMemoryRefusal(const std::filesystem::path& savegame, const std::bad_alloc& failure) noexcept {
+  try {
+    return "The savegame '" + LoggableText(savegame.string()) + "' is not loaded: memory ran out (" + failure.what() +
+           ").";
+  } catch (const std::bad_alloc&) {
+    return {};
+  }
+}
+
+}  // namespace
 
 void THGameControl::PrepareSave() {
   if (!game_) return;
@@ -66,7 +98,9 @@ void THGameControl::RestoreGameState(const std::filesystem::path& savegame) {
   // The loaded pauses and frames count from now; a menu's pause before the
   // load does not shift them.
   MenuPauseStopwatch().Restart();
-  SetScrollSpeed(static_cast<float>(gameObject.GetInt(GameScrollSpeed)) / 1000.0f);
+  // The state's own, whatever the game set after the save: the lines made
+  // again below speak in its speech language.
+  ApplyPlayerWideSettings();
   // Setting the language again runs its reaction (the texts' language)
   // before anything is built from texts: the dialog's lines and the action
   // made again are the state's, whatever language the run was in.
@@ -136,49 +170,72 @@ THGameControl::TSavegameLoadEnd THGameControl::LoadSavegameStateNow(const std::f
   // switched to): a savegame that does not load leaves the game as it was.
   // A load that waited for its frame is judged as the game is when it runs.
   if (!game_) return TSavegameLoadEnd::kRefused;
-  bool loaded = false;
-  bool switched = false;
-  loadingSavegame_ = true;
-  // The one rule by which the savegame's game file is judged: the file in
-  // play is the name the running game saves (GameComposedFile).
-  std::filesystem::path otherGame;
-  std::string message;
-  switch (CheckSavegameGameFile(file, storedGameFile, gamePath_, TStandardPaths().GetDataDir(), otherGame, message)) {
-    case TSavegameGame::eRunningGame: loaded = state.Judge(*game_); break;
-    case TSavegameGame::eOtherGame: {
-      std::string why;
-      std::unique_ptr<TReplacement> replacement = LoadReplacement(otherGame, false, why);
-      if (!replacement)
-        SayGameFileRefused(file, otherGame.filename().string(), "cannot be played (" + why + ")");
-      switched = replacement && state.Judge(*replacement->project) && SwitchToReplacement(std::move(replacement));
-      loaded = switched;
-      break;
-    }
-    case TSavegameGame::eRefused: break;
-  }
-  TBusy busy(*this);
   // The texts shown now stay until the load is taken: one refused at any
   // point leaves them running, with their objects.
+  TBusy busy(*this);
+  bool loaded = false;
+  bool switched = false;
   std::string refusedAfterSwitch;
-  if (loaded && switched) {
-    // Said once, below, with what follows from it.
-    TLogErrorHold hold;
-    loaded = state.LoadInto(*game_);
-    if (!loaded) refusedAfterSwitch = hold.TakeReason();
-  } else if (loaded) {
-    loaded = state.LoadInto(*game_);
+  // Worded while there is memory, for where the game can go neither back
+  // nor on.
+  std::string cannotRebuild;
+  std::string cannotStart;
+  {
+    TLoadingSavegame loading(loadingSavegame_);
+    try {
+      cannotRebuild = "The savegame '" + LoggableText(file.string()) +
+                      "' was taken, but memory ran out while the game was rebuilt from it.";
+      // The one rule by which the savegame's game file is judged: the file
+      // in play is the name the running game saves (GameComposedFile).
+      std::filesystem::path otherGame;
+      std::string message;
+      switch (CheckSavegameGameFile(file, storedGameFile, gamePath_, TStandardPaths().GetDataDir(), otherGame, message)) {
+        case TSavegameGame::eRunningGame: loaded = state.Judge(*game_); break;
+        case TSavegameGame::eOtherGame: {
+          cannotStart = "The game file '" + LoggableText(otherGame.filename().string()) +
+                        "' cannot start after its savegame '" + LoggableText(file.string()) +
+                        "' was refused: memory ran out.";
+          std::string why;
+          std::unique_ptr<TReplacement> replacement = LoadReplacement(otherGame, false, why);
+          if (!replacement)
+            SayGameFileRefused(file, otherGame.filename().string(), "cannot be played (" + why + ")");
+          switched = replacement && state.Judge(*replacement->project) && SwitchToReplacement(*replacement);
+          loaded = switched;
+          break;
+        }
+        case TSavegameGame::eRefused: break;
+      }
+      if (loaded && switched) {
+        // Said once, below, with what follows from it.
+        TLogErrorHold hold;
+        loaded = state.LoadInto(*game_);
+        if (!loaded) refusedAfterSwitch = hold.TakeReason();
+      } else if (loaded) {
+        loaded = state.LoadInto(*game_);
+      }
+    } catch (const std::bad_alloc& failure) {
+      // Before the state was taken, and before the switch or after it: the
+      // load is refused as any other.
+      loaded = false;
+      refusedAfterSwitch = WordMemoryRefusal(file, failure);
+      if (!switched) SayErrorIfMemoryAllows([&] { return refusedAfterSwitch; });
+    }
+    if (loaded)
+      EndFatallyWhereMemoryRunsOut(cannotRebuild, [&] {
+        LetGoOfReplacedTexts();
+        RestoreGameState(file);
+      });
   }
-  if (loaded) {
-    LetGoOfReplacedTexts();
-    RestoreGameState(file);
-  }
-  loadingSavegame_ = false;
   if (loaded) return TSavegameLoadEnd::kLoaded;
   if (!switched) return TSavegameLoadEnd::kRefused;
   // The game it left is gone, and the one switched to shows no scene yet.
-  LOG_ERR("%s The game file '%s' plays from its start.", refusedAfterSwitch.c_str(),
-          LoggableText(gamePath_.filename().string()).c_str());
-  ShowCurrentScene();
-  RunStartAction();
+  SayErrorIfMemoryAllows([&] {
+    return refusedAfterSwitch + " The game file '" + LoggableText(gamePath_.filename().string()) +
+           "' plays from its start.";
+  });
+  EndFatallyWhereMemoryRunsOut(cannotStart, [&] {
+    ShowCurrentScene();
+    RunStartAction();
+  });
   return TSavegameLoadEnd::kRefusedAfterSwitch;
 }

@@ -5,8 +5,15 @@
 #include <gtest/gtest.h>
 #include <lua.hpp>
 
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <new>
+#include <string>
+
+#include <sys/wait.h>
 
 #include "baselib/composedfileManager.h"
 #include "kscommon/fontManager.h"
@@ -17,8 +24,11 @@
 #include "ksplayer/control/cursorControl.h"
 #include "ksplayer/control/gameScripting.h"
 #include "ksplayer/demo/demoGameFile.h"
+#include "kstables/tableIds.h"
 #include "kstables/text.h"
 #include "testGame.h"
+#include "testsupport/failing_allocation.h"
+#include "testsupport/fatal_line_exit.h"
 #include "testsupport/log_capture.h"
 #include "testsupport/recording_scripts.h"
 
@@ -395,6 +405,93 @@ TEST_F(GameControlReplace, UntilTheSwitchTheRunningGameKeepsItsFilesAndDirectory
   EXPECT_EQ(run.control->GetGamePath(), packed);
   EXPECT_TRUE(IsPackedGameFile());
   EXPECT_EQ(fs::current_path(), other.project.Dir());
+  CloseLua();
+}
+
+// What the running game set for the whole player goes with it: the game
+// that replaces it starts as a game that starts does, without the quake,
+// speech language or hold time the first one left.
+TEST_F(GameControlReplace, TheNewGameStartsWithNothingTheRunningGameSetForThePlayer) {
+  const TKeptHoldTime keptHoldTime;
+  run.control->RegisterGameHandler();
+  run.GameObject().SetInt(GameQuakeForce, 8, kWriteOnChange);
+  run.GameObject().SetBool(GameQuake, true, kWriteNotifyOnChange);
+  run.GameObject().AddLink(
+      GameSpeechLanguage, run.control->GetGameData()->CreateObject(eLanguages, run.GameObject(), GameLanguages), true);
+  run.GameObject().SetInt(GameHoldTime, 1500, kWriteNotifyOnChange);
+  ASSERT_TRUE(run.control->IsQuakeActive());
+  ASSERT_NE(GetSpeechLanguageId(), -1);
+  ASSERT_EQ(ShellState().holdTime, 1500);
+
+  ASSERT_TRUE(run.control->ReplaceGame(second, true));
+  ASSERT_EQ(RunningName(), "Second");
+  EXPECT_FALSE(run.control->IsQuakeActive());
+  EXPECT_EQ(GetSpeechLanguageId(), -1) << "speech follows the text language";
+  EXPECT_EQ(ShellState().holdTime, run.GameObject().GetInt(GameHoldTime));
+  CloseLua();
+}
+
+// Memory that runs out anywhere in a replacement leaves the running game as
+// it was, the refusal said once, until the running game is torn down; from
+// there on the new game, set up halfway, cannot play and the old one is
+// gone: the player says so in its fatal line and ends. Never does
+// std::bad_alloc pass. (It passed, with the running game's files, directory
+// and loading screen left to the new game's when it came from the new
+// game's load.)
+using GameControlReplaceDeathTest = GameControlReplace;
+
+TEST_F(GameControlReplaceDeathTest, MemoryRunningOutRefusesTheReplacementOrEndsThePlayer) {
+  GTEST_FLAG_SET(death_test_style, "fast");
+  constexpr int kPlaysOn = 4;
+  constexpr int kPlaysWrong = 5;
+  uint64_t allocations = 0;
+  {
+    TGameControlRun counted;
+    ASSERT_TRUE(counted.Load(game.project.Dir() / "first.kpf"));
+    TLogCapture log;
+    failingalloc::CountAllocations();
+    ASSERT_TRUE(counted.control->ReplaceGame(second, true));
+    allocations = failingalloc::AllocationsCounted();
+    failingalloc::Disarm();
+    CloseLua();
+  }
+  // The running game's directory, as the counted replacement left it.
+  fs::current_path(game.project.Dir());
+  // What is wrong with the game after an answer (empty where nothing is).
+  auto wrong = [this](bool replaced, const TLogCapture& log) -> std::string {
+    const bool first = RunningName() == "First";
+    if (first == replaced) return replaced ? "the first game plays on" : "the second game plays";
+    const fs::path& directory = replaced ? other.project.Dir() : game.project.Dir();
+    if (fs::current_path() != directory) return "the directory is " + fs::current_path().string();
+    if (replaced) return {};
+    if (run.control->GetGamePath() != game.project.Dir() / "first.kpf") return "another game file plays";
+    if (log.Count(LOG_ERROR) != 1) return std::to_string(log.Count(LOG_ERROR)) + " error lines";
+    if (!log.HasError("The game cannot be replaced by")) return "the refusal is not said";
+    return {};
+  };
+  for (uint64_t depth = 1; depth <= allocations; depth += allocations / 40 + 1) {
+    SCOPED_TRACE("at allocation " + std::to_string(depth) + " of " + std::to_string(allocations));
+    TLogCapture log;
+    EXPECT_EXIT(
+        {
+          EndTheFatalLineWithItsCode();
+          std::string found;
+          failingalloc::FailAllocationNumber(depth);
+          try {
+            const bool replaced = run.control->ReplaceGame(second, true);
+            failingalloc::Disarm();
+            found = wrong(replaced, log);
+          } catch (const std::bad_alloc&) {
+            found = "std::bad_alloc passed";
+          }
+          std::fprintf(stderr, "%s\n", found.empty() ? "The game plays on." : found.c_str());
+          std::_Exit(found.empty() ? kPlaysOn : kPlaysWrong);
+        },
+        [](int status) {
+          return WIFEXITED(status) && (WEXITSTATUS(status) == kEndedByTheFatalLine || WEXITSTATUS(status) == kPlaysOn);
+        },
+        "The player ends: .*memory ran out|The game plays on\\.");
+  }
   CloseLua();
 }
 

@@ -7,26 +7,34 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <new>
 #include <string>
 #include <vector>
 
+#include <sys/wait.h>
+
 #include "baselib/xmlStringWriter.h"
 #include "datastruct/loadBudget.h"
 #include "ksplayer/actions/actionCommandTable.h"
 #include "ksplayer/actions/actionGame.h"
 #include "ksplayer/characters/characterGame.h"
+#include "ksplayer/main/staticSetup.h"
 #include "ksplayer/savegames/savegameDirectory.h"
 #include "ksplayer/savegames/savegameManaged.h"
 #include "ksplayer/scenes/sceneEvth.h"
 #include "ksplayer/texts/textEvth.h"
 #include "kstables/character.h"
 #include "kstables/kestrovaneGame.h"
+#include "kstables/tableIds.h"
+#include "kstables/text.h"
 #include "testGame.h"
 #include "testsupport/action_builder.h"
 #include "testsupport/failing_allocation.h"
+#include "testsupport/fatal_line_exit.h"
 #include "testsupport/log_capture.h"
 #include "testsupport/project_dump.h"
 #include "testsupport/savegame_file.h"
@@ -70,6 +78,56 @@ class GameControlSavegameRefused : public ::testing::Test {
     run.control->GetGameData()->GetObject(made.GetObjectId(), &loaded, false);
     return loaded;
   }
+  // The game of a line and an action in its pause, and its savegame: the
+  // game as it starts, another line shown.
+  std::filesystem::path MakeGameAndSavegame() {
+    game.project.gameObject.SetInt(GameFadeEffect, 0, kWriteOnChange);
+    line = game.project.Text("The gate is locked, as it always was.");
+    TActionBuilder build(game.project);
+    done = build.Value("Done", 0);
+    waiting = build.Action("Wait", {{eCmdPause, {}, {}, 1000}, {eCmdSetValue, done, {}, 0, 1}});
+    file = game.Write();
+    InitSavegameDirectory(savegames.Path());
+    const std::filesystem::path savegame = savegames / "savegame01.dat";
+    TGameControlRun saving;
+    if (!saving.Start(file)) return {};
+    saving.control->ShowText(Loaded(saving, line), nullptr, 0, {}, {});
+    saving.control->PrepareSave();
+    TXMLStringWriter writer;
+    if (!saving.control->GetGameData()->SaveToWriter(writer) ||
+        !WriteSavegameContainer(writer.GetBuffer(), "kst_savedata1.xml", savegame))
+      return {};
+    return savegame;
+  }
+
+  // The game control whose load is watched, and the text it showed before:
+  // the load is taken when that text goes, the load still running. From
+  // there on the game cannot be put back as it was.
+  static inline THGameControl* watched_ = nullptr;
+  static inline const THText* shownBefore_ = nullptr;
+  static void Watch(TGameControlRun& run) {
+    watched_ = run.control.get();
+    shownBefore_ = watched_->GetCurrentText();
+  }
+  static void StopWatching() { watched_ = nullptr; }
+  static bool AfterTheTake() {
+    return watched_ && watched_->IsLoadingSavegame() && watched_->GetCurrentText() != shownBefore_;
+  }
+  static bool BeforeTheTake() { return !AfterTheTake(); }
+  // How many requests a load of the savegame into the game playing makes
+  // where `where` answers true; 0 where it does not load.
+  uint64_t CountedLoad(const std::filesystem::path& savegame, bool (*where)()) {
+    TGameControlRun counted;
+    Play(counted);
+    TLogCapture log;
+    Watch(counted);
+    failingalloc::CountAllocations(where);
+    const bool loaded = counted.control->LoadSavegameFile(savegame, "");
+    const uint64_t allocations = failingalloc::AllocationsCounted();
+    failingalloc::Disarm();
+    StopWatching();
+    return loaded ? allocations : 0;
+  }
 
   TTestGame game;
   TScratchDir savegames;
@@ -78,36 +136,12 @@ class GameControlSavegameRefused : public ::testing::Test {
 };
 
 TEST_F(GameControlSavegameRefused, TheGamePlaysOnAsItWasWhereverTheLoadIsRefused) {
-  game.project.gameObject.SetInt(GameFadeEffect, 0, kWriteOnChange);
-  line = game.project.Text("The gate is locked, as it always was.");
-  TActionBuilder build(game.project);
-  done = build.Value("Done", 0);
-  waiting = build.Action("Wait", {{eCmdPause, {}, {}, 1000}, {eCmdSetValue, done, {}, 0, 1}});
-  file = game.Write();
-  InitSavegameDirectory(savegames.Path());
-  // The savegame: the game as it starts, another line shown.
-  const std::filesystem::path savegame = savegames / "savegame01.dat";
-  {
-    TGameControlRun saving;
-    ASSERT_TRUE(saving.Start(file));
-    saving.control->ShowText(Loaded(saving, line), nullptr, 0, {}, {});
-    saving.control->PrepareSave();
-    TXMLStringWriter writer;
-    ASSERT_TRUE(saving.control->GetGameData()->SaveToWriter(writer));
-    ASSERT_TRUE(WriteSavegameContainer(writer.GetBuffer(), "kst_savedata1.xml", savegame));
-  }
-  uint64_t allocations = 0;
-  {
-    TGameControlRun counted;
-    Play(counted);
-    TLogCapture log;
-    failingalloc::CountAllocations();
-    ASSERT_TRUE(counted.control->LoadSavegameFile(savegame, ""));
-    allocations = failingalloc::AllocationsCounted();
-  }
-  // Refused at every depth of the load, then at another: each leaves the
-  // game as it was. Memory may run out outside the load too, where the
-  // road reads the file or rebuilds a game loaded, and no load is refused.
+  const std::filesystem::path savegame = MakeGameAndSavegame();
+  ASSERT_FALSE(savegame.empty());
+  const uint64_t allocations = CountedLoad(savegame, BeforeTheTake);
+  // Refused at every depth of the load before it is taken, then at another:
+  // each leaves the game as it was. Memory may run out outside the load
+  // too, where the road reads the file, and no load is refused.
   int refusals = 0;
   for (uint64_t depth = 1; depth < allocations; depth += allocations / 100 + 1) {
     SCOPED_TRACE("memory runs out at allocation " + std::to_string(depth) + " of " + std::to_string(allocations));
@@ -125,12 +159,14 @@ TEST_F(GameControlSavegameRefused, TheGamePlaysOnAsItWasWhereverTheLoadIsRefused
       bool refused = false;
       {
         TLogCapture log;
-        failingalloc::FailAllocationNumber(at);
+        Watch(run);
+        failingalloc::FailAllocationNumber(at, nullptr, BeforeTheTake);
         try {
           refused = !control.LoadSavegameFile(savegame, "");
         } catch (const std::bad_alloc&) {
         }
         failingalloc::Disarm();
+        StopWatching();
       }
       everyLoadRefused = everyLoadRefused && refused;
       if (!refused) break;
@@ -153,6 +189,38 @@ TEST_F(GameControlSavegameRefused, TheGamePlaysOnAsItWasWhereverTheLoadIsRefused
     EXPECT_TRUE(control.LoadSavegameSlot(2));
   }
   ASSERT_GT(refusals, 10);
+}
+
+using GameControlSavegameRefusedDeathTest = GameControlSavegameRefused;
+
+// Memory that runs out once the load was taken, while the game is rebuilt
+// from the state, leaves a game restored halfway, which cannot be put back:
+// the player says so in its fatal line and ends, never playing on.
+TEST_F(GameControlSavegameRefusedDeathTest, MemoryRunningOutInTheRebuildEndsInTheFatalLine) {
+  GTEST_FLAG_SET(death_test_style, "fast");
+  const std::filesystem::path savegame = MakeGameAndSavegame();
+  ASSERT_FALSE(savegame.empty());
+  const uint64_t allocations = CountedLoad(savegame, AfterTheTake);
+  ASSERT_GT(allocations, 0u);
+  for (uint64_t depth = 1; depth <= allocations; depth += allocations / 10 + 1) {
+    SCOPED_TRACE("at allocation " + std::to_string(depth) + " of " + std::to_string(allocations));
+    TGameControlRun run;
+    Play(run);
+    EXPECT_EXIT(
+        {
+          EndTheFatalLineWithItsCode();
+          Watch(run);
+          failingalloc::FailAllocationNumber(depth, nullptr, AfterTheTake);
+          try {
+            run.control->LoadSavegameFile(savegame, "");
+          } catch (const std::bad_alloc&) {
+            std::fprintf(stderr, "std::bad_alloc passed the load's border\n");
+          }
+        },
+        ::testing::ExitedWithCode(kEndedByTheFatalLine),
+        "The player ends: The savegame '.*savegame01\\.dat' was taken, but memory ran out while the game was "
+        "rebuilt from it\\.");
+  }
 }
 
 // The lines shown when a load is taken go without touching the game it
@@ -240,6 +308,7 @@ class SavegameOfAnotherGameRefused : public ::testing::Test {
                {eCmdSetValue, entered, {}, 1, 1});
     two.gameObject.AddLink(GameStartAction, build.Action("Count the start", {{eCmdSetValue, started, {}, 1, 1}}),
                            false);
+    spoken = two.Text("Welcome back.", "welcome.ogg");
     secondFile = firstFile.parent_path() / "second.kpf";
     ASSERT_TRUE(two.game.Save(secondFile, nullptr));
 
@@ -268,6 +337,8 @@ class SavegameOfAnotherGameRefused : public ::testing::Test {
     std::function<bool(TGameControlRun&)> prepare;
     std::function<void(TGameControlRun&)> load;
     std::filesystem::path savegame;
+    // The error lines of a load refused before the switch.
+    size_t refusalLines = 1;
   };
   std::vector<TRoad> Roads() {
     return {
@@ -292,12 +363,60 @@ class SavegameOfAnotherGameRefused : public ::testing::Test {
          },
          [](TGameControlRun& run) { run.Frame(20); }, TMSavegame(true, kBookmark, 0, 0).GetFileName()},
         {"the start-up's menu savegame", [this](TGameControlRun& run) { return run.Load(firstFile); },
-         [](TGameControlRun& run) { run.control->StartGame(kMenuSavegame); }, MenuSavegameFile()},
+         [](TGameControlRun& run) { run.control->StartGame(kMenuSavegame); }, MenuSavegameFile(), 2},
     };
   }
 
   // The requests of a state's walks: those made while a load's budget runs.
   static bool InsideAWalk() { return TLoadBudget::Running() != nullptr; }
+
+  // The game control whose load the requests below are counted in, and the
+  // project it played before the load; the switch gives it another.
+  static inline THGameControl* watched_ = nullptr;
+  static inline const TKestrovane* firstProject_ = nullptr;
+  static void Watch(TGameControlRun& run) {
+    watched_ = run.control.get();
+    firstProject_ = watched_->GetGameData();
+  }
+  static void StopWatching() { watched_ = nullptr; }
+  static bool AfterTheSwitch() { return watched_ && watched_->GetGameData() != firstProject_; }
+  static bool InsideAWalkAfterTheSwitch() { return InsideAWalk() && AfterTheSwitch(); }
+  // The load's own requests outside the walks of the state (whose borders
+  // TheGameSwitchedToPlaysFromItsStartByEveryRoad tries): the checks, the
+  // set-up and the rebuild around them.
+  static bool OutsideTheWalks() { return watched_ && watched_->IsLoadingSavegame() && !InsideAWalk(); }
+  static bool OutsideTheWalksBeforeTheSwitch() { return OutsideTheWalks() && !AfterTheSwitch(); }
+  static bool OutsideTheWalksAfterTheSwitch() { return OutsideTheWalks() && AfterTheSwitch(); }
+
+  // The road's load with the request of that number where `where` answers
+  // true failing (by the raise, else as memory that runs out); true when
+  // std::bad_alloc came out of it.
+  bool LoadFailing(const TRoad& road, TGameControlRun& run, uint64_t failing, void (*raise)(), bool (*where)()) {
+    bool escaped = false;
+    Watch(run);
+    failingalloc::FailAllocationNumber(failing, raise, where);
+    try {
+      road.load(run);
+    } catch (const std::bad_alloc&) {
+      escaped = true;
+    }
+    failingalloc::Disarm();
+    StopWatching();
+    return escaped;
+  }
+  // How many requests the road's load makes where `where` answers true.
+  uint64_t CountedLoad(const TRoad& road, bool (*where)()) {
+    TGameControlRun counted;
+    if (!road.prepare(counted)) return 0;
+    TLogCapture log;
+    Watch(counted);
+    failingalloc::CountAllocations(where);
+    road.load(counted);
+    const uint64_t allocations = failingalloc::AllocationsCounted();
+    failingalloc::Disarm();
+    StopWatching();
+    return allocations;
+  }
 
   // The road's load with the request of that number inside the walks
   // failing (by the raise, else as memory that runs out). Where that
@@ -341,7 +460,7 @@ class SavegameOfAnotherGameRefused : public ::testing::Test {
   TTestGame first, second;
   TScratchDir savegames;
   std::filesystem::path firstFile, secondFile;
-  TObjectHandle menu, loadBookmark, entered, started;
+  TObjectHandle menu, loadBookmark, entered, started, spoken;
 };
 
 void RaiseOverBudget() { throw TLoadOverBudget(); }
@@ -373,6 +492,151 @@ TEST_F(SavegameOfAnotherGameRefused, TheGameSwitchedToPlaysFromItsStartByEveryRo
     }
     EXPECT_GT(refusals, 5);
   }
+}
+
+// Memory running out in the load's own work outside the state's walks:
+// before the switch (the look-up of the program directory, the empty
+// project made for the other game file, its load) the load is refused as
+// any other, the first game playing as it was and the refusal said once,
+// naming the savegame; after it (the second game's script state, its
+// set-up, its rebuild) the second game plays from its start, or, where the
+// game left is gone and the new one is set up halfway (or the load was
+// taken and the game is rebuilt halfway), the player says so in its fatal
+// line and ends. Never does std::bad_alloc pass, nor does the load stay
+// marked as running. (It let std::bad_alloc out of every road.)
+using SavegameOfAnotherGameRefusedDeathTest = SavegameOfAnotherGameRefused;
+
+// The exit of a death test's child whose load came back to a game that
+// plays on, and of one whose game is wrong (said on standard error).
+constexpr int kPlaysOn = 4;
+constexpr int kPlaysWrong = 5;
+bool EndedFatallyOrPlaysOn(int status) {
+  return WIFEXITED(status) && (WEXITSTATUS(status) == kEndedByTheFatalLine || WEXITSTATUS(status) == kPlaysOn);
+}
+
+TEST_F(SavegameOfAnotherGameRefusedDeathTest, MemoryRunningOutOutsideTheWalksLeavesAGameThatPlays) {
+  GTEST_FLAG_SET(death_test_style, "fast");
+  // What is wrong with the game after a load that came back (empty where
+  // nothing is), from the log's lines and the directory before the load.
+  using TCheck = std::function<std::string(const TRoad&, TGameControlRun&, const TLogCapture&,
+                                           const std::filesystem::path&)>;
+  // Error lines that name the savegame, as many as the road says (the
+  // start-up's adds that the first game starts from its beginning); empty
+  // where they are.
+  auto linesNaming = [](const TLogCapture& log, const std::filesystem::path& savegame, size_t lines) -> std::string {
+    if (log.Count(LOG_ERROR) != lines) return std::to_string(log.Count(LOG_ERROR)) + " error lines";
+    for (const TLogRecord& record : log.Records())
+      if (record.level == LOG_ERROR && record.text.find(savegame.string()) == std::string::npos)
+        return "the error names no savegame: " + record.text;
+    return {};
+  };
+  struct TWindow {
+    const char* what;
+    bool (*where)();
+    TCheck wrong;
+  };
+  const std::vector<TWindow> windows = {
+      {"before the switch", OutsideTheWalksBeforeTheSwitch,
+       [&](const TRoad& road, TGameControlRun& run, const TLogCapture& log,
+           const std::filesystem::path& directory) -> std::string {
+         if (run.control->GetGamePath() == secondFile && Count(run, started) == kSavedCount) return {};
+         if (run.control->GetGamePath() != firstFile) return "another game plays: " + run.control->GetGamePath().string();
+         if (std::filesystem::current_path() != directory) return "the directory changed";
+         return linesNaming(log, road.savegame, road.refusalLines);
+       }},
+      {"after the switch", OutsideTheWalksAfterTheSwitch,
+       [&](const TRoad& road, TGameControlRun& run, const TLogCapture& log,
+           const std::filesystem::path&) -> std::string {
+         if (run.control->GetGamePath() != secondFile) return "another game plays: " + run.control->GetGamePath().string();
+         if (run.GameObject().GetLink(GameCurrentScene) != InGame(run, second.project.scene)) return "no scene";
+         // Loaded, or refused after the switch: then from its start.
+         if (Count(run, started) == kSavedCount) return {};
+         if (Count(run, entered) != 1) return "the start scene is entered " + std::to_string(Count(run, entered)) + " times";
+         if (Count(run, started) != 1) return "the start action runs " + std::to_string(Count(run, started)) + " times";
+         return linesNaming(log, road.savegame, 1);
+       }},
+  };
+  for (const TWindow& window : windows)
+    for (const TRoad& road : Roads()) {
+      SCOPED_TRACE(std::string(window.what) + ", " + road.what);
+      const uint64_t allocations = CountedLoad(road, window.where);
+      ASSERT_GT(allocations, 0u);
+      for (uint64_t depth = 1; depth <= allocations; depth += allocations / 25 + 1) {
+        SCOPED_TRACE("at allocation " + std::to_string(depth) + " of " + std::to_string(allocations));
+        TGameControlRun run;
+        ASSERT_TRUE(road.prepare(run));
+        const std::filesystem::path directory = std::filesystem::current_path();
+        TLogCapture log;
+        EXPECT_EXIT(
+            {
+              EndTheFatalLineWithItsCode();
+              std::string wrong;
+              if (LoadFailing(road, run, depth, nullptr, window.where))
+                wrong = "std::bad_alloc passed the load's border";
+              else if (run.control->IsLoadingSavegame())
+                wrong = "the load is still marked as running";
+              else
+                wrong = window.wrong(road, run, log, directory);
+              std::fprintf(stderr, "%s\n", wrong.empty() ? "The game plays on." : wrong.c_str());
+              std::_Exit(wrong.empty() ? kPlaysOn : kPlaysWrong);
+            },
+            EndedFatallyOrPlaysOn, "The player ends: .*memory ran out|The game plays on\\.");
+      }
+    }
+}
+
+// What the first game set for the whole player (its quake, its speech
+// language, the mouse's hold time) outlives a load refused after the switch:
+// the second game, playing from its start, shakes, finds no speech for its
+// text and holds with the first game's hold time.
+TEST_F(SavegameOfAnotherGameRefused, TheGameSwitchedToStartsWithNothingTheGameLeftSet) {
+  struct TLeftOver {
+    const char* what;
+    std::function<void(TGameControlRun&)> setInTheFirstGame;
+    // Empty where the second game is as at its start.
+    std::function<std::string(TGameControlRun&)> differs;
+  };
+  const std::vector<TLeftOver> leftOvers = {
+      {"a quake",
+       [](TGameControlRun& run) {
+         run.GameObject().SetInt(GameQuakeForce, 8, kWriteOnChange);
+         run.GameObject().SetBool(GameQuake, true, kWriteNotifyOnChange);
+       },
+       [](TGameControlRun& run) { return run.control->IsQuakeActive() ? "the first game's quake shakes it" : ""; }},
+      {"a speech language",
+       [](TGameControlRun& run) {
+         run.GameObject().AddLink(
+             GameSpeechLanguage, run.control->GetGameData()->CreateObject(eLanguages, run.GameObject(), GameLanguages),
+             true);
+       },
+       [this](TGameControlRun& run) {
+         std::string text;
+         std::filesystem::path speech;
+         TTText(InGame(run, spoken)).GetTextAndSpeech(text, speech);
+         return speech == "welcome.ogg" ? "" : "its text speaks '" + speech.string() + "'";
+       }},
+      {"a hold time",
+       [](TGameControlRun& run) { run.GameObject().SetInt(GameHoldTime, 1500, kWriteNotifyOnChange); },
+       [](TGameControlRun& run) {
+         const int own = run.GameObject().GetInt(GameHoldTime);
+         return ShellState().holdTime == own ? ""
+                                             : "its hold time is " + std::to_string(ShellState().holdTime) +
+                                                   ", not its own " + std::to_string(own);
+       }},
+  };
+  const TKeptHoldTime keptHoldTime;
+  for (const TLeftOver& leftOver : leftOvers)
+    for (const TRoad& road : Roads()) {
+      SCOPED_TRACE(std::string(leftOver.what) + ", " + road.what);
+      TGameControlRun run;
+      ASSERT_TRUE(road.prepare(run));
+      leftOver.setInTheFirstGame(run);
+      TLogCapture log;
+      ASSERT_FALSE(LoadFailing(road, run, 1, RaiseOverBudget, InsideAWalkAfterTheSwitch));
+      ASSERT_EQ(run.control->GetGamePath(), secondFile);
+      ASSERT_EQ(Count(run, started), 1) << "refused after the switch";
+      EXPECT_EQ(leftOver.differs(run), "");
+    }
 }
 
 }  // namespace

@@ -10,6 +10,8 @@
 
 #include <fstream>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "baselib/composedfileManager.h"
 #include "baselib/containerPasswords.h"
@@ -31,6 +33,8 @@
 #include "ksplayer/texts/textEvth.h"
 #include "ksplayer/texts/textGame.h"
 #include "kstables/kestrovaneGame.h"
+#include "kstables/tableIds.h"
+#include "kstables/text.h"
 #include "testGame.h"
 #include "testsupport/action_builder.h"
 #include "testsupport/log_capture.h"
@@ -602,6 +606,46 @@ TEST_F(GameControlSavegame, ASlotSavedAndLoadedBringsTheGameBackAsItWas) {
   EXPECT_EQ(Loaded(done).GetInt(ValueInt), 0);
   run.Frame(150);
   EXPECT_EQ(Loaded(done).GetInt(ValueInt), 1);
+}
+
+// The speech language and the mouse's hold time are the state's, as the
+// game had them when it was saved: a load sets them for the player as a
+// start sets them from the game (no speech language: speech follows the
+// text language), whatever the game set after the save.
+TEST_F(GameControlSavegame, ALoadSetsTheSavedSpeechLanguageAndHoldTime) {
+  const TKeptHoldTime keptHoldTime;
+  TObjectHandle languages[2];
+  for (TObjectHandle& language : languages)
+    language = game.project.game.CreateObject(eLanguages, game.project.gameObject, GameLanguages);
+  ASSERT_TRUE(run.Start(game.Write()));
+  InitSavegameDirectory(savegames.Path());
+  TObjectHandle gameObject = run.GameObject();
+  const int startHoldTime = gameObject.GetInt(GameHoldTime);
+  auto set = [&](const TObjectHandle& speech, int holdTime) {
+    gameObject.AddLink(GameSpeechLanguage, Loaded(speech), true);
+    gameObject.SetInt(GameHoldTime, holdTime, kWriteNotifyOnChange);
+  };
+  ASSERT_TRUE(run.control->SaveSavegameSlot(1));
+  set(languages[0], 1500);
+  ASSERT_TRUE(run.control->SaveSavegameSlot(2));
+  set(languages[1], 800);
+  ASSERT_EQ(ShellState().holdTime, 800);
+
+  struct TCase {
+    int slot;
+    int speechLanguage;
+    int holdTime;
+  };
+  const std::vector<TCase> cases = {
+      {2, Loaded(languages[0]).GetObjectId().GetObjectId(), 1500},
+      {1, -1, startHoldTime},
+  };
+  for (const TCase& loaded : cases) {
+    SCOPED_TRACE("slot " + std::to_string(loaded.slot));
+    ASSERT_TRUE(run.control->LoadSavegameSlot(loaded.slot));
+    EXPECT_EQ(GetSpeechLanguageId(), loaded.speechLanguage);
+    EXPECT_EQ(ShellState().holdTime, loaded.holdTime);
+  }
 }
 
 // A savegame names the file the game runs from, which the running game

@@ -16,6 +16,7 @@
 
 #include "kstables/gameXmlNames.h"
 #include "ksplayer/control/gameControlEvth.h"
+#include "ksplayer/main/staticSetup.h"
 #include "testsupport/fixed_clock.h"
 #include "testsupport/recording_graphics.h"
 #include "testsupport/recording_sound.h"
@@ -65,6 +66,13 @@ struct TTestGame {
   TObjectHandle start;
   TObjectHandle hero;
   TObjectHandle dialogFont;
+};
+
+// The shell's hold time, which a game's start and a load set for the whole
+// player, back as it was when the test ends.
+struct TKeptHoldTime {
+  int held = ShellState().holdTime;
+  ~TKeptHoldTime() { ShellState().holdTime = held; }
 };
 
 class TGameControlRun {

@@ -176,11 +176,12 @@
 //                             | never judged.                            |
 //
 //  A file replaced that the   | It waits unlocked: no cleaner of the     | No lock can be had on a file without
-//  caller may not read, while | caller's can open it, but a save of the  | opening it, and an open for writing
-//  it waits (9 to 11)         | same target that root or the file's      | would break another process's lease.
-//                             | owner (whose own file it is in a shared  |
-//                             | directory too) starts in that moment     |
-//                             | removes it. The backup is then not made  |
+//  caller may not read, or    | caller's can open it, but a save of the  | opening it, and an open for writing
+//  that another process's     | same target that root or the file's      | would break another process's lease.
+//  lease kept the open out,   | owner (whose own file it is in a shared  | A file that could not be opened for
+//  while it waits (9 to 11)   | directory too) starts in that moment, or | another reason (no descriptor left)
+//                             | any that starts once the lease goes,     | is not kept unlocked: it refuses a
+//                             | removes it. The backup is then not made  | replacement that keeps a backup.
 //                             | (ENOENT), and a temporary that took that |
 //                             | name stays its maker's.                  |
 //

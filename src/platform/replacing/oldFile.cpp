@@ -55,6 +55,11 @@ int ReadAccessOf(TOldFile& old) {
 
 bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
+bool CleanersCannotOpen(const TOldFile& old) {
+  const int error = old.readError;
+  return old.readable.Get() < 0 && (error == EACCES || error == EPERM || error == EWOULDBLOCK);
+}
+
 bool Unchanged(const struct stat& before, const struct stat& after) {
   return before.st_ctim.tv_sec == after.st_ctim.tv_sec && before.st_ctim.tv_nsec == after.st_ctim.tv_nsec &&
          before.st_mode == after.st_mode && before.st_uid == after.st_uid && before.st_gid == after.st_gid;
@@ -116,6 +121,7 @@ int LookAtOldFile(int directory, const std::string& name, TOldFile& old, TReplac
         ::openat(directory, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     const int openError = errno;
     if (old.readable.Get() < 0 && (openError == ENOENT || openError == ELOOP)) continue;  // the name changed
+    if (old.readable.Get() < 0) old.readError = openError;
     if (old.readable.Get() >= 0 && ::fstat(old.readable.Get(), &opened) != 0) return errno;
     if (old.readable.Get() >= 0 && !SameFile(opened, old.status)) continue;
     old.directory = directory;

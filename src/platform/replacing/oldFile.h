@@ -24,7 +24,11 @@ struct TOldFile {
   TAccessList access;  // the mode's, where the file has no ACL
   bool hasAccessList = false;
   TDescriptor path;      // O_PATH
-  TDescriptor readable;  // open for reading; none where the caller may not read it
+  TDescriptor readable;  // open for reading, else none
+  // Why it has none: EACCES or EPERM where the caller may not read it,
+  // EWOULDBLOCK where another process's lease keeps opens out; anything
+  // else (no descriptor left, no memory) keeps out this open only.
+  int readError = 0;
   // Where the file stands in the write's directory (borrowed), as long as
   // the write knows: a file that cannot be opened has its access ACL read
   // through that name, where /proc is no procfs.
@@ -38,6 +42,9 @@ struct TOldFile {
 constexpr int kLooksAtAChangingName = 4;
 
 bool SameFile(const struct stat& a, const struct stat& b);
+// Whether `old` has no open for reading for a reason that keeps a cleaner's
+// open out too: the caller may not read it, or another process's lease.
+bool CleanersCannotOpen(const TOldFile& old);
 // Whether a file's status read twice tells of no change in between: every
 // change of the mode, the owner, the group or the ACL moves the ctime, and
 // those fields are compared too, since a coarse clock may give a change the

@@ -25,7 +25,7 @@ void TReplacedFile::Begin(int directory) {
 // (no lock records left, say) holds nothing: a cleaner's may succeed.
 int TReplacedFile::Hold(const TOldFile& old) {
   Drop();
-  if (old.readable.Get() < 0) return 0;
+  if (old.readable.Get() < 0) return CleanersCannotOpen(old) ? 0 : old.readError;
   lock_.Reset(::fcntl(old.readable.Get(), F_DUPFD_CLOEXEC, 0));
   if (lock_.Get() < 0) return errno;
   if (::flock(lock_.Get(), LOCK_SH | LOCK_NB) != 0) {

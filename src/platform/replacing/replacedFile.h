@@ -40,9 +40,11 @@ class TReplacedFile {
   // keeps that lock out (it may let it go at any moment: nothing then keeps
   // cleaners from the file), EMFILE where no descriptor is left for the
   // lock, ENOMEM where the kernel has no room for it, ENOLCK or the like
-  // where the file system keeps no locks (KeepsNoLocks). None for a file
-  // the caller may not read, which a cleaner of the caller's cannot open to
-  // lock either.
+  // where the file system keeps no locks (KeepsNoLocks), or why `old` has
+  // no open for reading where a cleaner's open may succeed (no descriptor
+  // was left for it, say). None for a file the caller may not read, which
+  // a cleaner of the caller's cannot open to lock either, nor for one under
+  // another process's lease while it holds it.
   int Hold(const TOldFile& old);
   // Makes the file that waits with `make` (which answers as
   // MakeAtANameOfTheRule's) at a free name of the rule for `finalName`,

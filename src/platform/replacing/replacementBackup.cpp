@@ -49,7 +49,7 @@ int TReplacementBackup::Prepare(const TOldFile& old, TReplacedFile& replaced) {
     const int error = Link(old, replaced);
     if (!HasNoHardLinks(error)) return error;
   }
-  return old.readable.Get() >= 0 ? Copy(old, replaced) : EACCES;
+  return old.readable.Get() >= 0 ? Copy(old, replaced) : old.readError != 0 ? old.readError : EACCES;
 }
 
 // The old file is linked by its descriptor; a kernel before 6.10 links a

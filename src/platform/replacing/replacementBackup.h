@@ -68,8 +68,9 @@ class TReplacementBackup {
   // Makes `replaced`, before the rename, a hard link of `old`, the file
   // judged, at a temporary name of the rule, or a copy of it where no link
   // is to be had: 0 or why not (EACCES for a file the caller may neither
-  // link nor read; the copy's errno); no link where the name no longer
-  // holds `old`.
+  // link nor read, why `old` has no open for reading where a link cannot
+  // be held; the copy's errno); no link where the name no longer holds
+  // `old`.
   int Prepare(const TOldFile& old, TReplacedFile& replaced);
   // Right after the replacement took place: where `replaced` is a copy of
   // `old` and `old` was written since the copy read it (its size or its

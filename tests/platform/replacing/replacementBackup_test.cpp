@@ -819,56 +819,65 @@ TEST(ReplacingFile, ASaveThatFailsOnceTheNamesWereExchangedLeavesTheNameAsItWas)
   }
 }
 
-// A file replaced that the save could not lock for want of a descriptor must not wait for the backup unheld.
+// A file replaced that the save could neither open for reading nor lock
+// for want of a descriptor must not wait for the backup unheld: from the
+// new file's first sync on, the look before the rename opens the old file's
+// path and finds no descriptor left for its open for reading; from its last
+// sync on, the look opens it and none is left for the lock.
 TEST(ReplacingFile, AFileReplacedThatCannotBeHeldIsNotLeftToCleaners) {
-  const TScratchDir dir;
-  const auto file = dir / "file", backup = dir / "file.bak";
-  std::ofstream(file) << "old";
-  constexpr uint64_t kNoLimit = uint64_t{1} << 40;
-  const std::string report = RunWithFileSizeLimit(kNoLimit, [&]() -> std::string {
-    const int directory = ::open(dir.Path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    const rlimit few{256, 256};
-    if (directory < 0 || ::setrlimit(RLIMIT_NOFILE, &few) != 0) return "no directory or no limit";
-    // Right after the new file's last sync, the process has no descriptor
-    // left; the other save's cleanup runs right after the exchange.
-    std::vector<int> taken;
-    int syncs = 0;
-    TFileCalls::fileSync = [&](int fd) {
-      const int synced = static_cast<int>(::syscall(SYS_fsync, fd));
-      if (++syncs == 2)
-        for (int more; (more = ::dup(directory)) >= 0;) taken.push_back(more);
-      return synced;
-    };
-    bool cleaned = false;
-    TRenameCalls::after = [&](int result) {
-      if (cleaned || result != 0 || taken.empty()) return;
+  for (const int syncBeforeRunningOut : {1, 2})
+  for (const bool exchange : {true, false}) {
+    SCOPED_TRACE(testing::Message() << (syncBeforeRunningOut == 1 ? "no descriptor to read it"
+                                                                  : "no descriptor to lock it")
+                                    << (exchange ? "" : ", names cannot be exchanged"));
+    const TScratchDir dir;
+    const auto file = dir / "file", backup = dir / "file.bak";
+    std::ofstream(file) << "old";
+    constexpr uint64_t kNoLimit = uint64_t{1} << 40;
+    const std::string report = RunWithFileSizeLimit(kNoLimit, [&]() -> std::string {
+      const int directory = ::open(dir.Path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+      const rlimit few{256, 256};
+      if (directory < 0 || ::setrlimit(RLIMIT_NOFILE, &few) != 0) return "no directory or no limit";
+      std::vector<int> taken;
+      int syncs = 0;
+      TFileCalls::fileSync = [&](int fd) {
+        const int synced = static_cast<int>(::syscall(SYS_fsync, fd));
+        if (++syncs == syncBeforeRunningOut)
+          for (int more; (more = ::dup(directory)) >= 0;) taken.push_back(more);
+        return synced;
+      };
+      if (!exchange) TRenameCalls::exchangeRefusal = EINVAL;
+      // The other save's cleanup runs right after the new file took the name.
+      std::string to;
+      bool cleaned = false;
+      TRenameCalls::before = [&](const char* name) { to = name; };
+      TRenameCalls::after = [&](int result) {
+        if (cleaned || result != 0 || to != "file") return;
+        for (const int fd : taken) ::close(fd);
+        taken.clear();
+        cleaned = true;
+        platform::RemoveAbandonedTemporaries(directory, "file");
+      };
+      platform::TReplacingFile replacement;
+      const int error = ReplaceKeepingABackup(replacement, file.string(), "new");
+      TFileCalls::fileSync = nullptr;
+      TRenameCalls::before = nullptr;
+      TRenameCalls::after = nullptr;
+      TRenameCalls::exchangeRefusal = 0;
       for (const int fd : taken) ::close(fd);
-      cleaned = true;
-      platform::RemoveAbandonedTemporaries(directory, "file");
-    };
-    platform::TReplacingFile replacement;
-    int error = 0;
-    platform::TReplaceStep step = platform::TReplaceStep::kWrite;
-    std::FILE* stream = replacement.Create(file.string(), 0666, error, step);
-    if (stream == nullptr) return std::string("Create: ") + std::strerror(error);
-    replacement.KeepBackup();
-    std::fputs("new", stream);
-    error = replacement.Commit(stream, step);
-    TFileCalls::fileSync = nullptr;
-    TRenameCalls::after = nullptr;
-    // A save that can neither hold the file replaced nor copy it refuses
-    // the replacement before any rename.
-    if (!cleaned)
-      for (const int fd : taken) ::close(fd);
-    if (error != 0) return Text(file) == "old" ? "" : "a failed save changed the name";
-    if (!cleaned) return "the save never came to the moment";
-    const std::string kept = replacement.ReplacedFilePath().empty() ? "" : Text(replacement.ReplacedFilePath());
-    if (Text(backup) != "old" && kept != "old")
-      return std::string("the save answered success, backup ") + std::strerror(replacement.BackupError()) +
-             ", and the version replaced is lost";
-    return "";
-  });
-  EXPECT_EQ(report, "");
+      // A save that can neither hold the file replaced nor copy it refuses
+      // the replacement before any rename.
+      if (error != 0) return Text(file) == "old" ? "" : "a failed save changed the name";
+      if (!cleaned) return "the save never came to the moment";
+      const std::string kept =
+          replacement.ReplacedFilePath().empty() ? "" : Text(replacement.ReplacedFilePath());
+      if (Text(backup) != "old" && kept != "old")
+        return std::string("the save answered success, backup ") + std::strerror(replacement.BackupError()) +
+               ", and the version replaced is lost";
+      return "";
+    });
+    EXPECT_EQ(report, "");
+  }
 }
 
 // A backup copy whose own lock the kernel refused for want of memory must not wait for its name where another save's cleanup removes it.

@@ -21,6 +21,7 @@
 #include "ksplayer/animations/animationGame.h"
 #include "ksplayer/characters/characterGame.h"
 #include "ksplayer/menuPause.h"
+#include "ksplayer/scripting/scriptSavegameState.h"
 #include "ksplayer/texts/textGame.h"
 #include "ksplayer/traceFlags.h"
 #include "testsupport/fixed_clock.h"
@@ -39,12 +40,7 @@ struct TRuntimeFixture {
   ~TRuntimeFixture() {
     TGAnimation::DeleteAllRunningAnimations();
     TGAction::DeleteAllRunningActions();
-    TGAnimation::SetStartedHandler({});
-    TGAnimation::SetStoppedHandler({});
-    TGCharacter::SetAnimationIndexHook({});
-    TGText::SetStartedHandler({});
-    TGText::SetStoppedHandler({});
-    TGText::SetTextPositionHook({});
+    ForgetObjectScriptHandlers();
     SetDebugTraceFlags(0);
   }
   TRuntimeFixture(const TRuntimeFixture&) = delete;

@@ -471,8 +471,11 @@ void TGAnimation::ReattachAnimations(TManagedObject* owner) {
   }
 }
 
+// An owner is forgotten as it goes, where memory may have run out: the
+// list is walked in place, which RemoveOwner leaves as it is.
 void TGAnimation::ForgetOwner(TAnimationOwner* owner) {
-  for (TGAnimation* animation : List().Entries()) animation->RemoveOwner(owner);
+  const TRunningAnimations& list = List();
+  for (size_t index = 0; index < list.Size(); ++index) list.At(index)->RemoveOwner(owner);
 }
 
 bool TGAnimation::IsAnimationRunning(const TObjectHandle& animation) {

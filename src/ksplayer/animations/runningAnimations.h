@@ -40,6 +40,8 @@ class TRunningAnimations {
   std::vector<TAnimationRef> Snapshot() const;
   std::vector<TGAnimation*> Entries() const;
   size_t Size() const { return entries_.size(); }
+  // The entry at `index` < Size(), for a walk that takes no memory.
+  TGAnimation* At(size_t index) const { return entries_[index].get(); }
 
  private:
   std::vector<std::unique_ptr<TGAnimation>> entries_;

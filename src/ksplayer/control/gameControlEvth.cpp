@@ -17,6 +17,7 @@
 #include "ksplayer/scenes/interactionState.h"
 #include "ksplayer/scenes/sceneActionarea.h"
 #include "ksplayer/scenes/sceneEvth.h"
+#include "ksplayer/scripting/scriptSavegameState.h"
 #include "ksplayer/texts/textEvth.h"
 #include "kstables/gameXmlNames.h"
 #include "kstables/kestrovaneGame.h"
@@ -60,6 +61,12 @@ THGameControl::~THGameControl() {
 }
 
 void THGameControl::TearDownRunningGame() {
+  // Script handlers name functions of the game's own scripts, and go first:
+  // what goes of the game (a line let go, an animation stopped) would call
+  // them, and an action they start would outlive the game's project.
+  mainLoopHandlers_.Assign({});
+  SetMouseEventHandlers({});
+  ForgetObjectScriptHandlers();
   // The animations go first, while the models they show still have their
   // OpenGL context; then the models, then the actions that started them.
   TGAnimation::DeleteAllRunningAnimations();
@@ -82,15 +89,6 @@ void THGameControl::TearDownRunningGame() {
   currentCharacter_ = nullptr;
   characters_.clear();
   DeleteSceneActionAreas();
-  // Script handlers name functions of the game's own scripts.
-  mainLoopHandlers_.Assign({});
-  SetMouseEventHandlers({});
-  TGAnimation::SetStartedHandler({});
-  TGAnimation::SetStoppedHandler({});
-  TGCharacter::SetAnimationIndexHook({});
-  TGText::SetStartedHandler({});
-  TGText::SetStoppedHandler({});
-  TGText::SetTextPositionHook({});
   // The master control outlives the game: its quake would shake the next.
   StopQuake();
 }

@@ -72,6 +72,16 @@ void SelectTextLanguage(const TKestrovane& project, const std::string& name) {
   SetTextLanguage(languages.front());
 }
 
+// The name of the language the game shows its texts in: the one the player
+// was started in, or changed to in play; else its standard language's.
+std::string TextLanguageName(const TKestrovane& project) {
+  TObjectList languages;
+  project.GetTableObjects(eLanguages, &languages, false);
+  for (const TObjectHandle& language : languages)
+    if (language.GetObjectId().GetObjectId() == GetTextLanguageId()) return language.GetName().CStr();
+  return project.GetGameObject().GetLink(GameStandardLanguage).GetName().CStr();
+}
+
 // The one line of a replacement refused, the running game as it was.
 void SayReplacementRefused(const fs::path& file, const char* why) noexcept {
   SayErrorIfMemoryAllows([&] {
@@ -268,14 +278,21 @@ void THGameControl::RunStartAction() {
 
 void THGameControl::StartGame(int menuSavegame) {
   if (menuSavegame >= 0) {
-    const fs::path file = TMSavegame(false, menuSavegame, 0, 0).GetFileName();
-    std::unique_ptr<TSavegameStateRead> state = ReadSavegameFile(file);
-    const TSavegameLoadEnd end =
-        state ? LoadSavegameStateNow(file, state->GetGameFile(), *state) : TSavegameLoadEnd::kRefused;
+    TSavegameLoadEnd end = TSavegameLoadEnd::kRefused;
+    std::string refusal;
+    LoadRefusedWhereMemoryRunsOut([&] { return std::to_string(menuSavegame) + " of the menu"; },
+                                  [&] {
+                                    const fs::path file = TMSavegame(false, menuSavegame, 0, 0).GetFileName();
+                                    refusal = "The savegame '" + file.string() +
+                                              "' could not be loaded: the game starts from its beginning.";
+                                    std::unique_ptr<TSavegameStateRead> state = ReadSavegameFile(file);
+                                    if (state) end = LoadSavegameStateNow(file, state->GetGameFile(), *state);
+                                    return end == TSavegameLoadEnd::kLoaded;
+                                  });
     // Refused after its switch, the load started the game it switched to
     // and said why.
     if (end != TSavegameLoadEnd::kRefused) return;
-    LOG_ERR("The savegame '%s' could not be loaded: the game starts from its beginning.", file.string().c_str());
+    if (!refusal.empty()) LOG_ERR("%s", refusal.c_str());
   }
   ShowCurrentScene();
   RunStartAction();
@@ -360,7 +377,7 @@ std::unique_ptr<THGameControl::TReplacement> THGameControl::LoadReplacement(cons
   replacement->project = std::make_unique<TKestrovaneGame>();
   replacement->runStartAction = runStartAction;
   // The running game's language, read before anything of the new game is.
-  replacement->language = game_->GetGameObject().GetLink(GameStandardLanguage).GetName().CStr();
+  replacement->language = TextLanguageName(*game_);
   // The running game plays on until the switch, with its own containers,
   // directory and screen.
   const TRunningSurroundings running(*this);

@@ -148,8 +148,11 @@ std::unique_ptr<TSavegameStateRead> THGameControl::ReadSavegameFile(const std::f
 }
 
 bool THGameControl::LoadSavegameFile(const std::filesystem::path& file, const std::string& storedGameFile) {
-  std::unique_ptr<TSavegameStateRead> state = ReadSavegameFile(file);
-  return state && LoadSavegameState(file, storedGameFile, std::move(state));
+  return LoadRefusedWhereMemoryRunsOut([&] { return "'" + LoggableText(file.string()) + "'"; },
+                                       [&] {
+                                         std::unique_ptr<TSavegameStateRead> state = ReadSavegameFile(file);
+                                         return state && LoadSavegameState(file, storedGameFile, std::move(state));
+                                       });
 }
 
 bool THGameControl::LoadSavegameState(const std::filesystem::path& file, const std::string& storedGameFile,

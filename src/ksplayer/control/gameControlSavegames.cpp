@@ -6,8 +6,11 @@
 // one after the last when a save finds the selection past the end of the
 // list), -2 the one under the mouse. The start-up option "-s N" names menu
 // savegame N instead, which StartGame loads.
+#include <string>
+
 #include "baselib/log.h"
 #include "ksplayer/control/gameControlEvth.h"
+#include "ksplayer/control/memoryRunningOut.h"
 #include "ksplayer/savegames/savegameDirectory.h"
 #include "ksplayer/savegames/savegameManaged.h"
 #include "ksplayer/savegames/savegameState.h"
@@ -78,9 +81,12 @@ bool THGameControl::SaveSavegameSlot(int slot) {
 }
 
 bool THGameControl::LoadSavegameSlot(int slot) {
-  std::unique_ptr<TMSavegame> made;
-  TMSavegame* savegame = SavegameOfSlot(slot, false, made);
-  return savegame && LoadSavegame(*savegame);
+  return LoadRefusedWhereMemoryRunsOut([&] { return "of slot " + std::to_string(slot); },
+                                       [&] {
+                                         std::unique_ptr<TMSavegame> made;
+                                         TMSavegame* savegame = SavegameOfSlot(slot, false, made);
+                                         return savegame && LoadSavegame(*savegame);
+                                       });
 }
 
 bool THGameControl::LoadSavegame(TMSavegame& savegame) {

@@ -19,6 +19,22 @@ void SayErrorIfMemoryAllows(TWording&& wording) noexcept {
   }
 }
 
+// A road into a savegame's load, where memory that runs out before the
+// load's own border (as the road names the savegame and reads its file)
+// refuses the load as any other refusal: nothing of the game changed yet.
+// `savegame` words which savegame, for the one line said.
+template <class TSavegameWording, class TRoad>
+bool LoadRefusedWhereMemoryRunsOut(TSavegameWording&& savegame, TRoad&& road) {
+  try {
+    return road();
+  } catch (const std::bad_alloc& failure) {
+    SayErrorIfMemoryAllows([&] {
+      return "The savegame " + savegame() + " is not loaded: memory ran out (" + failure.what() + ").";
+    });
+    return false;
+  }
+}
+
 // Work past the point where a game can be put back as it was (the game it
 // replaces torn down, a savegame's state taken into the project): memory
 // that runs out in it would leave a game set up halfway, which must not

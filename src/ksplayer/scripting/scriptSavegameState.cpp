@@ -4,6 +4,7 @@
 #include "datastruct/kestrovane.h"
 #include "kscommon/scripting/scriptVariables.h"
 #include "ksplayer/animations/animationGame.h"
+#include "ksplayer/characters/characterGame.h"
 #include "ksplayer/gameControl.h"
 #include "ksplayer/scripting/scriptEventHandlers.h"
 #include "ksplayer/texts/textGame.h"
@@ -39,6 +40,15 @@ void RestoreEventHandlers(TGameControl& control, TKestrovane& project, const std
   TGAnimation::SetStoppedHandler(registrations.animationStopped);
   TGText::SetStartedHandler(registrations.textStarted);
   TGText::SetStoppedHandler(registrations.textStopped);
+}
+
+void ForgetObjectScriptHandlers() {
+  TGAnimation::SetStartedHandler({});
+  TGAnimation::SetStoppedHandler({});
+  TGCharacter::SetAnimationIndexHook({});
+  TGText::SetStartedHandler({});
+  TGText::SetStoppedHandler({});
+  TGText::SetTextPositionHook({});
 }
 
 void SaveScriptState(TGameControl& control, TKestrovane& project) {

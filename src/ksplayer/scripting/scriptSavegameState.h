@@ -21,6 +21,12 @@ void SaveScriptState(TGameControl& control, TKestrovane& project);
 // no saved entry stays), and games rely on it to keep values across a load.
 void RestoreScriptState(TGameControl& control, TKestrovane& project, const std::filesystem::path& savegame);
 
+// Forgets the handlers and hooks that a game's scripts gave the running
+// objects (animations, characters, texts), which name that game's
+// functions: as the game goes, before its objects do, whose going would
+// call them.
+void ForgetObjectScriptHandlers();
+
 // The two halves of the registrations' round trip, for callers that need
 // only them.
 void SaveEventHandlers(TGameControl& control, TKestrovane& project);

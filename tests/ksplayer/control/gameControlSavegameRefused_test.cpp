@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <new>
 #include <string>
@@ -18,10 +19,12 @@
 #include <sys/wait.h>
 
 #include "baselib/xmlStringWriter.h"
+#include "kscommon/scripting/kesLua.h"
 #include "datastruct/loadBudget.h"
 #include "ksplayer/actions/actionCommandTable.h"
 #include "ksplayer/actions/actionGame.h"
 #include "ksplayer/characters/characterGame.h"
+#include "ksplayer/control/gameScripting.h"
 #include "ksplayer/main/staticSetup.h"
 #include "ksplayer/savegames/savegameDirectory.h"
 #include "ksplayer/savegames/savegameManaged.h"
@@ -139,9 +142,8 @@ TEST_F(GameControlSavegameRefused, TheGamePlaysOnAsItWasWhereverTheLoadIsRefused
   const std::filesystem::path savegame = MakeGameAndSavegame();
   ASSERT_FALSE(savegame.empty());
   const uint64_t allocations = CountedLoad(savegame, BeforeTheTake);
-  // Refused at every depth of the load before it is taken, then at another:
-  // each leaves the game as it was. Memory may run out outside the load
-  // too, where the road reads the file, and no load is refused.
+  // Refused at every depth of the load before it is taken, then at another,
+  // also where the road reads the file: each leaves the game as it was.
   int refusals = 0;
   for (uint64_t depth = 1; depth < allocations; depth += allocations / 100 + 1) {
     SCOPED_TRACE("memory runs out at allocation " + std::to_string(depth) + " of " + std::to_string(allocations));
@@ -161,10 +163,7 @@ TEST_F(GameControlSavegameRefused, TheGamePlaysOnAsItWasWhereverTheLoadIsRefused
         TLogCapture log;
         Watch(run);
         failingalloc::FailAllocationNumber(at, nullptr, BeforeTheTake);
-        try {
-          refused = !control.LoadSavegameFile(savegame, "");
-        } catch (const std::bad_alloc&) {
-        }
+        refused = !control.LoadSavegameFile(savegame, "");
         failingalloc::Disarm();
         StopWatching();
       }
@@ -583,6 +582,103 @@ TEST_F(SavegameOfAnotherGameRefusedDeathTest, MemoryRunningOutOutsideTheWalksLea
             EndedFatallyOrPlaysOn, "The player ends: .*memory ran out|The game plays on\\.");
       }
     }
+}
+
+// Memory that runs out as the road names and reads the savegame, before the load's own border, refuses
+// the load as any other refusal: nothing above the game control catches std::bad_alloc.
+TEST_F(SavegameOfAnotherGameRefused, MemoryRunningOutWhereTheRoadReadsTheSavegameStaysInsideTheGameControl) {
+  static constexpr auto kOutsideTheLoad = [] { return watched_ && !watched_->IsLoadingSavegame(); };
+  std::vector<TRoad> roads = Roads();
+  // The roads that read the savegame in the step that loads: the menu's and
+  // the start-up's (the action part reads it in the frame that asks).
+  for (const TRoad* road : {&roads[0], &roads[2]}) {
+    SCOPED_TRACE(road->what);
+    const uint64_t allocations = CountedLoad(*road, kOutsideTheLoad);
+    ASSERT_GT(allocations, 0u);
+    // Every request up to where the read's own border stands, then some.
+    for (uint64_t depth = 1; depth <= allocations; depth += depth < 32 ? 1 : allocations / 50 + 1) {
+      SCOPED_TRACE("at allocation " + std::to_string(depth) + " of " + std::to_string(allocations));
+      TGameControlRun run;
+      ASSERT_TRUE(road->prepare(run));
+      TLogCapture log;
+      EXPECT_FALSE(LoadFailing(*road, run, depth, nullptr, kOutsideTheLoad)) << "std::bad_alloc left the game control";
+      const bool loaded = run.control->GetGamePath() == secondFile && Count(run, started) == kSavedCount;
+      EXPECT_TRUE(loaded || run.control->GetGamePath() == firstFile) << run.control->GetGamePath();
+      if (HasFailure()) break;
+    }
+  }
+}
+
+// The line the game left showed is let go as that game is torn down, without calling its script's textStopped
+// handler: an action of the game left that the handler started would run in the game switched to, on a freed
+// project, once the load is refused after the switch.
+TEST_F(SavegameOfAnotherGameRefusedDeathTest, TheGameSwitchedToRunsNoActionOfTheGameLeft) {
+  GTEST_FLAG_SET(death_test_style, "fast");
+  TActionBuilder(first.project).Action("Left behind", {{eCmdPause, {}, {}, 100000}});
+  const TObjectHandle line = first.project.Text("Wait for me.");
+  ASSERT_EQ(first.Write(), firstFile);
+  for (const TRoad& road : Roads()) {
+    SCOPED_TRACE(road.what);
+    TGameControlRun run;
+    ASSERT_TRUE(road.prepare(run));
+    EXPECT_EXIT(
+        {
+          OpenScriptState(*run.control->GetGameData());
+          std::string wrong;
+          if (!LuaDoString("function onStop() startAction('Actions[Left behind]') end "
+                           "registerEventHandler('textStopped', 'onStop')"))
+            wrong = "the handler is not registered";
+          run.control->ShowText(InGame(run, line), run.control->GetCurrentCharacter(), 0, {}, {});
+          if (!run.control->GetCurrentText()) wrong = "no line is shown";
+          TLogCapture log;
+          if (LoadFailing(road, run, 1, RaiseOverBudget, InsideAWalkAfterTheSwitch)) wrong = "std::bad_alloc passed";
+          if (run.control->GetGamePath() != secondFile || Count(run, started) != 1) wrong = "not refused after the switch";
+          TObjectList running;
+          TGAction::ListRunningActions(running);
+          for (const TObjectHandle& active : running)
+            if (active.GetOwner() != run.control->GetGameData() || active.GetObjectId().GetObjectId() < 0)
+              wrong = "an action of the game left runs";
+          std::fprintf(stderr, "%s\n", wrong.empty() ? "The game plays on." : wrong.c_str());
+          std::_Exit(wrong.empty() ? kPlaysOn : kPlaysWrong);
+        },
+        ::testing::ExitedWithCode(kPlaysOn), "The game plays on\\.");
+  }
+}
+
+// The player started in the language it was asked for, which is not the first game's standard one: refused after the
+// switch, the second game starts in that language, as a start of it by that player does, not in its standard one.
+TEST_F(SavegameOfAnotherGameRefused, TheGameSwitchedToStartsInTheLanguageThePlayerWasAskedFor) {
+  const std::string asked = "Deutsch";
+  TObjectHandle askedInTheSecond;
+  for (TTestGame* game : {&first, &second}) {
+    askedInTheSecond = game->project.game.CreateObject(eLanguages, game->project.gameObject, GameLanguages);
+    askedInTheSecond.SetName(TUtf8String(asked));
+  }
+  ASSERT_EQ(first.Write(), firstFile);
+  ASSERT_TRUE(second.project.game.Save(secondFile, nullptr));
+  auto startIn = [&](TGameControlRun& run, const std::filesystem::path& file) {
+    std::string path = file.string(), password;
+    return run.control->PreLoad(path, password, false) &&
+           run.control->LoadAndInitGame(path, password, asked, false);
+  };
+  int startedIn = -1;
+  {
+    TGameControlRun secondStarted;
+    ASSERT_TRUE(startIn(secondStarted, secondFile));
+    startedIn = GetTextLanguageId();
+    ASSERT_EQ(startedIn, InGame(secondStarted, askedInTheSecond).GetObjectId().GetObjectId());
+  }
+  TGameControlRun run;
+  ASSERT_TRUE(startIn(run, firstFile));
+  ASSERT_EQ(GetTextLanguageId(), startedIn) << "the first game speaks the language asked for";
+  run.control->RegisterGameHandler();
+  TLogCapture log;
+  const TRoad startUp{"the start-up's menu savegame", {},
+                      [](TGameControlRun& started) { started.control->StartGame(kMenuSavegame); }};
+  ASSERT_FALSE(LoadFailing(startUp, run, 1, RaiseOverBudget, InsideAWalkAfterTheSwitch));
+  ASSERT_EQ(run.control->GetGamePath(), secondFile);
+  ASSERT_EQ(Count(run, started), 1) << "refused after the switch";
+  EXPECT_EQ(GetTextLanguageId(), startedIn);
 }
 
 // What the first game set for the whole player (its quake, its speech

@@ -6,6 +6,8 @@
 #include <clocale>
 #include <cstring>
 #include <random>
+#include <string>
+#include <vector>
 
 #include "baselib/file.h"
 #include "baselib/membuf.h"
@@ -14,6 +16,7 @@
 #include "datastruct/xmlChunkReader.h"
 #include "datastruct/xmlProjectReader.h"
 #include "streamtest.h"
+#include "testsupport/back_link_check.h"
 #include "testsupport/cpu_time.h"
 #include "testsupport/log_capture.h"
 #include "testsupport/log_repeat_count.h"
@@ -470,6 +473,48 @@ TEST_F(XmlProjectReaderTest, RectanglesAndLinksUseTheirAttributeForms) {
   EXPECT_FALSE(scene.GetName().HasText());
   EXPECT_TRUE(scene.GetLink(kSceneHero).IsEmpty());
   EXPECT_EQ(project.GetGameObject().GetLink(kGameStart).GetObjectId(), TObjectId(1, kScenes));
+}
+
+// A project file that names a link field twice leaves the index a record of the link read over, which outlives its target and takes the link read after it along when that target goes.
+TEST_F(XmlProjectReaderTest, ALinkFieldNamedTwiceLeavesNoRecordOfTheLinkReadOver) {
+  // Scene 1 owns object 1; the holder's field names object 1, then object 2.
+  struct TCase {
+    const char* what;
+    TObjectId holder;
+    int field;
+    std::string sceneFields;
+    std::string thirdObjectFields;
+  };
+  const std::string link1 = "parentLink=\"F\" id=\"1\" tableId=\"1\" LinkAny=\"F\"/>";
+  const std::string link2 = "parentLink=\"F\" id=\"2\" tableId=\"1\" LinkAny=\"F\"/>";
+  const std::vector<TCase> cases = {
+      {"a single link", TObjectId(1, kScenes), kSceneHero, "<F145 " + link1 + "<F145 " + link2, ""},
+      {"a list of links", TObjectId(3, kObjects), kObjectRefs, "",
+       "<F152><Link " + link1 + "</F152><F152><Link " + link2 + "</F152>"},
+  };
+  for (const TCase& row : cases) {
+    SCOPED_TRACE(row.what);
+    const std::string document =
+        "<F100 version=\"171\"><F116 name=\"\" id=\"1\" order=\"1\"></F116>"
+        "<F101 tableId=\"0\"><F105 name=\"scene\" id=\"1\" order=\"0\">" + row.sceneFields +
+        "<F146><Link parentLink=\"T\" id=\"1\" tableId=\"1\" LinkAny=\"F\"/></F146></F105></F101>"
+        "<F102 tableId=\"1\"><F106 name=\"first\" id=\"1\" order=\"0\"></F106>"
+        "<F106 name=\"second\" id=\"2\" order=\"1\"></F106>"
+        "<F106 name=\"holder\" id=\"3\" order=\"2\">" + row.thirdObjectFields + "</F106></F102></F100>";
+    TStreamProject project;
+    const TObjectHandle scene = LoadScene(project, dir / "twice.kpf", document);
+    ASSERT_FALSE(scene.IsEmpty());
+    TObjectHandle holder, second;
+    ASSERT_TRUE(project.GetObject(row.holder, &holder, true));
+    ASSERT_TRUE(project.GetObject(TObjectId(2, kObjects), &second, true));
+    ASSERT_TRUE(holder.Get()->IsLinkedTo(row.field, second.Get()));
+    EXPECT_EQ(BackLinkProblems(project), "");
+    // The scene lets go of object 1, which goes with the id it had.
+    scene.Get()->RemoveLinkTo(kSceneObjects, TObjectId(1, kObjects), false);
+    ASSERT_EQ(project.GetObjectByRef(TObjectId(1, kObjects)), nullptr);
+    EXPECT_TRUE(holder.Get()->IsLinkedTo(row.field, second.Get())) << "the link to object 2 went with object 1";
+    EXPECT_EQ(BackLinkProblems(project), "");
+  }
 }
 
 // The zlib stream of the text.

@@ -16,6 +16,7 @@
 #include "kstables/kestrovaneGame.h"
 #include "kstables/tableIds.h"
 #include "platform/systemClipboard.h"
+#include "testsupport/back_link_check.h"
 #include "testsupport/failing_allocation.h"
 #include "testsupport/log_capture.h"
 #include "testsupport/log_repeat_count.h"
@@ -123,6 +124,27 @@ TEST(KestrovaneClipboard, CarriesTreesAsProjectText) {
   TKestrovaneClipboard broken;
   EXPECT_FALSE(broken.ReadFromText("<KestrovaneAdventure><Scenes>"));
   EXPECT_TRUE(log.HasError("clipboard"));
+}
+
+// Clipboard text refused part way through its walk leaves parent records pending, one naming an object the text never made, and the records of its links unsorted behind an index that counts as sorted.
+TEST(KestrovaneClipboard, TextRefusedPartWayLeavesNoRecordPendingAndTheIndexSorted) {
+  TUpdateTestProject project(171);
+  TTree tree(project);
+  std::string text = CopiedText(tree.object);
+  // An animation out of order ahead of the tree's own: the walk is refused
+  // there, after the part's links (to an animation, then to a scene) and
+  // the parents' owned links were read, and before the animation is made.
+  const size_t animations = text.find("<Animations ");
+  ASSERT_NE(animations, std::string::npos);
+  text.insert(text.find('>', animations) + 1,
+              "<Animation name=\"\" id=\"" + std::to_string(tree.animation.GetObjectId().GetObjectId() + 1) +
+                  "\" order=\"0\" lastModified=\"-1\"></Animation>");
+  TLogCapture log;
+  TKestrovaneClipboard paste;
+  ASSERT_FALSE(paste.ReadFromText(text));
+  ASSERT_EQ(paste.GetObjectByRef(tree.animation.GetObjectId()), nullptr);
+  EXPECT_EQ(paste.GetPendingParentRecordCount(), 0u);
+  EXPECT_EQ(BackLinkProblems(paste), "");
 }
 
 // Any program's text is parsed within the bounds of a game file's: one

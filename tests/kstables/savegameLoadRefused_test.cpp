@@ -151,6 +151,23 @@ std::unique_ptr<TKestrovaneGame> RunningGame(int madeConditions) {
 }
 void RaiseOverBudget() { throw TLoadOverBudget(); }
 
+// The requests of a state's judge, and of its whole load, which goes
+// through.
+struct TLoadAllocations {
+  uint64_t judged = 0;
+  uint64_t whole = 0;
+};
+TLoadAllocations CountLoadAllocations(TKestrovaneGame& game, const TCheckedSavegameState& state) {
+  TLoadAllocations counted;
+  failingalloc::CountAllocations();
+  EXPECT_TRUE(state.Judge(game));
+  counted.judged = failingalloc::AllocationsCounted();
+  failingalloc::CountAllocations();
+  EXPECT_TRUE(game.LoadSavegame(state));
+  counted.whole = failingalloc::AllocationsCounted();
+  return counted;
+}
+
 TEST(SavegameLoadRefused, ARefusalAtAnyDepthLeavesTheGameAsItWas) {
   constexpr int kMadeConditions = 6;
   TScratchDir dir;
@@ -171,12 +188,10 @@ TEST(SavegameLoadRefused, ARefusalAtAnyDepthLeavesTheGameAsItWas) {
       std::unique_ptr<TCheckedSavegameState> state = ReadCheckedState(*game, dir / form);
       ASSERT_TRUE(state);
       TLogCapture log;
-      failingalloc::CountAllocations();
-      ASSERT_TRUE(state->Judge(*game));
-      judged = failingalloc::AllocationsCounted();
-      failingalloc::CountAllocations();
-      ASSERT_TRUE(game->LoadSavegame(*state));
-      allocations = failingalloc::AllocationsCounted();
+      const TLoadAllocations counted = CountLoadAllocations(*game, *state);
+      if (::testing::Test::HasFailure()) return;
+      judged = counted.judged;
+      allocations = counted.whole;
       loadedClean = DumpProject(*game);
       EXPECT_EQ(BackLinkProblems(*game), "");
     }
@@ -390,6 +405,57 @@ TEST(SavegameLoadRefusedDeathTest, AWayBackWithoutMemoryEndsInTheFatalLine) {
       ::testing::ExitedWithCode(kEndedByTheHandler),
       "Error: The load's reason\n.*Error: A savegame's load was refused, and the game it was loaded into cannot be "
       "put back\\.\n.*The game ends: A savegame's load was refused");
+}
+
+// A state's load refused between a game file's pre-load and its full load drops the parent records the pre-load left pending, so the full load leaves the game's scenes without their parent.
+TEST(SavegameLoadRefused, ARefusalBetweenAPreLoadAndItsFullLoadKeepsTheRecordsPending) {
+  TScratchDir dir;
+  TKestrovaneGame editor;
+  BuildGameFile(editor);
+  ASSERT_TRUE(editor.Save(dir / "game.kpx", nullptr));
+  ASSERT_TRUE(WriteSavegameState(editor, dir / "state.kbin"));
+  auto preLoaded = [&] {
+    auto game = std::make_unique<TKestrovaneGame>();
+    EXPECT_TRUE(game->Load(dir / "game.kpx", "", false, 0, nullptr, nullptr, nullptr));
+    return game;
+  };
+  uint64_t judged = 0, allocations = 0;
+  {
+    TLogCapture log;
+    std::unique_ptr<TKestrovaneGame> game = preLoaded();
+    ASSERT_GT(game->GetPendingParentRecordCount(), 0u);
+    std::unique_ptr<TCheckedSavegameState> state = ReadCheckedState(*game, dir / "state.kbin");
+    ASSERT_TRUE(state);
+    const TLoadAllocations counted = CountLoadAllocations(*game, *state);
+    if (::testing::Test::HasFailure()) return;
+    judged = counted.judged;
+    allocations = counted.whole;
+  }
+  // Refused past its judge, where the running game is kept and put back.
+  for (uint64_t depth = judged + 1; depth < allocations; depth += (allocations - judged) / 20 + 1) {
+    SCOPED_TRACE("refused at allocation " + std::to_string(depth) + " of " + std::to_string(allocations));
+    TLogCapture log;
+    std::unique_ptr<TKestrovaneGame> game = preLoaded();
+    std::unique_ptr<TCheckedSavegameState> state = ReadCheckedState(*game, dir / "state.kbin");
+    ASSERT_TRUE(state);
+    const std::string before = DumpProject(*game);
+    failingalloc::FailAllocationNumber(depth);
+    const bool loaded = game->LoadSavegame(*state);
+    failingalloc::Disarm();
+    if (loaded) continue;
+    EXPECT_EQ(DumpProject(*game), before);
+    ASSERT_TRUE(game->Load(dir / "game.kpx", "", false, 1, nullptr, nullptr, nullptr));
+    TObjectList scenes;
+    game->GetTableObjects(eScenes, &scenes, false);
+    ASSERT_FALSE(scenes.empty());
+    EXPECT_EQ(std::count_if(scenes.begin(), scenes.end(),
+                            [&](const TObjectHandle& scene) {
+                              return scene.Get()->GetParentId() != game->GetGameObject().GetObjectId();
+                            }),
+              0)
+        << "scenes without their parent";
+    if (::testing::Test::HasFailure()) return;
+  }
 }
 
 // The check counts every object the load makes, those the running game

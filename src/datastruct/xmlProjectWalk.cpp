@@ -583,13 +583,17 @@ void TXMLProjectWalk::SetSingleLink(TNode* node) {
   JudgeSingleLink(node, read);
   if (!s_.fieldAddress) return;
   TLink& link = SlotAs<TLink>(s_.fieldAddress);
-  if (s_.savegame) ForgetLink(link);
+  // A file may name the field twice: the value read over leaves its record
+  // with it, or the record would outlive the object it names.
+  ForgetLink(link);
   link = read;
   if (!link.IsAny()) RegisterLink(link);
 }
 
-// The collected items replace the list, so a savegame read over a loaded
-// project does not add to what the project held.
+// The collected items replace the list, and the records of the links it
+// held go with them: a savegame read over a loaded project does not add to
+// what the project held, nor a file that names the field twice to what it
+// named first.
 void TXMLProjectWalk::FinishList(TNode* node) {
   void* slot = s_.fieldAddress;
   if (!slot) return;
@@ -606,8 +610,7 @@ void TXMLProjectWalk::FinishList(TNode* node) {
     case eKindVText: SlotAs<TVText>(slot).swap(s_.texts); break;
     case eKindLinks: {
       TLinks& links = SlotAs<TLinks>(slot);
-      if (s_.savegame)
-        for (const TLink& link : links) ForgetLink(link);
+      for (const TLink& link : links) ForgetLink(link);
       links.assign(s_.links.begin(), s_.links.end());
       for (const TLink& link : links) RegisterLink(link);
       break;

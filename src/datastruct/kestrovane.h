@@ -239,6 +239,11 @@ class TKestrovane {
   static void FreeFieldTable();
 
  protected:
+  // Clipboard text read into this project in one pass, with the walk of a
+  // stream around it: text refused part way leaves no parent record
+  // pending and the index sorted, as a file's refused load does.
+  bool ReadClipboardText(const std::string& text);
+
   std::filesystem::path projectFile_;
   std::filesystem::path lastFile_;
 

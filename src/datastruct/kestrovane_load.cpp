@@ -149,6 +149,10 @@ bool TKestrovane::LoadStream(const std::filesystem::path& file, const std::strin
   });
 }
 
+bool TKestrovane::ReadClipboardText(const std::string& text) {
+  return WalkStream(2, "clipboard", [&] { return TXMLProjectReader(*this).ReadXMLDoc(text); });
+}
+
 void TKestrovane::ReturnToOwnSchemas() {
   if (!gameTypeGroup_ || gameTypeGroup_->GetStoredVersion() == formatVersion_) return;
   FreeObsoleteValues();

@@ -10,7 +10,6 @@
 #include "baselib/xmlNames.h"
 #include "datastruct/savegameLinkFixUps.h"
 #include "datastruct/typegrp.h"
-#include "datastruct/xmlProjectReader.h"
 #include "kstables/clipboardRoot.h"
 #include "kstables/gameTables.h"
 #include "kstables/tableIds.h"
@@ -42,11 +41,7 @@ void TKestrovaneClipboard::AddObjectTree(const TObjectHandle& object) { ImportTr
 
 bool TKestrovaneClipboard::ReadFromText(const std::string& text) {
   TLogRepeatScope repeats(said_);
-  TXMLProjectReader reader(*this);
-  if (!reader.ReadXMLDoc(text)) return false;
-  SetupParents();
-  SortLinks();
-  return true;
+  return ReadClipboardText(text);
 }
 
 namespace {

@@ -81,6 +81,9 @@ TLoadCheckpoint::TLoadCheckpoint(TKestrovane& project)
     throw;
   }
   std::sort(held_.begin(), held_.end());
+  // A pre-load's records wait for its full load: the load's walk, which
+  // sets up or drops the records it finds, never sees them.
+  parentRecords_.swap(project.parentRecords_);
 }
 
 TLoadCheckpoint::~TLoadCheckpoint() {
@@ -151,6 +154,8 @@ void TLoadCheckpoint::SetAsideReplacedObjects() {
 void TLoadCheckpoint::Commit() {
   if (committed_) return;
   committed_ = true;
+  // The load's walk set up its own records and left none.
+  project_.parentRecords_.swap(parentRecords_);
   // Their records left the index when they left their tables; the load's
   // objects may have taken their ids, so the records of the same keys are
   // the load's own.
@@ -184,7 +189,7 @@ void TLoadCheckpoint::Restore() noexcept {
                                       std::move(gameName_));
   for (const TKeptParent& kept : parents_) kept.object->SetParentFacts(kept.parentId, kept.parentField);
   project_.backLinks_.Restore(std::move(backLinks_), backLinksSorted_);
-  project_.parentRecords_.clear();
+  project_.parentRecords_ = std::move(parentRecords_);
   project_.ForgetLinkedOrders();
   project_.modified_ = modified_;
   project_.projectType_ = projectType_;

@@ -15,9 +15,12 @@
 //   of). A load writes no other value: it never names, orders or
 //   renumbers an object it keeps, and deletes none; the objects it
 //   replaces leave their tables untouched, so they come back as they were;
-// - the back-link index, the pending parent records, the modified flag,
-//   the header values and the game object's name and stamp (which the
-//   readers set); the linked-order cache is forgotten.
+// - the back-link index, the modified flag, the header values and the
+//   game object's name and stamp (which the readers set); the
+//   linked-order cache is forgotten.
+// The parent records a game file's pre-load left pending for its full load
+// are taken out of the project for the load, and given back whatever ends
+// it, committed or not.
 // An older state's schemas are the project's own again before the values
 // go back.
 //
@@ -42,6 +45,7 @@
 class TKestrovane;
 class TKestrovaneObject;
 class TKeptValues;
+struct TParentRecord;
 
 class TLoadCheckpoint {
  public:
@@ -91,6 +95,9 @@ class TLoadCheckpoint {
   std::unique_ptr<TKeptValues> values_;
   std::vector<TBackLink> backLinks_;
   int backLinksSorted_;
+  // Taken from the project while the load runs, and given back whatever
+  // ends it.
+  std::vector<TParentRecord> parentRecords_;
   bool modified_;
   int projectType_;
   int revision_;

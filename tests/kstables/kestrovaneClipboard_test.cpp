@@ -16,6 +16,7 @@
 #include "kstables/kestrovaneGame.h"
 #include "kstables/tableIds.h"
 #include "platform/systemClipboard.h"
+#include "testsupport/back_link_check.h"
 #include "testsupport/failing_allocation.h"
 #include "testsupport/log_capture.h"
 #include "testsupport/log_repeat_count.h"
@@ -236,6 +237,30 @@ TEST(KestrovaneClipboard, RestoresASavedTreeWithItsOldIdsAndOutsideReferences) {
   clipboard.GetTopObjects(saved);
   EXPECT_TRUE(saved.empty());
   EXPECT_TRUE(clipboard.RestoreTop(project.Game(), objectId).IsNull());
+}
+
+// A tree deleted while handles hold its objects and restored under the same ids: a handle to an old object let go of takes the records of the restored one's links, which then outlive the object they name.
+TEST(KestrovaneClipboard, ARestoredTreeKeepsItsLinksRecordsWhenAHandleToTheDeletedOneGoes) {
+  TUpdateTestProject project(171);
+  TTree tree(project);
+  const TObjectId objectId = tree.object.GetObjectId();
+  const TObjectId partId = tree.part.GetObjectId();
+  const TObjectId animationId = tree.animation.GetObjectId();
+  TKestrovaneClipboard clipboard;
+  clipboard.PushObjectTree(tree.object);
+  tree.object.Delete();
+  TObjectHandle restored = clipboard.RestoreTop(project.Game(), objectId);
+  ASSERT_FALSE(restored.IsNull());
+  ASSERT_EQ(BackLinkProblems(project.Game()), "");
+  tree.part.Reset();
+  tree.animation.Reset();
+  EXPECT_EQ(BackLinkProblems(project.Game()), "");
+  // The restored animation goes: the restored part's link to it goes too.
+  restored.RemoveLinkTo(ObjectAnimations, animationId, false);
+  ASSERT_EQ(project.Game().GetObjectByRef(animationId), nullptr);
+  TObjectHandle part;
+  ASSERT_TRUE(project.Game().GetObject(partId, &part, false));
+  EXPECT_TRUE(part.Get()->GetLinkTarget(ActionPartLink).IsNone()) << "a link to an animation that is gone";
 }
 
 TEST(KestrovaneClipboard, DiscardingTheTopKeepsTheEntriesBelow) {

@@ -270,6 +270,10 @@ void TTable::ReindexName(TKestrovaneObject* object, int position) {
 
 bool TTable::RemoveObject(TKestrovaneObject* object) {
   if (!TakeOut(object)) return false;
+  // Held elsewhere, it outlives its place in the table, and the records of
+  // its links must not: its id may be handed out again. One that the
+  // table's reference was the last of takes them as it goes.
+  if (object->GetRefCount() > 1) object->LeaveBackLinkIndex();
   object->Release();
   return true;
 }

@@ -295,7 +295,9 @@ TEST_F(RegistryTest, AParentLinkGivenUpDeletesOnlyTheChildItsHolderOwnsThere) {
   EXPECT_FALSE(project.GetObject(child.GetObjectId(), nullptr, false));
 }
 
-// An object that leaves its table while a handle still holds it keeps the records of its links in the back-link index, records of an object its table no longer has.
+// An object that leaves its table while a handle still holds it leaves no
+// record of its links in the back-link index, whatever road took it out, and
+// the links given it then make none: its id may be handed out again.
 TEST_F(RegistryTest, AnObjectOutOfItsTableThatAHandleHoldsLeavesNoRecordOfItsLinks) {
   const std::vector<std::pair<const char*, std::function<void(TTestProject&, TObjectHandle& owner, TObjectHandle child)>>>
       roads = {
@@ -319,6 +321,8 @@ TEST_F(RegistryTest, AnObjectOutOfItsTableThatAHandleHoldsLeavesNoRecordOfItsLin
     road(fresh, owner, child);
     ASSERT_EQ(fresh.GetObjectByRef(child.GetObjectId()), nullptr) << "still in its table";
     EXPECT_EQ(BackLinkProblems(fresh), "");
+    child.AddLink(kObjectRefs, fresh.CreateObject(kObjects, TObjectHandle(), -1), false);
+    EXPECT_EQ(BackLinkProblems(fresh), "") << "a link given it out of its table";
   }
 }
 

@@ -239,8 +239,10 @@ TEST(KestrovaneClipboard, RestoresASavedTreeWithItsOldIdsAndOutsideReferences) {
   EXPECT_TRUE(clipboard.RestoreTop(project.Game(), objectId).IsNull());
 }
 
-// A tree deleted while handles hold its objects and restored under the same ids: a handle to an old object let go of takes the records of the restored one's links, which then outlive the object they name.
-TEST(KestrovaneClipboard, ARestoredTreeKeepsItsLinksRecordsWhenAHandleToTheDeletedOneGoes) {
+// A tree deleted while handles hold its objects and restored under the same
+// ids: a handle to an old object let go of leaves the restored objects their
+// links and the records of them, which go with the object they name.
+TEST(KestrovaneClipboard, ARestoredTreeKeepsItsLinksAndTheirRecordsWhenAHandleToTheDeletedOneGoes) {
   TUpdateTestProject project(171);
   TTree tree(project);
   const TObjectId objectId = tree.object.GetObjectId();
@@ -255,11 +257,12 @@ TEST(KestrovaneClipboard, ARestoredTreeKeepsItsLinksRecordsWhenAHandleToTheDelet
   tree.part.Reset();
   tree.animation.Reset();
   EXPECT_EQ(BackLinkProblems(project.Game()), "");
+  TObjectHandle part;
+  ASSERT_TRUE(project.Game().GetObject(partId, &part, false));
+  EXPECT_EQ(part.Get()->GetLinkTarget(ActionPartLink), animationId) << "the restored part lost its link";
   // The restored animation goes: the restored part's link to it goes too.
   restored.RemoveLinkTo(ObjectAnimations, animationId, false);
   ASSERT_EQ(project.Game().GetObjectByRef(animationId), nullptr);
-  TObjectHandle part;
-  ASSERT_TRUE(project.Game().GetObject(partId, &part, false));
   EXPECT_TRUE(part.Get()->GetLinkTarget(ActionPartLink).IsNone()) << "a link to an animation that is gone";
 }
 

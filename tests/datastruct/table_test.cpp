@@ -93,7 +93,9 @@ TEST_F(TableTest, IdsAtTheTopOfTheRangeNeverHandOutAHeldId) {
   }
 }
 
-// Past the counter's top a batch's duplicates take the lowest free ids, in the middle of their table, where the batch's remap, which walks the objects placed after its start, passes over them.
+// Past the counter's top a batch's duplicates take the lowest free ids, in the
+// middle of their table, and the batch's remap reaches them there: the copies
+// hold each other, and their parent holds the top one.
 TEST_F(TableTest, ABatchOfDuplicatesPastTheTopOfTheIdsIsPlacedAndRelinked) {
   TObjectHandle scene = project.NewScene("scene");
   TObjectHandle box = project.NewChild(scene, kSceneObjects, "box");

@@ -97,20 +97,24 @@ void TDataGroup::ForgetLinkedOrders() const {
   if (TKestrovane* project = Project()) project->ForgetLinkedOrders();
 }
 
+TKestrovane* TDataGroup::IndexingProject() const {
+  return owner_ && !owner_->HasLeftItsTable() ? owner_->GetOwner() : nullptr;
+}
+
 void TDataGroup::AddBackLink(const TObjectId& target, int fieldId) const {
-  if (TKestrovane* project = Project()) project->AddBackLink(OwnerId(), target, fieldId, true);
+  if (TKestrovane* project = IndexingProject()) project->AddBackLink(OwnerId(), target, fieldId, true);
 }
 
 void TDataGroup::MakeRoomForBackLinks(size_t count) const {
-  if (TKestrovane* project = Project()) project->MakeRoomForBackLinks(count);
+  if (TKestrovane* project = IndexingProject()) project->MakeRoomForBackLinks(count);
 }
 
 void TDataGroup::RemoveBackLink(const TObjectId& target, int fieldId) const {
-  if (TKestrovane* project = Project()) project->RemoveBackLink(OwnerId(), target, fieldId);
+  if (TKestrovane* project = IndexingProject()) project->RemoveBackLink(OwnerId(), target, fieldId);
 }
 
 void TDataGroup::ForgetBackLink(const TLink& link) {
-  TKestrovane* project = Project();
+  TKestrovane* project = IndexingProject();
   if (!project || project->IsClearing()) return;
   if (!link.IsBackLinked()) return;
   project->RemoveBackLink(OwnerId(), link.GetObjectId(), link.GetFieldId());

@@ -138,6 +138,9 @@ class TDataGroup {
   bool TakesLink(const TFieldDescriptor& field, const TLink& link) const;
   void* ReportEmptyField() const;
   TKestrovane* Project() const;
+  // The project whose back-link index holds the records of this group's
+  // links; none once the owner left its table (HasLeftItsTable).
+  TKestrovane* IndexingProject() const;
   const TObjectId& OwnerId() const;
   void MarkModified() const;
   // A links field lost or changed links (TKestrovane::ForgetLinkedOrders).

@@ -72,8 +72,10 @@ TKestrovaneObject::~TKestrovaneObject() {
   // An object that dies while it still has its id takes every link to it
   // with it, so nothing keeps pointing at a reused address. The id is tested
   // first: an object without one (deleted, freed by its table, or a special
-  // object) may outlive its project and must not reach it.
-  if (!id_.IsNone() && owner_ && !owner_->IsClearing()) {
+  // object) may outlive its project and must not reach it. Once another
+  // object took the id (one that left its table while a handle held it),
+  // the links to it are the new object's, and stay.
+  if (!id_.IsNone() && owner_ && !owner_->IsClearing() && !owner_->GetObjectByRef(id_)) {
     // The index is walked in place, each link's going taking its record
     // out: a destructor must need no memory, as one that runs out of it
     // ends the program. A record whose link stays (its holder gone or
@@ -90,6 +92,12 @@ TKestrovaneObject::~TKestrovaneObject() {
     }
   }
   DropDataGroup();
+}
+
+void TKestrovaneObject::LeaveBackLinkIndex() {
+  if (HasLeftItsTable()) return;
+  if (!id_.IsNone() && owner_ && !owner_->IsClearing()) owner_->RemoveBackLinksFrom(id_);
+  flags_ |= kFlagLeftTable;
 }
 
 void TKestrovaneObject::Delete(bool detach, bool freeData) {

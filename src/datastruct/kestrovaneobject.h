@@ -64,6 +64,9 @@ class TKestrovaneObject {
   TKestrovane* GetOwner() const { return owner_; }
   bool IsAny() const { return (flags_ & kFlagAny) != 0; }
   bool IsDeleted() const { return (flags_ & kFlagDeleted) != 0; }
+  // Let go of by its table while a handle held it: the back-link index
+  // holds no record of its links, under an id another object may be given.
+  bool HasLeftItsTable() const { return (flags_ & kFlagLeftTable) != 0; }
   // Made once its game file was loaded: by the running game (a dialog
   // choice's copy of an action and its parts), or by a savegame's load (an
   // object of the state that the running game lacked, which the saving run
@@ -213,6 +216,7 @@ class TKestrovaneObject {
   static constexpr uint8_t kFlagAny = 0x01;
   static constexpr uint8_t kFlagMadeInPlay = 0x02;
   static constexpr uint8_t kFlagDeleted = 0x04;
+  static constexpr uint8_t kFlagLeftTable = 0x08;
 
   // Only through Create, which provides the room for the value block.
   TKestrovaneObject(int objectId, int order, int tableId, TKestrovane* owner, TTypeGroup* typeGroup);
@@ -221,6 +225,13 @@ class TKestrovaneObject {
   static void operator delete(void* memory, size_t /*blockSize*/) { ::operator delete(memory); }
   static size_t BlockOffset();
   void DropDataGroup();
+  // Its table let go of it while a handle holds it: its id may be handed
+  // out again (a savegame's load, a clipboard's tree restored, the lowest
+  // free id), and records under it would then be the new object's, which
+  // its going or a change of its links would take. The records of its
+  // links go, and it makes none from now on; links to it stay until it
+  // goes, as long as no other object holds its id.
+  void LeaveBackLinkIndex();
   // SetName's work for a name copied or moved in.
   template <class Name>
   bool Rename(Name&& name);

@@ -154,6 +154,10 @@ TKestrovaneObject* TTable::DuplicateObject(TKestrovaneObject* source, const TObj
   if (!source || source->IsInvalid()) return nullptr;
   const int32_t id = TakeNewId();
   if (id < 0) return nullptr;
+  // A copy placed among the objects held is noted, or the batch's remap
+  // would pass over it.
+  const bool amongHeld = batchOpen_ && id <= batchLargestId_;
+  if (amongHeld) MakeRoomFor(batchCopiesAmongHeld_, 1);
   TUnplacedObject object = Make(id, source->GetOrder());
   object->GetDataGroup()->CopyFrom(*source->GetDataGroup(), true, nullptr);
   if (newParentId.IsNone()) {
@@ -162,7 +166,9 @@ TKestrovaneObject* TTable::DuplicateObject(TKestrovaneObject* source, const TObj
     object->SetParentFacts(newParentId, parentField);
     object->SetOrder(-1);  // placed when the batch's parent links are made
   }
-  return InsertNew(std::move(object));
+  TKestrovaneObject* copy = InsertNew(std::move(object));
+  if (amongHeld) batchCopiesAmongHeld_.push_back(id);
+  return copy;
 }
 
 TKestrovaneObject* TTable::FindObject(int id) const {
@@ -270,6 +276,10 @@ void TTable::ReindexName(TKestrovaneObject* object, int position) {
 
 bool TTable::RemoveObject(TKestrovaneObject* object) {
   if (!TakeOut(object)) return false;
+  // Held elsewhere, it outlives its place in the table, and the records of
+  // its links must not: its id may be handed out again. One that the
+  // table's reference was the last of takes them as it goes.
+  if (object->GetRefCount() > 1) object->LeaveBackLinkIndex();
   object->Release();
   return true;
 }
@@ -416,25 +426,37 @@ bool TTable::MoveToLast(TKestrovaneObject* object) {
   return true;
 }
 
+void TTable::RecordObjectCount() {
+  batchOpen_ = true;
+  batchLargestId_ = objects_.empty() ? -1 : objects_.back()->GetObjectId().GetObjectId();
+  batchCopiesAmongHeld_.clear();
+}
+
+void TTable::RemapDuplicate(TKestrovaneObject* copy) {
+  if (copy->IsInvalid()) return;
+  TObjectId duplicateParent = owner_->LookupDuplicateId(copy->GetParentId());
+  if (!duplicateParent.IsNone()) {
+    copy->SetParentFacts(duplicateParent, copy->GetParentField());
+  } else if (TKestrovaneObject* parent = owner_->GetObjectByRef(copy->GetParentId()); parent && !parent->IsInvalid()) {
+    int field = copy->GetParentField();
+    if (parent->GetFieldKind(field) == eKindLinks && copy->GetOrder() == -1)
+      copy->SetOrder(std::max(parent->GetMaxLinkedOrder(field), -1) + 1);
+    parent->GetDataGroup()->SetOwnedLink(field, copy->GetObjectId(), false);
+  }
+  copy->GetDataGroup()->RemapLinks();
+}
+
 void TTable::RemapDuplicateLinks() {
-  if (firstImported_ < 0 || firstImported_ > static_cast<int>(objects_.size())) {
-    firstImported_ = -1;
-    return;
-  }
-  for (size_t i = static_cast<size_t>(firstImported_); i < objects_.size(); ++i) {
-    TKestrovaneObject* object = objects_[i];
-    if (object->IsInvalid()) continue;
-    TObjectId duplicateParent = owner_->LookupDuplicateId(object->GetParentId());
-    if (!duplicateParent.IsNone()) {
-      object->SetParentFacts(duplicateParent, object->GetParentField());
-    } else if (TKestrovaneObject* parent = owner_->GetObjectByRef(object->GetParentId());
-               parent && !parent->IsInvalid()) {
-      int field = object->GetParentField();
-      if (parent->GetFieldKind(field) == eKindLinks && object->GetOrder() == -1)
-        object->SetOrder(std::max(parent->GetMaxLinkedOrder(field), -1) + 1);
-      parent->GetDataGroup()->SetOwnedLink(field, object->GetObjectId(), false);
-    }
-    object->GetDataGroup()->RemapLinks();
-  }
-  firstImported_ = -1;
+  if (!batchOpen_) return;
+  // By index: a parent's link replaced may take objects out of the table.
+  const auto pastHeld = std::upper_bound(objects_.begin(), objects_.end(), batchLargestId_,
+                                         [](int32_t largest, const TKestrovaneObject* object) {
+                                           return largest < object->GetObjectId().GetObjectId();
+                                         });
+  for (size_t i = static_cast<size_t>(pastHeld - objects_.begin()); i < objects_.size(); ++i)
+    RemapDuplicate(objects_[i]);
+  for (int32_t id : batchCopiesAmongHeld_)
+    if (TKestrovaneObject* copy = FindObject(id)) RemapDuplicate(copy);
+  batchOpen_ = false;
+  batchCopiesAmongHeld_.clear();
 }

@@ -95,7 +95,8 @@ class TTable {
   bool FindNamePosition(const TUtf8String& name, int id, int* position) const;
   void ReindexName(TKestrovaneObject* object, int position);
 
-  void RecordObjectCount() { firstImported_ = static_cast<int>(objects_.size()); }
+  // Begins a batch of duplicates, which RemapDuplicateLinks ends.
+  void RecordObjectCount();
   void RemapDuplicateLinks();
 
   // The table element; nothing when the schema does not match the writer.
@@ -132,6 +133,9 @@ class TTable {
   // Siblings of the object sorted by order, and its index among them; false
   // when it has no parent.
   bool Siblings(TKestrovaneObject* object, TObjectList& siblings, size_t& index) const;
+  // Points a copy of the batch at its parent, or at its parent's copy, and
+  // its links at the batch's copies.
+  void RemapDuplicate(TKestrovaneObject* copy);
 
   int32_t tableId_;
   int32_t xmlId_;
@@ -143,7 +147,13 @@ class TTable {
   bool nameIndexBuilt_ = false;
   int32_t activeField_;
   int32_t versionedId_ = -1;
-  int32_t firstImported_ = -1;
+  // The open batch of duplicates: the largest id the table held when it
+  // began (-1 for none), past which the counter's ids put its copies; and
+  // the ids of its copies below that, which only a table whose counter
+  // reached the top hands out.
+  bool batchOpen_ = false;
+  int32_t batchLargestId_ = -1;
+  std::vector<int32_t> batchCopiesAmongHeld_;
   int32_t nextId_ = 0;
   int32_t gameFileNextId_ = -1;
   TKestrovane* owner_;

@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include "datastruct/objecthandle.h"
 #include "testproject.h"
+#include "testsupport/back_link_check.h"
 #include "testsupport/log_capture.h"
 
 using namespace testproject;
@@ -291,6 +293,37 @@ TEST_F(RegistryTest, AParentLinkGivenUpDeletesOnlyTheChildItsHolderOwnsThere) {
   TObjectHandle child = project.NewChild(owner, kSceneObjects, "child");
   owner.RemoveLinkTo(kSceneObjects, child.GetObjectId(), false);
   EXPECT_FALSE(project.GetObject(child.GetObjectId(), nullptr, false));
+}
+
+// An object that leaves its table while a handle still holds it leaves no
+// record of its links in the back-link index, whatever road took it out, and
+// the links given it then make none: its id may be handed out again.
+TEST_F(RegistryTest, AnObjectOutOfItsTableThatAHandleHoldsLeavesNoRecordOfItsLinks) {
+  const std::vector<std::pair<const char*, std::function<void(TTestProject&, TObjectHandle& owner, TObjectHandle child)>>>
+      roads = {
+          {"its owner deleted", [](TTestProject&, TObjectHandle& owner, TObjectHandle) { owner.Delete(); }},
+          {"its owner letting go of it",
+           [](TTestProject&, TObjectHandle& owner, TObjectHandle child) {
+             owner.RemoveLinkTo(kSceneObjects, child.GetObjectId(), false);
+           }},
+          {"deleted by the project",
+           [](TTestProject& fresh, TObjectHandle&, TObjectHandle child) { fresh.DeleteObject(child); }},
+      };
+  for (const auto& [what, road] : roads) {
+    SCOPED_TRACE(what);
+    TTestProject fresh;
+    TObjectHandle owner = fresh.NewScene("owner");
+    TObjectHandle child = fresh.NewChild(owner, kSceneObjects, "child");
+    TObjectHandle target = fresh.CreateObject(kObjects, TObjectHandle(), -1);
+    child.AddLink(kObjectTarget, target, false);
+    child.AddLink(kObjectRefs, target, false);
+    ASSERT_EQ(BackLinkProblems(fresh), "");
+    road(fresh, owner, child);
+    ASSERT_EQ(fresh.GetObjectByRef(child.GetObjectId()), nullptr) << "still in its table";
+    EXPECT_EQ(BackLinkProblems(fresh), "");
+    child.AddLink(kObjectRefs, fresh.CreateObject(kObjects, TObjectHandle(), -1), false);
+    EXPECT_EQ(BackLinkProblems(fresh), "") << "a link given it out of its table";
+  }
 }
 
 TEST_F(RegistryTest, DeleteObjectMarksDeletedAndRemovesFromTable) {

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "datastruct/int24.h"
 #include "datastruct/objecthandle.h"
 #include "datastruct/table.h"
 #include "testproject.h"
@@ -214,73 +215,93 @@ TEST(TableOutOfMemory, TheBackLinkIndexHoldsTheLinksOfAnObjectMadeWhereverMemory
   }
 }
 
-// A duplicate is made with its note of the object it copies, which the
-// batch's remap goes by, or not at all: one that memory refuses leaves its
-// table as it was, and no copy that the remap would pass over.
+// Where a batch's copies take their ids: after every id held, from the
+// table's counter, or, once an object holds the largest id, the lowest free
+// ids among those held.
+struct TIdRoad {
+  const char* what;
+  bool pastTheTop;
+};
+std::vector<TIdRoad> IdRoads() {
+  return {{"ids from the counter", false}, {"ids past the top of the range", true}};
+}
+
+// A duplicate is made with its notes (of the object it copies, and of a
+// copy among the objects held), which the batch's remap goes by, or not at
+// all: one that memory refuses leaves its table as it was, and no copy
+// that the remap would pass over.
 TEST(TableOutOfMemory, ADuplicateIsMadeWithItsPairOrNotAtAll) {
-  for (uint64_t depth = 1;; ++depth) {
-    SCOPED_TRACE("memory runs out at allocation " + std::to_string(depth));
-    TLogCapture log;
-    TTestProject project;
-    TObjectHandle box = project.NewChild(project.NewScene("scene"), kSceneObjects, "box");
-    TObjectHandle other = project.NewScene("other");
-    project.RecordObjectCounts();
-    const int before = project.GetObjectCount(kObjects);
-    TKestrovaneObject* copy = nullptr;
-    failingalloc::FailAllocationNumber(depth);
-    try {
-      copy = project.DuplicateObject(box.Get(), other.GetObjectId(), kSceneObjects);
-    } catch (const std::bad_alloc&) {
+  for (const TIdRoad& ids : IdRoads())
+    for (uint64_t depth = 1;; ++depth) {
+      SCOPED_TRACE(std::string(ids.what) + ", memory runs out at allocation " + std::to_string(depth));
+      TLogCapture log;
+      TTestProject project;
+      TObjectHandle box = project.NewChild(project.NewScene("scene"), kSceneObjects, "box");
+      TObjectHandle other = project.NewScene("other");
+      if (ids.pastTheTop) ASSERT_NE(project.Table(kObjects)->CreateObjectWithId(kInt24Max, 0), nullptr);
+      project.RecordObjectCounts();
+      const int before = project.GetObjectCount(kObjects);
+      TKestrovaneObject* copy = nullptr;
+      failingalloc::FailAllocationNumber(depth);
+      try {
+        copy = project.DuplicateObject(box.Get(), other.GetObjectId(), kSceneObjects);
+      } catch (const std::bad_alloc&) {
+      }
+      failingalloc::Disarm();
+      if (copy) {
+        EXPECT_EQ(project.LookupDuplicateId(box.GetObjectId()), copy->GetObjectId());
+        project.RemapDuplicateLinks();
+        EXPECT_TRUE(other.IsLinkedTo(kSceneObjects, TObjectHandle(copy))) << "a copy the remap passed over";
+      } else {
+        EXPECT_EQ(project.GetObjectCount(kObjects), before);
+      }
+      if (!failingalloc::HasFailed()) break;
     }
-    failingalloc::Disarm();
-    if (copy)
-      EXPECT_EQ(project.LookupDuplicateId(box.GetObjectId()), copy->GetObjectId());
-    else
-      EXPECT_EQ(project.GetObjectCount(kObjects), before);
-    if (!failingalloc::HasFailed()) break;
-  }
 }
 
 // A batch of duplicates cut short by memory leaves the next batch's copies
-// linked to each other, never to a copy the batch cut short made.
+// linked to each other, never to a copy the batch cut short made; so does
+// one whose copies take the lowest free ids, among the objects held.
 TEST(TableOutOfMemory, ABatchOfDuplicatesCutShortLeavesTheNextBatchItsOwnCopies) {
-  for (uint64_t depth = 1;; ++depth) {
-    SCOPED_TRACE("memory runs out at allocation " + std::to_string(depth));
-    TLogCapture log;
-    TTestProject project;
-    TObjectHandle scene = project.NewScene("scene");
-    TObjectHandle box = project.NewChild(scene, kSceneObjects, "box");
-    TObjectHandle lid = project.NewChild(box, kObjectChildren, "lid");
-    lid.AddLink(kObjectTarget, box, false);
-    TObjectHandle other = project.NewScene("other");
-    // The box copied under the other scene, with its lid.
-    auto batch = [&] {
-      project.RecordObjectCounts();
-      TObjectHandle boxCopy(project.DuplicateObject(box.Get(), other.GetObjectId(), kSceneObjects));
-      TObjectHandle lidCopy(project.DuplicateObject(lid.Get(), TObjectId(), -1));
-      project.RemapDuplicateLinks();
-      return std::pair{boxCopy, lidCopy};
-    };
-    failingalloc::FailAllocationNumber(depth);
-    try {
-      batch();
-    } catch (const std::bad_alloc&) {
+  for (const TIdRoad& ids : IdRoads())
+    for (uint64_t depth = 1;; ++depth) {
+      SCOPED_TRACE(std::string(ids.what) + ", memory runs out at allocation " + std::to_string(depth));
+      TLogCapture log;
+      TTestProject project;
+      TObjectHandle scene = project.NewScene("scene");
+      TObjectHandle box = project.NewChild(scene, kSceneObjects, "box");
+      TObjectHandle lid = project.NewChild(box, kObjectChildren, "lid");
+      lid.AddLink(kObjectTarget, box, false);
+      TObjectHandle other = project.NewScene("other");
+      if (ids.pastTheTop) ASSERT_NE(project.Table(kObjects)->CreateObjectWithId(kInt24Max, 0), nullptr);
+      // The box copied under the other scene, with its lid.
+      auto batch = [&] {
+        project.RecordObjectCounts();
+        TObjectHandle boxCopy(project.DuplicateObject(box.Get(), other.GetObjectId(), kSceneObjects));
+        TObjectHandle lidCopy(project.DuplicateObject(lid.Get(), TObjectId(), -1));
+        project.RemapDuplicateLinks();
+        return std::pair{boxCopy, lidCopy};
+      };
+      failingalloc::FailAllocationNumber(depth);
+      try {
+        batch();
+      } catch (const std::bad_alloc&) {
+      }
+      failingalloc::Disarm();
+      const bool failed = failingalloc::HasFailed();
+      const auto [boxCopy, lidCopy] = batch();
+      auto id = [](const TObjectHandle& object) { return std::to_string(object.GetObjectId().GetObjectId()); };
+      EXPECT_EQ(id(boxCopy.GetParent()), id(other));
+      EXPECT_TRUE(other.IsLinkedTo(kSceneObjects, boxCopy));
+      EXPECT_EQ(id(lidCopy.GetParent()), id(boxCopy)) << "the lid copy's parent";
+      EXPECT_EQ(id(lidCopy.GetLink(kObjectTarget)), id(boxCopy)) << "the lid copy's link";
+      TObjectList lids;
+      boxCopy.GetLinks(kObjectChildren, 0, lids);
+      ASSERT_EQ(lids.size(), 1u);
+      EXPECT_EQ(id(lids[0]), id(lidCopy)) << "the box copy's child";
+      EXPECT_EQ(BackLinkProblems(project), "");
+      if (!failed) break;
     }
-    failingalloc::Disarm();
-    const bool failed = failingalloc::HasFailed();
-    const auto [boxCopy, lidCopy] = batch();
-    auto id = [](const TObjectHandle& object) { return std::to_string(object.GetObjectId().GetObjectId()); };
-    EXPECT_EQ(id(boxCopy.GetParent()), id(other));
-    EXPECT_TRUE(other.IsLinkedTo(kSceneObjects, boxCopy));
-    EXPECT_EQ(id(lidCopy.GetParent()), id(boxCopy)) << "the lid copy's parent";
-    EXPECT_EQ(id(lidCopy.GetLink(kObjectTarget)), id(boxCopy)) << "the lid copy's link";
-    TObjectList lids;
-    boxCopy.GetLinks(kObjectChildren, 0, lids);
-    ASSERT_EQ(lids.size(), 1u);
-    EXPECT_EQ(id(lids[0]), id(lidCopy)) << "the box copy's child";
-    EXPECT_EQ(BackLinkProblems(project), "");
-    if (!failed) break;
-  }
 }
 
 // A new child that takes an owned child's place, whose going (while others

@@ -93,6 +93,27 @@ TEST_F(TableTest, IdsAtTheTopOfTheRangeNeverHandOutAHeldId) {
   }
 }
 
+// Past the counter's top a batch's duplicates take the lowest free ids, in the
+// middle of their table, and the batch's remap reaches them there: the copies
+// hold each other, and their parent holds the top one.
+TEST_F(TableTest, ABatchOfDuplicatesPastTheTopOfTheIdsIsPlacedAndRelinked) {
+  TObjectHandle scene = project.NewScene("scene");
+  TObjectHandle box = project.NewChild(scene, kSceneObjects, "box");
+  TObjectHandle lid = project.NewChild(box, kObjectChildren, "lid");
+  TObjectHandle other = project.NewScene("other");
+  // An object that a file gave the largest id.
+  ASSERT_NE(project.Table(kObjects)->CreateObjectWithId(kInt24Max, 0), nullptr);
+  project.RecordObjectCounts();
+  TObjectHandle boxCopy(project.DuplicateObject(box.Get(), other.GetObjectId(), kSceneObjects));
+  TObjectHandle lidCopy(project.DuplicateObject(lid.Get(), TObjectId(), -1));
+  project.RemapDuplicateLinks();
+  ASSERT_FALSE(boxCopy.IsNull());
+  ASSERT_FALSE(lidCopy.IsNull());
+  EXPECT_TRUE(other.IsLinkedTo(kSceneObjects, boxCopy)) << "the copy's parent does not hold it";
+  EXPECT_TRUE(boxCopy.IsLinkedTo(kObjectChildren, lidCopy)) << "the copy does not hold its lid's copy";
+  EXPECT_FALSE(boxCopy.IsLinkedTo(kObjectChildren, lid)) << "the copy holds the original lid";
+}
+
 // Past the counter's top a table takes the lowest free id; when every id
 // is held there is none.
 TEST(FreeIds, TheLowestIdNoObjectHolds) {

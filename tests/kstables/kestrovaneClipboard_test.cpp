@@ -260,6 +260,33 @@ TEST(KestrovaneClipboard, RestoresASavedTreeWithItsOldIdsAndOutsideReferences) {
   EXPECT_TRUE(clipboard.RestoreTop(project.Game(), objectId).IsNull());
 }
 
+// A tree deleted while handles hold its objects and restored under the same
+// ids: a handle to an old object let go of leaves the restored objects their
+// links and the records of them, which go with the object they name.
+TEST(KestrovaneClipboard, ARestoredTreeKeepsItsLinksAndTheirRecordsWhenAHandleToTheDeletedOneGoes) {
+  TUpdateTestProject project(171);
+  TTree tree(project);
+  const TObjectId objectId = tree.object.GetObjectId();
+  const TObjectId partId = tree.part.GetObjectId();
+  const TObjectId animationId = tree.animation.GetObjectId();
+  TKestrovaneClipboard clipboard;
+  clipboard.PushObjectTree(tree.object);
+  tree.object.Delete();
+  TObjectHandle restored = clipboard.RestoreTop(project.Game(), objectId);
+  ASSERT_FALSE(restored.IsNull());
+  ASSERT_EQ(BackLinkProblems(project.Game()), "");
+  tree.part.Reset();
+  tree.animation.Reset();
+  EXPECT_EQ(BackLinkProblems(project.Game()), "");
+  TObjectHandle part;
+  ASSERT_TRUE(project.Game().GetObject(partId, &part, false));
+  EXPECT_EQ(part.Get()->GetLinkTarget(ActionPartLink), animationId) << "the restored part lost its link";
+  // The restored animation goes: the restored part's link to it goes too.
+  restored.RemoveLinkTo(ObjectAnimations, animationId, false);
+  ASSERT_EQ(project.Game().GetObjectByRef(animationId), nullptr);
+  EXPECT_TRUE(part.Get()->GetLinkTarget(ActionPartLink).IsNone()) << "a link to an animation that is gone";
+}
+
 TEST(KestrovaneClipboard, DiscardingTheTopKeepsTheEntriesBelow) {
   TUpdateTestProject project(171);
   TTree tree(project);

@@ -357,4 +357,34 @@ TEST(TableOutOfMemory, ALookupByNameCutShortLeavesEachObjectInTheNameIndexOnce) 
   }
 }
 
+
+// A copy of values into an object its table's name index holds, cut short by memory, leaves the object under the source's name at its own name's place, so the index no longer finds its objects.
+TEST(TableOutOfMemory, AValueCopyCutShortLeavesTheNameIndexFindingEveryObject) {
+  for (uint64_t depth = 1;; ++depth) {
+    SCOPED_TRACE("memory runs out at allocation " + std::to_string(depth));
+    TLogCapture log;
+    TTestProject project;
+    TObjectHandle target = project.NewScene("b");
+    for (const char* name : {"c", "d", "e"}) project.NewScene(name);
+    TObjectHandle source = project.NewScene("y");
+    // Longer than a string holds in place, so its copy needs memory.
+    source.SetString(kSceneTitle, std::string(64, 't'), kWriteOnChange);
+    TObjectHandle found;
+    project.FindObjectByName("b", kScenes, &found);
+    failingalloc::FailAllocationNumber(depth);
+    try {
+      target.CopyValuesFrom(source, false, nullptr);
+    } catch (const std::bad_alloc&) {
+    }
+    failingalloc::Disarm();
+    const bool failed = failingalloc::HasFailed();
+    EXPECT_EQ(target.GetName().ToWx(), "b") << "the copy keeps its own name";
+    for (TKestrovaneObject* object : Objects(project, kScenes)) {
+      const std::string name = object->GetName().ToWx();
+      EXPECT_TRUE(project.FindObjectByName(name, kScenes, &found) && found.GetName().ToWx() == name) << name;
+    }
+    if (!failed) break;
+  }
+}
+
 }  // namespace

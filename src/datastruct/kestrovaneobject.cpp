@@ -533,9 +533,15 @@ void TKestrovaneObject::CopyValuesFrom(const TKestrovaneObject* source, bool wit
                                        const std::vector<int>* fieldIds) {
   if (IsInvalid() || !source || source->IsInvalid()) return;
   TUtf8String ownName = group_->GetName();
-  group_->CopyFrom(*source->group_, false, fieldIds);
-  // The copy wrote the source's name past the table's name index; put ours
-  // back so the index stays true, then rename through the index if asked.
+  // The copy writes the source's name past the table's name index; ours goes
+  // back whatever ends the copy (memory may run out in a later value), so
+  // the index stays true, then the object is renamed through it if asked.
+  try {
+    group_->CopyFrom(*source->group_, false, fieldIds);
+  } catch (...) {
+    group_->SetIdentity(id_.GetObjectId(), order_, group_->GetRevision(), std::move(ownName));
+    throw;
+  }
   group_->SetIdentity(id_.GetObjectId(), order_, group_->GetRevision(), std::move(ownName));
   if (withName) SetName(source->GetName());
 }

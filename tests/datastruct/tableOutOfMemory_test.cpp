@@ -357,8 +357,8 @@ TEST(TableOutOfMemory, ALookupByNameCutShortLeavesEachObjectInTheNameIndexOnce) 
   }
 }
 
-
-// A copy of values into an object its table's name index holds, cut short by memory, leaves the object under the source's name at its own name's place, so the index no longer finds its objects.
+// A copy of values into an object its table's name index holds, cut short by memory, keeps the object's
+// own name: under the source's name at its own name's place, it would leave the index out of order.
 TEST(TableOutOfMemory, AValueCopyCutShortLeavesTheNameIndexFindingEveryObject) {
   for (uint64_t depth = 1;; ++depth) {
     SCOPED_TRACE("memory runs out at allocation " + std::to_string(depth));

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "platform/replacing/abandonedTemporaries.h"
+#include "platform/userNamespaceIds.h"
 #include "testsupport/directory_tree.h"
 #include "testsupport/file_size_limit.h"
 #include "testsupport/file_calls.h"
@@ -838,6 +839,12 @@ TEST(ReplacingFile, AFileReplacedThatCannotBeHeldIsNotLeftToCleaners) {
       const int directory = ::open(dir.Path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
       const rlimit few{256, 256};
       if (directory < 0 || ::setrlimit(RLIMIT_NOFILE, &few) != 0) return "no directory or no limit";
+      // The undefined-behaviour sanitizer's check of an object's dynamic type
+      // makes a pipe the first time it meets the type, and takes a failure
+      // to make one for a broken object: the save's reads of /proc, which
+      // run out of descriptors, meet their stream types here first.
+      platform::IsUnknownUser(kNobodyUid);
+      platform::IsUnknownGroup(kNoGroupGid);
       std::vector<int> taken;
       int syncs = 0;
       TFileCalls::fileSync = [&](int fd) {

@@ -283,7 +283,7 @@ void THGameControl::StartGame(int menuSavegame) {
     LoadRefusedWhereMemoryRunsOut([&] { return std::to_string(menuSavegame) + " of the menu"; },
                                   [&] {
                                     const fs::path file = TMSavegame(false, menuSavegame, 0, 0).GetFileName();
-                                    refusal = "The savegame '" + file.string() +
+                                    refusal = "The savegame '" + LoggableText(file.string()) +
                                               "' could not be loaded: the game starts from its beginning.";
                                     std::unique_ptr<TSavegameStateRead> state = ReadSavegameFile(file);
                                     if (state) end = LoadSavegameStateNow(file, state->GetGameFile(), *state);

@@ -110,7 +110,7 @@ int MayRenameOverInStickyDirectory(const struct stat& file, const struct stat& p
 
 int WalkPath(const std::string& target, TWalkedPath& walked) {
   walked = TWalkedPath();
-  TDescriptor at(::open(".", O_PATH | O_DIRECTORY | O_CLOEXEC));
+  TDescriptor at;
   std::string path;
   // The path went through a link that the kernel followed (procfs's): its
   // ".." cannot be told from the text.
@@ -123,8 +123,15 @@ int WalkPath(const std::string& target, TWalkedPath& walked) {
     throughKernelLink = false;
     return at.Get() < 0 ? errno : 0;
   };
-  if (at.Get() < 0) return errno;
   if (const int error = startAt(target)) return error;
+  // Only a relative name starts from the working directory: an absolute
+  // one is reached where the working directory cannot be searched (a
+  // player started by another user from a private folder), as the kernel
+  // reaches it.
+  if (at.Get() < 0) {
+    at.Reset(::open(".", O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (at.Get() < 0) return errno;
+  }
   TComponents rest;
   rest.Prepend(target);
   int links = 0;

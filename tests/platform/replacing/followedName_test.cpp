@@ -346,4 +346,33 @@ TEST(ReplacingFile, APlainProcTellsNothingOfTheNamespace) {
   }
 }
 
+// An absolute name is reached from "/", never through the working
+// directory: a player or kestool started by another user from a folder
+// that it cannot search (su from root's home) saves where it may write. A
+// relative name starts there and fails as open(2) fails, with its errno.
+TEST(ReplacingFile, AnAbsoluteNameNeedsNoWorkingDirectory) {
+  if (!CanActAsOtherUsers()) GTEST_SKIP() << "needs root to run as a user who cannot search the working directory";
+  const TScratchDir dir;
+  ASSERT_EQ(::chmod(dir.Path().c_str(), 0755), 0);
+  std::filesystem::create_directory(dir / "private");
+  ASSERT_EQ(::chmod((dir / "private").c_str(), 0700), 0);
+  std::filesystem::create_directory(dir / "out");
+  ASSERT_EQ(::chown((dir / "out").c_str(), kNobodyUid, kNoGroupGid), 0);
+  MakeFile(dir / "out/target", "old", kNobodyUid, kNoGroupGid, 0644);
+  const std::filesystem::path workingDirectory = std::filesystem::current_path();
+  std::filesystem::current_path(dir / "private");
+  // 252 and 253: the relative name was not refused as the kernel refuses it.
+  const int answer = RunAsUser(kNobodyUid, kNoGroupGid, [&] {
+    if (const int absolute = ReplaceWith((dir / "out/target").string(), "new")) return absolute;
+    platform::TReplacingFile replacement;
+    int relativeError = 0;
+    platform::TReplaceStep step = platform::TReplaceStep::kWrite;
+    if (replacement.Create("target", 0666, relativeError, step) != nullptr) return 253;
+    return relativeError == EACCES ? 0 : 252;
+  });
+  std::filesystem::current_path(workingDirectory);
+  EXPECT_EQ(answer, 0) << std::strerror(answer);
+  EXPECT_EQ(Text(dir / "out/target"), "new");
+}
+
 }  // namespace

@@ -1,6 +1,7 @@
 // The ksplayer program: the static set-up, then the player's entry function.
 #include "ksplayer/main/playerShell.h"
 #include "ksplayer/main/staticSetup.h"
+#include "platform/fileSizeLimit.h"
 #include "platform/standardDescriptors.h"
 
 namespace {
@@ -11,5 +12,6 @@ const TStaticSetup theStaticSetup;
 int main(int argc, char** argv) {
   // Without /dev/null the run goes on: only writes to the three are lost.
   platform::OpenNullOnClosedStandardDescriptors();
+  platform::FailWritesPastTheFileSizeLimit();
   return RunPlayer(argc, argv);
 }

@@ -248,7 +248,9 @@ TEST_F(KestoolTest, APackRefusesAFileThatAnotherUserPlantedInASharedDirectory) {
 
 // Packing over an existing container on a disk that fills up: the tool
 // fails and says why, and the old container stays byte for byte. The run
-// happens in a child under the limit, which the tool inherits.
+// happens in a child under the limit, which the tool inherits; the limit's
+// signal has its default action there, as a shell starts the tool with it,
+// and the tool's write past the limit must fail, not end it.
 TEST_F(KestoolTest, APackCutShortFailsAndKeepsTheOldContainer) {
   std::filesystem::create_directory(dir / "out");
   WriteBytes(dir / "big.bin", TestBytes(20080, 3));
@@ -265,6 +267,7 @@ TEST_F(KestoolTest, APackCutShortFailsAndKeepsTheOldContainer) {
     SCOPED_TRACE(std::string(cut.where) + ", limit " + std::to_string(cut.limit));
     WriteBytes(target, old);
     const std::string report = RunWithFileSizeLimit(cut.limit, [&]() -> std::string {
+      std::signal(SIGXFSZ, SIG_DFL);
       std::FILE* run = popen(command.c_str(), "r");  // a pipe: the limit does not cut the output
       if (!run) return "popen failed";
       std::string output;

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -236,11 +237,16 @@ TEST_F(ProjectCommandsTest, FailuresAnswerTheToolsExitCodes) {
 // Where names cannot be exchanged and there are no hard links (exFAT, many
 // FUSE mounts), the backup of the project replaced is a copy, made before
 // the rename. One that cannot be written whole (under a file size limit,
-// on a full disk) fails the conversion: kestool says so in one line that
-// names OUT and the reason and answers 1, and OUT keeps the project it
-// held, with neither a backup nor a temporary beside it.
-TEST_F(ProjectCommandsTest, ABackupCopyThatCannotBeWrittenFailsTheConversionAndKeepsOut) {
-  const std::string text = kProject;
+// on a full disk) fails the conversion, as a new project that cannot be
+// written whole does where names are exchanged: kestool says so in one
+// line that names OUT and the reason and answers 1, and OUT keeps the
+// project it held, with neither a backup nor a temporary beside it. The
+// tool starts with the file size limit's signal at its default action, as
+// a shell starts it: a write past the limit must fail, not end the tool.
+TEST_F(ProjectCommandsTest, AProjectOrBackupThatCannotBeWrittenFailsTheConversionAndKeepsOut) {
+  // A long name makes the new project larger than the smaller limit.
+  std::string text = kProject;
+  text.replace(text.find("name=\"\""), 7, "name=\"" + std::string(3000, 'n') + "\"");
   WriteBytes(dir / "source.kpf", std::vector<uint8_t>(text.begin(), text.end()));
   struct Row {
     const char* what;
@@ -248,11 +254,13 @@ TEST_F(ProjectCommandsTest, ABackupCopyThatCannotBeWrittenFailsTheConversionAndK
     const char* tmpfsOptions;  // a small tmpfs of its own at the output's folder, where not null
     size_t oldSize;
     int error;
+    bool namesExchanged;
   };
   constexpr uint64_t kNoLimit = uint64_t{1} << 40;
   const Row rows[] = {
-      {"a file size limit of 40 KB", 40 * 1024, nullptr, 70 * 1024, EFBIG},
-      {"a tmpfs of 200 KB", kNoLimit, "size=200k", 120 * 1024, ENOSPC},
+      {"a file size limit of 40 KB", 40 * 1024, nullptr, 70 * 1024, EFBIG, false},
+      {"a file size limit of 512 bytes, names exchanged", 512, nullptr, 1024, EFBIG, true},
+      {"a tmpfs of 200 KB", kNoLimit, "size=200k", 120 * 1024, ENOSPC, false},
   };
   const std::string preload = std::string("LD_PRELOAD=") + NO_EXCHANGE_NO_LINKS_LIBRARY;
   for (const std::string form : {"kpx", "kpf"})
@@ -274,7 +282,9 @@ TEST_F(ProjectCommandsTest, ABackupCopyThatCannotBeWrittenFailsTheConversionAndK
         WriteBytes(out, old);
       }
       const std::vector<std::string> before = DirectoryNames(folder);
-      const TToolRun run = RunKestool({"convert", P("source.kpf"), out.string()}, dir, {}, {preload});
+      std::signal(SIGXFSZ, SIG_DFL);
+      const TToolRun run = RunKestool({"convert", P("source.kpf"), out.string()}, dir, {},
+                                      row.namesExchanged ? std::vector<std::string>{} : std::vector{preload});
       std::string wrong;
       if (run.exit != 1) wrong += "exit " + std::to_string(run.exit) + "; ";
       size_t told = 0;

@@ -78,6 +78,10 @@ class TPlayerRun {
   // Starts the player with at most this much address space, as a system
   // short of memory leaves it.
   void LimitAddressSpace(rlim_t bytes) { addressSpace_ = bytes; }
+  // Starts the player with files that may grow to this size at most
+  // (ulimit -f), with the limit's signal at its default action, as a shell
+  // starts it.
+  void LimitFileSize(rlim_t bytes) { fileSize_ = bytes; }
   // Where the player's per-user files of the demo game go.
   std::filesystem::path DemoUserDir() const { return root_ / "home" / "data" / "Kestrovane Demo" / "The Garden Key"; }
   std::filesystem::path Root() const { return root_; }
@@ -106,6 +110,7 @@ class TPlayerRun {
     sigemptyset(&blocked);
     for (int number : blocked_) sigaddset(&blocked, number);
     const rlim_t addressSpace = addressSpace_;
+    const rlim_t fileSize = fileSize_;
     pid_ = fork();
     if (pid_ == 0) {
       // As a terminal starts it, whatever started the tests (nohup, a
@@ -116,6 +121,11 @@ class TPlayerRun {
       if (addressSpace != RLIM_INFINITY) {
         const rlimit limit{addressSpace, addressSpace};
         if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(127);
+      }
+      if (fileSize != RLIM_INFINITY) {
+        signal(SIGXFSZ, SIG_DFL);
+        const rlimit limit{fileSize, fileSize};
+        if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(127);
       }
       if (closeStandard) {
         for (int descriptor = 0; descriptor <= 2; ++descriptor) close(descriptor);
@@ -197,5 +207,6 @@ class TPlayerRun {
   std::vector<int> ignored_;
   std::vector<int> blocked_;
   rlim_t addressSpace_ = RLIM_INFINITY;
+  rlim_t fileSize_ = RLIM_INFINITY;
   pid_t pid_ = -1;
 };

@@ -7,6 +7,7 @@
 
 #include "baselib/log.h"
 #include "commands.h"
+#include "platform/fileSizeLimit.h"
 #include "platform/terminationSignals.h"
 #include "toolargs.h"
 
@@ -30,6 +31,7 @@ void EndAtTheRequest() { platform::EndProcessAtOnce(platform::TProcessEnd::kCutS
 }  // namespace
 
 int main(int argc, char** argv) {
+  platform::FailWritesPastTheFileSizeLimit();
   Log::SetTarget(std::make_unique<TToolLogTarget>());
   // SIGTERM, SIGHUP and SIGINT (those not ignored when the tool starts) end
   // it with 128 + the signal.

@@ -331,6 +331,40 @@ TEST_F(DemoRun, SaveOnTheCommandBarWritesTheDemosBookmark) {
   EXPECT_GT(fs::file_size(bookmarks[0]), 0u);
 }
 
+// A file size limit (ulimit -f) below the size of the demo's bookmark: the
+// save on the command bar fails with an error line that names the bookmark
+// and the reason, the bookmark saved before stays byte for byte with nothing
+// beside it, and the game plays on to the end the user asks for. (The
+// limit's signal ended the player in the middle of the save, and the game
+// in play was lost.)
+TEST_F(PlayerProgram, ASaveUnderAFileSizeLimitFailsWithItsLineAndTheGamePlaysOn) {
+  if (!HasDisplay()) GTEST_SKIP() << "the player needs a display; the program tests run under xvfb-run";
+  const fs::path feed = scratch / "session.txt";
+  std::ofstream(feed) << "3 move 300 317\n5 press left\n6 release left\n40 quit\n";
+  player.Setenv("KSPLAYER_INPUT_FEED", feed.string());
+  player.Setenv("KSPLAYER_FRAME_MS", "20");
+  const fs::path savegames = player.DemoUserDir() / "Savegames";
+  fs::create_directories(savegames);
+  const fs::path bookmark = savegames / "bookmark01.dat";
+  const std::vector<uint8_t> earlier = TestBytes(100, 7);
+  WriteBytes(bookmark, earlier);
+  // The bookmark takes some 5 KB, the log less than 1 KB.
+  player.LimitFileSize(3 * 1024);
+  EXPECT_EQ(player.Run({"-w", "-nv", kDemoGame.string()}), 0) << player.Stderr();
+  const std::string log = ReadText(player.DemoUserDir() / "messages.log");
+  int told = 0;
+  for (size_t start = 0, end; (end = log.find('\n', start)) != std::string::npos; start = end + 1) {
+    const std::string line = log.substr(start, end - start);
+    told += line.find("Error: ") != std::string::npos && line.find(bookmark.string()) != std::string::npos &&
+            line.find("File too large") != std::string::npos;
+  }
+  EXPECT_EQ(told, 1) << log;
+  EXPECT_EQ(ReadBytes(bookmark), earlier);
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(savegames)) names.push_back(entry.path().filename());
+  EXPECT_EQ(names, std::vector<std::string>{"bookmark01.dat"});
+}
+
 TEST_F(DemoRun, ProgramDirectoryConfigNamesTheGameWhenTheCommandLineDoesNot) {
   // A copy of the program in a directory of its own, with its config.ini.
   const fs::path programDir = scratch / "program dir";

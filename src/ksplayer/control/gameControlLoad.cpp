@@ -279,20 +279,27 @@ void THGameControl::RunStartAction() {
 void THGameControl::StartGame(int menuSavegame) {
   if (menuSavegame >= 0) {
     TSavegameLoadEnd end = TSavegameLoadEnd::kRefused;
-    std::string refusal;
-    LoadRefusedWhereMemoryRunsOut([&] { return std::to_string(menuSavegame) + " of the menu"; },
-                                  [&] {
-                                    const fs::path file = TMSavegame(false, menuSavegame, 0, 0).GetFileName();
-                                    refusal = "The savegame '" + LoggableText(file.string()) +
-                                              "' could not be loaded: the game starts from its beginning.";
-                                    std::unique_ptr<TSavegameStateRead> state = ReadSavegameFile(file);
-                                    if (state) end = LoadSavegameStateNow(file, state->GetGameFile(), *state);
-                                    return end == TSavegameLoadEnd::kLoaded;
-                                  });
-    // Refused after its switch, the load started the game it switched to
-    // and said why.
+    const auto fileOf = [menuSavegame] { return TMSavegame(false, menuSavegame, 0, 0).GetFileName(); };
+    fs::path file;
+    std::string reason;
+    {
+      // A refusal is said once, below, with what follows from it; one after
+      // the switch says so itself, and goes out as this ends.
+      TLogErrorHold hold;
+      LoadRefusedWhereMemoryRunsOut([&] { return "'" + LoggableText((file.empty() ? fileOf() : file).string()) + "'"; },
+                                    [&] {
+                                      file = fileOf();
+                                      std::unique_ptr<TSavegameStateRead> state = ReadSavegameFile(file);
+                                      if (state) end = LoadSavegameStateNow(file, state->GetGameFile(), *state);
+                                      return end == TSavegameLoadEnd::kLoaded;
+                                    });
+      if (end == TSavegameLoadEnd::kRefused) reason = hold.TakeReason();
+    }
     if (end != TSavegameLoadEnd::kRefused) return;
-    if (!refusal.empty()) LOG_ERR("%s", refusal.c_str());
+    SayErrorIfMemoryAllows([&] {
+      return "The savegame '" + LoggableText((file.empty() ? fileOf() : file).string()) +
+             "' could not be loaded: the game starts from its beginning." + (reason.empty() ? "" : " " + reason);
+    });
   }
   ShowCurrentScene();
   RunStartAction();

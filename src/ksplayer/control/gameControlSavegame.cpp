@@ -232,9 +232,13 @@ THGameControl::TSavegameLoadEnd THGameControl::LoadSavegameStateNow(const std::f
   if (loaded) return TSavegameLoadEnd::kLoaded;
   if (!switched) return TSavegameLoadEnd::kRefused;
   // The game it left is gone, and the one switched to shows no scene yet.
+  // The line names the savegame also where its reason found no memory to be
+  // worded in.
   SayErrorIfMemoryAllows([&] {
-    return refusedAfterSwitch + " The game file '" + LoggableText(gamePath_.filename().string()) +
-           "' plays from its start.";
+    const std::string refusal = refusedAfterSwitch.empty()
+                                    ? "The savegame '" + LoggableText(file.string()) + "' is not loaded."
+                                    : refusedAfterSwitch;
+    return refusal + " The game file '" + LoggableText(gamePath_.filename().string()) + "' plays from its start.";
   });
   EndFatallyWhereMemoryRunsOut(cannotStart, [&] {
     ShowCurrentScene();

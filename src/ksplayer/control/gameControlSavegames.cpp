@@ -9,6 +9,7 @@
 #include <string>
 
 #include "baselib/log.h"
+#include "baselib/logText.h"
 #include "ksplayer/control/gameControlEvth.h"
 #include "ksplayer/control/memoryRunningOut.h"
 #include "ksplayer/savegames/savegameDirectory.h"
@@ -81,12 +82,25 @@ bool THGameControl::SaveSavegameSlot(int slot) {
 }
 
 bool THGameControl::LoadSavegameSlot(int slot) {
-  return LoadRefusedWhereMemoryRunsOut([&] { return "of slot " + std::to_string(slot); },
-                                       [&] {
-                                         std::unique_ptr<TMSavegame> made;
-                                         TMSavegame* savegame = SavegameOfSlot(slot, false, made);
-                                         return savegame && LoadSavegame(*savegame);
-                                       });
+  // A refusal names the savegame by its file, as every line of a load does:
+  // the file found, which outlives a menu's slot object that a switch to
+  // another game file lets go, or, where memory ran out before it was
+  // found, the slot's file found again.
+  std::filesystem::path file;
+  const auto fileOfSlot = [&] {
+    std::unique_ptr<TMSavegame> made;
+    const TMSavegame* savegame = SavegameOfSlot(slot, false, made);
+    return savegame ? savegame->GetFileName() : std::filesystem::path();
+  };
+  return LoadRefusedWhereMemoryRunsOut(
+      [&] { return "'" + LoggableText((file.empty() ? fileOfSlot() : file).string()) + "'"; },
+      [&] {
+        std::unique_ptr<TMSavegame> made;
+        TMSavegame* savegame = SavegameOfSlot(slot, false, made);
+        if (!savegame) return false;
+        file = savegame->GetFileName();
+        return LoadSavegame(*savegame);
+      });
 }
 
 bool THGameControl::LoadSavegame(TMSavegame& savegame) {

@@ -266,6 +266,18 @@ TEST_F(GameControlSavegameRefused, TheLinesALoadReplacesLeaveTheLoadedGameAlone)
   EXPECT_EQ(heroAfterTheLoad(true), heroAfterTheLoad(false));
 }
 
+// What is wrong with the error lines of a refused load (empty where
+// nothing is): a refusal is said in one line, which names the savegame by
+// its file (the start-up's says there too that the game starts from its
+// beginning).
+std::string OneLineNaming(const TLogCapture& log, const std::filesystem::path& savegame) {
+  if (log.Count(LOG_ERROR) != 1) return std::to_string(log.Count(LOG_ERROR)) + " error lines";
+  for (const TLogRecord& record : log.Records())
+    if (record.level == LOG_ERROR && record.text.find(savegame.string()) == std::string::npos)
+      return "the error names no savegame: " + record.text;
+  return {};
+}
+
 // The second game file, beside the first, whose savegame the first game
 // loads: its start scene counts its entries and its start action its runs,
 // and the savegame was written when both counts stood at 5. Memory runs
@@ -336,8 +348,6 @@ class SavegameOfAnotherGameRefused : public ::testing::Test {
     std::function<bool(TGameControlRun&)> prepare;
     std::function<void(TGameControlRun&)> load;
     std::filesystem::path savegame;
-    // The error lines of a load refused before the switch.
-    size_t refusalLines = 1;
   };
   std::vector<TRoad> Roads() {
     return {
@@ -362,7 +372,7 @@ class SavegameOfAnotherGameRefused : public ::testing::Test {
          },
          [](TGameControlRun& run) { run.Frame(20); }, TMSavegame(true, kBookmark, 0, 0).GetFileName()},
         {"the start-up's menu savegame", [this](TGameControlRun& run) { return run.Load(firstFile); },
-         [](TGameControlRun& run) { run.control->StartGame(kMenuSavegame); }, MenuSavegameFile(), 2},
+         [](TGameControlRun& run) { run.control->StartGame(kMenuSavegame); }, MenuSavegameFile()},
     };
   }
 
@@ -519,16 +529,6 @@ TEST_F(SavegameOfAnotherGameRefusedDeathTest, MemoryRunningOutOutsideTheWalksLea
   // nothing is), from the log's lines and the directory before the load.
   using TCheck = std::function<std::string(const TRoad&, TGameControlRun&, const TLogCapture&,
                                            const std::filesystem::path&)>;
-  // Error lines that name the savegame, as many as the road says (the
-  // start-up's adds that the first game starts from its beginning); empty
-  // where they are.
-  auto linesNaming = [](const TLogCapture& log, const std::filesystem::path& savegame, size_t lines) -> std::string {
-    if (log.Count(LOG_ERROR) != lines) return std::to_string(log.Count(LOG_ERROR)) + " error lines";
-    for (const TLogRecord& record : log.Records())
-      if (record.level == LOG_ERROR && record.text.find(savegame.string()) == std::string::npos)
-        return "the error names no savegame: " + record.text;
-    return {};
-  };
   struct TWindow {
     const char* what;
     bool (*where)();
@@ -541,7 +541,7 @@ TEST_F(SavegameOfAnotherGameRefusedDeathTest, MemoryRunningOutOutsideTheWalksLea
          if (run.control->GetGamePath() == secondFile && Count(run, started) == kSavedCount) return {};
          if (run.control->GetGamePath() != firstFile) return "another game plays: " + run.control->GetGamePath().string();
          if (std::filesystem::current_path() != directory) return "the directory changed";
-         return linesNaming(log, road.savegame, road.refusalLines);
+         return OneLineNaming(log, road.savegame);
        }},
       {"after the switch", OutsideTheWalksAfterTheSwitch,
        [&](const TRoad& road, TGameControlRun& run, const TLogCapture& log,
@@ -552,7 +552,7 @@ TEST_F(SavegameOfAnotherGameRefusedDeathTest, MemoryRunningOutOutsideTheWalksLea
          if (Count(run, started) == kSavedCount) return {};
          if (Count(run, entered) != 1) return "the start scene is entered " + std::to_string(Count(run, entered)) + " times";
          if (Count(run, started) != 1) return "the start action runs " + std::to_string(Count(run, started)) + " times";
-         return linesNaming(log, road.savegame, 1);
+         return OneLineNaming(log, road.savegame);
        }},
   };
   for (const TWindow& window : windows)
@@ -585,7 +585,8 @@ TEST_F(SavegameOfAnotherGameRefusedDeathTest, MemoryRunningOutOutsideTheWalksLea
 }
 
 // Memory that runs out as the road names and reads the savegame, before the load's own border, refuses
-// the load as any other refusal: nothing above the game control catches std::bad_alloc.
+// the load as any other refusal: nothing above the game control catches std::bad_alloc, and the one line
+// names the savegame by its file (it named the menu's "slot -1", or "1 of the menu").
 TEST_F(SavegameOfAnotherGameRefused, MemoryRunningOutWhereTheRoadReadsTheSavegameStaysInsideTheGameControl) {
   static constexpr auto kOutsideTheLoad = [] { return watched_ && !watched_->IsLoadingSavegame(); };
   std::vector<TRoad> roads = Roads();
@@ -604,6 +605,7 @@ TEST_F(SavegameOfAnotherGameRefused, MemoryRunningOutWhereTheRoadReadsTheSavegam
       EXPECT_FALSE(LoadFailing(*road, run, depth, nullptr, kOutsideTheLoad)) << "std::bad_alloc left the game control";
       const bool loaded = run.control->GetGamePath() == secondFile && Count(run, started) == kSavedCount;
       EXPECT_TRUE(loaded || run.control->GetGamePath() == firstFile) << run.control->GetGamePath();
+      if (!loaded) EXPECT_EQ(OneLineNaming(log, road->savegame), "");
       if (HasFailure()) break;
     }
   }

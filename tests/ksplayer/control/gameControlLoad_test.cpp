@@ -16,14 +16,19 @@
 #include <sys/wait.h>
 
 #include "baselib/composedfileManager.h"
+#include "datastruct/datagrp.h"
+#include "datastruct/kestrovaneobject.h"
 #include "kscommon/fontManager.h"
 #include "kscommon/scripting/kesLua.h"
 #include "ksplayer/actions/actionCommandTable.h"
 #include "ksplayer/actions/actionGame.h"
+#include "ksplayer/animations/animationGame.h"
+#include "ksplayer/animations/animationObject.h"
 #include "ksplayer/characters/characterGame.h"
 #include "ksplayer/control/cursorControl.h"
 #include "ksplayer/control/gameScripting.h"
 #include "ksplayer/demo/demoGameFile.h"
+#include "kstables/character.h"
 #include "kstables/tableIds.h"
 #include "kstables/text.h"
 #include "testGame.h"
@@ -493,6 +498,128 @@ TEST_F(GameControlReplaceDeathTest, MemoryRunningOutRefusesTheReplacementOrEndsT
         "The player ends: .*memory ran out|The game plays on\\.");
   }
   CloseLua();
+}
+
+// The teardown of a game that shows something lets it go in destructors:
+// the hero's line clears its links as it goes, an animation cancels its
+// frames' preloads and tells the objects that show it, and a character told
+// that its talk animation went starts its standing one. Memory that runs
+// out at any allocation of the teardown ends the player in its fatal line
+// too: a std::bad_alloc out of a destructor ends it in std::terminate
+// instead. (The game of the test above shows nothing, and missed them.)
+class GameControlReplaceShowingDeathTest : public GameControlReplace {
+ protected:
+  void SetUp() override {
+    line = game.project.Text("Wait for me.");
+    const TObjectHandle fountain = game.project.Object(game.project.scene, "Fountain", {200, 300});
+    splash = game.project.Animation(fountain, ObjectAnimations, "Splash", game.project.Frames({"s1", "s2", "s3"}));
+    // The hero stands and talks in frames of his own, as a game's hero does.
+    TObjectHandle outfit = game.hero.GetLink(CharacterCurrentOutfit);
+    TObjectList standing;
+    outfit.GetLinks(OutfitStandingAnimations, 0, standing);
+    const TVSprite stand = game.project.Frames({"stand"});
+    for (TObjectHandle& animation : standing) animation.SetVSprite(AnimationSprites, stand, kWriteOnChange);
+    const TVSprite talk = game.project.Frames({"talk1", "talk2"});
+    for (int direction : {270, 90, 180, 0}) {
+      TObjectHandle talking = game.project.game.CreateObject(eAnimations, outfit, OutfitTalkAnimations);
+      talking.SetInt(AnimationDirection, direction, kWriteOnChange);
+      talking.SetVSprite(AnimationSprites, talk, kWriteOnChange);
+    }
+    GameControlReplace::SetUp();
+  }
+
+  struct TShown {
+    const char* what;
+    bool line;
+    bool animation;
+  };
+  // The first game started anew in its scene, showing what the row says
+  // (empty where it does).
+  std::string StartShowing(TGameControlRun& running, const TShown& shown) const {
+    if (!running.Start(game.project.Dir() / "first.kpf")) return "the first game does not start";
+    TKestrovane& project = *running.control->GetGameData();
+    if (shown.animation) {
+      // As an action part starts it.
+      TObjectHandle inGame;
+      project.GetObject(splash.GetObjectId(), &inGame, false);
+      StartAnimationObject(inGame, false);
+      running.Frame(150);
+      if (!TGAnimation::IsAnimationRunning(inGame)) return "the animation does not run";
+    }
+    if (shown.line) {
+      TObjectHandle inGame;
+      project.GetObject(line.GetObjectId(), &inGame, false);
+      TGCharacter* hero = running.control->GetCurrentCharacter();
+      running.control->ShowText(inGame, hero, 0, {}, {});
+      if (!running.control->GetCurrentText()) return "the hero's line is not shown";
+      if (hero->GetHandle().GetInt(CharacterAnimState) != eTalkAnim) return "the hero does not talk";
+    }
+    return {};
+  }
+
+  // Answers true from the moment the switch takes the control's handler off
+  // the running game's object to the moment the control's project is the
+  // new one (the new game's load, before, runs in its directory too): it
+  // tests pointers and a count, and allocates nothing.
+  static bool InTheTeardown() {
+    return watched_->GetGameData() == running_ && runningGameData_->GetEventHandlerCount() < handlers_;
+  }
+  static void WatchTheTeardown(TGameControlRun& running) {
+    watched_ = running.control.get();
+    running_ = watched_->GetGameData();
+    runningGameData_ = running.GameObject().Get()->GetDataGroup();
+    handlers_ = runningGameData_->GetEventHandlerCount();
+  }
+
+  TObjectHandle line;
+  TObjectHandle splash;
+
+ private:
+  static inline THGameControl* watched_ = nullptr;
+  static inline TKestrovane* running_ = nullptr;
+  static inline const TDataGroup* runningGameData_ = nullptr;
+  static inline size_t handlers_ = 0;
+};
+
+TEST_F(GameControlReplaceShowingDeathTest, MemoryRunningOutInTheTeardownEndsThePlayerInItsFatalLine) {
+  GTEST_FLAG_SET(death_test_style, "fast");
+  constexpr int kNotEnded = kEndedByTheFatalLine + 1;
+  const TShown rows[] = {{"the hero's line", true, false}, {"an animation", false, true}, {"both", true, true}};
+  for (const TShown& shown : rows) {
+    SCOPED_TRACE(shown.what);
+    uint64_t allocations = 0;
+    {
+      TGameControlRun counted;
+      ASSERT_EQ(StartShowing(counted, shown), "");
+      TLogCapture log;
+      WatchTheTeardown(counted);
+      failingalloc::CountAllocations(InTheTeardown);
+      ASSERT_TRUE(counted.control->ReplaceGame(second, true));
+      allocations = failingalloc::AllocationsCounted();
+      failingalloc::Disarm();
+      CloseLua();
+    }
+    ASSERT_GT(allocations, 0u);
+    TGameControlRun running;
+    ASSERT_EQ(StartShowing(running, shown), "");
+    for (uint64_t number = 1; number <= allocations; ++number) {
+      SCOPED_TRACE("at allocation " + std::to_string(number) + " of " + std::to_string(allocations));
+      TLogCapture log;
+      EXPECT_EXIT(
+          {
+            EndTheFatalLineWithItsCode();
+            WatchTheTeardown(running);
+            failingalloc::FailAllocationNumber(number, nullptr, InTheTeardown);
+            const bool replaced = running.control->ReplaceGame(second, true);
+            failingalloc::Disarm();
+            std::fprintf(stderr, "The replacement answered %s, memory %s.\n", replaced ? "true" : "false",
+                         failingalloc::HasFailed() ? "ran out" : "did not run out");
+            std::_Exit(kNotEnded);
+          },
+          ::testing::ExitedWithCode(kEndedByTheFatalLine), "The player ends: .*memory ran out");
+    }
+    CloseLua();
+  }
 }
 
 }  // namespace

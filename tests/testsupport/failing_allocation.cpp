@@ -12,6 +12,7 @@
 namespace {
 std::atomic<std::size_t> armedBytes{0};
 std::atomic<bool> failed{false};
+std::atomic<bool> failedAnsweringNull{false};
 std::atomic<int64_t> liveBlocks{0};
 // The calling thread's arming: the number of the request that fails (0:
 // none), and whether every one fails.
@@ -21,9 +22,12 @@ thread_local bool t_failEvery = false;
 thread_local void (*t_raise)() = nullptr;
 // Only the requests made while it answers true are counted; null: all.
 thread_local bool (*t_where)() = nullptr;
+// Inside a request that answers null where it fails.
+thread_local bool t_answeringNull = false;
 
 [[noreturn]] void Fail(void (*raise)()) {
   failed = true;
+  failedAnsweringNull = t_answeringNull;
   if (raise) raise();
   throw std::bad_alloc();
 }
@@ -66,6 +70,8 @@ int64_t LiveAllocations() { return liveBlocks.load(std::memory_order_relaxed); }
 
 bool HasFailed() { return failed; }
 
+bool FailedRequestAnswersNull() { return failed && failedAnsweringNull; }
+
 void Disarm() {
   armedBytes = 0;
   t_failingNumber = 0;
@@ -98,11 +104,14 @@ void* operator new(std::size_t bytes) {
 }
 
 void* operator new(std::size_t bytes, const std::nothrow_t&) noexcept {
+  t_answeringNull = true;
+  void* memory = nullptr;
   try {
-    return ::operator new(bytes);
+    memory = ::operator new(bytes);
   } catch (const std::bad_alloc&) {
-    return nullptr;
   }
+  t_answeringNull = false;
+  return memory;
 }
 
 void* operator new[](std::size_t bytes) { return ::operator new(bytes); }

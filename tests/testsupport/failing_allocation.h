@@ -32,6 +32,10 @@ uint64_t AllocationsCounted();
 int64_t LiveAllocations();
 // Whether an armed allocation was asked for (and failed) since arming.
 bool HasFailed();
+// Whether the request that failed was one that answers null instead of
+// throwing (new (std::nothrow), as the standard library's stable sort asks
+// for its buffer): its caller may go on without the memory.
+bool FailedRequestAnswersNull();
 void Disarm();
 
 }  // namespace failingalloc

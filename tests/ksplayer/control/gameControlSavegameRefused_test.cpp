@@ -190,11 +190,22 @@ TEST_F(GameControlSavegameRefused, TheGamePlaysOnAsItWasWhereverTheLoadIsRefused
   ASSERT_GT(refusals, 10);
 }
 
+// The exit of a death test's child whose load came back to a game that
+// plays on, and of one whose game is wrong (said on standard error).
+constexpr int kPlaysOn = 4;
+constexpr int kPlaysWrong = 5;
+bool EndedFatallyOrPlaysOn(int status) {
+  return WIFEXITED(status) && (WEXITSTATUS(status) == kEndedByTheFatalLine || WEXITSTATUS(status) == kPlaysOn);
+}
+
 using GameControlSavegameRefusedDeathTest = GameControlSavegameRefused;
 
 // Memory that runs out once the load was taken, while the game is rebuilt
 // from the state, leaves a game restored halfway, which cannot be put back:
-// the player says so in its fatal line and ends, never playing on.
+// the player says so in its fatal line and ends, never playing on. Only a
+// request that answers none leaves its caller a way on without the memory
+// (a stable sort of a table's objects then sorts in place), and the load
+// comes back.
 TEST_F(GameControlSavegameRefusedDeathTest, MemoryRunningOutInTheRebuildEndsInTheFatalLine) {
   GTEST_FLAG_SET(death_test_style, "fast");
   const std::filesystem::path savegame = MakeGameAndSavegame();
@@ -215,10 +226,14 @@ TEST_F(GameControlSavegameRefusedDeathTest, MemoryRunningOutInTheRebuildEndsInTh
           } catch (const std::bad_alloc&) {
             std::fprintf(stderr, "std::bad_alloc passed the load's border\n");
           }
+          if (failingalloc::FailedRequestAnswersNull()) {
+            std::fprintf(stderr, "The game plays on.\n");
+            std::_Exit(kPlaysOn);
+          }
         },
-        ::testing::ExitedWithCode(kEndedByTheFatalLine),
+        EndedFatallyOrPlaysOn,
         "The player ends: The savegame '.*savegame01\\.dat' was taken, but memory ran out while the game was "
-        "rebuilt from it\\.");
+        "rebuilt from it\\.|The game plays on\\.");
   }
 }
 
@@ -514,14 +529,6 @@ TEST_F(SavegameOfAnotherGameRefused, TheGameSwitchedToPlaysFromItsStartByEveryRo
 // line and ends. Never does std::bad_alloc pass, nor does the load stay
 // marked as running. (It let std::bad_alloc out of every road.)
 using SavegameOfAnotherGameRefusedDeathTest = SavegameOfAnotherGameRefused;
-
-// The exit of a death test's child whose load came back to a game that
-// plays on, and of one whose game is wrong (said on standard error).
-constexpr int kPlaysOn = 4;
-constexpr int kPlaysWrong = 5;
-bool EndedFatallyOrPlaysOn(int status) {
-  return WIFEXITED(status) && (WEXITSTATUS(status) == kEndedByTheFatalLine || WEXITSTATUS(status) == kPlaysOn);
-}
 
 TEST_F(SavegameOfAnotherGameRefusedDeathTest, MemoryRunningOutOutsideTheWalksLeavesAGameThatPlays) {
   GTEST_FLAG_SET(death_test_style, "fast");

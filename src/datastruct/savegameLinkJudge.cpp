@@ -57,6 +57,9 @@ bool OnlyParentLinks(TParentLinks parents) {
   return parents == TParentLinks::kAlways || parents == TParentLinks::kMadeAgain;
 }
 
+// "Field F118 (id: 118)", as a judgment's line starts.
+std::string FieldWording(int fieldId) { return "Field " + DescribeLinkField(fieldId); }
+
 // Whether the running project's object is one the running game made.
 bool MadeInPlay(const TKestrovane& project, const TObjectId& object) {
   const TKestrovaneObject* found = project.GetObjectByRef(object);
@@ -73,7 +76,7 @@ bool ProjectHoldsParentLink(const TKestrovane& project, const TObjectId& holder,
 }
 
 std::string ParentLinkRefused(int fieldId) {
-  return "Field " + DescribeLinkField(fieldId) + " holds a parent link, which the savegame writer never writes there";
+  return FieldWording(fieldId) + " holds a parent link, which the savegame writer never writes there";
 }
 
 bool IsProjectParentLink(const TKestrovane& project, const TFieldDescriptor& field, const TLink& link) {
@@ -84,30 +87,33 @@ std::string JudgeLinkByRule(const TKestrovane& into, const TFieldDescriptor& fie
                             bool projectHolds) {
   const TSavegameLinkRule* rule = into.GetSavegameLinkRules().Find(field.GetFieldId());
   const TParentLinks parents = rule ? rule->parents : TParentLinks::kNever;
-  const std::string name = "Field " + DescribeLinkField(field.GetFieldId());
+  // Worded only for a judgment that has something to say: a link that
+  // passes (a clear among them, which a destructor may make) takes no
+  // memory.
+  const auto name = [&field] { return FieldWording(field.GetFieldId()); };
   const TObjectId& target = link.GetObjectId();
   // The game sets no any link into savegame state: read, it would stand for
   // no object, and the field would read empty.
-  if (link.IsAny()) return name + " holds an any link, which the savegame writer never writes";
+  if (link.IsAny()) return name() + " holds an any link, which the savegame writer never writes";
   if (link.IsParentLink() && parents == TParentLinks::kNever && !projectHolds)
     return ParentLinkRefused(field.GetFieldId());
   if (target.IsNone())
     return field.GetKind() == eKindLinks && OnlyParentLinks(parents)
-               ? name + " holds an entry without an object, where the game keeps only the objects its holder owns"
+               ? name() + " holds an entry without an object, where the game keeps only the objects its holder owns"
                : std::string();
   const TLinkTables tables = rule                        ? rule->tables
                              : field.GetLinkTable() >= 0 ? TLinkTables{field.GetLinkTable()}
                                                          : TLinkTables::Every();
   if (!tables.Has(target.GetTableId()))
-    return name + " links to " + DescribeLinkObject(into, target) + ", which is no table it links to";
+    return name() + " links to " + DescribeLinkObject(into, target) + ", which is no table it links to";
   if (!link.IsParentLink() && OnlyParentLinks(parents))
-    return name + " holds an ordinary link where the savegame writer writes a parent link";
+    return name() + " holds an ordinary link where the savegame writer writes a parent link";
   return {};
 }
 
 std::string NotMadeByTheGame(const TKestrovane& project, int fieldId, const TObjectId& object, bool madeByTheGame) {
   if (madeByTheGame) return {};
-  return "Field " + DescribeLinkField(fieldId) + " holds a parent link to " + DescribeLinkObject(project, object) +
+  return FieldWording(fieldId) + " holds a parent link to " + DescribeLinkObject(project, object) +
          ", which the game did not make anew: the field holds only what the running game makes";
 }
 

@@ -83,16 +83,15 @@ TGAnimation::TGAnimation(const TObjectHandle& active, const TObjectHandle& anima
   }
 }
 
-TGAnimation::~TGAnimation() {
-  if (TGraphicsInterface* renderer = GetGraphics()) renderer->GetPreloadQueue().Cancel(FramePointers(*this));
-  DetachOwners();
-}
+// Takes no memory, which may have run out where a game is torn down: each
+// frame cancels its own preload as the base lets go of it.
+TGAnimation::~TGAnimation() { DetachOwners(); }
 
 void TGAnimation::DetachOwners() {
-  // Owners may call back (hide this animation with themselves as owner):
-  // they see the list as it was until all are told.
-  const std::vector<TAnimationOwner*> owners = owners_;
-  for (TAnimationOwner* owner : owners) owner->RemoveAnimation(this);
+  // Owners may call back (hide this animation with themselves as owner),
+  // which leaves the owners of an animation no longer listed as they are:
+  // walked in place, they see the list as it was until all are told.
+  for (size_t index = 0; index < owners_.size(); ++index) owners_[index]->RemoveAnimation(this);
   owners_.clear();
 }
 

@@ -27,7 +27,7 @@ class TManagedObject;
 class TGAnimation : public TCAnimation {
  public:
   TGAnimation(const TObjectHandle& active, const TObjectHandle& animation);
-  // Cancels pending preloads of the frames and tells every owner.
+  // Tells every owner; its frames cancel their pending preloads as they go.
   ~TGAnimation() override;
 
   // Also raises the script event animationStarted.

@@ -69,6 +69,10 @@ void THGameControl::TearDownRunningGame() {
   ForgetObjectScriptHandlers();
   // The animations go first, while the models they show still have their
   // OpenGL context; then the models, then the actions that started them.
+  // The characters end theirs out here: told inside an animation's
+  // destructor that it went, a talking or walking one starts its standing
+  // animation, which takes memory that may have run out.
+  for (const auto& character : characters_) character->EndCharacterAnimation(false);
   TGAnimation::DeleteAllRunningAnimations();
   TModelCache::Destroy();
   TGAction::DeleteAllRunningActions();

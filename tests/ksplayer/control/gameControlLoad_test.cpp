@@ -27,6 +27,7 @@
 #include "ksplayer/characters/characterGame.h"
 #include "ksplayer/control/cursorControl.h"
 #include "ksplayer/control/gameScripting.h"
+#include "ksplayer/scenes/sceneEvth.h"
 #include "ksplayer/demo/demoGameFile.h"
 #include "kstables/character.h"
 #include "kstables/tableIds.h"
@@ -502,11 +503,12 @@ TEST_F(GameControlReplaceDeathTest, MemoryRunningOutRefusesTheReplacementOrEndsT
 
 // The teardown of a game that shows something lets it go in destructors:
 // the hero's line clears its links as it goes, an animation cancels its
-// frames' preloads and tells the objects that show it, and a character told
-// that its talk animation went starts its standing one. Memory that runs
-// out at any allocation of the teardown ends the player in its fatal line
-// too: a std::bad_alloc out of a destructor ends it in std::terminate
-// instead. (The game of the test above shows nothing, and missed them.)
+// frames' preloads and tells the objects that show it, a character told
+// that its talk animation went starts its standing one, and the scene lets
+// go of the objects it keeps for the next scene. Memory that runs out at
+// any allocation of the teardown ends the player in its fatal line too: a
+// std::bad_alloc out of a destructor ends it in std::terminate instead.
+// (The game of the test above shows nothing, and missed them.)
 class GameControlReplaceShowingDeathTest : public GameControlReplace {
  protected:
   void SetUp() override {
@@ -532,6 +534,7 @@ class GameControlReplaceShowingDeathTest : public GameControlReplace {
     const char* what;
     bool line;
     bool animation;
+    bool kept;
   };
   // The first game started anew in its scene, showing what the row says
   // (empty where it does).
@@ -546,6 +549,8 @@ class GameControlReplaceShowingDeathTest : public GameControlReplace {
       running.Frame(150);
       if (!TGAnimation::IsAnimationRunning(inGame)) return "the animation does not run";
     }
+    // As the part that keeps the scene's objects for the next scene does.
+    if (shown.kept) running.control->GetScene()->KeepObjects(1, 1);
     if (shown.line) {
       TObjectHandle inGame;
       project.GetObject(line.GetObjectId(), &inGame, false);
@@ -584,7 +589,10 @@ class GameControlReplaceShowingDeathTest : public GameControlReplace {
 TEST_F(GameControlReplaceShowingDeathTest, MemoryRunningOutInTheTeardownEndsThePlayerInItsFatalLine) {
   GTEST_FLAG_SET(death_test_style, "fast");
   constexpr int kNotEnded = kEndedByTheFatalLine + 1;
-  const TShown rows[] = {{"the hero's line", true, false}, {"an animation", false, true}, {"both", true, true}};
+  const TShown rows[] = {{"the hero's line", true, false, false},
+                         {"an object's animation", false, true, false},
+                         {"the scene's objects kept", false, false, true},
+                         {"all of them", true, true, true}};
   for (const TShown& shown : rows) {
     SCOPED_TRACE(shown.what);
     uint64_t allocations = 0;

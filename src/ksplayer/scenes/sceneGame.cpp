@@ -23,9 +23,11 @@ using namespace xmlname;
 TGScene::TGScene() : background_(std::make_unique<TPictureIO>()), lightMap_(std::make_unique<TPictureIO>()) {}
 
 TGScene::~TGScene() {
+  // The objects kept for the next scene go with the others: moved to the
+  // replaced ones first, as a scene change moves them, they would take
+  // memory, which may have run out where a game is torn down.
+  DeleteReplacedObjects();
   ClearSceneObjects();
-  for (auto& kept : replacedObjects_) kept->DropAnimations();
-  replacedObjects_.clear();
 }
 
 int TGScene::GetBrightnessTint() const {

@@ -236,6 +236,18 @@ class GameControlReplace : public GameControlLoad {
     second = other.Write("second.kpf");
   }
   std::string RunningName() const { return run.GameObject().GetString(GameGameName); }
+  // The requests that a replacement of the counted run's game by the second
+  // game makes where `where` answers true (null: everywhere); 0 where it is
+  // not replaced.
+  uint64_t CountedReplacement(TGameControlRun& counted, bool (*where)() = nullptr) {
+    TLogCapture log;
+    failingalloc::CountAllocations(where);
+    const bool replaced = counted.control->ReplaceGame(second, true);
+    const uint64_t allocations = failingalloc::AllocationsCounted();
+    failingalloc::Disarm();
+    CloseLua();
+    return replaced ? allocations : 0;
+  }
 
   TTestGame other;
   fs::path second;
@@ -454,13 +466,9 @@ TEST_F(GameControlReplaceDeathTest, MemoryRunningOutRefusesTheReplacementOrEndsT
   {
     TGameControlRun counted;
     ASSERT_TRUE(counted.Load(game.project.Dir() / "first.kpf"));
-    TLogCapture log;
-    failingalloc::CountAllocations();
-    ASSERT_TRUE(counted.control->ReplaceGame(second, true));
-    allocations = failingalloc::AllocationsCounted();
-    failingalloc::Disarm();
-    CloseLua();
+    allocations = CountedReplacement(counted);
   }
+  ASSERT_GT(allocations, 0u);
   // The running game's directory, as the counted replacement left it.
   fs::current_path(game.project.Dir());
   // What is wrong with the game after an answer (empty where nothing is).
@@ -599,13 +607,8 @@ TEST_F(GameControlReplaceShowingDeathTest, MemoryRunningOutInTheTeardownEndsTheP
     {
       TGameControlRun counted;
       ASSERT_EQ(StartShowing(counted, shown), "");
-      TLogCapture log;
       WatchTheTeardown(counted);
-      failingalloc::CountAllocations(InTheTeardown);
-      ASSERT_TRUE(counted.control->ReplaceGame(second, true));
-      allocations = failingalloc::AllocationsCounted();
-      failingalloc::Disarm();
-      CloseLua();
+      allocations = CountedReplacement(counted, InTheTeardown);
     }
     ASSERT_GT(allocations, 0u);
     TGameControlRun running;

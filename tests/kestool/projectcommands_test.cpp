@@ -254,12 +254,12 @@ TEST_F(ProjectCommandsTest, AProjectOrBackupThatCannotBeWrittenFailsTheConversio
     const char* tmpfsOptions;  // a small tmpfs of its own at the output's folder, where not null
     size_t oldSize;
     int error;
-    bool namesExchanged;
+    bool namesExchanged;  // where false, the file system can neither exchange names nor make links
   };
   constexpr uint64_t kNoLimit = uint64_t{1} << 40;
   const Row rows[] = {
       {"a file size limit of 40 KB", 40 * 1024, nullptr, 70 * 1024, EFBIG, false},
-      {"a file size limit of 512 bytes, names exchanged", 512, nullptr, 1024, EFBIG, true},
+      {"a file size limit of 512 bytes, which cuts the new project", 512, nullptr, 1024, EFBIG, true},
       {"a tmpfs of 200 KB", kNoLimit, "size=200k", 120 * 1024, ENOSPC, false},
   };
   const std::string preload = std::string("LD_PRELOAD=") + NO_EXCHANGE_NO_LINKS_LIBRARY;

@@ -281,25 +281,22 @@ void THGameControl::StartGame(int menuSavegame) {
     TSavegameLoadEnd end = TSavegameLoadEnd::kRefused;
     const auto fileOf = [menuSavegame] { return TMSavegame(false, menuSavegame, 0, 0).GetFileName(); };
     fs::path file;
-    std::string reason;
-    {
-      // A refusal is said once, below, with what follows from it; one after
-      // the switch says so itself, and goes out as this ends.
-      TLogErrorHold hold;
-      LoadRefusedWhereMemoryRunsOut([&] { return "'" + LoggableText((file.empty() ? fileOf() : file).string()) + "'"; },
-                                    [&] {
-                                      file = fileOf();
-                                      std::unique_ptr<TSavegameStateRead> state = ReadSavegameFile(file);
-                                      if (state) end = LoadSavegameStateNow(file, state->GetGameFile(), *state);
-                                      return end == TSavegameLoadEnd::kLoaded;
-                                    });
-      if (end == TSavegameLoadEnd::kRefused) reason = hold.TakeReason();
-    }
+    std::string startsAnew;
+    LoadRefusedWhereMemoryRunsOut([&] { return "'" + LoggableText((file.empty() ? fileOf() : file).string()) + "'"; },
+                                  [&] {
+                                    file = fileOf();
+                                    startsAnew = "The savegame '" + LoggableText(file.string()) +
+                                                 "' could not be loaded: the game starts from its beginning.";
+                                    std::unique_ptr<TSavegameStateRead> state = ReadSavegameFile(file);
+                                    if (state) end = LoadSavegameStateNow(file, state->GetGameFile(), *state);
+                                    return end == TSavegameLoadEnd::kLoaded;
+                                  });
+    // Refused after its switch, the load started the game it switched to
+    // and said why.
     if (end != TSavegameLoadEnd::kRefused) return;
-    SayErrorIfMemoryAllows([&] {
-      return "The savegame '" + LoggableText((file.empty() ? fileOf() : file).string()) +
-             "' could not be loaded: the game starts from its beginning." + (reason.empty() ? "" : " " + reason);
-    });
+    // The refusal was said in its one error line, naming the file and the
+    // reason; what follows from it is no second error.
+    if (!startsAnew.empty()) LOG_WARN("%s", startsAnew.c_str());
   }
   ShowCurrentScene();
   RunStartAction();

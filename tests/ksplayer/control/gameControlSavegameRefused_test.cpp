@@ -205,13 +205,20 @@ using GameControlSavegameRefusedDeathTest = GameControlSavegameRefused;
 // the player says so in its fatal line and ends, never playing on. Only a
 // request that answers none leaves its caller a way on without the memory
 // (a stable sort of a table's objects then sorts in place), and the load
-// comes back.
+// comes back, taken whole: the game is as a load with memory leaves it.
 TEST_F(GameControlSavegameRefusedDeathTest, MemoryRunningOutInTheRebuildEndsInTheFatalLine) {
   GTEST_FLAG_SET(death_test_style, "fast");
   const std::filesystem::path savegame = MakeGameAndSavegame();
   ASSERT_FALSE(savegame.empty());
   const uint64_t allocations = CountedLoad(savegame, AfterTheTake);
   ASSERT_GT(allocations, 0u);
+  std::string loadedState;
+  {
+    TGameControlRun clean;
+    Play(clean);
+    ASSERT_TRUE(clean.control->LoadSavegameFile(savegame, ""));
+    loadedState = StateOf(*clean.control->GetGameData());
+  }
   for (uint64_t depth = 1; depth <= allocations; depth += allocations / 10 + 1) {
     SCOPED_TRACE("at allocation " + std::to_string(depth) + " of " + std::to_string(allocations));
     TGameControlRun run;
@@ -221,14 +228,17 @@ TEST_F(GameControlSavegameRefusedDeathTest, MemoryRunningOutInTheRebuildEndsInTh
           EndTheFatalLineWithItsCode();
           Watch(run);
           failingalloc::FailAllocationNumber(depth, nullptr, AfterTheTake);
+          bool loaded = false;
           try {
-            run.control->LoadSavegameFile(savegame, "");
+            loaded = run.control->LoadSavegameFile(savegame, "");
           } catch (const std::bad_alloc&) {
             std::fprintf(stderr, "std::bad_alloc passed the load's border\n");
           }
           if (failingalloc::FailedRequestAnswersNull()) {
-            std::fprintf(stderr, "The game plays on.\n");
-            std::_Exit(kPlaysOn);
+            failingalloc::Disarm();
+            const bool whole = loaded && StateOf(*run.control->GetGameData()) == loadedState;
+            std::fprintf(stderr, whole ? "The game plays on.\n" : "The load came back, but not taken whole.\n");
+            std::_Exit(whole ? kPlaysOn : kPlaysWrong);
           }
         },
         EndedFatallyOrPlaysOn,

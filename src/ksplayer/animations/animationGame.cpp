@@ -88,9 +88,9 @@ TGAnimation::TGAnimation(const TObjectHandle& active, const TObjectHandle& anima
 TGAnimation::~TGAnimation() { DetachOwners(); }
 
 void TGAnimation::DetachOwners() {
-  // Owners may call back (hide this animation with themselves as owner),
-  // which leaves the owners of an animation no longer listed as they are:
-  // walked in place, they see the list as it was until all are told.
+  // Walked in place, as a copy would take memory: an owner told may call
+  // back (hide this animation with itself as owner), which leaves the list
+  // as it is, since an animation that goes is no longer listed.
   for (size_t index = 0; index < owners_.size(); ++index) owners_[index]->RemoveAnimation(this);
   owners_.clear();
 }
